@@ -60,5 +60,5 @@ function(vantrel_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/runtest.sh ${T_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TZ=UTC;LC_ALL=C;QT_QPA_PLATFORM=offscreen;VANTREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    ENVIRONMENT "TZ=UTC;LC_ALL=C;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VANTREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
