@@ -1,0 +1,51 @@
+#ifndef MAVLINKADAPTER_H
+#define MAVLINKADAPTER_H
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+// Send facade for everything that is not a flight command: parameter writes, the parameter-list
+// request, single COMMAND_LONG requests, sprayer, manual control and RC override. Mission, fence and
+// resume-mission operations are added to this class separately.
+class MavlinkAdapter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MavlinkAdapter(QObject *parent = nullptr);
+
+    static MavlinkAdapter *getInstance();
+
+    Q_INVOKABLE void sendMavlinkMessage(QString paramName, float value, uint8_t paramType = 0);
+    Q_INVOKABLE void refreshParameters();
+    Q_INVOKABLE void restoreParameters();
+    Q_INVOKABLE void requestHomePosition();
+    Q_INVOKABLE void setHomePosition(float lat, float lng, float altitude, int setCurrentLoc = 0);
+    Q_INVOKABLE void sendDoSprayerCommand(int sprayTrigg);
+    Q_INVOKABLE void sendJoystickDataThreadSafe(float roll, float pitch, float yaw, float thrust,
+                                                ushort buttons);
+    Q_INVOKABLE void setRCPWMChannelValueFromSlider(uint16_t *channels);
+
+    Q_INVOKABLE int getFenceCount() const { return m_fenceCount; }
+    Q_INVOKABLE void setFenceCount(int count) { m_fenceCount = count; }
+
+    bool getParamDownloadFlag() const { return m_paramDownloadFlag; }
+    void setParamDownloadFlag(bool flag) { m_paramDownloadFlag = flag; }
+
+    // Stores the number after the last '#' of a status text (mission progress reports).
+    Q_INVOKABLE void setLatestCommandCount(QString commandString);
+    Q_INVOKABLE int getLatestCommandCount() const { return m_latestCommandCount; }
+    Q_INVOKABLE void setFlightEndFlag(int flightflag) { m_flightEndFlag = flightflag; }
+    Q_INVOKABLE int getFlightEndFlag() const { return m_flightEndFlag; }
+
+    // Acknowledges a finished mission download (MISSION_ACK, type accepted).
+    void sendMissionAck();
+
+private:
+    bool m_paramDownloadFlag = false;
+    int m_fenceCount = 0;
+    int m_latestCommandCount = 0;
+    int m_flightEndFlag = 0;
+};
+
+#endif // MAVLINKADAPTER_H

@@ -1,0 +1,51 @@
+#ifndef READDATABASE_H
+#define READDATABASE_H
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+// One parameter as the accessor hands it out.
+struct valueFromDB
+{
+    QString paramId;
+    int paramCount = 0;
+    int paramIndex = 0;
+    float paramValue = 0.0f;
+    int paramType = 0;
+};
+Q_DECLARE_METATYPE(valueFromDB)
+
+// Accessor over the link's parameter cache: look-ups by name or index, listing, and the station-side
+// store of a value just written to the vehicle. It keeps only the result of its own last operation.
+class ReadDatabase : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReadDatabase(QObject *parent = nullptr);
+
+    Q_INVOKABLE void readFromDatabase(QString param_ID);
+    valueFromDB readFromDatabaseSt(QString param_ID);
+    Q_INVOKABLE void readSerialPortFromDatabase(int index);
+    QList<valueFromDB> readAllParametersFromDatabase();
+    Q_INVOKABLE void updateValueInDatabase(QString param_ID, float param_value);
+
+    Q_INVOKABLE QString getParamId() const { return m_paramId; }
+    Q_INVOKABLE int getParamCount() const { return m_paramCount; }
+    Q_INVOKABLE int getParamIndex() const { return m_paramIndex; }
+    Q_INVOKABLE float getParamValue() const { return m_paramValue; }
+    Q_INVOKABLE int getParamType() const { return m_paramType; }
+
+private:
+    void loadIndex(int index, bool intoRecord);
+
+    valueFromDB m_record;
+    QString m_paramId;
+    int m_paramCount = 0;
+    int m_paramIndex = 0;
+    float m_paramValue = 0.0f;
+    int m_paramType = 0;
+};
+
+#endif // READDATABASE_H
