@@ -1,0 +1,204 @@
+#include "app/secretstore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QLatin1String SecretStore::prefix("enc1:");
+
+namespace {
+constexpr int kKeyLen = 32;
+constexpr int kNonceLen = 12;
+constexpr int kTagLen = 16;
+// Binds every ciphertext to the format version.
+const QByteArray kAad("vantrel-secret-v1");
+
+QMutex s_keyMutex;
+QString s_cachedPath;
+QByteArray s_cachedKey;
+
+bool writeNewKey(const QString &path, QByteArray *key)
+{
+    unsigned char fresh[kKeyLen];
+    if (RAND_bytes(fresh, kKeyLen) != 1) {
+        qDebug() << "SecretStore: no random bytes for a new key";
+        return false;
+    }
+    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".new"));
+    ::unlink(tmp.constData());
+    // Created 0600 from the start so the key is never readable by others, then renamed into place.
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qDebug() << "SecretStore: cannot create the key file" << path << strerror(errno);
+        return false;
+    }
+    bool ok = ::write(fd, fresh, kKeyLen) == kKeyLen && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(tmp.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        OPENSSL_cleanse(fresh, kKeyLen);
+        ::unlink(tmp.constData());
+        qDebug() << "SecretStore: cannot write the key file" << path;
+        return false;
+    }
+    *key = QByteArray(reinterpret_cast<const char *>(fresh), kKeyLen);
+    OPENSSL_cleanse(fresh, kKeyLen);
+    return true;
+}
+} // namespace
+
+QString SecretStore::keyFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/zorv/secret.key");
+}
+
+bool SecretStore::loadKey(QByteArray *key)
+{
+    const QString path = keyFilePath();
+    QMutexLocker lock(&s_keyMutex);
+    if (path == s_cachedPath && s_cachedKey.size() == kKeyLen) {
+        *key = s_cachedKey;
+        return true;
+    }
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        qDebug() << "SecretStore: cannot create" << dir;
+        return false;
+    }
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+
+    QFile f(path);
+    QByteArray loaded;
+    if (f.exists()) {
+        if (f.open(QIODevice::ReadOnly)) {
+            loaded = f.read(kKeyLen + 1);
+            f.close();
+        }
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077)) {
+            qDebug() << "SecretStore: key file was readable by others, restricting it";
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+        }
+    }
+    if (loaded.size() != kKeyLen) {
+        if (f.exists())
+            qDebug() << "SecretStore: key file is damaged, a new key replaces it";
+        if (!writeNewKey(path, &loaded))
+            return false;
+    }
+    s_cachedPath = path;
+    s_cachedKey = loaded;
+    *key = loaded;
+    return true;
+}
+
+bool SecretStore::isProtected(const QString &stored)
+{
+    return stored.startsWith(prefix);
+}
+
+QString SecretStore::protect(const QString &clear)
+{
+    QByteArray key;
+    if (!loadKey(&key))
+        return QString(); // never fall back to clear text
+
+    const QByteArray plain = clear.toUtf8();
+    QByteArray nonce(kNonceLen, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonceLen) != 1) {
+        qDebug() << "SecretStore: no random bytes for a nonce";
+        return QString();
+    }
+    QByteArray cipher(plain.size() + kTagLen, '\0');
+    QByteArray tag(kTagLen, '\0');
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    int total = 0;
+    bool ok = ctx
+              && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) == 1
+              && EVP_EncryptInit_ex(ctx, nullptr, nullptr,
+                                    reinterpret_cast<const unsigned char *>(key.constData()),
+                                    reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
+              && EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(kAad.constData()),
+                                   kAad.size()) == 1
+              && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(cipher.data()), &len,
+                                   reinterpret_cast<const unsigned char *>(plain.constData()), plain.size()) == 1;
+    if (ok) {
+        total = len;
+        ok = EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) == 1
+             && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagLen, tag.data()) == 1;
+        total += len;
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) {
+        qDebug() << "SecretStore: encryption failed";
+        return QString();
+    }
+    cipher.truncate(total);
+    return prefix + QString::fromLatin1((nonce + cipher + tag).toBase64());
+}
+
+QString SecretStore::unprotect(const QString &stored)
+{
+    if (!isProtected(stored))
+        return stored;
+
+    const QByteArray raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (raw.size() < kNonceLen + kTagLen) {
+        qDebug() << "SecretStore: a protected value is malformed";
+        return QString();
+    }
+    QByteArray key;
+    if (!loadKey(&key))
+        return QString();
+
+    const QByteArray nonce = raw.left(kNonceLen);
+    const QByteArray tag = raw.right(kTagLen);
+    const QByteArray cipher = raw.mid(kNonceLen, raw.size() - kNonceLen - kTagLen);
+    QByteArray plain(cipher.size() + kTagLen, '\0');
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    int total = 0;
+    bool ok = ctx
+              && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) == 1
+              && EVP_DecryptInit_ex(ctx, nullptr, nullptr,
+                                    reinterpret_cast<const unsigned char *>(key.constData()),
+                                    reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
+              && EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(kAad.constData()),
+                                   kAad.size()) == 1
+              && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &len,
+                                   reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size()) == 1;
+    if (ok) {
+        total = len;
+        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLen,
+                                 const_cast<char *>(tag.constData())) == 1
+             && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + total, &len) == 1;
+        total += len;
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) {
+        qDebug() << "SecretStore: a protected value failed its integrity check";
+        return QString();
+    }
+    plain.truncate(total);
+    return QString::fromUtf8(plain);
+}
