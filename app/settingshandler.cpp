@@ -1,0 +1,870 @@
+#include "app/settingshandler.h"
+
+#include "app/localstrings.h"
+#include "sync/readteams.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <cmath>
+
+namespace {
+
+const char kGeneralSettingsFile[] = "generalSettings.json";
+const char kCameraConfigResource[] = ":/localFiles/CameraConfig.json";
+
+// Shipped digest of the station password; overridable per user (see defaultPasswordDigest).
+const char kBuiltInPasswordDigest[] = "5b0e8d3c71f4a926e0b3c8d5f17a4e29";
+const char kPasswordDigestSettingKey[] = "SettingsHandler/defaultPasswordDigest";
+
+const char kDefaultPilotEmail[] = "support@vantrel.example";
+const char kFallbackPilotEmail[] = "pilot@vantrel.example";
+
+struct UnitRow {
+    const char *storedName;
+    const char *label;
+    SettingsHandler::UnitParameters parameter;
+};
+
+const UnitRow kDistanceUnits[] = {
+    {"Meters", "m", SettingsHandler::DISTANCE_METERS},
+    {"Feets", "fts", SettingsHandler::DISTANCE_FEETS},
+};
+
+const UnitRow kAreaUnits[] = {
+    {"Square Feet", "Sq. fts", SettingsHandler::DISTANCE_METERS},
+    {"Square Meters", "Sq. m", SettingsHandler::DISTANCE_METERS},
+    {"Square Kilometers", "Sq. Km.", SettingsHandler::DISTANCE_METERS},
+    {"Hecteres", "Hect.", SettingsHandler::DISTANCE_METERS},
+    {"Acres", "Acres", SettingsHandler::DISTANCE_METERS},
+    {"Square Miles", "Sq. Miles", SettingsHandler::DISTANCE_METERS},
+};
+
+const UnitRow kSpeedUnits[] = {
+    {"Meters/Seconds", "m/s", SettingsHandler::SPEED_METER_PER_SECONDS},
+    {"Feet/Seconds", "ft/s", SettingsHandler::SPEED_FEET_PER_SECONDS},
+    {"Miles/Hour", "mph", SettingsHandler::SPEED_MILES_PER_HOUR},
+    {"Kilometers/Hour", "km/h", SettingsHandler::SPEED_KILOMETERS_PER_HOUR},
+    {"Knots", "kn", SettingsHandler::SPEED_KNOTS},
+};
+
+const UnitRow kTemperatureUnits[] = {
+    {"Celsius", "C", SettingsHandler::DISTANCE_METERS},
+    {"Fahrenheit", "F", SettingsHandler::DISTANCE_METERS},
+};
+
+template <size_t N>
+int findUnit(const UnitRow (&table)[N], const QString &name, int previous)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (name == QLatin1String(table[i].storedName))
+            return static_cast<int>(i);
+    }
+    return previous;
+}
+
+template <size_t N>
+const UnitRow *unitRow(const UnitRow (&table)[N], int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= N)
+        return nullptr;
+    return &table[index];
+}
+
+// Rounds to the nearest integer, halves upwards (2.5 -> 3, -2.5 -> -2).
+int roundHalfUp(double value)
+{
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+double number(const QVariant &value)
+{
+    bool ok = false;
+    const double result = value.toDouble(&ok);
+    return ok ? result : 0.0;
+}
+
+bool generalSettingsFileExists()
+{
+    return QFile::exists(QString::fromLatin1(kGeneralSettingsFile));
+}
+
+// Replaces the whole file; a failed write keeps the previous file.
+bool saveGeneralSettingsArray(const QJsonArray &array)
+{
+    QSaveFile file(QString::fromLatin1(kGeneralSettingsFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = QJsonDocument(array).toJson();
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QJsonObject positionZeroObject(const QString &distance, const QString &area, const QString &speed,
+                               const QString &temperature, const QString &digest,
+                               const QString &pilotName, const QString &pilotId,
+                               const QString &pilotEmailId)
+{
+    QJsonObject values;
+    values.insert(QStringLiteral("Distance"), distance);
+    values.insert(QStringLiteral("Area"), area);
+    values.insert(QStringLiteral("Speed"), speed);
+    values.insert(QStringLiteral("Temperature"), temperature);
+    values.insert(QStringLiteral("VantrelPassword"), digest);
+    values.insert(QStringLiteral("PilotName"), pilotName);
+    values.insert(QStringLiteral("PilotId"), pilotId);
+    values.insert(QStringLiteral("PilotEmailID"), pilotEmailId);
+    QJsonObject element;
+    element.insert(QStringLiteral("generalSettings"), values);
+    return element;
+}
+
+QJsonObject singleKey(const char *key, const QJsonValue &value)
+{
+    QJsonObject element;
+    element.insert(QLatin1String(key), value);
+    return element;
+}
+
+} // namespace
+
+SettingsHandler *SettingsHandler::getInstance()
+{
+    static SettingsHandler *instance = nullptr;
+    if (!instance)
+        instance = new SettingsHandler();
+    return instance;
+}
+
+SettingsHandler::SettingsHandler(QObject *parent)
+    : QObject(parent)
+{
+    if (generalSettingsFileExists()) {
+        qDebug() << "File already exists";
+        return;
+    }
+    setPositionZeroDefaults();
+    writeDefaultDocument();
+}
+
+SettingsHandler::~SettingsHandler() = default;
+
+// ---------------------------------------------------------------------------
+// File access shared with the owners of the theme value and the link time-out
+
+QString SettingsHandler::generalSettingsFileName()
+{
+    return QString::fromLatin1(kGeneralSettingsFile);
+}
+
+QString SettingsHandler::builtInPasswordDigest()
+{
+    return QString::fromLatin1(kBuiltInPasswordDigest);
+}
+
+QString SettingsHandler::defaultPasswordDigest()
+{
+    const QSettings settings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    const QString stored = settings.value(QLatin1String(kPasswordDigestSettingKey)).toString();
+    // Only a well-formed MD5 digest may replace the shipped one; anything else would lock
+    // the operator out.
+    static const QRegularExpression md5Hex(QStringLiteral("^[0-9a-f]{32}$"));
+    if (md5Hex.match(stored).hasMatch())
+        return stored;
+    return builtInPasswordDigest();
+}
+
+QString SettingsHandler::defaultPilotEmail()
+{
+    return QString::fromLatin1(kDefaultPilotEmail);
+}
+
+QString SettingsHandler::fallbackPilotEmail()
+{
+    return QString::fromLatin1(kFallbackPilotEmail);
+}
+
+QJsonArray SettingsHandler::readGeneralSettingsDocument()
+{
+    QByteArray data;
+    QFile file(QString::fromLatin1(kGeneralSettingsFile));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        data = file.readAll();
+        file.close();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (document.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return QJsonArray();
+    }
+    return document.array();
+}
+
+bool SettingsHandler::writeGeneralSettingsValue(int position, const QString &key,
+                                                const QJsonValue &value)
+{
+    if (!generalSettingsFileExists()) {
+        qDebug() << " general settings file not exits";
+        return false;
+    }
+    QJsonArray array = readGeneralSettingsDocument();
+    // A damaged or shortened file is left for the version reset to repair.
+    if (position < 0 || position >= array.size()) {
+        qDebug() << "SettingsHandler: no element" << position
+                 << "in the general settings file, left unchanged";
+        return false;
+    }
+    QJsonObject element = array.at(position).toObject();
+    element.insert(key, value);
+    array.replace(position, element);
+    if (!saveGeneralSettingsArray(array)) {
+        qDebug() << "Unable to open file";
+        return false;
+    }
+    qDebug() << "Added value to json";
+    return true;
+}
+
+QJsonArray SettingsHandler::defaultGeneralSettingsDocument()
+{
+    QJsonArray array;
+    array.append(positionZeroObject(QStringLiteral("Meters"), QStringLiteral("Square Meters"),
+                                    QStringLiteral("Meters/Seconds"), QStringLiteral("Celsius"),
+                                    defaultPasswordDigest(), QStringLiteral("Zorv-Pilot"),
+                                    QStringLiteral("Zorv-Pilot-A1"), defaultPilotEmail()));
+    array.append(singleKey("themeValue", 1));
+    array.append(singleKey("defaultTeam", QString(QLatin1String(""))));
+    array.append(singleKey("disconnectTime", 5000));
+    array.append(singleKey("initialSetupFlag", 0));
+    array.append(singleKey("versionNumber",
+                           LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("versionNo"))));
+    return array;
+}
+
+// ---------------------------------------------------------------------------
+// General settings file
+
+void SettingsHandler::setPositionZeroDefaults()
+{
+    m_distanceUnitName = QStringLiteral("Meters");
+    m_areaUnitName = QStringLiteral("Square Meters");
+    m_speedUnitName = QStringLiteral("Meters/Seconds");
+    m_temperatureUnitName = QStringLiteral("Celsius");
+    m_passwordDigest = defaultPasswordDigest();
+    m_pilotName = QStringLiteral("Zorv-Pilot");
+    m_pilotId = QStringLiteral("Zorv-Pilot-A1");
+    m_pilotEmailId = defaultPilotEmail();
+}
+
+void SettingsHandler::setPositionZeroFallbacks()
+{
+    m_distanceUnitName = QStringLiteral("Meters");
+    m_areaUnitName = QStringLiteral("Square Meters");
+    m_speedUnitName = QStringLiteral("Meters/Seconds");
+    m_temperatureUnitName = QStringLiteral("Celsius");
+    m_passwordDigest = defaultPasswordDigest();
+    m_pilotName = QStringLiteral("Zorv_ASD");
+    m_pilotId = QStringLiteral("Zorv_RST");
+    m_pilotEmailId = fallbackPilotEmail();
+}
+
+bool SettingsHandler::writeDefaultDocument()
+{
+    const bool written = saveGeneralSettingsArray(defaultGeneralSettingsDocument());
+    if (!written)
+        qDebug() << "SettingsHandler: unable to write the default general settings";
+    return written;
+}
+
+void SettingsHandler::createDefaultGeneralSettingsData()
+{
+    // No removal first: the atomic rewrite keeps the old file should the write fail.
+    qDebug() << "called from createDefaultGeneralSettingsData ";
+    setPositionZeroDefaults();
+    writeDefaultDocument();
+}
+
+bool SettingsHandler::resetIfVersionChanged()
+{
+    const QString stored = getSoftwareVersionFlag();
+    const QString build = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("versionNo"));
+    if (stored == build)
+        return false;
+    createDefaultGeneralSettingsData();
+    return true;
+}
+
+void SettingsHandler::readGeneralSettingsData()
+{
+    if (generalSettingsFileExists()) {
+        m_cachedDocument = readGeneralSettingsDocument();
+        const QJsonObject values =
+            m_cachedDocument.at(PositionGeneralSettings).toObject()
+                .value(QStringLiteral("generalSettings")).toObject();
+        m_distanceUnitName = values.value(QStringLiteral("Distance")).toString();
+        m_areaUnitName = values.value(QStringLiteral("Area")).toString();
+        m_speedUnitName = values.value(QStringLiteral("Speed")).toString();
+        m_temperatureUnitName = values.value(QStringLiteral("Temperature")).toString();
+        m_passwordDigest = values.value(QStringLiteral("VantrelPassword")).toString();
+        m_pilotName = values.value(QStringLiteral("PilotName")).toString();
+        m_pilotId = values.value(QStringLiteral("PilotId")).toString();
+        m_pilotEmailId = values.value(QStringLiteral("PilotEmailID")).toString();
+    } else {
+        setPositionZeroFallbacks();
+    }
+    updateUnits();
+}
+
+void SettingsHandler::writePositionZero(const QString &distance, const QString &area,
+                                        const QString &speed, const QString &temperature,
+                                        const QString &digest, const QString &pilotName,
+                                        const QString &pilotId, const QString &pilotEmailId)
+{
+    QJsonArray array = readGeneralSettingsDocument();
+    // Writing into a missing or unreadable file would leave a document without its other elements.
+    if (array.isEmpty()) {
+        qDebug() << "SettingsHandler: general settings file missing or unreadable, left unchanged";
+        return;
+    }
+    array.replace(PositionGeneralSettings,
+                  positionZeroObject(distance, area, speed, temperature, digest, pilotName, pilotId,
+                                     pilotEmailId));
+    if (!saveGeneralSettingsArray(array))
+        qDebug() << "SettingsHandler: unable to write the general settings";
+}
+
+void SettingsHandler::saveGeneralSettingsData(QString distance, QString area, QString speed,
+                                              QString temperature, QString password,
+                                              QString pilotName, QString pilotId,
+                                              QString pilotEmailId)
+{
+    writePositionZero(distance, area, speed, temperature, password, pilotName, pilotId,
+                      pilotEmailId);
+}
+
+void SettingsHandler::saveSystemPasswordData(QString distance, QString area, QString speed,
+                                             QString temperature, QString password,
+                                             QString pilotName, QString pilotId,
+                                             QString pilotEmailId)
+{
+    writePositionZero(distance, area, speed, temperature, systemPasswordEncryption(password),
+                      pilotName, pilotId, pilotEmailId);
+}
+
+QString SettingsHandler::systemPasswordEncryption(const QString &systemPassword)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(systemPassword.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString SettingsHandler::cachedPositionZeroValue(const QString &key, const QString &current) const
+{
+    Q_UNUSED(current)
+    return m_cachedDocument.at(PositionGeneralSettings).toObject()
+        .value(QStringLiteral("generalSettings")).toObject().value(key).toString();
+}
+
+QString SettingsHandler::getHashPassword()
+{
+    if (generalSettingsFileExists())
+        m_passwordDigest = cachedPositionZeroValue(QStringLiteral("VantrelPassword"), m_passwordDigest);
+    if (m_passwordDigest.isEmpty())
+        return defaultPasswordDigest();
+    return m_passwordDigest;
+}
+
+void SettingsHandler::saveHashPassword(QString)
+{
+}
+
+QString SettingsHandler::getPilotName()
+{
+    if (m_cachedDocument.size() > 1)
+        m_pilotName = cachedPositionZeroValue(QStringLiteral("PilotName"), m_pilotName);
+    return m_pilotName;
+}
+
+QString SettingsHandler::getPilotId()
+{
+    if (m_cachedDocument.size() > 1)
+        m_pilotId = cachedPositionZeroValue(QStringLiteral("PilotId"), m_pilotId);
+    return m_pilotId;
+}
+
+QString SettingsHandler::getPilotEmailId()
+{
+    if (m_cachedDocument.size() > 1)
+        m_pilotEmailId = cachedPositionZeroValue(QStringLiteral("PilotEmailID"), m_pilotEmailId);
+    return m_pilotEmailId;
+}
+
+QJsonValue SettingsHandler::readSingleKey(int position, const QString &key)
+{
+    return readGeneralSettingsDocument().at(position).toObject().value(key);
+}
+
+void SettingsHandler::writeSingleKey(int position, const QString &key, const QJsonValue &value)
+{
+    writeGeneralSettingsValue(position, key, value);
+}
+
+QString SettingsHandler::getCurrentTeamName()
+{
+    if (generalSettingsFileExists())
+        m_currentTeam = readSingleKey(PositionDefaultTeam, QStringLiteral("defaultTeam")).toString();
+    else
+        m_currentTeam = QString(QLatin1String(""));
+    ReadTeams::getInstance()->setTeamName(m_currentTeam);
+    return m_currentTeam;
+}
+
+void SettingsHandler::saveCurrentTeamName(QString teamName)
+{
+    m_currentTeam = teamName;
+    writeSingleKey(PositionDefaultTeam, QStringLiteral("defaultTeam"), teamName);
+}
+
+int SettingsHandler::getSoftwareInitialSetupFlag()
+{
+    if (generalSettingsFileExists())
+        m_initialSetupFlag =
+            readSingleKey(PositionInitialSetupFlag, QStringLiteral("initialSetupFlag")).toInt(0);
+    else
+        m_initialSetupFlag = 0;
+    return m_initialSetupFlag;
+}
+
+void SettingsHandler::setSoftwareInitialSetupFlag(int initialSetupFlag)
+{
+    m_initialSetupFlag = initialSetupFlag;
+    writeSingleKey(PositionInitialSetupFlag, QStringLiteral("initialSetupFlag"), initialSetupFlag);
+}
+
+QString SettingsHandler::getSoftwareVersionFlag()
+{
+    if (generalSettingsFileExists())
+        m_versionText = readSingleKey(PositionVersionNumber, QStringLiteral("versionNumber")).toString();
+    else
+        m_versionText = QStringLiteral("0");
+    return m_versionText;
+}
+
+void SettingsHandler::setSoftwareVersionFlag(QString softwareVersion)
+{
+    m_versionText = softwareVersion;
+    writeSingleKey(PositionVersionNumber, QStringLiteral("versionNumber"), softwareVersion);
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+void SettingsHandler::updateUnits()
+{
+    getDistanceUnit();
+    getAreaUnit();
+    getTemperatureUnit();
+    getSpeedUnit();
+}
+
+void SettingsHandler::applyDistanceIndex()
+{
+    m_unitKind = DISTANCE;
+    if (const UnitRow *row = unitRow(kDistanceUnits, m_distanceIndex)) {
+        m_distanceParameter = row->parameter;
+        m_distanceLabel = QString::fromLatin1(row->label);
+        m_distanceLongName = QString::fromLatin1(row->storedName);
+    }
+}
+
+void SettingsHandler::applyAreaIndex()
+{
+    m_unitKind = AREA;
+    if (const UnitRow *row = unitRow(kAreaUnits, m_areaIndex)) {
+        m_areaLabel = QString::fromLatin1(row->label);
+        m_areaLongName = QString::fromLatin1(row->storedName);
+    }
+}
+
+void SettingsHandler::applySpeedIndex()
+{
+    m_unitKind = SPEED;
+    if (const UnitRow *row = unitRow(kSpeedUnits, m_speedIndex)) {
+        m_speedParameter = row->parameter;
+        m_speedLabel = QString::fromLatin1(row->label);
+        m_speedLongName = QString::fromLatin1(row->storedName);
+    }
+}
+
+void SettingsHandler::applyTemperatureIndex()
+{
+    m_unitKind = TEMPERATURE;
+    if (const UnitRow *row = unitRow(kTemperatureUnits, m_temperatureIndex)) {
+        m_temperatureLabel = QString::fromLatin1(row->label);
+        m_temperatureLongName = QString::fromLatin1(row->storedName);
+    }
+}
+
+int SettingsHandler::getDistanceUnit()
+{
+    m_distanceIndex = findUnit(kDistanceUnits, m_distanceUnitName, m_distanceIndex);
+    applyDistanceIndex();
+    return m_distanceIndex;
+}
+
+int SettingsHandler::getAreaUnit()
+{
+    m_areaIndex = findUnit(kAreaUnits, m_areaUnitName, m_areaIndex);
+    applyAreaIndex();
+    return m_areaIndex;
+}
+
+int SettingsHandler::getSpeedUnit()
+{
+    m_speedIndex = findUnit(kSpeedUnits, m_speedUnitName, m_speedIndex);
+    applySpeedIndex();
+    return m_speedIndex;
+}
+
+int SettingsHandler::getTemperatureUnit()
+{
+    m_temperatureIndex = findUnit(kTemperatureUnits, m_temperatureUnitName, m_temperatureIndex);
+    applyTemperatureIndex();
+    return m_temperatureIndex;
+}
+
+QString SettingsHandler::getUnitDistance() { return m_distanceLabel; }
+QString SettingsHandler::getUnitArea() { return m_areaLabel; }
+QString SettingsHandler::getUnitSpeed() { return m_speedLabel; }
+QString SettingsHandler::getUnitTemperature() { return m_temperatureLabel; }
+QString SettingsHandler::getDUnit() { return m_distanceLongName; }
+QString SettingsHandler::getAUnit() { return m_areaLongName; }
+QString SettingsHandler::getSUnit() { return m_speedLongName; }
+QString SettingsHandler::getTUnit() { return m_temperatureLongName; }
+void SettingsHandler::setDUnit(QString unit) { m_distanceLongName = unit; }
+void SettingsHandler::setAUnit(QString unit) { m_areaLongName = unit; }
+void SettingsHandler::setSUnit(QString unit) { m_speedLongName = unit; }
+void SettingsHandler::setTUnit(QString unit) { m_temperatureLongName = unit; }
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+// 3.281 rather than 3.28084: the rounder factor is what the plan pages have always shown.
+double SettingsHandler::metersToFeet(double meters) { return meters * 3.281; }
+double SettingsHandler::feetToMeters(QVariant feet) { return number(feet) * 0.3048; }
+double SettingsHandler::squareMetersToSquareKilometers(QVariant squareMeters) { return number(squareMeters) * 0.000001; }
+double SettingsHandler::squareKilometersToSquareMeters(QVariant squareKilometers) { return number(squareKilometers) * 1000000.0; }
+double SettingsHandler::squareMetersToHectares(QVariant squareMeters) { return number(squareMeters) * 0.0001; }
+double SettingsHandler::hectaresToSquareMeters(QVariant hectares) { return number(hectares) * 10000.0; }
+double SettingsHandler::squareMetersToSquareFeet(QVariant squareMeters) { return number(squareMeters) * 10.7639; }
+
+double SettingsHandler::squareFeetToSquareMeters(QVariant squareFeet)
+{
+    const double result = number(squareFeet) * 0.0929;
+    qDebug() << "square feet to meter:" << result;
+    return result;
+}
+
+double SettingsHandler::squareMetersToAcres(QVariant squareMeters) { return number(squareMeters) * 0.000247105; }
+double SettingsHandler::acresToSquareMeters(QVariant acres) { return number(acres) * 4046.86; }
+double SettingsHandler::squareMetersToSquareMiles(QVariant squareMeters) { return number(squareMeters) * 0.000000386102; }
+double SettingsHandler::squareMilesToSquareMeters(QVariant squareMiles) { return number(squareMiles) * 2589988.110336; }
+double SettingsHandler::meterPerSecondToFeetPerSecond(QVariant meterPerSecond) { return number(meterPerSecond) * 3.28084; }
+double SettingsHandler::feetPerSecondToMeterPerSecond(QVariant feetPerSecond) { return number(feetPerSecond) * 0.3048; }
+double SettingsHandler::metersPerSecondToMilesPerHour(QVariant metersPerSecond) { return number(metersPerSecond) * 2.23694; }
+double SettingsHandler::milesPerHourToMetersPerSecond(QVariant milesPerHour) { return number(milesPerHour) * 0.44704; }
+double SettingsHandler::metersPerSecondToKilometersPerHour(QVariant metersPerSecond) { return number(metersPerSecond) * 3.6; }
+double SettingsHandler::kilometersPerHourToMetersPerSecond(QVariant kilometersPerHour) { return number(kilometersPerHour) * 0.277778; }
+double SettingsHandler::metersPerSecondToKnots(QVariant metersPerSecond) { return number(metersPerSecond) * 1.94384; }
+double SettingsHandler::knotsToMetersPerSecond(QVariant knots) { return number(knots) * 0.514444; }
+double SettingsHandler::celsiusToFarenheit(QVariant celsius) { return number(celsius) * 1.8 + 32.0; }
+double SettingsHandler::farenheitToCelsius(QVariant farenheit) { return (number(farenheit) - 32.0) * (5.0 / 9.0); }
+
+double SettingsHandler::convertMetersIntoFeets(QString unitStr, double val)
+{
+    if (unitStr == QLatin1String("fts"))
+        return val * 3.281;
+    return val;
+}
+
+double SettingsHandler::convertFeetsIntoMeters(double val) { return val * 0.3048; }
+int SettingsHandler::convertMPSIntoFPS(double val) { return roundHalfUp(val * 3.28084); }
+int SettingsHandler::convertMPSIntoMPH(double val) { return roundHalfUp(val * 2.23694); }
+int SettingsHandler::convertMPSIntoKMPH(double val) { return roundHalfUp(val * 3.6); }
+int SettingsHandler::convertMPSIntoKnots(double val) { return roundHalfUp(val * 1.94384); }
+
+double SettingsHandler::setFromUserDistance(double meter)
+{
+    switch (m_conversionSelector) {
+    case 0: return m_storedDistance * 0.3048;
+    case 1: return metersToFeet(m_storedDistance);
+    default: return meter;
+    }
+}
+
+double SettingsHandler::setFromUserArea(double squaremeter)
+{
+    switch (m_conversionSelector) {
+    case 0: return m_storedArea * 10.7639;
+    case 1: return m_storedArea * 0.0929;
+    case 2: return m_storedArea * 0.000001;
+    case 3: return m_storedArea * 0.0001;
+    case 4: return m_storedArea * 0.000247105;
+    case 5: return m_storedArea * 0.000000386102;
+    default: return squaremeter;
+    }
+}
+
+double SettingsHandler::setFromUserSpeed(double meterpersecond)
+{
+    switch (m_conversionSelector) {
+    case 0: return m_storedSpeed * 3.28084;
+    case 1: return m_storedSpeed * 0.3048;
+    case 2: return m_storedSpeed * 2.23694;
+    case 3: return m_storedSpeed * 3.6;
+    case 4: return m_storedSpeed * 1.94384;
+    default: return meterpersecond;
+    }
+}
+
+double SettingsHandler::setFromUserTemperature(double celsius)
+{
+    switch (m_conversionSelector) {
+    case 0: return (m_storedTemperature - 32.0) * (5.0 / 9.0);
+    case 1: return m_storedTemperature * 1.8 + 32.0;
+    default: return celsius;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Working values
+
+bool SettingsHandler::isAndroid()
+{
+#ifdef Q_OS_ANDROID
+    return true;
+#else
+    return false;
+#endif
+}
+
+void SettingsHandler::setFlightSpeed(double speed) { m_flightSpeed = speed; }
+
+double SettingsHandler::getFlightSpeed()
+{
+    switch (m_speedParameter) {
+    case SPEED_FEET_PER_SECONDS:
+        m_speedInMPS = m_flightSpeed * 0.3048;
+        m_speedInFPS = m_flightSpeed * 3.28084;
+        break;
+    case SPEED_MILES_PER_HOUR:
+        m_speedInMPS = m_flightSpeed * 0.44704;
+        m_speedInMPH = m_flightSpeed * 2.23694;
+        break;
+    case SPEED_KILOMETERS_PER_HOUR:
+        m_speedInMPS = m_flightSpeed * 0.277778;
+        m_speedInKMPH = m_flightSpeed * 3.6;
+        break;
+    case SPEED_KNOTS:
+        m_speedInMPS = m_flightSpeed * 0.514444;
+        m_speedInKnots = m_flightSpeed * 1.94384;
+        break;
+    default:
+        m_speedInMPS = m_flightSpeed;
+        break;
+    }
+    return m_flightSpeed;
+}
+
+double SettingsHandler::getSpeedInMPS() { return m_speedInMPS; }
+double SettingsHandler::getSpeedInFPS() { return m_speedInFPS; }
+double SettingsHandler::getSpeedInMPH() { return m_speedInMPH; }
+double SettingsHandler::getSpeedInKMPH() { return m_speedInKMPH; }
+double SettingsHandler::getSpeedInKnots() { return m_speedInKnots; }
+
+void SettingsHandler::setFlightAltitude(double altitude)
+{
+    m_flightAltitude = altitude;
+    qDebug() << "setFlightAltitude " << altitude;
+}
+
+double SettingsHandler::getFlightAltitude() { return m_flightAltitude; }
+double SettingsHandler::getAltitudeInMeters() { return m_altitudeInMeters; }
+double SettingsHandler::getAltitudeInFeets() { return m_altitudeInFeets; }
+
+void SettingsHandler::setCameraAction(int value) { m_cameraAction = (value == 1); }
+bool SettingsHandler::getCameraAction() { return m_cameraAction; }
+void SettingsHandler::setGimbalAction(int value) { m_gimbalAction = (value == 1); }
+bool SettingsHandler::getGimbalAction() { return m_gimbalAction; }
+void SettingsHandler::setDoDelayAction(int value) { m_doDelayAction = (value == 1); }
+bool SettingsHandler::getDoDelayAction() { return m_doDelayAction; }
+
+void SettingsHandler::setDGCAPilotEmialId(QString emailId) { m_dgcaPilotEmailId = emailId; }
+QString SettingsHandler::getDGCAPilotEmialId() { return m_dgcaPilotEmailId; }
+void SettingsHandler::setCameraTriggAtDistance(int distance) { m_cameraTriggAtDistance = distance; }
+int SettingsHandler::getCameraTriggAtDistance() { return m_cameraTriggAtDistance; }
+void SettingsHandler::setMissionPlanType(int planType) { m_missionPlanType = planType; }
+int SettingsHandler::getMissionPlanType() { return m_missionPlanType; }
+void SettingsHandler::setMapZoomLevel(int zoomLevel) { m_mapZoomLevel = zoomLevel; }
+int SettingsHandler::getMapZoomLevel() { return m_mapZoomLevel; }
+void SettingsHandler::setLoadKML(int loadKML) { m_loadKML = loadKML; }
+int SettingsHandler::getLoadKML() { return m_loadKML; }
+void SettingsHandler::setLoadKMLFence(int loadKMLVal) { m_loadKMLFence = loadKMLVal; }
+int SettingsHandler::getLoadKMLFence() { return m_loadKMLFence; }
+void SettingsHandler::setSurveyCameraType(int cameraType) { m_surveyCameraType = cameraType; }
+int SettingsHandler::getSurveyCameraType() { return m_surveyCameraType; }
+void SettingsHandler::setManualRebootFlag(int flag) { m_manualRebootFlag = flag; }
+int SettingsHandler::getManualRebootFlag() { return m_manualRebootFlag; }
+
+void SettingsHandler::setHomeLatitude(double homeLatitude) { m_homeLatitude = homeLatitude; }
+void SettingsHandler::setHomeLongitude(double homeLongitude) { m_homeLongitude = homeLongitude; }
+void SettingsHandler::setHomeAltitude(double altitude) { m_homeAltitude = altitude; }
+
+void SettingsHandler::setHomeLatLongAlt(double homeLatitude, double homeLongitude, double altitude)
+{
+    m_homeLatitude = homeLatitude;
+    m_homeLongitude = homeLongitude;
+    m_homeAltitude = altitude;
+    qDebug() << "console home lat:" << homeLatitude << " long:" << homeLongitude
+             << " alt:" << altitude;
+}
+
+double SettingsHandler::getHomeLatitude() { return m_homeLatitude; }
+double SettingsHandler::getHomeLongitude() { return m_homeLongitude; }
+double SettingsHandler::getHomeAltitude() { return m_homeAltitude; }
+
+QGeoCoordinate SettingsHandler::vehicleLatLong()
+{
+    const QGeoCoordinate coordinate(m_homeLatitude, m_homeLongitude, m_homeAltitude);
+    qDebug() << " vehicle lat long :" << coordinate;
+    return coordinate;
+}
+
+void SettingsHandler::setROILatitude(double roiLatitude) { m_roiLatitude = roiLatitude; }
+void SettingsHandler::setROILongitude(double roiLongitude) { m_roiLongitude = roiLongitude; }
+double SettingsHandler::getROILatitude() { return m_roiLatitude; }
+double SettingsHandler::getROILongitude() { return m_roiLongitude; }
+void SettingsHandler::setCoveredDistance(double dist) { m_coveredDistance = dist; }
+double SettingsHandler::getCoveredDistance() { return m_coveredDistance; }
+
+void SettingsHandler::setPlaneFlightMinSpeed(double speed)
+{
+    m_planeFlightMinSpeed = speed;
+    qDebug() << "setPlaneFlightMinSpeed " << speed;
+}
+
+void SettingsHandler::setPlaneFlightMaxSpeed(double speed)
+{
+    m_planeFlightMaxSpeed = speed;
+    qDebug() << "setPlaneFlightMaxSpeed " << speed;
+}
+
+double SettingsHandler::getPlaneFlightMinSpeed()
+{
+    qDebug() << "getPlaneFlightMinSpeed " << m_planeFlightMinSpeed;
+    return m_planeFlightMinSpeed;
+}
+
+double SettingsHandler::getPlaneFlightMaxSpeed()
+{
+    qDebug() << "getPlaneFlightMaxSpeed " << m_planeFlightMaxSpeed;
+    return m_planeFlightMaxSpeed;
+}
+
+void SettingsHandler::setVehicleTypeFromUI(int index)
+{
+    qDebug() << "setVehicleTypeFromUI " << index;
+    switch (index) {
+    case 0: m_vehicleType = QStringLiteral("QuadCopter"); break;
+    case 1: m_vehicleType = QStringLiteral("Plane"); break;
+    case 2: m_vehicleType = QStringLiteral("QuadPlane"); break;
+    default: break;
+    }
+}
+
+void SettingsHandler::setVehicleTypeFromMissionStat(QString vehicleType)
+{
+    qDebug() << "setVehicleTypeFromMissionStat " << vehicleType;
+    m_vehicleType = vehicleType;
+}
+
+QString SettingsHandler::getVehicleTypeSetFromUI()
+{
+    qDebug() << "m_setVehicleType " << m_vehicleType;
+    return m_vehicleType;
+}
+
+void SettingsHandler::setTakeOffAltitude(double alt)
+{
+    m_takeOffAltitude = alt;
+    qDebug() << "setTakeOffAltitude " << alt;
+}
+
+double SettingsHandler::getTakeOffAltitude()
+{
+    qDebug() << "getTakeOffAltitude " << m_takeOffAltitude;
+    return m_takeOffAltitude;
+}
+
+void SettingsHandler::setLandAltitude(double alt)
+{
+    m_landAltitude = alt;
+    qDebug() << "setLandAltitude " << alt;
+}
+
+double SettingsHandler::getLandAltitude()
+{
+    qDebug() << "getLandAltitude " << m_landAltitude;
+    return m_landAltitude;
+}
+
+void SettingsHandler::setTakeOffCoord(QGeoCoordinate takeOffCoord) { m_takeOffCoord = takeOffCoord; }
+
+QGeoCoordinate SettingsHandler::getTakeOffCoord()
+{
+    qDebug() << "m_TakeOffCoord " << m_takeOffCoord;
+    return m_takeOffCoord;
+}
+
+void SettingsHandler::setLandCoord(QGeoCoordinate landCoord) { m_landCoord = landCoord; }
+QGeoCoordinate SettingsHandler::getLandCoord() { return m_landCoord; }
+void SettingsHandler::setLandAltCoord(QGeoCoordinate landAltCoord) { m_landAltCoord = landAltCoord; }
+QGeoCoordinate SettingsHandler::getLandAltCoord() { return m_landAltCoord; }
+
+// ---------------------------------------------------------------------------
+// Camera catalogue
+
+QJsonArray SettingsHandler::readCameraConfigData()
+{
+    return readCameraConfigFile(QString::fromLatin1(kCameraConfigResource));
+}
+
+QJsonArray SettingsHandler::readCameraConfigFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        qDebug() << "Cameraconfig File not exists.";
+        return QJsonArray();
+    }
+    qDebug() << "Cameraconfig File exists.";
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        data = file.readAll();
+        file.close();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (document.isNull())
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    return document.object().value(QStringLiteral("cameras")).toArray();
+}
