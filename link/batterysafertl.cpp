@@ -1,0 +1,94 @@
+#include "link/batterysafertl.h"
+
+#include "app/settingshandler.h"
+#include "link/uiupdater.h"
+
+#include <QDebug>
+#include <QtMath>
+#include <cmath>
+
+namespace {
+constexpr double EarthRadiusMeters = 6371000.0;
+
+// Great-circle (haversine) distance in metres.
+double haversineMeters(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg)
+{
+    const double lat1 = qDegreesToRadians(lat1Deg);
+    const double lat2 = qDegreesToRadians(lat2Deg);
+    const double dLat = lat2 - lat1;
+    const double dLon = qDegreesToRadians(lon2Deg - lon1Deg);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
+                     + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2.0 * EarthRadiusMeters * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
+}
+} // namespace
+
+BatterySafeRTL::BatterySafeRTL(QObject *parent) : QObject(parent) {}
+
+BatterySafeRTL *BatterySafeRTL::getInstance()
+{
+    static BatterySafeRTL *instance = new BatterySafeRTL();
+    return instance;
+}
+
+double BatterySafeRTL::calcTimeToReachHome()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    UIUpdater *ui = UIUpdater::getInstance();
+    const double distance = haversineMeters(settings->getHomeLatitude(), settings->getHomeLongitude(),
+                                            ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue());
+    const double speed = settings->getFlightSpeed();
+    const double time = distance / speed;
+    if (speed != 0.0 && std::isfinite(time))
+        m_timeToReachHome = time;
+    return m_timeToReachHome;
+}
+
+void BatterySafeRTL::getCurrentBatteryVoltageData(int timeInterval)
+{
+    m_timeInterval = timeInterval;
+    if (timeInterval == 1) {
+        m_currentBatteryStatus.clear();
+        qDebug() << "Clear m_currentBatteryStatus List " << m_currentBatteryStatus.size();
+    }
+    qDebug() << " timeInterval : " << timeInterval;
+    const double voltage = UIUpdater::getInstance()->getBatteryVoltageValue();
+    // A separate flag tells the first sample of the process: the count drops to 0 after a restart
+    // with interval 1, and testing the count alone would then throw away the restarted series.
+    if (m_firstSampleTaken) {
+        m_sampleCount = m_currentBatteryStatus.size();
+        m_currentBatteryStatus.append(voltage);
+    } else {
+        m_currentBatteryStatus.clear();
+        m_currentBatteryStatus.append(voltage);
+        m_sampleCount = 1;
+        m_firstSampleTaken = true;
+    }
+    calcBatteryDrainVoltage();
+}
+
+void BatterySafeRTL::calcBatteryDrainVoltage()
+{
+    const int n = m_currentBatteryStatus.size();
+    if (n == 0)
+        return;
+    const double current = UIUpdater::getInstance()->getBatteryVoltageValue();
+    const double timeHome = calcTimeToReachHome();
+    const double first = m_currentBatteryStatus.first();
+    const double last = m_currentBatteryStatus.last();
+    // The sum of successive differences telescopes to last - first.
+    const double sum = last - first;
+    if (m_timeInterval != 0) {
+        const double drain = (first - last) * timeHome / static_cast<double>(m_timeInterval);
+        if (std::isfinite(drain))
+            m_drainTerm = drain;
+    }
+    m_voltageDropToReturn = std::fabs(sum / n) + m_drainTerm + 10.2;
+    qDebug() << "voltageDropToReturn " << m_voltageDropToReturn;
+    qDebug() << "Current battery Status " << current;
+    m_batterySafe = current > m_voltageDropToReturn;
+    if (m_batterySafe)
+        qDebug() << " Safe battery voltage ";
+    else
+        qDebug() << " battery voltage is low need flight RTL ";
+}

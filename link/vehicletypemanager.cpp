@@ -1,0 +1,135 @@
+#include "link/vehicletypemanager.h"
+
+#include "app/localstrings.h"
+#include "app/settingshandler.h"
+#include "link/mavlinkadapter.h"
+
+#include <QDebug>
+#include <QtMath>
+#include <cmath>
+
+
+VehicleTypeManager::VehicleTypeManager(QObject *parent) : QObject(parent) {}
+
+VehicleTypeManager *VehicleTypeManager::getInstance()
+{
+    static VehicleTypeManager *instance = new VehicleTypeManager();
+    return instance;
+}
+
+void VehicleTypeManager::writeParameter(const QString &name, float value)
+{
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);
+    m_readDatabase.updateValueInDatabase(name, value);
+}
+
+bool VehicleTypeManager::isPlaneFirmware() const
+{
+    const QString plane = LocalStrings::getInstance()->getLocalTextValue("arduPlane");
+    return !m_firmwareKind.isEmpty() && m_firmwareKind == plane;
+}
+
+bool VehicleTypeManager::isCopterFirmware() const
+{
+    const QString copter = LocalStrings::getInstance()->getLocalTextValue("arduCopter");
+    return !m_firmwareKind.isEmpty() && m_firmwareKind == copter;
+}
+
+void VehicleTypeManager::setVTOLEnableParam(int paramValue)
+{
+    writeParameter(QStringLiteral("Q_ENABLE"), static_cast<float>(paramValue));
+}
+
+void VehicleTypeManager::setVehicleType(QString text)
+{
+    LocalStrings *texts = LocalStrings::getInstance();
+    const QString plane = texts->getLocalTextValue("arduPlane");
+    const QString copter = texts->getLocalTextValue("arduCopter");
+    // An empty word is contained in every text; a missing UI text must not name a firmware.
+    if (!plane.isEmpty() && text.contains(plane, Qt::CaseSensitive))
+        m_firmwareKind = plane;
+    else if (!copter.isEmpty() && text.contains(copter, Qt::CaseSensitive))
+        m_firmwareKind = copter;
+}
+
+void VehicleTypeManager::setVehicleTypeFromMissionStat(QString vehicleType)
+{
+    m_vehicleType = vehicleType;
+    emit vehicleTypeChanged();
+}
+
+void VehicleTypeManager::setVehicleType()
+{
+    if (isPlaneFirmware()) {
+        const valueFromDB qEnable = m_readDatabase.readFromDatabaseSt(QStringLiteral("Q_ENABLE"));
+        m_vehicleType = std::trunc(qEnable.paramValue) == 1.0f ? QStringLiteral("QuadPlane")
+                                                                   : QStringLiteral("Plane");
+    } else if (isCopterFirmware()) {
+        m_vehicleType = QStringLiteral("QuadCopter");
+    }
+    emit vehicleTypeChanged();
+}
+
+void VehicleTypeManager::setWPRadiusParam(double paramValue)
+{
+    qDebug() << "setWPRadiusParam : " << paramValue;
+    m_wpRadius = paramValue;
+}
+
+void VehicleTypeManager::sendWPRadius()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    double radius = m_wpRadius;
+    if (settings->getUnitDistance() == QLatin1String("fts"))
+        radius = std::trunc(settings->convertFeetsIntoMeters(m_wpRadius));
+    writeParameter(QStringLiteral("WP_RADIUS"), static_cast<float>(radius));
+}
+
+double VehicleTypeManager::getWPRadius()
+{
+    qDebug() << "getWPRadius " << m_wpRadius;
+    return m_wpRadius;
+}
+
+uint16_t VehicleTypeManager::vehicleTakeOffCommand()
+{
+    if (isCopterFirmware()) {
+        m_takeOffCommand = 22; // MAV_CMD_NAV_TAKEOFF
+        qDebug() << " vehicleTakeOffCommand Quad : " << m_takeOffCommand;
+    } else if (isPlaneFirmware()) {
+        m_takeOffCommand = 84; // MAV_CMD_NAV_VTOL_TAKEOFF
+        qDebug() << " vehicleTakeOffCommand Plane : " << m_takeOffCommand;
+    }
+    return m_takeOffCommand;
+}
+
+uint16_t VehicleTypeManager::vehicleLandCommand()
+{
+    if (isCopterFirmware())
+        m_landCommand = 21; // MAV_CMD_NAV_LAND
+    else if (isPlaneFirmware())
+        m_landCommand = 85; // MAV_CMD_NAV_VTOL_LAND
+    return m_landCommand;
+}
+
+void VehicleTypeManager::setRTLModeValue(int paramValue)
+{
+    writeParameter(QStringLiteral("Q_RTL_MODE"), static_cast<float>(paramValue));
+}
+
+void VehicleTypeManager::setPlaneSpeed()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->getPlaneFlightMinSpeed()));
+    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->getPlaneFlightMaxSpeed()));
+}
+
+void VehicleTypeManager::setVehicleTypeFromUI(int index)
+{
+    static const char *const ids[] = {"quadCopter", "plane", "quadPlane"};
+    if (index < 0 || index > 2) {
+        qDebug() << "VehicleTypeManager: vehicle type index out of range" << index;
+        return;
+    }
+    m_vehicleType = LocalStrings::getInstance()->getLocalTextValue(QLatin1String(ids[index]));
+}
