@@ -1,0 +1,808 @@
+#include "link/myserialport.h"
+
+#include "link/mavlinkadapter.h"
+#include "link/uiupdater.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+MySerialPort *s_instance = nullptr;
+
+// Station system id, read by every sender at send time.
+uint8_t s_systemId = 1;
+
+constexpr int kHeartbeatIntervalMs = 1000;
+constexpr int kParamCheckIntervalMs = 5000;
+constexpr int kReconnectIntervalMs = 6000;
+// Used when the stored communication-lost time-out is 0 or negative: a 0 ms timer would fire at once.
+constexpr int kFallbackCommLostMs = 10000;
+
+int16_t toInt16Truncated(float value)
+{
+    const float scaled = std::trunc(value * 1000.0f);
+    if (!(scaled >= -32768.0f)) // also catches NaN
+        return scaled > 0 ? 32767 : -32768;
+    if (scaled > 32767.0f)
+        return 32767;
+    return static_cast<int16_t>(scaled);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and identity
+// ---------------------------------------------------------------------------------------------
+
+MySerialPort *MySerialPort::getInstance()
+{
+    if (!s_instance)
+        new MySerialPort();
+    return s_instance;
+}
+
+uint8_t MySerialPort::mavlinkSystemId()
+{
+    return s_systemId;
+}
+
+mavlink_status_t *MySerialPort::linkChannelStatus(uint8_t chan)
+{
+    static mavlink_status_t table[MAVLINK_COMM_NUM_BUFFERS];
+    return &table[chan < MAVLINK_COMM_NUM_BUFFERS ? chan : 0];
+}
+
+MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
+
+    m_disconnectTimer = new QTimer();
+    m_commLostTimer = new QTimer();
+    m_paramCheckTimer = new QTimer();
+
+    loadLinkSettings();
+
+    m_serialPort = new QSerialPort();
+    if (QFile::exists(QStringLiteral("logfile.json")))
+        QFile::remove(QStringLiteral("logfile.json"));
+
+    m_tcpSocket = new QTcpSocket();
+    connect(m_tcpSocket, &QTcpSocket::errorOccurred, this, &MySerialPort::tcpErrorOccurred);
+    connect(m_tcpSocket, &QTcpSocket::connected, this, &MySerialPort::tcpConnected);
+
+    s_systemId = 255;
+    mavlink_status_t *status = linkChannelStatus(m_mavlinkChannel);
+    status->parse_state = MAVLINK_PARSE_STATE_IDLE;
+    status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+    m_componentId = 190;
+    m_mavlinkProtocolVersion = 100;
+    qDebug() << "allocateMavlinkChannel" << m_mavlinkChannel;
+
+    s_instance = this;
+    m_uiUpdater = UIUpdater::getInstance();
+
+    connectBluetoothLink();
+
+    m_reconnectTimer = new QTimer(this);
+    m_heartbeatTimer = new QTimer(this);
+    connect(m_heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeatMessage(); });
+    m_heartbeatTimer->start(kHeartbeatIntervalMs);
+
+    setFmuvProperty(QStringLiteral("NA"));
+
+    connect(this, &MySerialPort::firmwareVersionSignal, this, &MySerialPort::receiveFirmwareVersion);
+
+    bindReadEntry();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------
+
+qint64 MySerialPort::writeBytes(const char *data, qint64 len)
+{
+    if (!data || len <= 0)
+        return 0;
+    // Devices belong to the link's thread: a write from elsewhere is posted there.
+    if (QThread::currentThread() != thread()) {
+        const QByteArray bytes(data, int(len));
+        QMetaObject::invokeMethod(
+            this, [this, bytes] { writeBytes(bytes.constData(), bytes.size()); }, Qt::QueuedConnection);
+        return 0;
+    }
+
+    QMutexLocker locker(&m_writeMutex);
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        return serialPortIsOpenFlag ? m_serialPort->write(data, len) : 0;
+    case INTERFACE_TCP:
+        return serialPortIsOpenFlag ? m_tcpSocket->write(data, len) : 0;
+    case INTERFACE_UDP: {
+        QMutexLocker targetLocker(&m_targetMutex);
+        return writeUdpLocked(data, len);
+    }
+    case INTERFACE_BLUETOOTH:
+        bluetoothWrite(data, len);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+qint64 MySerialPort::sendFramed(mavlink_message_t *msg, mavlink_status_t *status, uint8_t minLen,
+                                uint8_t len, uint8_t crcExtra)
+{
+    mavlink_finalize_message_buffer(msg, mavlinkSystemId(), m_componentId, status, minLen, len, crcExtra);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t n = mavlink_msg_to_send_buffer(buffer, msg);
+    return writeBytes(reinterpret_cast<const char *>(buffer), n);
+}
+
+template <typename T>
+void MySerialPort::sendOwn(uint32_t msgid, const T &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra)
+{
+    static_assert(sizeof(T) <= MAVLINK_MAX_PAYLOAD_LEN, "payload record too long");
+    mavlink_message_t msg;
+    std::memset(&msg, 0, sizeof(msg));
+    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, sizeof(T));
+    msg.msgid = msgid;
+    sendFramed(&msg, linkChannelStatus(m_mavlinkChannel), minLen, len, crcExtra);
+}
+
+#define LINK_SEND(NAME, payload)                                                                 \
+    sendOwn(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                      \
+            MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC)
+
+void MySerialPort::sendHeartbeat()
+{
+    mavlink_heartbeat_t hb;
+    std::memset(&hb, 0, sizeof(hb));
+    hb.custom_mode = 0;
+    hb.type = MAV_TYPE_GCS;
+    hb.autopilot = MAV_AUTOPILOT_INVALID;
+    hb.base_mode = MAV_MODE_FLAG_SAFETY_ARMED | MAV_MODE_FLAG_MANUAL_INPUT_ENABLED;
+    hb.system_status = MAV_STATE_ACTIVE;
+    hb.mavlink_version = 3;
+    LINK_SEND(HEARTBEAT, hb);
+}
+
+void MySerialPort::sendHeartbeatMessage(bool sendFirst)
+{
+    if (serialPortIsOpenFlag || sendFirst)
+        sendHeartbeat();
+}
+
+void MySerialPort::sendRequestDataStream(uint8_t streamId, int rate)
+{
+    mavlink_request_data_stream_t req;
+    std::memset(&req, 0, sizeof(req));
+    req.req_message_rate = static_cast<uint16_t>(rate & 0xFF);
+    req.target_system = kVehicleSystemId;
+    req.target_component = 0;
+    req.req_stream_id = streamId;
+    req.start_stop = 1;
+    LINK_SEND(REQUEST_DATA_STREAM, req);
+}
+
+void MySerialPort::sendStreamSet()
+{
+    sendRequestDataStream(MAV_DATA_STREAM_RAW_SENSORS, m_dataStreamRates[0]);
+    sendRequestDataStream(MAV_DATA_STREAM_RC_CHANNELS, m_dataStreamRates[1]);
+    sendRequestDataStream(MAV_DATA_STREAM_POSITION, m_dataStreamRates[2]);
+    sendRequestDataStream(MAV_DATA_STREAM_RAW_CONTROLLER, m_dataStreamRates[3]);
+    sendRequestDataStream(MAV_DATA_STREAM_EXTENDED_STATUS, 1);
+    sendRequestDataStream(MAV_DATA_STREAM_EXTRA1, 10);
+    sendRequestDataStream(MAV_DATA_STREAM_EXTRA2, 10);
+    sendRequestDataStream(MAV_DATA_STREAM_EXTRA3, 3);
+}
+
+void MySerialPort::sendRequestMessage(float param1, float param2)
+{
+    mavlink_command_long_t cmd;
+    std::memset(&cmd, 0, sizeof(cmd));
+    cmd.command = MAV_CMD_REQUEST_MESSAGE;
+    cmd.param1 = param1;
+    cmd.param2 = param2;
+    cmd.target_system = kVehicleSystemId;
+    cmd.target_component = kVehicleComponentId;
+    cmd.confirmation = 0;
+    LINK_SEND(COMMAND_LONG, cmd);
+}
+
+// The vehicle's autopilot version, then message 511 at a 1 s interval, then all streams.
+void MySerialPort::sendOpenRequests()
+{
+    sendRequestMessage(MAVLINK_MSG_ID_AUTOPILOT_VERSION, 0);
+    sendRequestMessage(511, 1000000);
+    sendRequestDataStream(MAV_DATA_STREAM_ALL, 3);
+    sendStreamSet();
+}
+
+void MySerialPort::sendJoystickDataThreadSafe(float roll, float pitch, float yaw, float thrust,
+                                              ushort buttons)
+{
+    if (!isLinkOpen())
+        return;
+    mavlink_manual_control_t mc;
+    std::memset(&mc, 0, sizeof(mc));
+    mc.x = toInt16Truncated(pitch);
+    mc.y = toInt16Truncated(roll);
+    mc.z = toInt16Truncated(thrust);
+    mc.r = toInt16Truncated(yaw);
+    mc.buttons = buttons;
+    mc.target = kVehicleSystemId;
+    LINK_SEND(MANUAL_CONTROL, mc);
+}
+
+void MySerialPort::setRCrawChn(ushort ch1, ushort ch2, ushort ch3, ushort ch4, ushort ch5, ushort ch6,
+                               ushort ch7, ushort ch8, ushort ch9, ushort ch10, ushort ch11,
+                               ushort ch12, ushort ch13, ushort ch14, ushort ch15, ushort ch16,
+                               ushort ch17, ushort ch18)
+{
+    mavlink_rc_channels_override_t rc;
+    std::memset(&rc, 0, sizeof(rc));
+    rc.chan1_raw = ch1;
+    rc.chan2_raw = ch2;
+    rc.chan3_raw = ch3;
+    rc.chan4_raw = ch4;
+    rc.chan5_raw = ch5;
+    rc.chan6_raw = ch6;
+    rc.chan7_raw = ch7;
+    rc.chan8_raw = ch8;
+    rc.chan9_raw = ch9;
+    rc.chan10_raw = ch10;
+    rc.chan11_raw = ch11;
+    rc.chan12_raw = ch12;
+    rc.chan13_raw = ch13;
+    rc.chan14_raw = ch14;
+    rc.chan15_raw = ch15;
+    rc.chan16_raw = ch16;
+    rc.chan17_raw = ch17;
+    rc.chan18_raw = ch18;
+    rc.target_system = kVehicleSystemId;
+    rc.target_component = 0;
+    LINK_SEND(RC_CHANNELS_OVERRIDE, rc);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Transport
+// ---------------------------------------------------------------------------------------------
+
+void MySerialPort::bindReadEntry()
+{
+    void (MySerialPort::*entry)() = &MySerialPort::readData;
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        connect(m_serialPort, &QSerialPort::readyRead, this, entry, Qt::UniqueConnection);
+        break;
+    case INTERFACE_TCP:
+        connect(m_tcpSocket, &QTcpSocket::readyRead, this, entry, Qt::UniqueConnection);
+        break;
+    case INTERFACE_UDP:
+        if (m_udpSocket)
+            connect(m_udpSocket, &QUdpSocket::readyRead, this, entry, Qt::UniqueConnection);
+        break;
+    case INTERFACE_BLUETOOTH:
+        bindBluetoothRead();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MySerialPort::isLinkOpen()
+{
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        return m_serialPort->isOpen();
+    case INTERFACE_TCP:
+        return m_tcpSocket->isOpen();
+    case INTERFACE_UDP:
+        return udpOpen;
+    case INTERFACE_BLUETOOTH:
+        return bluetoothIsConnected();
+    default:
+        return false;
+    }
+}
+
+bool MySerialPort::openLink(QIODevice::OpenMode mode)
+{
+    m_versionChecked = false;
+    void (MySerialPort::*entry)() = &MySerialPort::readData;
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        m_disconnectSeconds = 3;
+        connect(m_serialPort, &QSerialPort::readyRead, this, entry, Qt::UniqueConnection);
+        return m_serialPort->open(mode);
+    case INTERFACE_TCP: {
+        m_disconnectSeconds = 3;
+        connect(m_tcpSocket, &QTcpSocket::readyRead, this, entry, Qt::UniqueConnection);
+        m_tcpConnectedOnce = false;
+        m_tcpOpening = true;
+        m_tcpFailedWhileOpening = false;
+        // Host names are looked up by the socket; addresses connect directly.
+        m_tcpSocket->connectToHost(m_hostAddr, m_portNum, mode);
+        m_tcpOpening = false;
+        qDebug() << "tcp Host address :" << m_hostAddr;
+        qDebug() << "tcp port :" << m_portNum;
+        if (m_tcpFailedWhileOpening || m_tcpSocket->state() == QAbstractSocket::UnconnectedState) {
+            m_tcpSocket->abort();
+            return false;
+        }
+        return true;
+    }
+    case INTERFACE_UDP: {
+        m_disconnectSeconds = 6;
+        QMutexLocker targetLocker(&m_targetMutex);
+        return openUdpLocked();
+    }
+    case INTERFACE_BLUETOOTH:
+        m_disconnectSeconds = 6;
+        qDebug() << "called from open loop :";
+        return true;
+    default:
+        // No transport behind this number: the open fails rather than pretending success.
+        qDebug() << "MySerialPort: no transport for interface" << m_interface;
+        return false;
+    }
+}
+
+void MySerialPort::closeLink()
+{
+    void (MySerialPort::*entry)() = &MySerialPort::readData;
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        disconnect(m_serialPort, &QSerialPort::readyRead, this, entry);
+        m_serialPort->close();
+        break;
+    case INTERFACE_TCP:
+        disconnect(m_tcpSocket, &QTcpSocket::readyRead, this, entry);
+        m_tcpSocket->abort();
+        m_tcpSocket->close();
+        break;
+    case INTERFACE_UDP:
+        closeUdp();
+        break;
+    case INTERFACE_BLUETOOTH:
+        bluetoothDisconnect();
+        break;
+    default:
+        break;
+    }
+}
+
+QByteArray MySerialPort::readAvailable()
+{
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        return m_serialPort->readAll();
+    case INTERFACE_TCP:
+        return m_tcpSocket->readAll();
+    case INTERFACE_UDP:
+        return drainUdp();
+    default:
+        return QByteArray();
+    }
+}
+
+void MySerialPort::readData()
+{
+    readData(readAvailable());
+}
+
+void MySerialPort::readDataBluetooth(QByteArray inData)
+{
+    readData(inData);
+}
+
+void MySerialPort::setInterFace(int interfaceNum)
+{
+    closeLink();
+    m_interface = interfaceNum;
+    bindReadEntry();
+}
+
+int MySerialPort::getInterFace()
+{
+    return m_interface;
+}
+
+void MySerialPort::tcpConnected()
+{
+    m_tcpConnectedOnce = true;
+}
+
+void MySerialPort::tcpErrorOccurred()
+{
+    if (m_interface != INTERFACE_TCP)
+        return;
+    // After the connection was made, loss shows through the supervision timers.
+    if (m_tcpConnectedOnce)
+        return;
+    qDebug() << "MySerialPort: tcp connection failed:" << m_tcpSocket->errorString();
+    if (m_tcpOpening) {
+        m_tcpFailedWhileOpening = true;
+        return;
+    }
+    closeLink();
+    serialPortIsOpenFlag = false;
+    stopSupervisionTimers();
+    m_disconnectTimer->stop();
+    if (m_reconnectTimer->isActive())
+        return; // the reconnect timer tries again and shows nothing
+    emit showMessageBoxUnableToConnectSeralPort();
+    m_linkStatusText = QStringLiteral(" Please Connect device ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open and close
+// ---------------------------------------------------------------------------------------------
+
+void MySerialPort::openSerialPort()
+{
+    qDebug() << "called from  openSerialPort";
+    if (isLinkOpen() && m_interface != INTERFACE_BLUETOOTH)
+        closeLink();
+
+    if (m_interface == INTERFACE_SERIAL) {
+        copySerialSettings();
+        m_serialPort->setPortName(m_portName);
+        m_serialPort->setBaudRate(m_baudRate, QSerialPort::AllDirections);
+        m_serialPort->setDataBits(static_cast<QSerialPort::DataBits>(m_dataBits));
+        m_serialPort->setParity(static_cast<QSerialPort::Parity>(m_parity));
+        m_serialPort->setFlowControl(static_cast<QSerialPort::FlowControl>(m_flowControl));
+        qDebug() << "COM Port : " << m_portName;
+        qDebug() << "Baud Rate : " << m_baudRate;
+        qDebug() << "Data Bits :" << m_dataBits;
+        qDebug() << "Parity :" << m_parity;
+        qDebug() << "Flow Control :" << m_flowControl;
+    }
+
+    if (openLink(QIODevice::ReadWrite)) {
+        saveLinkSettings();
+        m_linkStatusText = QStringLiteral(" Connected ");
+        serialPortIsOpenFlag = true;
+        m_paramProgress = 0;
+        announceDroneIdAtOpen();
+        if (m_reconnectTimer->isActive())
+            m_reconnectTimer->stop();
+        if (m_interface == INTERFACE_SERIAL)
+            m_serialPort->clearError();
+        sendHeartbeat();
+        connect(m_paramCheckTimer, &QTimer::timeout, this, &MySerialPort::isParamDownload,
+                Qt::UniqueConnection);
+        m_paramCheckTimer->start(kParamCheckIntervalMs);
+        emit showMessageBoxToConnectSerialPort();
+        emit serialPortConnected(QString());
+        qDebug() << "Connected";
+        void (MySerialPort::*entry)() = &MySerialPort::readData;
+        connect(m_serialPort, &QSerialPort::readyRead, this, entry, Qt::UniqueConnection);
+        connectMissionSignals();
+        openMissionAltitudeTable();
+        clearParameterDatabase();
+        sendOpenRequests();
+        listVehicleFolder();
+        MavlinkAdapter::getInstance()->refreshParameters();
+        connect(m_disconnectTimer, &QTimer::timeout, this, &MySerialPort::disconnectDevice,
+                Qt::UniqueConnection);
+        m_disconnectTimer->start(m_disconnectSeconds * 1000);
+        connect(m_commLostTimer, &QTimer::timeout, this, &MySerialPort::commDataLost,
+                Qt::UniqueConnection);
+        return;
+    }
+
+    if (m_reconnectTimer->isActive()) {
+        closeSerialPort(0);
+    } else if (serialPortIsOpenFlag) {
+        emit showMessageBoxSerialPortAlreadyConnected();
+    } else {
+        emit showMessageBoxUnableToConnectSeralPort();
+        qDebug() << tr("Open error");
+        m_linkStatusText = QStringLiteral(" Please Connect device ");
+    }
+    qDebug() << "serialPortIsOpenFlag " << m_linkStatusText << "serialPortIsOpenFlag1"
+             << (serialPortIsOpenFlag ? "true" : "false");
+}
+
+void MySerialPort::closeSerialPort(int showPopup)
+{
+    qDebug() << "called from closeSerialPort";
+    serialPortIsOpenFlag = false;
+    m_paramCheckTimer->stop();
+    m_commLostTimer->stop();
+
+    QFile parameters(QStringLiteral("Parameters.json"));
+    if (parameters.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        parameters.close();
+    qDebug() << "paramIDMap.count() " << paramIDMap.count();
+
+    if (isLinkOpen()) {
+        closeLink();
+        if (!m_reconnectTimer->isActive()) {
+            if (showPopup)
+                emit showMessageBoxSerialPortDisconnected();
+            qDebug() << tr("Disconnected");
+        }
+        m_linkStatusText = QStringLiteral(" Disconnected ");
+    } else {
+        qDebug() << tr("Serial Port not Connected");
+        m_linkStatusText = QStringLiteral(" not connected ");
+    }
+}
+
+void MySerialPort::clearParameterDatabase()
+{
+    paramIDMap.clear();
+    m_paramValueMap.clear();
+    m_paramCountMap.clear();
+    m_paramTypeMap.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Supervision
+// ---------------------------------------------------------------------------------------------
+
+void MySerialPort::stopSupervisionTimers()
+{
+    m_paramCheckTimer->stop();
+    m_commLostTimer->stop();
+}
+
+int MySerialPort::commLostIntervalMs() const
+{
+    if (m_commLostSeconds <= 0)
+        return kFallbackCommLostMs;
+    if (m_commLostSeconds > INT_MAX / 1000)
+        return INT_MAX;
+    return m_commLostSeconds * 1000;
+}
+
+void MySerialPort::isParamDownload()
+{
+    qDebug() << "called from isParamDownload" << m_serialPortParamFlag;
+    if (m_serialPortParamFlag != 0)
+        return;
+    if (m_interface == INTERFACE_UDP) {
+        clearParameterDatabase();
+        sendRequestDataStream(MAV_DATA_STREAM_ALL, 3);
+        sendStreamSet();
+        sendRequestMessage(MAVLINK_MSG_ID_AUTOPILOT_VERSION, 0);
+        sendRequestMessage(511, 1000000);
+        MavlinkAdapter::getInstance()->refreshParameters();
+        m_paramCheckTimer->start(kParamCheckIntervalMs);
+        return;
+    }
+    emit commLinkError();
+    m_paramCheckTimer->stop();
+}
+
+void MySerialPort::disconnectDevice()
+{
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        if (m_serialPort->error() != QSerialPort::NoError) {
+            m_serialPort->clearError();
+            qDebug() << "Device is Disconnected";
+            if (isLinkOpen())
+                closeLink();
+            if (m_heartbeatSeen) {
+                reportSerialDisconnect();
+                m_heartbeatSeen = false;
+                serialPortIsOpenFlag = false;
+                stopSupervisionTimers();
+            }
+        }
+        break;
+    case INTERFACE_TCP:
+        m_tcpSocket->close();
+        break;
+    case INTERFACE_UDP:
+        closeLink();
+        break;
+    case INTERFACE_BLUETOOTH:
+        qDebug() << "isDeviceDisconnected" << (m_heartbeatSeen ? "true" : "false");
+        if (m_heartbeatSeen && bluetoothIsConnected()) {
+            m_heartbeatSeen = false;
+            serialPortIsOpenFlag = false;
+            qDebug() << "called from INTERFACE_BLUETOOTH  disconnectDevice......";
+            bluetoothDisconnect();
+            stopSupervisionTimers();
+        }
+        break;
+    default:
+        break;
+    }
+    m_disconnectTimer->stop();
+}
+
+void MySerialPort::commDataLost()
+{
+    qDebug() << "called from commDataLost ";
+    auto declareLoss = [this](bool keepHeartbeatSeen) {
+        emit commLostFromTransmitter();
+        if (!keepHeartbeatSeen)
+            m_heartbeatSeen = false;
+        serialPortIsOpenFlag = false;
+        m_commLossFlag = 1;
+    };
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        if (m_serialPort->error() == QSerialPort::NoError && m_heartbeatSeen)
+            declareLoss(true);
+        break;
+    case INTERFACE_BLUETOOTH:
+        if (!bluetoothIsConnected()) {
+            qDebug() << "called from bluetooth commDataLost";
+            declareLoss(false);
+        }
+        break;
+    default:
+        qDebug() << "called from commDataLost";
+        declareLoss(false);
+        break;
+    }
+    m_disconnectTimer->stop();
+    m_commLostTimer->stop();
+}
+
+void MySerialPort::startReconnectTimer()
+{
+    m_reconnectTimer->stop();
+    m_reconnectTimer->setInterval(kReconnectIntervalMs);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &MySerialPort::openSerialPort,
+            Qt::UniqueConnection);
+    m_reconnectTimer->start();
+}
+
+void MySerialPort::reconnectIfClosed()
+{
+    if (isLinkOpen())
+        return;
+    closeSerialPort(0);
+    openSerialPort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plain values
+// ---------------------------------------------------------------------------------------------
+
+QString MySerialPort::getMavlinkSystemID()
+{
+    return QString::number(mavlinkSystemId());
+}
+
+float MySerialPort::updateProgressBarValue()
+{
+    return m_paramProgress;
+}
+
+float MySerialPort::getMissiDownloadProgress()
+{
+    return m_missionProgress;
+}
+
+bool MySerialPort::isSerialPortOpen()
+{
+    return serialPortIsOpenFlag;
+}
+
+QString MySerialPort::getFirmwareCodeChecksum()
+{
+    return m_firmwareCodeChecksum;
+}
+
+QString MySerialPort::getFirmwareDataChecksum()
+{
+    return m_firmwareDataChecksum;
+}
+
+QString MySerialPort::getStatusSerialPort()
+{
+    return m_linkStatusText;
+}
+
+int MySerialPort::getSelectPlan()
+{
+    return m_selectPlan;
+}
+
+void MySerialPort::setSelectPlanValue(int value)
+{
+    m_selectPlan = value;
+}
+
+int MySerialPort::getSelectconfig()
+{
+    return m_selectConfig;
+}
+
+void MySerialPort::setSelectconfigValue(int value)
+{
+    m_selectConfig = value;
+}
+
+int MySerialPort::getSerialPortParamFlag()
+{
+    return m_serialPortParamFlag;
+}
+
+void MySerialPort::setSerialPortParamFlag(int paramflag)
+{
+    m_serialPortParamFlag = paramflag;
+}
+
+int MySerialPort::getNewProjSerialPortConnectFlag()
+{
+    return m_newProjSerialPortConnectFlag;
+}
+
+void MySerialPort::setNewProjSerialPortConnectFlag(int paramflag)
+{
+    m_newProjSerialPortConnectFlag = paramflag;
+}
+
+void MySerialPort::setFligthtStart(int isStart)
+{
+    const int value = isStart ? 1 : 0;
+    m_flightStartFlag = value;
+    m_fenceBreachNoticeArmed = value;
+    m_timeBreachNoticeArmed = value;
+}
+
+void MySerialPort::setHostAddr(QString hostAddr)
+{
+    m_hostAddr = hostAddr;
+}
+
+QString MySerialPort::getHostAddr()
+{
+    return m_hostAddr;
+}
+
+void MySerialPort::setHostPort(int portNum)
+{
+    m_portNum = static_cast<quint16>(portNum);
+}
+
+int MySerialPort::getHostPort()
+{
+    return m_portNum;
+}
+
+void MySerialPort::setDataStreamRate(int streamRawSensors, int streamRcChannel, int streamPosition,
+                                     int streamAttitude, int streamExtendedStatus, int streamExtra3)
+{
+    m_dataStreamRates[0] = streamRawSensors;
+    m_dataStreamRates[1] = streamRcChannel;
+    m_dataStreamRates[2] = streamPosition;
+    m_dataStreamRates[3] = streamAttitude;
+    m_dataStreamRates[4] = streamExtendedStatus;
+    m_dataStreamRates[5] = streamExtra3;
+}
+
+void MySerialPort::setFmuvProperty(QString value)
+{
+    m_fmuv = value;
+    emit firmwareVersionReceived(m_fmuv);
+}
+
+void MySerialPort::setDroneIdProperty(QString value)
+{
+    m_droneId = value;
+    emit droneIdPropertyChanged(m_droneId);
+}

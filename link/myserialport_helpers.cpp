@@ -1,0 +1,76 @@
+// Link-side helpers: the communication-lost time-out setting, mission download result, terrain
+// folder, drone id request and the documents folder. (Firmware version and the status text relay
+// live with their receive handlers.)
+
+#include "link/myserialport.h"
+
+#include "app/localstrings.h"
+#include "app/settingshandler.h"
+#include "link/mavlinkadapter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+void MySerialPort::setTelemTimeOut(int telemTimeout)
+{
+    // Takes effect at the next restart of the communication-lost timer.
+    m_commLostSeconds = telemTimeout;
+    SettingsHandler::writeGeneralSettingsValue(SettingsHandler::PositionDisconnectTime,
+                                               QStringLiteral("disconnectTime"), telemTimeout);
+}
+
+int MySerialPort::getTelemTimeOut()
+{
+    if (!QFile::exists(SettingsHandler::generalSettingsFileName())) {
+        m_commLostSeconds = 5000;
+        return m_commLostSeconds;
+    }
+    const QJsonArray array = SettingsHandler::readGeneralSettingsDocument();
+    m_commLostSeconds = array.at(SettingsHandler::PositionDisconnectTime)
+                            .toObject()
+                            .value(QStringLiteral("disconnectTime"))
+                            .toInt();
+    return m_commLostSeconds;
+}
+
+void MySerialPort::storeWaypointsInFile()
+{
+    qDebug() << "Waypoints Donwloaded from slot";
+    QSaveFile file(QStringLiteral("MissionWaypoints.json"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(m_waypointArray).toJson(QJsonDocument::Indented));
+        if (!file.commit())
+            qDebug() << "MySerialPort: MissionWaypoints.json not written:" << file.errorString();
+    } else {
+        qDebug() << "MySerialPort: MissionWaypoints.json not written:" << file.errorString();
+    }
+    MavlinkAdapter::getInstance()->sendMissionAck();
+}
+
+void MySerialPort::checkDirectory()
+{
+    qDebug() << "isDirCreated :" << isDirCreated;
+    // Pending the FTP client: the listing is read and the folder created there.
+}
+
+void MySerialPort::callAfterParameterDownload()
+{
+    // Only with the NPNT feature on, which is off in this build until the global context lands.
+}
+
+QString MySerialPort::getAndroidFolderPath()
+{
+    const QString name = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("gcs_title"));
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name;
+    QDir dir(path);
+    if (!dir.exists()) {
+        qWarning() << "creating new folder";
+        dir.mkpath(QStringLiteral("."));
+    }
+    return dir.absolutePath();
+}

@@ -1,0 +1,61 @@
+// HEARTBEAT: proof that the vehicle is there, arming detection and the restart of the link's
+// supervision timers.
+
+#include "link/myserialport.h"
+
+#include "link/uiupdater.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+// base_mode with MAV_MODE_FLAG_GUIDED_ENABLED masked out.
+constexpr uint8_t kArmedBaseMode = 0xD1;    // safety armed | manual input | stabilize | custom mode
+constexpr uint8_t kDisarmedBaseMode = 0x51; // the same without safety armed
+
+} // namespace
+
+void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
+{
+    // Only the supervised vehicle's autopilot proves the link alive.
+    if (message.sysid != kVehicleSystemId || message.compid != kVehicleComponentId)
+        return;
+
+    emit heartbeatSignal(message);
+    mavlink_msg_heartbeat_decode(&message, &m_heartbeat);
+
+    m_disconnectTimer->stop();
+    m_commLostTimer->stop();
+
+    if (m_commLossFlag == 1) {
+        qDebug() << "getSerialPortConnectFlag" << m_commLossFlag;
+        emit resendheartbeatSignal();
+        m_commLossFlag = 0;
+    }
+
+    serialPortIsOpenFlag = true;
+    m_heartbeatSeen = true;
+
+    if (!m_uiUpdater)
+        m_uiUpdater = UIUpdater::getInstance();
+    m_uiUpdater->setHeartbeatValues(m_heartbeat.type, m_heartbeat.autopilot, m_heartbeat.base_mode,
+                                    static_cast<int>(m_heartbeat.custom_mode),
+                                    m_heartbeat.system_status, m_heartbeat.mavlink_version);
+
+    const uint8_t mode = m_heartbeat.base_mode & ~MAV_MODE_FLAG_GUIDED_ENABLED;
+    if (mode == kArmedBaseMode) {
+        if (m_vehicleArmedFlag == 0) {
+            emit vehicleArmed();
+            m_vehicleArmedFlag = 1;
+        }
+    } else if (mode == kDisarmedBaseMode) {
+        emit vehicleDisArmed();
+        m_vehicleArmedFlag = 0;
+    }
+
+    m_disconnectTimer->start();
+    // Setting the interval of the running timer restarts it: a full time-out from this heartbeat.
+    m_commLostTimer->start();
+    m_commLostTimer->setInterval(commLostIntervalMs());
+}

@@ -1,0 +1,44 @@
+// Handlers of the dispatch table that are not built yet. Each owner deletes its stubs from here
+// when its own file takes them over.
+
+#include "link/myserialport.h"
+
+void MySerialPort::handleSysStatus(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleGpsRawInt(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleScaledImu(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleRawImu(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleAttitude(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleLocalPositionNed(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleGlobalPositionInt(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleServoOutputRaw(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleRcChannels(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleVfrHud(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleScaledImu2(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleScaledImu3(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleBatteryStatus(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleCameraFeedback(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleMagCalProgress(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleVibration(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleHomePosition(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+void MySerialPort::handleMountOrientation(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
+
+void MySerialPort::handleParamValue(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
+void MySerialPort::handleParamSet(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
+
+void MySerialPort::handleStatusText(const mavlink_message_t &) {} // filled in by rx_statustext.cpp
+
+void MySerialPort::handleSetMode(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleCommandAck(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleFileTransferProtocol(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleLogEntry(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleLogData(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleAutopilotVersion(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleNpntKey(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleNpntCommand(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+void MySerialPort::handleNpntCommandAck(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
+
+void MySerialPort::handleMissionRequest(const mavlink_message_t &) {} // filled in by the mission exchange work
+void MySerialPort::handleMissionCount(const mavlink_message_t &) {} // filled in by the mission exchange work
+void MySerialPort::handleMissionAck(const mavlink_message_t &) {} // filled in by the mission exchange work
+void MySerialPort::handleMissionItemInt(const mavlink_message_t &) {} // filled in by the mission exchange work
