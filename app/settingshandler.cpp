@@ -1,5 +1,6 @@
 #include "app/settingshandler.h"
 
+#include "app/generalcalculation.h"
 #include "app/localstrings.h"
 #include "sync/readteams.h"
 
@@ -614,36 +615,32 @@ double SettingsHandler::setFromUserDistance(double meter)
 
 double SettingsHandler::setFromUserArea(double squaremeter)
 {
-    switch (m_conversionSelector) {
-    case 0: return m_storedArea * 10.7639;
-    case 1: return m_storedArea * 0.0929;
-    case 2: return m_storedArea * 0.000001;
-    case 3: return m_storedArea * 0.0001;
-    case 4: return m_storedArea * 0.000247105;
-    case 5: return m_storedArea * 0.000000386102;
-    default: return squaremeter;
-    }
+    return GeneralCalculation::areaBySelector(m_conversionSelector, m_storedArea, squaremeter);
 }
 
 double SettingsHandler::setFromUserSpeed(double meterpersecond)
 {
-    switch (m_conversionSelector) {
-    case 0: return m_storedSpeed * 3.28084;
-    case 1: return m_storedSpeed * 0.3048;
-    case 2: return m_storedSpeed * 2.23694;
-    case 3: return m_storedSpeed * 3.6;
-    case 4: return m_storedSpeed * 1.94384;
-    default: return meterpersecond;
-    }
+    return GeneralCalculation::speedBySelector(m_conversionSelector, m_storedSpeed, meterpersecond);
 }
 
 double SettingsHandler::setFromUserTemperature(double celsius)
 {
-    switch (m_conversionSelector) {
-    case 0: return (m_storedTemperature - 32.0) * (5.0 / 9.0);
-    case 1: return m_storedTemperature * 1.8 + 32.0;
-    default: return celsius;
-    }
+    return GeneralCalculation::temperatureBySelector(m_conversionSelector, m_storedTemperature,
+                                                     celsius);
+}
+
+void SettingsHandler::setConversionSelector(int selector)
+{
+    m_conversionSelector = selector;
+}
+
+void SettingsHandler::setStoredConversionValues(double temperature, double speed, double area,
+                                                double distance)
+{
+    m_storedTemperature = temperature;
+    m_storedSpeed = speed;
+    m_storedArea = area;
+    m_storedDistance = distance;
 }
 
 // ---------------------------------------------------------------------------

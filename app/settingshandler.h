@@ -141,6 +141,9 @@ public:
     Q_INVOKABLE double setFromUserArea(double squaremeter);
     Q_INVOKABLE double setFromUserSpeed(double meterpersecond);
     Q_INVOKABLE double setFromUserTemperature(double celsius);
+    // Nothing in the station sets these; a selector outside a table returns the argument.
+    void setConversionSelector(int selector);
+    void setStoredConversionValues(double temperature, double speed, double area, double distance);
 
     // ---- Working values ----
     Q_INVOKABLE bool isAndroid();
