@@ -1,0 +1,37 @@
+#ifndef LOGINVALIDATION_H
+#define LOGINVALIDATION_H
+
+#include <QObject>
+#include <QString>
+
+// E-mail and time checks for the login pages, the remembered login (password kept protected)
+// and the password-visibility state of the pages' eye button.
+class LoginValidation : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool passwordState READ getPasswordState WRITE setPasswordState NOTIFY passwordStateChange)
+public:
+    static LoginValidation *getInstance();
+
+    Q_INVOKABLE bool isValid(QString mailId);
+    Q_INVOKABLE bool isTimeValid(QString time);
+    Q_INVOKABLE void setLoginCredentials(QString username, QString password);
+    Q_INVOKABLE void loadLoginCredentials();
+    Q_INVOKABLE QString getUserName();
+    Q_INVOKABLE QString getPassword();
+    Q_INVOKABLE void setPasswordState(bool passwordState);
+
+    bool getPasswordState();
+
+signals:
+    void passwordStateChange(bool passwordState);
+
+private:
+    LoginValidation();
+
+    QString m_username;
+    QString m_password;
+    bool m_passwordState = false;
+};
+
+#endif // LOGINVALIDATION_H
