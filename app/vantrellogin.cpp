@@ -1,0 +1,192 @@
+#include "app/vantrellogin.h"
+
+#include "app/localstrings.h"
+#include "app/secretstore.h"
+#include "cloud/serverconfiguration.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+const QString VantrelLogin::loginDataFileName = QStringLiteral("VantrelLoginData.json");
+const QString VantrelLogin::passwordFileName = QStringLiteral("VantrelPassword.json");
+
+namespace {
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+} // namespace
+
+VantrelLogin::VantrelLogin(QObject *parent)
+    : QObject(parent)
+{
+}
+
+VantrelLogin *VantrelLogin::getInstance()
+{
+    static VantrelLogin *instance = new VantrelLogin();
+    return instance;
+}
+
+bool VantrelLogin::isSecretType(const QString &type)
+{
+    return type == QLatin1String("LoginToken") || type == QLatin1String("SasToken");
+}
+
+QJsonArray VantrelLogin::readArrayFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QJsonArray();
+    const QByteArray content = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return QJsonArray();
+    }
+    return doc.array();
+}
+
+bool VantrelLogin::writeArrayFile(const QString &fileName, const QJsonArray &array)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << "VantrelLogin: cannot write" << fileName;
+        return false;
+    }
+    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qDebug() << "VantrelLogin: cannot write" << fileName << "- the old file is kept";
+        return false;
+    }
+    return true;
+}
+
+void VantrelLogin::addVantrelLoginProcessLogs(QString loginType, QString loginTextLogs)
+{
+    QJsonObject record;
+    record.insert(QStringLiteral("Type"), loginType);
+    record.insert(QStringLiteral("TextLog"),
+                  isSecretType(loginType) ? SecretStore::protect(loginTextLogs) : loginTextLogs);
+    record.insert(QStringLiteral("Date and Time"), now());
+    QJsonObject wrapped;
+    wrapped.insert(QStringLiteral("LoginData"), record);
+    m_loginRecords.append(wrapped);
+
+    // An untyped record waits for the next typed one to reach the file.
+    if (loginType.isEmpty())
+        return;
+    if (writeArrayFile(loginDataFileName, m_loginRecords))
+        qDebug() << "Add Data from addVantrelLoginProcessLogs";
+}
+
+QString VantrelLogin::readVantrelLoginProcessLogs()
+{
+    QString result = QStringLiteral("Fail");
+
+    QFile changeLog(QStringLiteral(":assets/CHANGELOG"));
+    if (changeLog.exists() && changeLog.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = changeLog.readAll();
+        changeLog.close();
+        QSaveFile out(QStringLiteral("CHANGELOG.txt"));
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(bytes);
+            if (!out.commit())
+                qDebug() << "VantrelLogin: cannot write CHANGELOG.txt";
+        }
+    }
+
+    if (!QFile::exists(loginDataFileName))
+        return result;
+
+    const QString initCompleted = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("initProcessCompleted"));
+    ServerConfiguration *config = ServerConfiguration::getInstance();
+    const QJsonArray records = readArrayFile(loginDataFileName);
+    for (const QJsonValue &element : records) {
+        const QJsonObject data = element.toObject().value(QStringLiteral("LoginData")).toObject();
+        const QString type = data.value(QStringLiteral("Type")).toString();
+        const QString stored = data.value(QStringLiteral("TextLog")).toString();
+        const QString text = isSecretType(type) ? SecretStore::unprotect(stored) : stored;
+        if (!isSecretType(type))
+            qDebug() << text;
+
+        if (type == QLatin1String("LoginToken"))
+            config->setLoginToken(text);
+        else if (type == QLatin1String("SasToken"))
+            config->setSasToken(text);
+        else if (type == QLatin1String("Container"))
+            config->setContainer(text);
+
+        if (text == initCompleted)
+            result = QStringLiteral("Success");
+    }
+    return result;
+}
+
+bool VantrelLogin::checkPreviousLoginCredentials(QString currentLoginId)
+{
+    m_previousLoginFlag = false;
+    if (!QFile::exists(loginDataFileName)) {
+        qDebug() << "file does not exists in checkPreviousLoginCredentials";
+        return false;
+    }
+    qDebug() << "file exists in checkPreviousLoginCredentials" << currentLoginId;
+    const QJsonArray records = readArrayFile(loginDataFileName);
+    qDebug() << "jsonArray " << records.size();
+    for (const QJsonValue &element : records) {
+        const QJsonObject data = element.toObject().value(QStringLiteral("LoginData")).toObject();
+        const QString type = data.value(QStringLiteral("Type")).toString();
+        const bool secret = isSecretType(type);
+        if (secret)
+            qDebug() << "temp " << type << data.value(QStringLiteral("Date and Time")).toString();
+        else
+            qDebug() << "temp " << element;
+        const QString stored = data.value(QStringLiteral("TextLog")).toString();
+        const QString text = secret ? SecretStore::unprotect(stored) : stored;
+        if (text == currentLoginId) {
+            if (secret)
+                qDebug() << "called from checkPreviousLoginCredentials" << type;
+            else
+                qDebug() << "called from checkPreviousLoginCredentials" << currentLoginId << text;
+            m_previousLoginFlag = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VantrelLogin::getPreviousLoginFlag()
+{
+    qDebug() << "getPreviousLoginFlag Status : " << m_previousLoginFlag;
+    return m_previousLoginFlag;
+}
+
+void VantrelLogin::storeSystemPassword(QString systemPassword)
+{
+    qDebug() << "storeSystemPassword";
+    QJsonObject entry;
+    entry.insert(QStringLiteral("Password"), SecretStore::protect(systemPassword));
+    entry.insert(QStringLiteral("Date and Time"), now());
+    QJsonObject wrapped;
+    wrapped.insert(QStringLiteral("Vantrel"), entry);
+    m_passwordEntries.append(wrapped);
+    writeArrayFile(passwordFileName, m_passwordEntries);
+}
+
+QString VantrelLogin::readSystemPassword()
+{
+    if (!QFile::exists(passwordFileName))
+        return QString();
+    m_passwordEntriesRead = readArrayFile(passwordFileName);
+    if (m_passwordEntriesRead.isEmpty())
+        return QString();
+    const QJsonObject entry = m_passwordEntriesRead.at(0).toObject().value(QStringLiteral("Vantrel")).toObject();
+    qDebug() << entry.value(QStringLiteral("Date and Time")).toString();
+    return SecretStore::unprotect(entry.value(QStringLiteral("Password")).toString());
+}
