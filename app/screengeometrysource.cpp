@@ -6,7 +6,7 @@
 QRect QtScreenGeometrySource::desktopGeometry() const
 {
     // Without an application object or screen there is no desktop to measure.
-    if (!QGuiApplication::instance())
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QRect();
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
