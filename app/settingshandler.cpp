@@ -104,7 +104,9 @@ bool saveGeneralSettingsArray(const QJsonArray &array)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray data = QJsonDocument(array).toJson();
-    if (file.write(data) != data.size()) {
+    // commit() does not notice a short write of its buffer (disk full, size limit), so the
+    // buffer is flushed and checked first.
+    if (file.write(data) != data.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
