@@ -1,0 +1,100 @@
+#include "sync/livetrackermarker.h"
+
+#include "app/textroletable.h"
+
+#include <QDebug>
+
+namespace {
+const TextRoleTable<LiveTrackerMarkerRecord> &roles()
+{
+    static const TextRoleTable<LiveTrackerMarkerRecord> table{
+        {LiveTrackerMarker::LatitudeRole, "latitude", &LiveTrackerMarkerRecord::getLatitude,
+         &LiveTrackerMarkerRecord::setLatitude},
+        {LiveTrackerMarker::LongitudeRole, "longitude", &LiveTrackerMarkerRecord::getLongitude,
+         &LiveTrackerMarkerRecord::setLongitude},
+        {LiveTrackerMarker::AltitudeRole, "altitude", &LiveTrackerMarkerRecord::getAltitude,
+         &LiveTrackerMarkerRecord::setAltitude},
+        {LiveTrackerMarker::IndexDataRole, "indexData", &LiveTrackerMarkerRecord::getIndexData,
+         &LiveTrackerMarkerRecord::setIndexData},
+    };
+    return table;
+}
+} // namespace
+
+LiveTrackerMarker::LiveTrackerMarker(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int LiveTrackerMarker::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant LiveTrackerMarker::data(const QModelIndex &index, int role) const
+{
+    return roles().data(this, m_rows, index, role);
+}
+
+bool LiveTrackerMarker::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    return roles().setData(this, m_rows, index, value, role, false);
+}
+
+QHash<int, QByteArray> LiveTrackerMarker::roleNames() const
+{
+    return roles().roleNames();
+}
+
+bool LiveTrackerMarker::addAsset(QGeoCoordinate coord, QString altitude, QString name)
+{
+    // The name is not kept: every call adds a marker row.
+    Q_UNUSED(name)
+    ++m_counter;
+    LiveTrackerMarkerRecord record;
+    record.setLatitude(QString::number(coord.latitude(), 'f', 15));
+    record.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    record.setAltitude(altitude);
+    record.setIndexData(QString::number(m_counter));
+    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
+    m_rows.append(record);
+    endInsertRows();
+    return true;
+}
+
+int LiveTrackerMarker::getListCount()
+{
+    return m_rows.size();
+}
+
+double LiveTrackerMarker::fieldAsNumber(int listIndex, QString (LiveTrackerMarkerRecord::*get)() const) const
+{
+    if (listIndex < 0 || listIndex >= m_rows.size()) {
+        qDebug() << "LiveTrackerMarker: index out of range" << listIndex;
+        return 0.0;
+    }
+    return (m_rows.at(listIndex).*get)().toDouble();
+}
+
+double LiveTrackerMarker::getLatitudeFromList(int listIndex)
+{
+    return fieldAsNumber(listIndex, &LiveTrackerMarkerRecord::getLatitude);
+}
+
+double LiveTrackerMarker::getLongitudeFromList(int listIndex)
+{
+    return fieldAsNumber(listIndex, &LiveTrackerMarkerRecord::getLongitude);
+}
+
+double LiveTrackerMarker::getAltitudeFromList(int listIndex)
+{
+    return fieldAsNumber(listIndex, &LiveTrackerMarkerRecord::getAltitude);
+}
+
+void LiveTrackerMarker::clearDataMarkers()
+{
+    m_counter = 0;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
