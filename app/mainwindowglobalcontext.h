@@ -1,0 +1,91 @@
+#ifndef MAINWINDOWGLOBALCONTEXT_H
+#define MAINWINDOWGLOBALCONTEXT_H
+
+#include "fence/geofencedata.h"
+#include "fence/geofencepolygon.h"
+#include "fence/mapcirclelistmodel.h"
+#include "fence/obstaclecircle.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/rallypointmodule.h"
+#include "mission/missiondirection.h"
+#include "mission/missiontypeuiwidget.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
+#include "mission/waypointdata.h"
+#include "survey/surveymultipointpolygon.h"
+#include "sync/livetrackermarker.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QApplication;
+class QQmlApplicationEngine;
+class QTimer;
+
+// What the whole user interface shares: the map and plan models published to QML, the
+// build-time feature flags, the application and engine pointers and the theme choice.
+class MainWindowGlobalContext : public QObject
+{
+    Q_OBJECT
+public:
+    static MainWindowGlobalContext *getInstance();
+
+    bool setApplication(QApplication *application);
+    bool setQmlEngine(QQmlApplicationEngine *engine);
+    QQmlApplicationEngine *getQmlEngine() const;
+    QObject *getRootQmlObject() const;
+    void setRootQmlObject(QObject *object);
+    // Closes the engine's first root window and loads `url` into the same engine.
+    int loadQml(const QUrl &url);
+    // Modal box: title, the text as informative text, an icon and one Ok button.
+    static void showMessageBox(const QString &title, const QString &text, QMessageBox::Icon icon);
+
+public slots:
+    void uiUpdateLoop();
+
+public:
+    Q_INVOKABLE int getNPNTFlagStatus();
+    Q_INVOKABLE int getHerelinkFlagStatus();
+    Q_INVOKABLE int getSkydroidFlagStatus();
+    Q_INVOKABLE int getGCSTheme();
+    Q_INVOKABLE void setGCSTheme(int theme);
+    Q_INVOKABLE int getAndroidFlagStatus();
+    Q_INVOKABLE QString getBuildType();
+
+private:
+    explicit MainWindowGlobalContext(QObject *parent = nullptr);
+
+    int m_npntFlag = 0;
+    int m_herelinkFlag = 0;
+    int m_skydroidFlag = 0;
+    int m_themeFlag = 1;
+    int m_androidFlag = 0;
+    QObject *m_rootQmlObject = nullptr;
+    QApplication *m_application = nullptr;
+    QQmlApplicationEngine *m_qmlEngine = nullptr;
+
+public:
+    // Held by value and reached directly by the plan, survey, fence, obstacle, project-file,
+    // MAVLink and station-position code through the singleton.
+    WaypointData m_waypointData;
+    MyListModel m_listModel;
+    PathController m_pathController;
+    GeofenceData m_geofenceData;
+    LiveTrackerMarker m_liveTrackerMarker;
+    GeoFencePolygon m_geoFencePolygon;
+    MapCircleListModel m_mapCircleModel;
+    SurveyMultipointPolygon m_surveyPolygon;
+    MissionDirection m_missionDirection;
+    RallyPointModule m_rallyPoint;
+    MissionTypeUiWidget m_missionTypeWidget;
+    ObstaclePolygon m_obstaclePolygon;
+    ObstacleCircle m_obstacleCircle;
+
+private:
+    QObject *m_rootWindow = nullptr;
+    QTimer *m_uiTimer = nullptr;
+};
+
+#endif // MAINWINDOWGLOBALCONTEXT_H
