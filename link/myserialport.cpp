@@ -72,6 +72,8 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     m_disconnectTimer = new QTimer();
     m_commLostTimer = new QTimer();
     m_paramCheckTimer = new QTimer();
+    m_disconnectTimer->setInterval(m_disconnectSeconds * 1000);
+    m_commLostTimer->setInterval(commLostIntervalMs());
 
     loadLinkSettings();
 
@@ -89,7 +91,7 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
     m_componentId = 190;
     m_mavlinkProtocolVersion = 100;
-    qDebug() << "allocateMavlinkChannel" << m_mavlinkChannel;
+    qDebug() << "allocateMavlinkChannel" << int(m_mavlinkChannel);
 
     s_instance = this;
     m_uiUpdater = UIUpdater::getInstance();
@@ -425,6 +427,7 @@ int MySerialPort::getInterFace()
 void MySerialPort::tcpConnected()
 {
     m_tcpConnectedOnce = true;
+    m_openedByReconnect = false;
 }
 
 void MySerialPort::tcpErrorOccurred()
@@ -443,8 +446,14 @@ void MySerialPort::tcpErrorOccurred()
     serialPortIsOpenFlag = false;
     stopSupervisionTimers();
     m_disconnectTimer->stop();
+    // An open made by the reconnect timer did not succeed after all: keep retrying, silently.
+    if (m_openedByReconnect) {
+        m_openedByReconnect = false;
+        m_reconnectTimer->start();
+        return;
+    }
     if (m_reconnectTimer->isActive())
-        return; // the reconnect timer tries again and shows nothing
+        return;
     emit showMessageBoxUnableToConnectSeralPort();
     m_linkStatusText = QStringLiteral(" Please Connect device ");
 }
@@ -479,6 +488,7 @@ void MySerialPort::openSerialPort()
         serialPortIsOpenFlag = true;
         m_paramProgress = 0;
         announceDroneIdAtOpen();
+        m_openedByReconnect = m_reconnectTimer->isActive();
         if (m_reconnectTimer->isActive())
             m_reconnectTimer->stop();
         if (m_interface == INTERFACE_SERIAL)

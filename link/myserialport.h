@@ -319,6 +319,7 @@ private:
     bool m_tcpConnectedOnce = false;
     bool m_tcpOpening = false;
     bool m_tcpFailedWhileOpening = false;
+    bool m_openedByReconnect = false;
 
     QUdpSocket *m_udpSocket = nullptr;
     QList<QHostAddress> m_localAddresses;

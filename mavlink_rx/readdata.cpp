@@ -70,7 +70,7 @@ void MySerialPort::checkProtocolVersion()
     if (inMavlink1 || !outMavlink1)
         return;
     qDebug() << "Switching outbound to mavlink 2.0 due to incoming mavlink 2.0 packet:"
-             << static_cast<void *>(status) << m_mavlinkChannel << status->flags;
+             << static_cast<void *>(status) << int(m_mavlinkChannel) << int(status->flags);
     status->flags &= ~MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
     m_mavlinkProtocolVersion = 200;
     if (serialPortIsOpenFlag)
