@@ -23,12 +23,12 @@ double GeneralCalculation::feetToMeters(double feet)
 
 double GeneralCalculation::setFromUserDistance(double meter)
 {
-    switch (m_selector) {
+    switch (m_inputs.selector) {
     case 0:
-        qDebug() << "The converted value: " << m_distance;
-        return feetToMeters(m_distance);
+        qDebug() << "The converted value: " << m_inputs.distance;
+        return feetToMeters(m_inputs.distance);
     case 1:
-        return metersToFeet(m_distance);
+        return metersToFeet(m_inputs.distance);
     default:
         return meter;
     }
@@ -36,64 +36,54 @@ double GeneralCalculation::setFromUserDistance(double meter)
 
 double GeneralCalculation::setFromUserArea(double squaremeter)
 {
-    return areaBySelector(m_selector, m_area, squaremeter);
+    return areaBySelector(m_inputs, squaremeter);
 }
 
 double GeneralCalculation::setFromUserSpeed(double meterpersecond)
 {
-    return speedBySelector(m_selector, m_speed, meterpersecond);
+    return speedBySelector(m_inputs, meterpersecond);
 }
 
 double GeneralCalculation::setFromUserTemperature(double celsius)
 {
-    return temperatureBySelector(m_selector, m_temperature, celsius);
+    return temperatureBySelector(m_inputs, celsius);
 }
 
-void GeneralCalculation::setConversionSelector(int selector)
+void GeneralCalculation::setConversionInputs(const ConversionInputs &inputs)
 {
-    m_selector = selector;
+    m_inputs = inputs;
 }
 
-void GeneralCalculation::setStoredValues(double temperature, double speed, double area,
-                                         double distance)
+double GeneralCalculation::areaBySelector(const ConversionInputs &inputs, double squaremeter)
 {
-    m_temperature = temperature;
-    m_speed = speed;
-    m_area = area;
-    m_distance = distance;
-}
-
-double GeneralCalculation::areaBySelector(int selector, double storedArea, double squaremeter)
-{
-    switch (selector) {
-    case 0: return storedArea * 10.7639;
-    case 1: return storedArea * 0.0929;
-    case 2: return storedArea * 0.000001;
-    case 3: return storedArea * 0.0001;
-    case 4: return storedArea * 0.000247105;
-    case 5: return storedArea * 0.000000386102;
+    switch (inputs.selector) {
+    case 0: return inputs.area * 10.7639;
+    case 1: return inputs.area * 0.0929;
+    case 2: return inputs.area * 0.000001;
+    case 3: return inputs.area * 0.0001;
+    case 4: return inputs.area * 0.000247105;
+    case 5: return inputs.area * 0.000000386102;
     default: return squaremeter;
     }
 }
 
-double GeneralCalculation::speedBySelector(int selector, double storedSpeed, double meterpersecond)
+double GeneralCalculation::speedBySelector(const ConversionInputs &inputs, double meterpersecond)
 {
-    switch (selector) {
-    case 0: return storedSpeed * 3.28084;
-    case 1: return storedSpeed * 0.3048;
-    case 2: return storedSpeed * 2.23694;
-    case 3: return storedSpeed * 3.6;
-    case 4: return storedSpeed * 1.94384;
+    switch (inputs.selector) {
+    case 0: return inputs.speed * 3.28084;
+    case 1: return inputs.speed * 0.3048;
+    case 2: return inputs.speed * 2.23694;
+    case 3: return inputs.speed * 3.6;
+    case 4: return inputs.speed * 1.94384;
     default: return meterpersecond;
     }
 }
 
-double GeneralCalculation::temperatureBySelector(int selector, double storedTemperature,
-                                                 double celsius)
+double GeneralCalculation::temperatureBySelector(const ConversionInputs &inputs, double celsius)
 {
-    switch (selector) {
-    case 0: return (storedTemperature - 32.0) * (5.0 / 9.0);
-    case 1: return storedTemperature * 1.8 + 32.0;
+    switch (inputs.selector) {
+    case 0: return (inputs.temperature - 32.0) * (5.0 / 9.0);
+    case 1: return inputs.temperature * 1.8 + 32.0;
     default: return celsius;
     }
 }

@@ -4,6 +4,16 @@
 #include <QObject>
 #include <QVariant>
 
+// Selector and stored values of the conversion selectors; nothing in the station sets them,
+// and a selector outside a table makes each operation return its argument.
+struct ConversionInputs {
+    int selector = -1;
+    double temperature = 0.0;
+    double speed = 0.0;
+    double area = 0.0;
+    double distance = 0.0;
+};
+
 // Creatable QML helper with the unit-conversion selectors of the settings object.
 class GeneralCalculation : public QObject
 {
@@ -17,23 +27,17 @@ public:
     double setFromUserSpeed(double meterpersecond);
     double setFromUserTemperature(double celsius);
 
-    // Nothing in the station sets these; a selector outside a table returns the argument.
-    void setConversionSelector(int selector);
-    void setStoredValues(double temperature, double speed, double area, double distance);
+    void setConversionInputs(const ConversionInputs &inputs);
 
     // The selector tables, shared with the settings object.
-    static double areaBySelector(int selector, double storedArea, double squaremeter);
-    static double speedBySelector(int selector, double storedSpeed, double meterpersecond);
-    static double temperatureBySelector(int selector, double storedTemperature, double celsius);
+    static double areaBySelector(const ConversionInputs &inputs, double squaremeter);
+    static double speedBySelector(const ConversionInputs &inputs, double meterpersecond);
+    static double temperatureBySelector(const ConversionInputs &inputs, double celsius);
 
 private:
     double feetToMeters(double feet);
 
-    int m_selector = -1;
-    double m_temperature = 0.0;
-    double m_speed = 0.0;
-    double m_area = 0.0;
-    double m_distance = 0.0;
+    ConversionInputs m_inputs;
 };
 
 #endif // GENERALCALCULATION_H

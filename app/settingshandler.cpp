@@ -258,28 +258,29 @@ QJsonArray SettingsHandler::defaultGeneralSettingsDocument()
 // ---------------------------------------------------------------------------
 // General settings file
 
-void SettingsHandler::setPositionZeroDefaults()
+void SettingsHandler::setPositionZeroValues(const QString &pilotName, const QString &pilotId,
+                                            const QString &pilotEmailId)
 {
     m_distanceUnitName = QStringLiteral("Meters");
     m_areaUnitName = QStringLiteral("Square Meters");
     m_speedUnitName = QStringLiteral("Meters/Seconds");
     m_temperatureUnitName = QStringLiteral("Celsius");
     m_passwordDigest = defaultPasswordDigest();
-    m_pilotName = QStringLiteral("Zorv-Pilot");
-    m_pilotId = QStringLiteral("Zorv-Pilot-A1");
-    m_pilotEmailId = defaultPilotEmail();
+    m_pilotName = pilotName;
+    m_pilotId = pilotId;
+    m_pilotEmailId = pilotEmailId;
+}
+
+void SettingsHandler::setPositionZeroDefaults()
+{
+    setPositionZeroValues(QStringLiteral("Zorv-Pilot"), QStringLiteral("Zorv-Pilot-A1"),
+                          defaultPilotEmail());
 }
 
 void SettingsHandler::setPositionZeroFallbacks()
 {
-    m_distanceUnitName = QStringLiteral("Meters");
-    m_areaUnitName = QStringLiteral("Square Meters");
-    m_speedUnitName = QStringLiteral("Meters/Seconds");
-    m_temperatureUnitName = QStringLiteral("Celsius");
-    m_passwordDigest = defaultPasswordDigest();
-    m_pilotName = QStringLiteral("Zorv_ASD");
-    m_pilotId = QStringLiteral("Zorv_RST");
-    m_pilotEmailId = fallbackPilotEmail();
+    setPositionZeroValues(QStringLiteral("Zorv_ASD"), QStringLiteral("Zorv_RST"),
+                          fallbackPilotEmail());
 }
 
 bool SettingsHandler::writeDefaultDocument()
@@ -371,9 +372,8 @@ QString SettingsHandler::systemPasswordEncryption(const QString &systemPassword)
         QCryptographicHash::hash(systemPassword.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QString SettingsHandler::cachedPositionZeroValue(const QString &key, const QString &current) const
+QString SettingsHandler::cachedPositionZeroValue(const QString &key) const
 {
-    Q_UNUSED(current)
     return m_cachedDocument.at(PositionGeneralSettings).toObject()
         .value(QStringLiteral("generalSettings")).toObject().value(key).toString();
 }
@@ -381,7 +381,7 @@ QString SettingsHandler::cachedPositionZeroValue(const QString &key, const QStri
 QString SettingsHandler::getHashPassword()
 {
     if (generalSettingsFileExists())
-        m_passwordDigest = cachedPositionZeroValue(QStringLiteral("VantrelPassword"), m_passwordDigest);
+        m_passwordDigest = cachedPositionZeroValue(QStringLiteral("VantrelPassword"));
     if (m_passwordDigest.isEmpty())
         return defaultPasswordDigest();
     return m_passwordDigest;
@@ -394,32 +394,27 @@ void SettingsHandler::saveHashPassword(QString)
 QString SettingsHandler::getPilotName()
 {
     if (m_cachedDocument.size() > 1)
-        m_pilotName = cachedPositionZeroValue(QStringLiteral("PilotName"), m_pilotName);
+        m_pilotName = cachedPositionZeroValue(QStringLiteral("PilotName"));
     return m_pilotName;
 }
 
 QString SettingsHandler::getPilotId()
 {
     if (m_cachedDocument.size() > 1)
-        m_pilotId = cachedPositionZeroValue(QStringLiteral("PilotId"), m_pilotId);
+        m_pilotId = cachedPositionZeroValue(QStringLiteral("PilotId"));
     return m_pilotId;
 }
 
 QString SettingsHandler::getPilotEmailId()
 {
     if (m_cachedDocument.size() > 1)
-        m_pilotEmailId = cachedPositionZeroValue(QStringLiteral("PilotEmailID"), m_pilotEmailId);
+        m_pilotEmailId = cachedPositionZeroValue(QStringLiteral("PilotEmailID"));
     return m_pilotEmailId;
 }
 
 QJsonValue SettingsHandler::readSingleKey(int position, const QString &key)
 {
     return readGeneralSettingsDocument().at(position).toObject().value(key);
-}
-
-void SettingsHandler::writeSingleKey(int position, const QString &key, const QJsonValue &value)
-{
-    writeGeneralSettingsValue(position, key, value);
 }
 
 QString SettingsHandler::getCurrentTeamName()
@@ -435,7 +430,7 @@ QString SettingsHandler::getCurrentTeamName()
 void SettingsHandler::saveCurrentTeamName(QString teamName)
 {
     m_currentTeam = teamName;
-    writeSingleKey(PositionDefaultTeam, QStringLiteral("defaultTeam"), teamName);
+    writeGeneralSettingsValue(PositionDefaultTeam, QStringLiteral("defaultTeam"), teamName);
 }
 
 int SettingsHandler::getSoftwareInitialSetupFlag()
@@ -451,7 +446,7 @@ int SettingsHandler::getSoftwareInitialSetupFlag()
 void SettingsHandler::setSoftwareInitialSetupFlag(int initialSetupFlag)
 {
     m_initialSetupFlag = initialSetupFlag;
-    writeSingleKey(PositionInitialSetupFlag, QStringLiteral("initialSetupFlag"), initialSetupFlag);
+    writeGeneralSettingsValue(PositionInitialSetupFlag, QStringLiteral("initialSetupFlag"), initialSetupFlag);
 }
 
 QString SettingsHandler::getSoftwareVersionFlag()
@@ -466,7 +461,7 @@ QString SettingsHandler::getSoftwareVersionFlag()
 void SettingsHandler::setSoftwareVersionFlag(QString softwareVersion)
 {
     m_versionText = softwareVersion;
-    writeSingleKey(PositionVersionNumber, QStringLiteral("versionNumber"), softwareVersion);
+    writeGeneralSettingsValue(PositionVersionNumber, QStringLiteral("versionNumber"), softwareVersion);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,41 +603,31 @@ int SettingsHandler::convertMPSIntoKnots(double val) { return roundHalfUp(val * 
 
 double SettingsHandler::setFromUserDistance(double meter)
 {
-    switch (m_conversionSelector) {
-    case 0: return m_storedDistance * 0.3048;
-    case 1: return metersToFeet(m_storedDistance);
+    switch (m_conversion.selector) {
+    case 0: return m_conversion.distance * 0.3048;
+    case 1: return metersToFeet(m_conversion.distance);
     default: return meter;
     }
 }
 
 double SettingsHandler::setFromUserArea(double squaremeter)
 {
-    return GeneralCalculation::areaBySelector(m_conversionSelector, m_storedArea, squaremeter);
+    return GeneralCalculation::areaBySelector(m_conversion, squaremeter);
 }
 
 double SettingsHandler::setFromUserSpeed(double meterpersecond)
 {
-    return GeneralCalculation::speedBySelector(m_conversionSelector, m_storedSpeed, meterpersecond);
+    return GeneralCalculation::speedBySelector(m_conversion, meterpersecond);
 }
 
 double SettingsHandler::setFromUserTemperature(double celsius)
 {
-    return GeneralCalculation::temperatureBySelector(m_conversionSelector, m_storedTemperature,
-                                                     celsius);
+    return GeneralCalculation::temperatureBySelector(m_conversion, celsius);
 }
 
-void SettingsHandler::setConversionSelector(int selector)
+void SettingsHandler::setConversionInputs(const ConversionInputs &inputs)
 {
-    m_conversionSelector = selector;
-}
-
-void SettingsHandler::setStoredConversionValues(double temperature, double speed, double area,
-                                                double distance)
-{
-    m_storedTemperature = temperature;
-    m_storedSpeed = speed;
-    m_storedArea = area;
-    m_storedDistance = distance;
+    m_conversion = inputs;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #ifndef SETTINGSHANDLER_H
 #define SETTINGSHANDLER_H
 
+#include "app/generalcalculation.h"
+
 #include <QGeoCoordinate>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -141,9 +143,7 @@ public:
     Q_INVOKABLE double setFromUserArea(double squaremeter);
     Q_INVOKABLE double setFromUserSpeed(double meterpersecond);
     Q_INVOKABLE double setFromUserTemperature(double celsius);
-    // Nothing in the station sets these; a selector outside a table returns the argument.
-    void setConversionSelector(int selector);
-    void setStoredConversionValues(double temperature, double speed, double area, double distance);
+    void setConversionInputs(const ConversionInputs &inputs);
 
     // ---- Working values ----
     Q_INVOKABLE bool isAndroid();
@@ -231,6 +231,8 @@ private:
     explicit SettingsHandler(QObject *parent = nullptr);
     Q_DISABLE_COPY(SettingsHandler)
 
+    void setPositionZeroValues(const QString &pilotName, const QString &pilotId,
+                               const QString &pilotEmailId);
     void setPositionZeroDefaults();
     void setPositionZeroFallbacks();
     bool writeDefaultDocument();
@@ -238,9 +240,8 @@ private:
                            const QString &temperature, const QString &digest,
                            const QString &pilotName, const QString &pilotId,
                            const QString &pilotEmailId);
-    void writeSingleKey(int position, const QString &key, const QJsonValue &value);
     QJsonValue readSingleKey(int position, const QString &key);
-    QString cachedPositionZeroValue(const QString &key, const QString &current) const;
+    QString cachedPositionZeroValue(const QString &key) const;
     void applyDistanceIndex();
     void applyAreaIndex();
     void applySpeedIndex();
@@ -277,12 +278,7 @@ private:
     UnitParameters m_distanceParameter = DISTANCE_METERS;
     UnitParameters m_speedParameter = SPEED_METER_PER_SECONDS;
 
-    // Conversion selector and its stored values; nothing in the station sets them.
-    int m_conversionSelector = -1;
-    double m_storedTemperature = 0.0;
-    double m_storedSpeed = 0.0;
-    double m_storedArea = 0.0;
-    double m_storedDistance = 0.0;
+    ConversionInputs m_conversion;
 
     // Working values.
     double m_flightSpeed = 0.0;

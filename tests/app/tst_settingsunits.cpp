@@ -303,21 +303,25 @@ void TestSettingsUnits::selectors()
     QFETCH(double, speed);
     QFETCH(double, temperature);
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setConversionSelector(selector);
-    settings->setStoredConversionValues(212.0, 10.0, 10000.0, 100.0);
+    ConversionInputs inputs;
+    inputs.selector = selector;
+    inputs.temperature = 212.0;
+    inputs.speed = 10.0;
+    inputs.area = 10000.0;
+    inputs.distance = 100.0;
+    settings->setConversionInputs(inputs);
     QCOMPARE(settings->setFromUserDistance(1.0), distance);
     QCOMPARE(settings->setFromUserArea(2.0), area);
     QCOMPARE(settings->setFromUserSpeed(3.0), speed);
     QCOMPARE(settings->setFromUserTemperature(4.0), temperature);
 
     GeneralCalculation calculation;
-    calculation.setConversionSelector(selector);
-    calculation.setStoredValues(212.0, 10.0, 10000.0, 100.0);
+    calculation.setConversionInputs(inputs);
     QCOMPARE(calculation.setFromUserDistance(1.0), distance);
     QCOMPARE(calculation.setFromUserArea(2.0), area);
     QCOMPARE(calculation.setFromUserSpeed(3.0), speed);
     QCOMPARE(calculation.setFromUserTemperature(4.0), temperature);
-    settings->setConversionSelector(-1);
+    settings->setConversionInputs(ConversionInputs());
 }
 
 void TestSettingsUnits::generalCalculationSelectors()
