@@ -1,0 +1,43 @@
+#include "camera/cameragimblecontroller.h"
+
+#include "mavlink.h"
+
+#include <QDebug>
+#include <cmath>
+
+CameraGimbleController::CameraGimbleController(QObject *parent) : QObject(parent) {}
+
+CameraGimbleController *CameraGimbleController::getInstance()
+{
+    static CameraGimbleController *instance = new CameraGimbleController();
+    return instance;
+}
+
+void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)
+{
+    if (!msgPTr) {
+        qDebug() << "CameraGimbleController: no orientation message given";
+        return;
+    }
+    const auto *message = static_cast<const mavlink_message_t *>(msgPTr);
+    mavlink_mount_orientation_t orientation;
+    mavlink_msg_mount_orientation_decode(message, &orientation);
+
+    // Strictly more than half a degree; a NaN compares false and changes nothing.
+    if (std::fabs(m_gimbalRoll - orientation.roll) > 0.5f) {
+        m_gimbalRoll = orientation.roll;
+        emit gimbalRollChanged();
+    }
+    if (std::fabs(m_gimbalPitch - orientation.pitch) > 0.5f) {
+        m_gimbalPitch = orientation.pitch;
+        emit gimbalPitchChanged();
+    }
+    if (std::fabs(m_gimbalYaw - orientation.yaw) > 0.5f) {
+        m_gimbalYaw = orientation.yaw;
+        emit gimbalYawChanged();
+    }
+    if (!m_gimbalDataReceived) {
+        m_gimbalDataReceived = true;
+        emit gimbalDataChanged();
+    }
+}
