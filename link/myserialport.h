@@ -206,6 +206,8 @@ private slots:
     // A TCP error before the connection was made fails the open.
     void tcpErrorOccurred();
     void tcpConnected();
+    // Every opening of the link allows one more vibration failsafe write (mavlink_rx/rx_telemetry.cpp).
+    void resetVibrationFailsafe();
 
 private:
     explicit MySerialPort(QObject *parent = nullptr);
@@ -402,6 +404,8 @@ private:
     mavlink_camera_feedback_t m_cameraFeedback{};
     mavlink_statustext_t m_statusText{};
     int m_downloadItemCount = 0;
+    // FS_VIBE_ENABLE was written since the link was last opened (VIBRATION handler).
+    bool m_vibeFailsafeSent = false;
 };
 
 #endif // MYSERIALPORT_H

@@ -3,24 +3,7 @@
 
 #include "link/myserialport.h"
 
-void MySerialPort::handleSysStatus(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleGpsRawInt(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleScaledImu(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleRawImu(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleAttitude(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleLocalPositionNed(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleGlobalPositionInt(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleServoOutputRaw(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
 void MySerialPort::handleRcChannels(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleVfrHud(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleScaledImu2(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleScaledImu3(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleBatteryStatus(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleCameraFeedback(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleMagCalProgress(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleVibration(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleHomePosition(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-void MySerialPort::handleMountOrientation(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
 
 void MySerialPort::handleParamValue(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
 void MySerialPort::handleParamSet(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
