@@ -7,18 +7,9 @@
 #include "app/loginvalidation.h"
 #include "app/secretstore.h"
 #include "app/settingshandler.h"
+#include "messagecapture.h"
 
 namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-
 QSettings credentialsStore()
 {
     return QSettings(QStringLiteral("zorv"), QCoreApplication::applicationName());
@@ -181,16 +172,17 @@ private slots:
     void passwordNeverReachesTheDebugOutput()
     {
         const QString password = QStringLiteral("Unmistakable-Passw0rd");
-        g_messages.clear();
-        g_previous = qInstallMessageHandler(captureMessage);
         LoginValidation *login = LoginValidation::getInstance();
-        login->setLoginCredentials(QStringLiteral("pilot"), password);
-        login->loadLoginCredentials();
-        qInstallMessageHandler(g_previous);
+        QStringList lines;
+        {
+            MessageCapture capture;
+            login->setLoginCredentials(QStringLiteral("pilot"), password);
+            login->loadLoginCredentials();
+            QVERIFY2(capture.firstContaining(password).isNull(), qPrintable(capture.firstContaining(password)));
+            lines = capture.messages();
+        }
         QCOMPARE(login->getPassword(), password);
-        QVERIFY(!g_messages.isEmpty());
-        for (const QString &line : qAsConst(g_messages))
-            QVERIFY2(!line.contains(password), qPrintable(line));
+        QVERIFY(lines.contains(QStringLiteral("in LoginValidations loadLoginCredentials")));
     }
 
     void passwordStateEmitsOnEveryCall()

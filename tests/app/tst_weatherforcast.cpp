@@ -14,18 +14,10 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "localhttpserver.h"
+#include "messagecapture.h"
 
 namespace {
 const QString kTestKey = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
 
 QSettings store()
 {
@@ -297,18 +289,14 @@ private slots:
 
     void keyNeverReachesTheDebugOutput()
     {
-        g_messages.clear();
-        g_previous = qInstallMessageHandler(captureMessage);
+        MessageCapture capture;
         m_server.setResponse(404, "nope");
-        const bool handled = fetch(18.52, 73.85);
+        QVERIFY(fetch(18.52, 73.85));
         m_server.setResponse(200, answer(25.0, 40, 3.5, "Clear", 0.2));
-        const bool handled2 = fetch(0, 0);
-        qInstallMessageHandler(g_previous);
-        QVERIFY(handled && handled2);
+        QVERIFY(fetch(0, 0));
         QCOMPARE(lastQuery().queryItemValue("appid"), kTestKey);
-        QVERIFY(!g_messages.isEmpty());
-        for (const QString &line : qAsConst(g_messages))
-            QVERIFY2(!line.contains(kTestKey), qPrintable(line));
+        QVERIFY(!capture.messages().isEmpty());
+        QVERIFY2(capture.firstContaining(kTestKey).isNull(), qPrintable(capture.firstContaining(kTestKey)));
     }
 
     void defaultKeyWhenNoneIsConfigured()
