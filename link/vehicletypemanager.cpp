@@ -1,13 +1,32 @@
 #include "link/vehicletypemanager.h"
 
 #include "app/localstrings.h"
+#include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
+#include "mission/mylistmodel.h"
 
 #include <QDebug>
 #include <QtMath>
 #include <cmath>
 
+namespace {
+constexpr double EarthRadiusMeters = 6371000.0;
+
+// Point `distance` metres from `source` at bearing `heading` degrees on a sphere.
+QGeoCoordinate destinationFromHeading(const QGeoCoordinate &source, double distance, double heading)
+{
+    const double lat1 = qDegreesToRadians(source.latitude());
+    const double lon1 = qDegreesToRadians(source.longitude());
+    const double bearing = qDegreesToRadians(heading);
+    const double angular = distance / EarthRadiusMeters;
+    const double lat2 = std::asin(std::sin(lat1) * std::cos(angular)
+                                  + std::cos(lat1) * std::sin(angular) * std::cos(bearing));
+    const double lon2 = lon1 + std::atan2(std::sin(bearing) * std::sin(angular) * std::cos(lat1),
+                                          std::cos(angular) - std::sin(lat1) * std::sin(lat2));
+    return QGeoCoordinate(qRadiansToDegrees(lat2), qRadiansToDegrees(lon2));
+}
+} // namespace
 
 VehicleTypeManager::VehicleTypeManager(QObject *parent) : QObject(parent) {}
 
@@ -132,4 +151,17 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
         return;
     }
     m_vehicleType = LocalStrings::getInstance()->getLocalTextValue(QLatin1String(ids[index]));
+}
+
+QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const int rows = list.getListCount();
+    if (rows <= 0)
+        return m_landCoordinate;
+    const QGeoCoordinate last(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
+    m_landCoordinate = destinationFromHeading(last, 50.0, 0.0);
+    qDebug() << " called from calcLandAltCoord" << m_landCoordinate;
+    m_initialIndex = 1;
+    return m_landCoordinate;
 }

@@ -34,6 +34,7 @@ public:
     Q_INVOKABLE void setVehicleTypeFromUI(int index);
     Q_INVOKABLE void setInitialIndex(int index) { m_initialIndex = index; }
     Q_INVOKABLE int getInitialIndex() const { return m_initialIndex; }
+    Q_INVOKABLE QGeoCoordinate calcLandAltCoord();
 
     // The firmware kind named by the last banner: the text of "arduCopter" or "arduPlane", or empty.
     QString getFirmwareKind() const { return m_firmwareKind; }
