@@ -1,0 +1,293 @@
+#pragma once
+
+// A scripted MAVLink vehicle for link and vehicle tests. It speaks as system 1, component 1 over
+// one transport at a time: a TCP server on 127.0.0.1 (the station connects as a client), a UDP socket
+// on 127.0.0.1 that sends first to the station's port, or the master side of a pty whose slave the
+// station opens as a serial port. It records every frame it receives and answers the usual
+// protocols (parameters, missions, commands) from tables the test fills.
+//
+// Everything runs on the thread that owns the object. Sending and parsing use a status of its own,
+// never the library's channel tables, so the station's channel 0 in the same process is untouched.
+
+#include "mavframes.h"
+#include "ptypair.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+class FakeVehicle : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Transport { None, Tcp, Udp, Serial };
+
+    struct Frame
+    {
+        mavlink_message_t msg;
+        int version = 2;          // framing: 1 (0xFE) or 2 (0xFD)
+        uint8_t seq = 0;
+        uint8_t sysid = 0;
+        uint8_t compid = 0;
+        uint32_t msgid = 0;
+        bool isSigned = false;
+        qint64 msecs = 0;         // arrival, ms since the vehicle was created
+        quint16 peerPort = 0;     // UDP sender port (0 for other transports)
+
+        QByteArray bytes() const { return MavFrames::toBytes(msg); }
+        template<typename Record>
+        Record decode() const { return MavFrames::decode<Record>(msg); }
+    };
+
+    struct Heartbeat
+    {
+        uint8_t type = 2;           // MAV_TYPE_QUADROTOR
+        uint8_t autopilot = 3;      // MAV_AUTOPILOT_ARDUPILOTMEGA
+        uint8_t baseMode = 81;      // custom mode enabled, stabilize, manual input (disarmed)
+        uint32_t customMode = 0;
+        uint8_t systemStatus = 3;   // MAV_STATE_STANDBY
+        uint8_t mavlinkVersion = 3;
+    };
+
+    struct Param
+    {
+        QString name;
+        float value = 0;
+        uint8_t type = 9;           // MAV_PARAM_TYPE_REAL32
+    };
+
+    using Predicate = std::function<bool(const Frame&)>;
+    // Returns true when it has answered the frame itself: the built-in reply is then skipped.
+    using Handler = std::function<bool(const Frame&)>;
+
+    explicit FakeVehicle(QObject* parent = nullptr);
+    ~FakeVehicle() override;
+
+    // --- transports (starting one closes the previous one) ---
+    bool listenTcp();                           // 127.0.0.1, ephemeral port
+    quint16 tcpPort() const;
+    bool hasTcpClient() const;
+    int tcpConnectionCount() const { return m_tcpConnections; }
+    bool waitForTcpClient(int timeoutMs = 5000);
+    bool startUdp(quint16 stationPort);         // binds 127.0.0.1 on an ephemeral port other than 14550
+    quint16 udpPort() const;
+    quint16 stationPort() const { return m_stationPort; }
+    bool openPty();
+    QString ptyPath() const { return m_pty.slavePath(); }
+    Transport transport() const { return m_transport; }
+    QString errorString() const { return m_error; }
+    // Drops the connection: closes the TCP client (the server keeps listening), stops UDP or closes
+    // the pty master. Recorded frames and tables stay.
+    void disconnectLink();
+    // Closes everything, the TCP server included.
+    void stop();
+
+    // --- identity and framing of what the vehicle sends ---
+    void setSystemId(uint8_t id) { m_sysid = id; }
+    void setComponentId(uint8_t id) { m_compid = id; }
+    uint8_t systemId() const { return m_sysid; }
+    uint8_t componentId() const { return m_compid; }
+    void setMavlinkVersion(int version);        // 1 or 2 (default 2)
+    int mavlinkVersion() const { return m_version; }
+    void setNextSequence(uint8_t seq);
+    uint8_t nextSequence() const;
+
+    // --- heartbeat ---
+    void setHeartbeat(const Heartbeat& hb) { m_heartbeat = hb; }
+    Heartbeat heartbeat() const { return m_heartbeat; }
+    void startHeartbeat(int intervalMs = 1000); // sends one at once, then every interval
+    void stopHeartbeat();
+    bool heartbeatRunning() const;
+    void sendHeartbeat();
+
+    // --- parameters ---
+    void setParameters(const QList<Param>& params) { m_params = params; }
+    QList<Param> parameters() const { return m_params; }
+    int paramIndex(const QString& name) const;  // -1 when unknown
+    void setParamAutoReply(bool on) { m_paramReply = on; }
+    // The list is streamed in batches so a long list does not flood a UDP receive buffer.
+    void setParamStreamPacing(int batch, int intervalMs);
+    void sendParamValue(int index);
+    void streamParameters();
+    bool paramStreamRunning() const;
+
+    // --- missions (per mission type: 0 mission, 1 fence, 2 rally) ---
+    void setMission(const QList<mavlink_mission_item_int_t>& items, uint8_t missionType = 0);
+    QList<mavlink_mission_item_int_t> mission(uint8_t missionType = 0) const;
+    void setMissionAutoReply(bool on) { m_missionReply = on; }
+    void setMissionUploadResult(uint8_t missionAckType) { m_missionAckType = missionAckType; }
+    void setUseMissionRequestInt(bool on) { m_requestInt = on; }  // false: MISSION_REQUEST (40)
+    bool missionUploadRunning(uint8_t missionType = 0) const;
+    int missionUploadsCompleted(uint8_t missionType = 0) const { return m_uploadsDone.value(missionType); }
+
+    // --- commands ---
+    // Result of COMMAND_ACK for one command; a negative result means no answer at all.
+    void setCommandResult(uint16_t command, int result) { m_commandResults[command] = result; }
+    void clearCommandResults() { m_commandResults.clear(); }
+    void setDefaultCommandResult(int result) { m_defaultCommandResult = result; }  // default MAV_RESULT_ACCEPTED
+    void setCommandAutoReply(bool on) { m_commandReply = on; }
+    void sendCommandAck(uint16_t command, uint8_t result, uint8_t targetSystem = 255, uint8_t targetComponent = 190);
+
+    // --- arbitrary output ---
+    void sendStatusText(uint8_t severity, const QString& text);
+    // Finalizes the record with the vehicle's identity, framing and sequence, and sends it.
+    template<typename Record>
+    void send(uint32_t msgid, const Record& record)
+    {
+        static_assert(std::is_trivially_copyable<Record>::value, "payload record must be plain data");
+        sendPayload(msgid, &record, int(sizeof(Record)));
+    }
+    void sendPayload(uint32_t msgid, const void* payload, int length);
+    // Takes msgid and payload (msg.len bytes) of the message, re-framed as the vehicle's own.
+    void sendMessage(const mavlink_message_t& msg);
+    // Sends a finished message exactly as it is (its header, sequence and checksum unchanged).
+    void sendPrepared(const mavlink_message_t& msg);
+    // Raw bytes in one write (one datagram over UDP).
+    void sendRaw(const QByteArray& bytes);
+    // Runs action every intervalMs (e.g. a telemetry stream); returns an id for stopPeriodic.
+    int startPeriodic(int intervalMs, std::function<void()> action);
+    void stopPeriodic(int id);
+
+    // Silence: nothing at all leaves the vehicle (heartbeats, replies and explicit sends are dropped)
+    // until it is lifted. Received frames are still recorded.
+    void setSilent(bool on);
+    bool isSilent() const { return m_silent; }
+    int sentFrameCount() const { return m_sentCount; }
+    QList<mavlink_message_t> sentMessages() const { return m_sent; }
+
+    // --- hooks ---
+    int addHandler(uint32_t msgid, Handler handler);
+    void removeHandler(int id);
+
+    // --- recording ---
+    void setRecording(bool on) { m_recording = on; }  // off: frames are parsed and answered, not kept
+    QList<Frame> frames() const { return m_frames; }
+    int frameCount() const { return int(m_frames.size()); }
+    const Frame& frame(int i) const { return m_frames.at(i); }
+    QList<Frame> framesOf(uint32_t msgid) const;
+    int count(uint32_t msgid) const;
+    void clearFrames();
+    QByteArray receivedBytes() const { return m_rxBytes; }
+    const MavFrames::Parser& parser() const { return m_parser; }
+
+    // Processes events until a recorded frame at index >= fromIndex matches, or the time is up.
+    // Returns its index, or -1.
+    int waitForFrame(const Predicate& pred, int timeoutMs = 5000, int fromIndex = 0);
+    int waitForMessage(uint32_t msgid, int timeoutMs = 5000, int fromIndex = 0);
+    // Waits until n matching frames from fromIndex on are recorded; returns whether they were.
+    bool waitForFrames(const Predicate& pred, int n, int timeoutMs = 5000, int fromIndex = 0);
+    // Processes events for the given time (for checks that something does NOT arrive).
+    static void processEventsFor(int ms);
+
+signals:
+    void frameReceived(const FakeVehicle::Frame& frame);
+    void tcpClientConnected();
+    void tcpClientDisconnected();
+
+private:
+    void closeTransport();
+    void dropTcpClient();
+    void writeOut(const QByteArray& bytes);
+    void sendFinalized(mavlink_message_t* msg, int fullLength);
+    void onBytes(const QByteArray& bytes, quint16 peerPort);
+    void handleFrame(const Frame& f);
+    void builtInReply(const Frame& f);
+    void onTcpNewConnection();
+    void onTcpReadyRead();
+    void onUdpReadyRead();
+    void onPtyReadable();
+    void onPtyWritable();
+    void onParamTick();
+
+    void replyParamRequestRead(const Frame& f);
+    void replyParamSet(const Frame& f);
+    void onMissionCount(const Frame& f);
+    void onMissionItem(const Frame& f, const mavlink_mission_item_int_t& item);
+    void onMissionRequest(const Frame& f, bool intForm);
+    void onMissionRequestList(const Frame& f);
+    void onMissionClearAll(const Frame& f);
+    void requestMissionItem(uint8_t missionType, uint16_t seq, uint8_t sys, uint8_t comp);
+    void sendMissionAck(uint8_t type, uint8_t missionType, uint8_t sys, uint8_t comp);
+    void onCommand(const Frame& f, uint16_t command);
+
+    struct Upload
+    {
+        bool running = false;
+        uint16_t count = 0;
+        uint16_t next = 0;
+        QList<mavlink_mission_item_int_t> items;
+    };
+
+    Transport m_transport = Transport::None;
+    QString m_error;
+    QTcpServer* m_server = nullptr;
+    QPointer<QTcpSocket> m_client;
+    int m_tcpConnections = 0;
+    QUdpSocket* m_udp = nullptr;
+    quint16 m_stationPort = 0;
+    PtyPair m_pty;
+    QSocketNotifier* m_ptyRead = nullptr;
+    QSocketNotifier* m_ptyWrite = nullptr;
+    QByteArray m_ptyPending;
+
+    uint8_t m_sysid = 1;
+    uint8_t m_compid = 1;
+    int m_version = 2;
+    mavlink_status_t m_txStatus;
+    MavFrames::Parser m_parser;
+    QElapsedTimer m_clock;
+
+    Heartbeat m_heartbeat;
+    QTimer* m_heartbeatTimer = nullptr;
+
+    QList<Param> m_params;
+    bool m_paramReply = true;
+    QTimer* m_paramTimer = nullptr;
+    int m_paramBatch = 10;
+    int m_paramNext = -1;
+
+    QMap<uint8_t, QList<mavlink_mission_item_int_t>> m_missions;
+    QMap<uint8_t, Upload> m_uploads;
+    QMap<uint8_t, int> m_uploadsDone;
+    bool m_missionReply = true;
+    bool m_requestInt = true;
+    uint8_t m_missionAckType = 0;   // MAV_MISSION_ACCEPTED
+
+    QHash<uint16_t, int> m_commandResults;
+    int m_defaultCommandResult = 0; // MAV_RESULT_ACCEPTED
+    bool m_commandReply = true;
+
+    bool m_silent = false;
+    int m_sentCount = 0;
+    QList<mavlink_message_t> m_sent;
+
+    struct HandlerEntry
+    {
+        int id;
+        uint32_t msgid;
+        Handler fn;
+    };
+    QList<HandlerEntry> m_handlers;
+    int m_nextHandlerId = 1;
+    QHash<int, QTimer*> m_periodic;
+    int m_nextPeriodicId = 1;
+
+    bool m_recording = true;
+    QList<Frame> m_frames;
+    QByteArray m_rxBytes;
+};
+
+Q_DECLARE_METATYPE(FakeVehicle::Frame)
