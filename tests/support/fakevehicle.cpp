@@ -344,22 +344,14 @@ void FakeVehicle::sendFinalized(mavlink_message_t* msg, int fullLength)
 
 void FakeVehicle::sendPayload(uint32_t msgid, const void* payload, int length)
 {
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof msg);
-    const int len = std::clamp(length, 0, int(MAVLINK_MAX_PAYLOAD_LEN));
-    if (payload && len > 0)
-        std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), payload, size_t(len));
-    msg.msgid = msgid & 0xFFFFFF;
-    sendFinalized(&msg, len);
+    mavlink_message_t msg = MavFrames::unframed(msgid, payload, length);
+    sendFinalized(&msg, length);
 }
 
 void FakeVehicle::sendMessage(const mavlink_message_t& in)
 {
     // Only the message's own payload bytes: what follows them in the buffer may be its checksum.
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof msg);
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), _MAV_PAYLOAD(&in), in.len);
-    msg.msgid = in.msgid;
+    mavlink_message_t msg = MavFrames::unframed(in.msgid, _MAV_PAYLOAD(&in), in.len);
     const mavlink_msg_entry_t* e = mavlink_get_msg_entry(in.msgid);
     sendFinalized(&msg, std::max<int>(in.len, e ? e->max_msg_len : 0));
 }

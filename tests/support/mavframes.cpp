@@ -49,14 +49,21 @@ void storeChecksum(mavlink_message_t* m, uint16_t crc)
 
 } // namespace
 
-mavlink_message_t message(uint32_t msgid, const void* payload, int recordLength, const Options& opt)
+mavlink_message_t unframed(uint32_t msgid, const void* payload, int length)
 {
     mavlink_message_t m;
     std::memset(&m, 0, sizeof m);
-    const int len = std::clamp(recordLength, 0, int(MAVLINK_MAX_PAYLOAD_LEN));
+    const int len = std::clamp(length, 0, int(MAVLINK_MAX_PAYLOAD_LEN));
     if (payload && len > 0)
         std::memcpy(_MAV_PAYLOAD_NON_CONST(&m), payload, size_t(len));
     m.msgid = msgid & 0xFFFFFF;
+    return m;
+}
+
+mavlink_message_t message(uint32_t msgid, const void* payload, int recordLength, const Options& opt)
+{
+    mavlink_message_t m = unframed(msgid, payload, recordLength);
+    const int len = std::clamp(recordLength, 0, int(MAVLINK_MAX_PAYLOAD_LEN));
 
     const mavlink_msg_entry_t* e = mavlink_get_msg_entry(msgid);
     const uint8_t minLen = e ? std::min<uint8_t>(e->min_msg_len, uint8_t(len)) : uint8_t(len);

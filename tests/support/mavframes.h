@@ -28,6 +28,10 @@ struct Options
     int crcExtra = -1;        // -1: the dialect's value (0 for an id outside the dialect)
 };
 
+// A message holding only its id and payload (the first `length` bytes, the rest zero); the header
+// and checksum are still to be set by a finalizer.
+mavlink_message_t unframed(uint32_t msgid, const void* payload, int length);
+
 // Builds a finished message (header, payload, checksum) from a payload record laid out as on the wire.
 mavlink_message_t message(uint32_t msgid, const void* payload, int recordLength, const Options& opt = Options());
 
