@@ -1,12 +1,133 @@
+#include "app/localstrings.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/qmlregistry.h"
+#include "app/settingshandler.h"
+#include "app/splashscreenhelper.h"
+#include "app/vantrellogin.h"
+#include "app/vantrellogs.h"
+#include "cloud/serverconfiguration.h"
+
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QScreen>
+#include <QWindow>
 
 int main(int argc, char *argv[])
 {
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
+    QLoggingCategory::defaultCategory()->setEnabled(QtDebugMsg, true);
+    QCoreApplication::addLibraryPath(QStringLiteral("."));
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+
+    // The global context and its models exist before the application object.
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
+    QCoreApplication::setOrganizationDomain(ServerConfiguration::getInstance()->getApiHost());
+    qDebug() << "Initialising Vantrel...........";
+
+    QmlRegistry::registerTypes();
+    context->setApplication(&app);
+    QCoreApplication::processEvents();
+
+    // Login-data file: it holds tokens, so only its presence and size are logged.
+    QFile loginDataFile(VantrelLogin::loginDataFileName);
+    if (loginDataFile.exists()) {
+        qDebug() << " VantrelLoginData file already Exist";
+        if (loginDataFile.open(QIODevice::ReadOnly)) {
+            const QByteArray content = loginDataFile.readAll();
+            loginDataFile.close();
+            qDebug() << "VantrelLoginData file read " << content.size() << "bytes";
+        }
+    } else {
+        qDebug() << "VantrelLoginData file is not present ";
+        if (loginDataFile.open(QIODevice::WriteOnly))
+            loginDataFile.close();
+    }
+
+    // First use of the settings object writes a default general settings file when none exists.
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QString storedVersion = settings->getSoftwareVersionFlag();
+    const QString buildVersion = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("versionNo"));
+    if (buildVersion == storedVersion) {
+        qDebug() << "Current build number is same as previous" << buildVersion << storedVersion;
+    } else {
+        qDebug() << "Build number is updated" << buildVersion << storedVersion;
+        settings->createDefaultGeneralSettingsData();
+    }
+
+    QFile logFile(VantrelLogs::fileName);
+    if (logFile.exists()) {
+        qDebug() << "file already Exist";
+    } else if (logFile.open(QIODevice::WriteOnly)) {
+        logFile.close();
+    }
+
+    const QString workspace = QStringLiteral("VantrelWorkspace");
+    QDir current = QDir::current();
+    if (current.exists(workspace)) {
+        qDebug() << "Directory exits at " << QFileInfo(workspace).absoluteFilePath();
+    } else {
+        current.mkdir(workspace);
+        if (current.exists(workspace))
+            qDebug() << "root WorkSpace created at " << QFileInfo(workspace).absoluteFilePath();
+    }
+
+    LocalStrings *texts = LocalStrings::getInstance();
+    if (context->getGCSTheme() == 1)
+        texts->readGCSThemeFile();
+    else
+        texts->readVelkaGCSThemeFile();
+    texts->setThemeData(QString());
+
     QQmlApplicationEngine engine;
+    context->setQmlEngine(&engine);
+
+    QQmlContext *root = engine.rootContext();
+    root->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
+    root->setContextProperty(QStringLiteral("Geofence"), &context->m_geoFencePolygon);
+    root->setContextProperty(QStringLiteral("Lists"), &context->m_listModel);
+    root->setContextProperty(QStringLiteral("LiveTrackerList"), &context->m_liveTrackerMarker);
+    root->setContextProperty(QStringLiteral("RallyPoint"), &context->m_rallyPoint);
+    root->setContextProperty(QStringLiteral("pathController"), &context->m_pathController);
+    root->setContextProperty(QStringLiteral("mapCircleModel"), &context->m_mapCircleModel);
+    root->setContextProperty(QStringLiteral("SurveyPolygon"), &context->m_surveyPolygon);
+    root->setContextProperty(QStringLiteral("SurveyMissionDirection"), &context->m_missionDirection);
+    root->setContextProperty(QStringLiteral("MissionTypeWidget"), &context->m_missionTypeWidget);
+    root->setContextProperty(QStringLiteral("ObstaclePolygon"), &context->m_obstaclePolygon);
+    root->setContextProperty(QStringLiteral("ObstacleCircle"), &context->m_obstacleCircle);
+    root->setContextProperty(QStringLiteral("debug_mode"), false);
+
+    QPixmap splashImage(QStringLiteral(":assets/zorv_splashScreen.png"));
+    if (splashImage.isNull())
+        QMessageBox::warning(nullptr, QStringLiteral("Error"), QStringLiteral("Failed to load Splash Screen image!"),
+                             QMessageBox::Ok);
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    // Never deleted: its two splash widgets are closed and stay until the process ends.
+    auto *splash = new SplashScreenHelper(&splashImage, screen.width() / 2, screen.height() / 2, QString(), QString(),
+                                          QString(), QString());
+    splash->showSplashScreens();
+
     engine.load(QUrl(QStringLiteral("qrc:/MainWindowStackView.qml")));
     if (engine.rootObjects().isEmpty())
         return -1;
+
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().last()))
+        window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    else
+        qDebug() << "main: the root object is not a window; no frameless flag set";
+
+    splash->closeSplashScreens();
+    qDebug() << "main: root window loaded, entering the event loop";
     return app.exec();
 }

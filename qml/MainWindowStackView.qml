@@ -1,14 +1,75 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import MainWindowGlobalContextLib 1.0
 
+// Root window of the start-up pages (sign-in and first set-up); start-up makes it frameless.
 Window {
+    id: rootWindow
+    objectName: "mainWindowStackView"
     visible: true
-    width: 1280
-    height: 720
-    title: "Vantrel"
-    Text {
-        anchors.centerIn: parent
-        text: "Vantrel"
-        font.pixelSize: 32
+    flags: Qt.Window | Qt.FramelessWindowHint
+    width: StyleGlobalConsts.windowWidth()
+    height: StyleGlobalConsts.windowHeight()
+    title: LocalStrings.getLocalTextValue("gcsTitle")
+    color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    StackView {
+        id: stackView
+        objectName: "rootStackView"
+        anchors.fill: parent
+        initialItem: welcomePage
+    }
+
+    Component {
+        id: welcomePage
+
+        Rectangle {
+            objectName: "welcomePage"
+            color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+            Column {
+                anchors.centerIn: parent
+                spacing: StyleGlobalConsts.getRPASettingsLabelPixelSize()
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: LocalStrings.getLocalTextValue("welcomeMessage")
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                    font.family: rootWindow.fontFamily
+                    font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
+                    font.bold: true
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: LocalStrings.getLocalTextValue("zorvMessage")
+                    color: StyleGlobalConsts.getTextSecondaryColor()
+                    font.family: rootWindow.fontFamily
+                    font.pixelSize: StyleGlobalConsts.getTextEditLabelPixelSize()
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: LocalStrings.getLocalTextValue("buildNumber") + " "
+                          + LocalStrings.getLocalTextValue("versionNo") + " · " + MainWindowGlobalContext.getBuildType()
+                    color: StyleGlobalConsts.getThemeColor()
+                    font.family: rootWindow.fontFamily
+                    font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+                }
+            }
+
+            Text {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottomMargin: StyleGlobalConsts.getButtonPixelSize()
+                text: LocalStrings.getLocalTextValue("copyright_zorv")
+                color: StyleGlobalConsts.getTextSecondaryColor()
+                font.family: rootWindow.fontFamily
+                font.pixelSize: StyleGlobalConsts.getTinyLabelPixelSize()
+            }
+        }
     }
 }

@@ -1,0 +1,132 @@
+#include "app/qmlregistry.h"
+
+#include "app/generalcalculation.h"
+#include "app/generaldatabaseuser.h"
+#include "app/localstrings.h"
+#include "app/loginvalidation.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/netconnectivity.h"
+#include "app/settingshandler.h"
+#include "app/slider.h"
+#include "app/styleglobalconsts.h"
+#include "app/vantrellogin.h"
+#include "app/weatherdb.h"
+#include "app/weatherforcast.h"
+#include "link/batterysafertl.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
+#include "mission/pathcontroller.h"
+#include "setup/cameragimbalsettings.h"
+#include "setup/rccalibrationcontroller.h"
+#include "setup/readdatabase.h"
+#include "sync/readteams.h"
+#include "sync/teammodehelper.h"
+
+#include <QQmlEngine>
+
+#include <functional>
+
+namespace QmlRegistry {
+namespace {
+
+QList<Registration> &table()
+{
+    static QList<Registration> list;
+    return list;
+}
+
+template <typename T>
+QObject *instanceOf()
+{
+    return T::getInstance();
+}
+
+// The engine shares the program's own object and must never delete it.
+template <typename T>
+QObject *provider(QQmlEngine *, QJSEngine *)
+{
+    QObject *object = T::getInstance();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+template <typename T>
+void singleton(const char *module, const char *type, const char *className)
+{
+    const int id = qmlRegisterSingletonType<T>(module, 1, 0, type, &provider<T>);
+    table().append({QString::fromLatin1(module), QString::fromLatin1(type), QString::fromLatin1(className),
+                    Kind::Singleton, id, &instanceOf<T>});
+}
+
+// Same provider, handed over as a general function object.
+template <typename T>
+void wrappedSingleton(const char *module, const char *type, const char *className)
+{
+    const std::function<QObject *(QQmlEngine *, QJSEngine *)> callback = &provider<T>;
+    const int id = qmlRegisterSingletonType<T>(module, 1, 0, type, callback);
+    table().append({QString::fromLatin1(module), QString::fromLatin1(type), QString::fromLatin1(className),
+                    Kind::Singleton, id, &instanceOf<T>});
+}
+
+template <typename T>
+void creatable(const char *module, const char *type, const char *className)
+{
+    const int id = qmlRegisterType<T>(module, 1, 0, type);
+    table().append({QString::fromLatin1(module), QString::fromLatin1(type), QString::fromLatin1(className),
+                    Kind::Creatable, id, nullptr});
+}
+
+} // namespace
+
+// One line per registration, in registration order. Module = type name + "Lib" unless given.
+#define SINGLETON(Class) singleton<Class>(#Class "Lib", #Class, #Class)
+#define WRAPPED_SINGLETON(Class) wrappedSingleton<Class>(#Class "Lib", #Class, #Class)
+#define CREATABLE(Class) creatable<Class>(#Class "Lib", #Class, #Class)
+
+void registerTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    // ---- Singleton types ----
+    SINGLETON(NetConnectivity);
+    SINGLETON(TeamModeHelper);
+    SINGLETON(ReadTeams);
+    SINGLETON(WeatherDB);
+    SINGLETON(WeatherForcast);
+    singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
+    SINGLETON(VantrelLogin);
+    WRAPPED_SINGLETON(SettingsHandler);
+    SINGLETON(LocalStrings);
+    SINGLETON(LoginValidation);
+    SINGLETON(StyleGlobalConsts);
+    SINGLETON(UIUpdater);
+    SINGLETON(CameraGimbalSettings);
+    SINGLETON(MavlinkAdapter);
+    SINGLETON(BatterySafeRTL);
+    WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(VehicleTypeManager);
+    SINGLETON(MainWindowGlobalContext);
+    SINGLETON(Slider);
+
+    // ---- Creatable types ----
+    creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
+    CREATABLE(ReadDatabase);
+    CREATABLE(PathController);
+    creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
+}
+
+#undef SINGLETON
+#undef WRAPPED_SINGLETON
+#undef CREATABLE
+
+const QList<Registration> &registrations()
+{
+    return table();
+}
+
+} // namespace QmlRegistry

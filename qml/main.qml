@@ -1,0 +1,42 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+
+// Main window loaded after a successful cloud sign-in, into the same engine as the start-up pages.
+Window {
+    id: mainWindow
+    objectName: "mainWindow"
+    visible: true
+    width: StyleGlobalConsts.windowWidth()
+    height: StyleGlobalConsts.windowHeight()
+    title: LocalStrings.getLocalTextValue("gcsTitle")
+    color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    StackView {
+        id: mainStackView
+        objectName: "mainStackView"
+        anchors.fill: parent
+        initialItem: homePage
+    }
+
+    Component {
+        id: homePage
+
+        Rectangle {
+            objectName: "homePage"
+            color: StyleGlobalConsts.getBackgroundSecondaryColor()
+
+            Text {
+                anchors.centerIn: parent
+                text: LocalStrings.getLocalTextValue("vanillaGCS")
+                color: StyleGlobalConsts.getTextPrimaryColor()
+                font.family: mainWindow.fontFamily
+                font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
+            }
+        }
+    }
+}

@@ -1,0 +1,316 @@
+// The application log "VantrelLogs.txt" and the login-data and password files.
+#include "app/secretstore.h"
+#include "app/vantrellogin.h"
+#include "app/vantrellogs.h"
+#include "cloud/serverconfiguration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+QStringList g_messages;
+void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    g_messages << msg;
+}
+
+struct Capture {
+    Capture()
+    {
+        g_messages.clear();
+        old = qInstallMessageHandler(collect);
+    }
+    ~Capture() { qInstallMessageHandler(old); }
+    QtMessageHandler old;
+};
+
+QByteArray readAll(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QJsonArray loginRecords()
+{
+    return QJsonDocument::fromJson(readAll(VantrelLogin::loginDataFileName)).array();
+}
+
+QByteArray record(const QString &type, const QString &text)
+{
+    QJsonObject r{{"Type", type}, {"TextLog", text}, {"Date and Time", "2025-01-01 10:00:00"}};
+    return QJsonDocument(QJsonArray{QJsonObject{{"LoginData", r}}}).toJson();
+}
+} // namespace
+
+class TestShellFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    // VantrelLogs
+    void logEntryFormat_data();
+    void logEntryFormat();
+    void logEntriesInCallOrder();
+    void logUnwritableFileIsSkipped();
+
+    // VantrelLogin
+    void emptyLoginFileReadsAsNoRecords();
+    void cloudLoginTokensAreProtectedAndRestored();
+    void clearTokensOfEarlierInstallationAreRead();
+    void tamperedTokenRestoresNothing();
+    void untypedRecordWaitsForNextTypedRecord();
+    void previousLoginCheck_data();
+    void previousLoginCheck();
+    void npntInitCompletedGivesSuccess();
+    void changeLogIsCopied();
+    void systemPassword();
+};
+
+void TestShellFiles::cleanup()
+{
+    for (const QString &name : {VantrelLogs::fileName, VantrelLogin::loginDataFileName, VantrelLogin::passwordFileName,
+                                QStringLiteral("CHANGELOG.txt")}) {
+        if (QFileInfo(name).isDir())
+            QDir(name).removeRecursively();
+        else
+            QFile::remove(name);
+    }
+}
+
+void TestShellFiles::logEntryFormat_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("valueText");
+    QTest::newRow("start-up empty file") << true << "Serial Port Status" << QVariant("Disconnected") << "Disconnected";
+    QTest::newRow("missing file") << false << "Serial Port Status" << QVariant("Disconnected") << "Disconnected";
+    QTest::newRow("number") << true << "Count" << QVariant(5) << "5";
+    QTest::newRow("boolean") << true << "Flag" << QVariant(true) << "true";
+}
+
+void TestShellFiles::logEntryFormat()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QString, tag);
+    QFETCH(QVariant, value);
+    QFETCH(QString, valueText);
+    if (fileExists)
+        writeFile(VantrelLogs::fileName, QByteArray());
+    VantrelLogs::getInstance()->addVantrelLogsIntoFile(tag, value);
+    const QString content = QString::fromLocal8Bit(readAll(VantrelLogs::fileName));
+    const QRegularExpression re(QStringLiteral("^\\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ")
+                                + QRegularExpression::escape(tag + QLatin1Char(' ') + valueText) + QLatin1Char('$'));
+    QVERIFY2(re.match(content).hasMatch(), qPrintable(content));
+    const QDateTime stamp = QDateTime::fromString(content.mid(1, 19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(stamp.isValid());
+    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120);
+}
+
+void TestShellFiles::logEntriesInCallOrder()
+{
+    writeFile(VantrelLogs::fileName, QByteArray("earlier content"));
+    VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("A"), QStringLiteral("first"));
+    VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("B"), QStringLiteral("second"));
+    const QStringList lines = QString::fromLocal8Bit(readAll(VantrelLogs::fileName)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("earlier content"));
+    QVERIFY(lines.at(1).endsWith(QLatin1String(" A first")));
+    QVERIFY(lines.at(2).endsWith(QLatin1String(" B second")));
+}
+
+void TestShellFiles::logUnwritableFileIsSkipped()
+{
+    QVERIFY(QDir().mkdir(VantrelLogs::fileName));
+    VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("Serial Port Status"), QStringLiteral("x"));
+    QVERIFY(QFileInfo(VantrelLogs::fileName).isDir());
+}
+
+void TestShellFiles::emptyLoginFileReadsAsNoRecords()
+{
+    writeFile(VantrelLogin::loginDataFileName, QByteArray());
+    QString result;
+    {
+        Capture c;
+        result = VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
+    }
+    QCOMPARE(result, QStringLiteral("Fail"));
+    QVERIFY(g_messages.filter(QStringLiteral("Error loading JSON:")).size() == 1);
+    QVERIFY(!VantrelLogin::getInstance()->checkPreviousLoginCredentials(QStringLiteral("pilot@example.com")));
+    QVERIFY(!VantrelLogin::getInstance()->getPreviousLoginFlag());
+    QCOMPARE(readAll(VantrelLogin::loginDataFileName), QByteArray());
+}
+
+void TestShellFiles::cloudLoginTokensAreProtectedAndRestored()
+{
+    const QString loginToken = QStringLiteral("eyJhbGciOi.LOGIN-TOKEN-123.sig");
+    const QString sasToken = QStringLiteral("sv=2019&sig=SAS-TOKEN-456");
+    VantrelLogin *login = VantrelLogin::getInstance();
+    {
+        Capture c;
+        login->addVantrelLoginProcessLogs(QStringLiteral("Container"), QStringLiteral("box-7"));
+        login->addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), loginToken);
+        login->addVantrelLoginProcessLogs(QStringLiteral("SasToken"), sasToken);
+    }
+
+    const QByteArray file = readAll(VantrelLogin::loginDataFileName);
+    QVERIFY(!file.contains("LOGIN-TOKEN-123"));
+    QVERIFY(!file.contains("SAS-TOKEN-456"));
+    // Indented, keys in sorted order.
+    QVERIFY(file.indexOf("\"Date and Time\"") < file.indexOf("\"TextLog\""));
+    QVERIFY(file.indexOf("\"TextLog\"") < file.indexOf("\"Type\""));
+    QVERIFY(file.contains("\n    "));
+
+    // This run's list holds earlier records too; the last three are the cloud login's.
+    const QJsonArray records = loginRecords();
+    QVERIFY(records.size() >= 3);
+    auto rec = [&](int fromEnd) { return records.at(records.size() - fromEnd).toObject().value("LoginData").toObject(); };
+    QCOMPARE(rec(3).value("Type").toString(), QStringLiteral("Container"));
+    QCOMPARE(rec(3).value("TextLog").toString(), QStringLiteral("box-7"));
+    QVERIFY(SecretStore::isProtected(rec(2).value("TextLog").toString()));
+    QVERIFY(SecretStore::isProtected(rec(1).value("TextLog").toString()));
+
+    ServerConfiguration *config = ServerConfiguration::getInstance();
+    config->setLoginToken(QString());
+    config->setSasToken(QString());
+    config->setContainer(QString());
+    {
+        Capture c;
+        QCOMPARE(login->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
+        for (const QString &m : qAsConst(g_messages)) {
+            QVERIFY2(!m.contains(QLatin1String("LOGIN-TOKEN-123")), qPrintable(m));
+            QVERIFY2(!m.contains(QLatin1String("SAS-TOKEN-456")), qPrintable(m));
+        }
+    }
+    QCOMPARE(config->getLoginToken(), loginToken);
+    QCOMPARE(config->getSasToken(), sasToken);
+    QCOMPARE(config->getContainer(), QStringLiteral("box-7"));
+}
+
+void TestShellFiles::clearTokensOfEarlierInstallationAreRead()
+{
+    QJsonArray a;
+    a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "LoginToken"}, {"TextLog", "old-clear-token"}}}});
+    a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "SasToken"}, {"TextLog", "old-clear-sas"}}}});
+    a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "LoginToken"}, {"TextLog", "newer-clear-token"}}}});
+    writeFile(VantrelLogin::loginDataFileName, QJsonDocument(a).toJson());
+    VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
+    // A later record of the same type wins.
+    QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), QStringLiteral("newer-clear-token"));
+    QCOMPARE(ServerConfiguration::getInstance()->getSasToken(), QStringLiteral("old-clear-sas"));
+}
+
+void TestShellFiles::tamperedTokenRestoresNothing()
+{
+    const QString good = SecretStore::protect(QStringLiteral("REAL-TOKEN-999"));
+    QByteArray raw = QByteArray::fromBase64(good.mid(5).toLatin1());
+    raw[13] = raw[13] ^ 0x20;
+    writeFile(VantrelLogin::loginDataFileName, record(QStringLiteral("LoginToken"), QStringLiteral("enc1:") + raw.toBase64()));
+    ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("before"));
+    {
+        Capture c;
+        VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
+        QVERIFY(!g_messages.join(QLatin1Char('\n')).contains(QLatin1String("REAL-TOKEN-999")));
+    }
+    QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), QString());
+}
+
+void TestShellFiles::untypedRecordWaitsForNextTypedRecord()
+{
+    VantrelLogin *login = VantrelLogin::getInstance();
+    login->addVantrelLoginProcessLogs(QStringLiteral("Seed"), QStringLiteral("seed"));
+    const QByteArray before = readAll(VantrelLogin::loginDataFileName);
+    const int count = loginRecords().size();
+    login->addVantrelLoginProcessLogs(QString(), QStringLiteral("untyped text"));
+    QCOMPARE(readAll(VantrelLogin::loginDataFileName), before);
+    login->addVantrelLoginProcessLogs(QStringLiteral("Typed"), QStringLiteral("typed text"));
+    const QJsonArray records = loginRecords();
+    QCOMPARE(records.size(), count + 2);
+    QCOMPARE(records.at(count).toObject().value("LoginData").toObject().value("TextLog").toString(),
+             QStringLiteral("untyped text"));
+    QCOMPARE(records.at(count + 1).toObject().value("LoginData").toObject().value("Type").toString(),
+             QStringLiteral("Typed"));
+}
+
+void TestShellFiles::previousLoginCheck_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("match any type") << record("Pilot", "pilot@example.com") << "pilot@example.com" << true;
+    QTest::newRow("case differs") << record("Pilot", "pilot@example.com") << "Pilot@example.com" << false;
+    QTest::newRow("no match") << record("Pilot", "pilot@example.com") << "other@example.com" << false;
+    QTest::newRow("element without LoginData") << QByteArray("[{\"x\":1}]") << "" << true;
+    QTest::newRow("missing file") << QByteArray() << "pilot@example.com" << false;
+}
+
+void TestShellFiles::previousLoginCheck()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, id);
+    QFETCH(bool, expected);
+    if (!content.isEmpty())
+        writeFile(VantrelLogin::loginDataFileName, content);
+    VantrelLogin *login = VantrelLogin::getInstance();
+    QCOMPARE(login->checkPreviousLoginCredentials(id), expected);
+    QCOMPARE(login->getPreviousLoginFlag(), expected);
+}
+
+void TestShellFiles::npntInitCompletedGivesSuccess()
+{
+    writeFile(VantrelLogin::loginDataFileName, record("Anything", " NPNT Init Process Is Completed."));
+    QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Success"));
+    writeFile(VantrelLogin::loginDataFileName, record("NPNT INIT PROCESS", "NPNT Init Process Is Completed."));
+    QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
+}
+
+void TestShellFiles::changeLogIsCopied()
+{
+    writeFile(QStringLiteral("CHANGELOG.txt"), QByteArray("stale"));
+    QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail")); // no login file
+    QFile resource(QStringLiteral(":assets/CHANGELOG"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    QCOMPARE(readAll(QStringLiteral("CHANGELOG.txt")), resource.readAll());
+}
+
+void TestShellFiles::systemPassword()
+{
+    VantrelLogin *login = VantrelLogin::getInstance();
+    QCOMPARE(login->readSystemPassword(), QString());
+    {
+        Capture c;
+        login->storeSystemPassword(QStringLiteral("FirstPass#1"));
+        login->storeSystemPassword(QStringLiteral("SecondPass#2"));
+        QCOMPARE(login->readSystemPassword(), QStringLiteral("FirstPass#1"));
+        const QString all = g_messages.join(QLatin1Char('\n'));
+        QVERIFY(!all.contains(QLatin1String("FirstPass")));
+        QVERIFY(!all.contains(QLatin1String("SecondPass")));
+    }
+    const QByteArray file = readAll(VantrelLogin::passwordFileName);
+    QVERIFY(!file.contains("FirstPass"));
+    QVERIFY(!file.contains("SecondPass"));
+    const QJsonArray entries = QJsonDocument::fromJson(file).array();
+    QCOMPARE(entries.size(), 2);
+    QVERIFY(SecretStore::isProtected(entries.at(0).toObject().value("Vantrel").toObject().value("Password").toString()));
+
+    // A clear password from an earlier installation still reads.
+    writeFile(VantrelLogin::passwordFileName,
+              QJsonDocument(QJsonArray{QJsonObject{{"Vantrel", QJsonObject{{"Password", "legacy"}}}}}).toJson());
+    QCOMPARE(login->readSystemPassword(), QStringLiteral("legacy"));
+}
+
+QTEST_GUILESS_MAIN(TestShellFiles)
+#include "tst_shellfiles.moc"

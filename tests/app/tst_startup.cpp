@@ -1,0 +1,227 @@
+// The start-up sequence of the program, run as a subprocess in a temporary working directory.
+#include "app/vantrellogin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifndef VANTREL_PROGRAM
+#define VANTREL_PROGRAM ""
+#endif
+
+namespace {
+const QByteArray kReady("main: root window loaded, entering the event loop");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A started program: its working directory and everything it printed on stderr.
+struct Run {
+    bool ready = false;
+    bool stillRunning = false;
+    int exitCode = 0;
+    QByteArray err;
+};
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void emptyDirectory();
+    void existingFilesStayAsTheyAre();
+    void storedTokensStayUnreadable();
+    void outdatedVersionResetsSettings();
+    void secondThemeSelected();
+
+private:
+    Run start(int settleMs = 300);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    QString m_program;
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+void TestStartup::initTestCase()
+{
+    m_program = QString::fromLocal8Bit(VANTREL_PROGRAM);
+    if (m_program.isEmpty())
+        m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/../quillmoor");
+    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
+}
+
+void TestStartup::init()
+{
+    m_dir.reset(new QTemporaryDir(QDir::currentPath() + QStringLiteral("/run-XXXXXX")));
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home/.config"))));
+}
+
+Run TestStartup::start(int settleMs)
+{
+    Run run;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_dir->path());
+    p.start(m_program, QStringList());
+    if (!p.waitForStarted(10000))
+        return run;
+    // Guard against a hang only; nothing here measures speed.
+    QDeadlineTimer guard(25000);
+    while (!run.err.contains(kReady) && p.state() == QProcess::Running && !guard.hasExpired()) {
+        p.waitForReadyRead(200);
+        run.err += p.readAllStandardError();
+    }
+    run.ready = run.err.contains(kReady);
+    // Still alive in its event loop after it said it entered it.
+    run.stillRunning = !p.waitForFinished(settleMs);
+    run.err += p.readAllStandardError();
+    if (run.stillRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    } else {
+        run.exitCode = p.exitCode();
+    }
+    return run;
+}
+
+void TestStartup::emptyDirectory()
+{
+    const Run run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY(run.stillRunning);
+
+    QVERIFY(QFileInfo(path("VantrelLoginData.json")).isFile());
+    QCOMPARE(QFileInfo(path("VantrelLoginData.json")).size(), qint64(0));
+    QVERIFY(QFileInfo(path("VantrelLogs.txt")).isFile());
+    QCOMPARE(QFileInfo(path("VantrelLogs.txt")).size(), qint64(0));
+    QVERIFY(QFileInfo(path("VantrelWorkspace")).isDir());
+    const QJsonArray settings = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    QCOMPARE(settings.size(), 6);
+    QCOMPARE(settings.at(5).toObject().value("versionNumber").toString(), QStringLiteral("V 2.3"));
+
+    QVERIFY(run.err.contains("Initialising Vantrel..........."));
+    QVERIFY(run.err.contains("VantrelLoginData file is not present "));
+    QVERIFY(run.err.contains("Current build number is same as previous"));
+    QVERIFY(run.err.contains("root WorkSpace created at  \"" + QFileInfo(path("VantrelWorkspace")).absoluteFilePath().toLocal8Bit()));
+    QVERIFY(!run.err.contains("Failed to load Splash Screen image!"));
+    // The root document loaded without QML errors.
+    QVERIFY2(!run.err.contains("qrc:/MainWindowStackView.qml:"), run.err.constData());
+    // Steps in their fixed order.
+    QVERIFY(run.err.indexOf("Initialising") < run.err.indexOf("VantrelLoginData file is not present"));
+    QVERIFY(run.err.indexOf("VantrelLoginData file is not present") < run.err.indexOf("Current build number"));
+    QVERIFY(run.err.indexOf("Current build number") < run.err.indexOf("root WorkSpace created"));
+    QVERIFY(run.err.indexOf("root WorkSpace created") < run.err.indexOf(kReady));
+}
+
+void TestStartup::existingFilesStayAsTheyAre()
+{
+    const QByteArray loginData("[\n    {\n        \"LoginData\": {\n            \"Type\": \"Pilot\"\n        }\n    }\n]\n");
+    const QByteArray logs("\n2025-01-01 10:00:00 Serial Port Status Disconnected");
+    writeFile(path("VantrelLoginData.json"), loginData);
+    writeFile(path("VantrelLogs.txt"), logs);
+    QVERIFY(QDir(m_dir->path()).mkdir("VantrelWorkspace"));
+    writeFile(path("VantrelWorkspace/keep.txt"), "x");
+
+    const Run run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QCOMPARE(readAll(path("VantrelLoginData.json")), loginData);
+    QCOMPARE(readAll(path("VantrelLogs.txt")), logs);
+    QCOMPARE(readAll(path("VantrelWorkspace/keep.txt")), QByteArray("x"));
+    QVERIFY(run.err.contains(" VantrelLoginData file already Exist"));
+    QVERIFY(run.err.contains("VantrelLoginData file read "));
+    QVERIFY(run.err.contains("file already Exist"));
+    QVERIFY(run.err.contains("Directory exits at "));
+    // Only the size of the login data is logged, never its content.
+    QVERIFY(!run.err.contains("Pilot"));
+}
+
+void TestStartup::storedTokensStayUnreadable()
+{
+    // Written by this process under the same per-user key the program will use.
+    const QByteArray oldCwd = QDir::currentPath().toLocal8Bit();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("home/.config")));
+    QDir::setCurrent(m_dir->path());
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("Container"), QStringLiteral("box-1"));
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), QStringLiteral("TOKEN-ABC-111"));
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("SasToken"), QStringLiteral("SAS-DEF-222"));
+    QDir::setCurrent(QString::fromLocal8Bit(oldCwd));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    const QByteArray stored = readAll(path("VantrelLoginData.json"));
+    QVERIFY(stored.contains("\"LoginToken\""));
+    QVERIFY(!stored.contains("TOKEN-ABC-111"));
+    QVERIFY(!stored.contains("SAS-DEF-222"));
+
+    const Run run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QCOMPARE(readAll(path("VantrelLoginData.json")), stored);
+    QVERIFY(!run.err.contains("TOKEN-ABC-111"));
+    QVERIFY(!run.err.contains("SAS-DEF-222"));
+    QVERIFY(!run.err.contains("enc1:"));
+}
+
+void TestStartup::outdatedVersionResetsSettings()
+{
+    QJsonArray old;
+    old.append(QJsonObject{{"generalSettings", QJsonObject{{"Distance", "Feets"}, {"PilotName", "Old Pilot"}}}});
+    old.append(QJsonObject{{"themeValue", 0}});
+    old.append(QJsonObject{{"defaultTeam", "team"}});
+    old.append(QJsonObject{{"disconnectTime", 9000}});
+    old.append(QJsonObject{{"initialSetupFlag", 1}});
+    old.append(QJsonObject{{"versionNumber", "V 2.2"}});
+    writeFile(path("generalSettings.json"), QJsonDocument(old).toJson());
+
+    const Run run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY(run.err.contains("Build number is updated"));
+    const QJsonArray now = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    QCOMPARE(now.size(), 6);
+    QCOMPARE(now.at(1).toObject().value("themeValue").toInt(), 1);
+    QCOMPARE(now.at(5).toObject().value("versionNumber").toString(), QStringLiteral("V 2.3"));
+    QVERIFY(now.at(0).toObject().value("generalSettings").toObject().value("PilotName").toString() != "Old Pilot");
+}
+
+void TestStartup::secondThemeSelected()
+{
+    // Start once for the default file, then switch the stored theme.
+    Run run = start(0);
+    QVERIFY2(run.ready, run.err.constData());
+    QJsonArray settings = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    QCOMPARE(settings.size(), 6);
+    settings.replace(1, QJsonObject{{"themeValue", 0}});
+    writeFile(path("generalSettings.json"), QJsonDocument(settings).toJson());
+
+    run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY(run.err.contains("Current build number is same as previous"));
+    QVERIFY(run.err.contains("theme value= QJsonValue(double, 0)"));
+    // The stored choice is read, not rewritten.
+    QCOMPARE(QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array().at(1).toObject().value("themeValue").toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
