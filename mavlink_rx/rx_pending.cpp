@@ -5,21 +5,9 @@
 
 void MySerialPort::handleRcChannels(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
 
-void MySerialPort::handleParamValue(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
-void MySerialPort::handleParamSet(const mavlink_message_t &) {} // filled in by rx_parameters.cpp
 
-void MySerialPort::handleStatusText(const mavlink_message_t &) {} // filled in by rx_statustext.cpp
 
-void MySerialPort::handleSetMode(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleCommandAck(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
 void MySerialPort::handleFileTransferProtocol(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleLogEntry(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleLogData(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleAutopilotVersion(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleNpntKey(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleNpntCommand(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
-void MySerialPort::handleNpntCommandAck(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
 
 void MySerialPort::handleMissionRequest(const mavlink_message_t &) {} // filled in by the mission exchange work
 void MySerialPort::handleMissionCount(const mavlink_message_t &) {} // filled in by the mission exchange work

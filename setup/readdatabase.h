@@ -37,6 +37,15 @@ public:
     Q_INVOKABLE float getParamValue() const { return m_paramValue; }
     Q_INVOKABLE int getParamType() const { return m_paramType; }
 
+    // The one write path of the vehicle's PARAM_VALUE stream into the link's parameter cache; it keeps
+    // the name index in step with the four maps.
+    static void storeVehicleParameter(int index, const QString &name, const QString &typeText,
+                                      const QString &countText, const QString &valueText);
+    // Lowest cache index holding exactly this name, or -1; never scans the cache.
+    static int lowestIndexOf(const QString &name);
+    // All cache indices holding exactly this name, ascending.
+    static QList<int> indicesOf(const QString &name);
+
 private:
     void loadIndex(int index, bool intoRecord);
 

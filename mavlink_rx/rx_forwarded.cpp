@@ -1,0 +1,78 @@
+// Messages handed on whole (or reduced to a few numbers) to the classes that own their protocol,
+// and the link's own AUTOPILOT_VERSION slot.
+
+#include "app/mainwindowglobalcontext.h"
+#include "link/myserialport.h"
+
+#include <QDebug>
+
+void MySerialPort::handleSetMode(const mavlink_message_t &message)
+{
+    mavlink_set_mode_t ignored;
+    mavlink_msg_set_mode_decode(&message, &ignored);
+}
+
+void MySerialPort::handleCommandAck(const mavlink_message_t &message)
+{
+    mavlink_msg_command_ack_decode(&message, &m_commandAck);
+    qDebug() << "Command :" << m_commandAck.command;
+    qDebug() << "Result :" << m_commandAck.result;
+    emit mavlinkCommandResult(static_cast<int>(m_commandAck.command), static_cast<int>(m_commandAck.result));
+}
+
+void MySerialPort::handleLogEntry(const mavlink_message_t &message)
+{
+    emit logRequestList(message);
+}
+
+void MySerialPort::handleLogData(const mavlink_message_t &message)
+{
+    emit logDataResponce(message);
+}
+
+void MySerialPort::handleAutopilotVersion(const mavlink_message_t &message)
+{
+    mavlink_autopilot_version_t version;
+    mavlink_msg_autopilot_version_decode(&message, &version);
+    emit firmwareVersionSignal(message);
+}
+
+void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &)
+{
+    qDebug() << "********************Received Fencce point";
+}
+
+void MySerialPort::handleNpntKey(const mavlink_message_t &message)
+{
+    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
+        emit mavlinkKeyReceive(message);
+}
+
+void MySerialPort::handleNpntCommand(const mavlink_message_t &message)
+{
+    emit mavlinkCommandTransfer(message);
+}
+
+void MySerialPort::handleNpntCommandAck(const mavlink_message_t &message)
+{
+    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
+        emit mavlinkCommandAckTransfer(message);
+}
+
+void MySerialPort::receiveFirmwareVersion(mavlink_message_t message)
+{
+    mavlink_autopilot_version_t version;
+    mavlink_msg_autopilot_version_decode(&message, &version);
+    const uint32_t v = version.flight_sw_version;
+    if (v == 0) {
+        setFmuvProperty(QStringLiteral("NA"));
+        return;
+    }
+    const unsigned major = (v >> 24) & 0xFF;
+    const unsigned minor = (v >> 16) & 0xFF;
+    const unsigned patch = (v >> 8) & 0xFF;
+    const QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+    setFmuvProperty(text);
+    m_firmwareMajorMinor = QStringLiteral("%1.%2").arg(major).arg(minor);
+    qDebug() << "Firmware version :" << major << "." << minor << "." << patch << "........." << text;
+}

@@ -1,0 +1,61 @@
+// PARAM_VALUE fills the parameter cache, drives the download progress and completes a full download;
+// PARAM_SET from the vehicle is decoded and dropped.
+
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
+#include "setup/readdatabase.h"
+
+namespace {
+
+bool isNameByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+           || c == '_';
+}
+
+} // namespace
+
+void MySerialPort::handleParamValue(const mavlink_message_t &message)
+{
+    // Another component's parameter list would overwrite the autopilot's entries at the same index.
+    if (message.sysid != kVehicleSystemId || message.compid != kVehicleComponentId)
+        return;
+    mavlink_msg_param_value_decode(&message, &m_paramValue);
+
+    // All 16 bytes are walked: the field has no terminator when full, and bytes after a skipped
+    // byte still count.
+    QString name;
+    for (int i = 0; i < MAVLINK_MSG_PARAM_VALUE_FIELD_PARAM_ID_LEN; ++i) {
+        const char c = m_paramValue.param_id[i];
+        if (isNameByte(c))
+            name.append(QLatin1Char(c));
+    }
+
+    const int index = m_paramValue.param_index;
+    const int count = m_paramValue.param_count;
+    ReadDatabase::storeVehicleParameter(index, name, QString::number(m_paramValue.param_type),
+                                        QString::number(count),
+                                        QString::number(static_cast<double>(m_paramValue.param_value), 'g', 6));
+    m_serialPortParamFlag = 1;
+
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    if (adapter->getParamDownloadFlag()) {
+        if (index == count - 1) {
+            m_progressBarValue = 1.0f;
+            emit paramDownloadSuccessfully();
+            VehicleTypeManager::getInstance()->setVehicleType();
+            adapter->setParamDownloadFlag(false);
+        } else if (count > 0) {
+            m_progressBarValue = static_cast<float>(index + 1) / static_cast<float>(count);
+        }
+        // A count of 0 would divide by zero; the progress keeps its value.
+    }
+    emit paramUpdated(name, m_paramValue.param_value);
+}
+
+void MySerialPort::handleParamSet(const mavlink_message_t &message)
+{
+    mavlink_param_set_t ignored;
+    mavlink_msg_param_set_decode(&message, &ignored);
+}

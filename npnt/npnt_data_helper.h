@@ -1,0 +1,27 @@
+#ifndef NPNT_DATA_HELPER_H
+#define NPNT_DATA_HELPER_H
+
+#include <QObject>
+#include <QString>
+
+// NPNT shared data; here the drone id by which the station knows the connected vehicle.
+class NPNT_Data_helper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString droneIdProperty READ getDroneIdProperty WRITE setDroneIdProperty NOTIFY droneIdPropertyChanged)
+public:
+    explicit NPNT_Data_helper(QObject *parent = nullptr);
+    static NPNT_Data_helper *getInstance();
+
+    QString getDroneIdProperty() const { return m_droneId; }
+    // Emits droneIdPropertyChanged on every call, also when the id is unchanged.
+    void setDroneIdProperty(QString droneId);
+
+signals:
+    void droneIdPropertyChanged(QString droneId);
+
+private:
+    QString m_droneId = QStringLiteral("NA");
+};
+
+#endif // NPNT_DATA_HELPER_H
