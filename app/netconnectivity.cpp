@@ -48,6 +48,8 @@ bool NetConnectivity::checkConnectivity()
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the probe gives a silent server its full time.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(probeTimeoutMs);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::UniqueConnection);
