@@ -87,6 +87,9 @@ public:
     void reconnectIfClosed();
     void startReconnectTimer();
 
+    // Whether the selected transport itself is open (device open, UDP bound, Bluetooth connected).
+    bool isLinkOpen();
+
     // Packs the station HEARTBEAT on the link's channel and writes it.
     void sendHeartbeat();
 
@@ -258,7 +261,6 @@ private:
     void handleMountOrientation(const mavlink_message_t &message);     // 265 telemetry
 
     // ---- Transport ----
-    bool isLinkOpen();
     bool openLink(QIODevice::OpenMode mode);
     void closeLink();
     void bindReadEntry();

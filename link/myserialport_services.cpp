@@ -2,6 +2,7 @@
 
 #include "link/myserialport.h"
 
+#include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
 
@@ -9,7 +10,9 @@
 
 void MySerialPort::announceDroneIdAtOpen()
 {
-    // Pending the global UI context: with the NPNT feature off the id is the serial number.
+    // With the NPNT feature off the drone id is the serial number of the port.
+    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
+        return;
     setDroneIdProperty(m_portSerialNumber);
     qDebug() << "setDroneIdProperty " << m_portSerialNumber;
 }
