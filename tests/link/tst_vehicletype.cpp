@@ -5,6 +5,7 @@
 #include "link/vehicletypemanager.h"
 #include "setup/readdatabase.h"
 
+#include <QGeoCoordinate>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +23,7 @@ private slots:
     void waypointRadius();
     void typeFromUI_data();
     void typeFromUI();
+    void landPointWithoutWaypoints();
 };
 
 void TstVehicleType::typeAfterDownload_data()
@@ -151,6 +153,14 @@ void TstVehicleType::typeFromUI()
     manager.setVehicleTypeFromUI(index);
     QCOMPARE(manager.getVehicleType(), type);
     QCOMPARE(changed.count(), 0);
+}
+
+void TstVehicleType::landPointWithoutWaypoints()
+{
+    VehicleTypeManager manager;
+    manager.setInitialIndex(7);
+    QVERIFY(!manager.calcLandAltCoord().isValid());
+    QCOMPARE(manager.getInitialIndex(), 7);
 }
 
 QTEST_GUILESS_MAIN(TstVehicleType)
