@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QScreen>
 #include <QWindow>
 
@@ -93,20 +92,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     context->setQmlEngine(&engine);
 
-    QQmlContext *root = engine.rootContext();
-    root->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
-    root->setContextProperty(QStringLiteral("Geofence"), &context->m_geoFencePolygon);
-    root->setContextProperty(QStringLiteral("Lists"), &context->m_listModel);
-    root->setContextProperty(QStringLiteral("LiveTrackerList"), &context->m_liveTrackerMarker);
-    root->setContextProperty(QStringLiteral("RallyPoint"), &context->m_rallyPoint);
-    root->setContextProperty(QStringLiteral("pathController"), &context->m_pathController);
-    root->setContextProperty(QStringLiteral("mapCircleModel"), &context->m_mapCircleModel);
-    root->setContextProperty(QStringLiteral("SurveyPolygon"), &context->m_surveyPolygon);
-    root->setContextProperty(QStringLiteral("SurveyMissionDirection"), &context->m_missionDirection);
-    root->setContextProperty(QStringLiteral("MissionTypeWidget"), &context->m_missionTypeWidget);
-    root->setContextProperty(QStringLiteral("ObstaclePolygon"), &context->m_obstaclePolygon);
-    root->setContextProperty(QStringLiteral("ObstacleCircle"), &context->m_obstacleCircle);
-    root->setContextProperty(QStringLiteral("debug_mode"), false);
+    QmlRegistry::publishContextProperties(engine.rootContext());
 
     QPixmap splashImage(QStringLiteral(":assets/zorv_splashScreen.png"));
     if (splashImage.isNull())

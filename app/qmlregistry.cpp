@@ -1,7 +1,9 @@
 #include "app/qmlregistry.h"
 
+#include "app/audiomodule.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
+#include "app/gpsupdate.h"
 #include "app/localstrings.h"
 #include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
@@ -12,6 +14,7 @@
 #include "app/vantrellogin.h"
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
+#include "camera/cameragimblecontroller.h"
 #include "link/batterysafertl.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -24,6 +27,8 @@
 #include "sync/readteams.h"
 #include "sync/teammodehelper.h"
 
+#include <QCoreApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 
 #include <functional>
@@ -93,6 +98,7 @@ void registerTypes()
     done = true;
 
     // ---- Singleton types ----
+    SINGLETON(GPSUpdate);
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
@@ -103,6 +109,7 @@ void registerTypes()
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     SINGLETON(LoginValidation);
+    SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(CameraGimbalSettings);
@@ -111,6 +118,7 @@ void registerTypes()
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
+    SINGLETON(AudioModule);
     SINGLETON(Slider);
 
     // ---- Creatable types ----
@@ -127,6 +135,24 @@ void registerTypes()
 const QList<Registration> &registrations()
 {
     return table();
+}
+
+void publishContextProperties(QQmlContext *root)
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    root->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
+    root->setContextProperty(QStringLiteral("Geofence"), &context->m_geoFencePolygon);
+    root->setContextProperty(QStringLiteral("Lists"), &context->m_listModel);
+    root->setContextProperty(QStringLiteral("LiveTrackerList"), &context->m_liveTrackerMarker);
+    root->setContextProperty(QStringLiteral("RallyPoint"), &context->m_rallyPoint);
+    root->setContextProperty(QStringLiteral("pathController"), &context->m_pathController);
+    root->setContextProperty(QStringLiteral("mapCircleModel"), &context->m_mapCircleModel);
+    root->setContextProperty(QStringLiteral("SurveyPolygon"), &context->m_surveyPolygon);
+    root->setContextProperty(QStringLiteral("SurveyMissionDirection"), &context->m_missionDirection);
+    root->setContextProperty(QStringLiteral("MissionTypeWidget"), &context->m_missionTypeWidget);
+    root->setContextProperty(QStringLiteral("ObstaclePolygon"), &context->m_obstaclePolygon);
+    root->setContextProperty(QStringLiteral("ObstacleCircle"), &context->m_obstacleCircle);
+    root->setContextProperty(QStringLiteral("debug_mode"), false);
 }
 
 } // namespace QmlRegistry

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QObject;
+class QQmlContext;
 
 // Every class that QML documents use, made known to the engine in its own module, version 1.0.
 namespace QmlRegistry {
@@ -25,6 +26,9 @@ void registerTypes();
 
 // The registrations made by registerTypes, in order.
 const QList<Registration> &registrations();
+
+// Publishes the global context's models (and "applicationDirPath", "debug_mode") on `root`.
+void publishContextProperties(QQmlContext *root);
 
 } // namespace QmlRegistry
 
