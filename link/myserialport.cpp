@@ -78,6 +78,7 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     loadLinkSettings();
 
     m_serialPort = new QSerialPort();
+    connect(m_serialPort, &QSerialPort::errorOccurred, this, &MySerialPort::serialErrorOccurred);
     if (QFile::exists(QStringLiteral("logfile.json")))
         QFile::remove(QStringLiteral("logfile.json"));
 
@@ -422,6 +423,21 @@ void MySerialPort::setInterFace(int interfaceNum)
 int MySerialPort::getInterFace()
 {
     return m_interface;
+}
+
+void MySerialPort::serialErrorOccurred()
+{
+    const QSerialPort::SerialPortError error = m_serialPort->error();
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!m_serialPort->isOpen())
+        return;
+    // A vanished device keeps reporting read errors in a busy loop while open. Closing it keeps the
+    // error for the no-data check, which reports the disconnect.
+    qDebug() << "MySerialPort: serial port error, closing:" << m_serialPort->errorString();
+    void (MySerialPort::*entry)() = &MySerialPort::readData;
+    disconnect(m_serialPort, &QSerialPort::readyRead, this, entry);
+    m_serialPort->close();
 }
 
 void MySerialPort::tcpConnected()

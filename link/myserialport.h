@@ -209,6 +209,8 @@ private slots:
     // A TCP error before the connection was made fails the open.
     void tcpErrorOccurred();
     void tcpConnected();
+    // A device that vanished (read or resource error) is closed at once.
+    void serialErrorOccurred();
     // Every opening of the link allows one more vibration failsafe write (mavlink_rx/rx_telemetry.cpp).
     void resetVibrationFailsafe();
 
