@@ -1,0 +1,78 @@
+#ifndef FLIGHTMODESCONTROLLER_H
+#define FLIGHTMODESCONTROLLER_H
+
+#include "setup/readdatabase.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Back end of the flight-mode settings page (the six switch slots FLTMODE1..6, the switch channel
+// FLTMODE_CH and SIMPLE) and of mode changes by name. Slot values cross the page as indexes into the
+// 22-entry copter list of getFlightModes(); the vehicle stores ArduPilot copter mode numbers.
+class FlightModesController : public QObject
+{
+    Q_OBJECT
+public:
+    static FlightModesController *getInstance();
+
+    // List index of the settings page -> copter mode number, and back.
+    static int indexToModeNumber(int index);
+    static int modeNumberToIndex(int modeNumber);
+    // Switch slot 1..6 of a mode-switch pulse width.
+    static int slotForPwm(int pwm);
+
+    Q_INVOKABLE void getAllUpdatedFlightModesFromDatabase();
+    Q_INVOKABLE int getFlightMode1();
+    Q_INVOKABLE int getFlightMode2();
+    Q_INVOKABLE int getFlightMode3();
+    Q_INVOKABLE int getFlightMode4();
+    Q_INVOKABLE int getFlightMode5();
+    Q_INVOKABLE int getFlightMode6();
+    Q_INVOKABLE void setFlightMode1(int value);
+    Q_INVOKABLE void setFlightMode2(int value);
+    Q_INVOKABLE void setFlightMode3(int value);
+    Q_INVOKABLE void setFlightMode4(int value);
+    Q_INVOKABLE void setFlightMode5(int value);
+    Q_INVOKABLE void setFlightMode6(int value);
+    Q_INVOKABLE int getFlightModeChannel();
+    Q_INVOKABLE void setFlightModeChannel(int value);
+    Q_INVOKABLE int getSimpleMode();
+    Q_INVOKABLE void setSimpleMode(int value);
+    Q_INVOKABLE int getRcChannelPwmValue();
+    Q_INVOKABLE void setRcChannelPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t rcChan3,
+                                          uint16_t rcChan4, uint16_t rcChan5, uint16_t rcChan6,
+                                          uint16_t rcChan7, uint16_t rcChan8);
+    Q_INVOKABLE QStringList getFlightModes();
+    // Unused by the screens: DO_VTOL_TRANSITION to fixed wing (true) or multicopter (false).
+    Q_INVOKABLE void sendVtolTransition(bool toFixedWing);
+
+public slots:
+    // Reached from the joystick's mode button through a queued connection.
+    void setFlightMode(QString flightMode);
+
+private:
+    explicit FlightModesController(QObject *parent = nullptr);
+    Q_DISABLE_COPY(FlightModesController)
+
+    // Loads one parameter into *target (truncated); a parameter the table does not hold leaves it.
+    void loadParameter(const QString &name, int *target);
+    int getSlot(int slot, int modeNumber);
+    void setSlot(int slot, int index, int *target);
+    // PARAM_SET to the vehicle, then the same value into the local parameter table.
+    void writeParameter(const QString &name, int value);
+
+    ReadDatabase m_readDatabase;
+    int m_flightMode1 = 0;
+    int m_flightMode2 = 0;
+    int m_flightMode3 = 0;
+    int m_flightMode4 = 0;
+    int m_flightMode5 = 0;
+    int m_flightMode6 = 0;
+    int m_flightModeChannel = 0;
+    int m_simpleMode = 0;
+    uint16_t m_modeChannelPwm = 0;
+};
+
+#endif // FLIGHTMODESCONTROLLER_H
