@@ -1,5 +1,6 @@
 #include "link/myserialport.h"
 #include "mavframes.h"
+#include "messagecapture.h"
 #include "setup/mapwrapper.h"
 #include "setup/readdatabase.h"
 
@@ -27,12 +28,6 @@ void fillCache(const QList<int> &indices, int count)
 {
     for (int i : indices)
         vehicleSends(QStringLiteral("P%1").arg(i), float(i) + 0.5f, uint16_t(count), uint16_t(i));
-}
-
-QStringList captured;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    captured << msg;
 }
 
 } // namespace
@@ -254,11 +249,13 @@ void TestReadDatabase::mapWrapperDump()
     fillCache({0, 1}, 2);
     vehicleSends("P1", 6.0f, 2, 4);
     MapWrapper wrapper;
-    captured.clear();
-    QtMessageHandler old = qInstallMessageHandler(captureMessages);
-    wrapper.readRecordFromMap("P1");
-    wrapper.readRecordFromMap("NOPE");
-    qInstallMessageHandler(old);
+    QStringList captured;
+    {
+        MessageCapture capture;
+        wrapper.readRecordFromMap("P1");
+        wrapper.readRecordFromMap("NOPE");
+        captured = capture.messages();
+    }
     QCOMPARE(captured.size(), 8);
     QVERIFY(captured.at(0).startsWith("Key index is ") && captured.at(0).endsWith("(1, 4)"));
     QVERIFY(captured.at(1).startsWith("key index is is") && captured.at(1).endsWith("1"));
