@@ -5,8 +5,10 @@
 #include "link/myserialport.h"
 
 #include "app/localstrings.h"
+#include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
+#include "npnt/zorv_commander.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,7 +61,10 @@ void MySerialPort::checkDirectory()
 
 void MySerialPort::callAfterParameterDownload()
 {
-    // Only with the NPNT feature on, which is off in this build until the global context lands.
+    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 1)
+        return;
+    qDebug() << "Drone Id Request Sent";
+    ZORV_COMMANDER::getInstance()->requestDroneId();
 }
 
 QString MySerialPort::getAndroidFolderPath()

@@ -3,9 +3,6 @@
 
 #include "link/myserialport.h"
 
-void MySerialPort::handleRcChannels(const mavlink_message_t &) {} // filled in by rx_telemetry.cpp
-
-
 
 void MySerialPort::handleFileTransferProtocol(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
 
