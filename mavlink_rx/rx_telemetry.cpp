@@ -6,8 +6,10 @@
 
 #include "app/settingshandler.h"
 #include "camera/cameragimblecontroller.h"
+#include "link/flightmodescontroller.h"
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"
+#include "setup/rccalibrationcontroller.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -125,6 +127,40 @@ void MySerialPort::handleHomePosition(const mavlink_message_t &message)
     emit homePositionRcv(message);
     qDebug() << "Home Location From Device : lat:" << latitude << " lon:" << longitude
              << " alt:" << altitude;
+}
+
+void MySerialPort::handleRcChannels(const mavlink_message_t &message)
+{
+    mavlink_msg_rc_channels_decode(&message, &m_rcChannels);
+    const mavlink_rc_channels_t &rc = m_rcChannels;
+    const uint16_t channels[18] = {rc.chan1_raw,  rc.chan2_raw,  rc.chan3_raw,  rc.chan4_raw,
+                                   rc.chan5_raw,  rc.chan6_raw,  rc.chan7_raw,  rc.chan8_raw,
+                                   rc.chan9_raw,  rc.chan10_raw, rc.chan11_raw, rc.chan12_raw,
+                                   rc.chan13_raw, rc.chan14_raw, rc.chan15_raw, rc.chan16_raw,
+                                   rc.chan17_raw, rc.chan18_raw};
+
+    emit rssiStrength(static_cast<int>(rc.rssi / 255.0 * 100.0));
+
+    RCCalibrationController *rcCalibration = RCCalibrationController::getInstance();
+    // The store mirrors the values into the gimbal settings by the count of the previous message,
+    // so the count is set only after the values.
+    m_uiUpdater->setRCChannelPWMValues(channels);
+    rcCalibration->setRCPWMChanDataToUpdater(channels);
+    rcCalibration->getRCRollPitchYawUpdatedChannels();
+    m_uiUpdater->setRCChannelCounts(rc.chancount);
+    rcCalibration->setAllChannelsPWMValue(channels);
+    m_uiUpdater->setRCThrottlePWMValue(channels[0], channels[1], channels[2], channels[3],
+                                       channels[4], channels[5], channels[6], channels[7]);
+    m_uiUpdater->setRCRollPWMValue(channels[0], channels[1], channels[2], channels[3], channels[4],
+                                   channels[5], channels[6], channels[7]);
+    m_uiUpdater->setRCPitchPWMValue(channels[0], channels[1], channels[2], channels[3], channels[4],
+                                    channels[5], channels[6], channels[7]);
+    m_uiUpdater->setRCYawPWMValue(channels[0], channels[1], channels[2], channels[3], channels[4],
+                                  channels[5], channels[6], channels[7]);
+    FlightModesController::getInstance()->setRcChannelPWMValue(channels[0], channels[1], channels[2],
+                                                               channels[3], channels[4], channels[5],
+                                                               channels[6], channels[7]);
+    emit rcPWMChannelSignal();
 }
 
 void MySerialPort::handleScaledImu(const mavlink_message_t &message)

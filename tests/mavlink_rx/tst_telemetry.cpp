@@ -4,6 +4,7 @@
 
 #include "app/settingshandler.h"
 #include "camera/cameragimblecontroller.h"
+#include "link/flightmodescontroller.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -70,6 +71,9 @@ private slots:
     void vibrationValues();
     void homePosition_data();
     void homePosition();
+    void rcChannels_data();
+    void rcChannels();
+    void rcChannelsFeedsEveryStoreBeforeTheSignal();
     void magCalProgress_data();
     void magCalProgress();
     void servoOutputRaw_data();
@@ -474,6 +478,110 @@ void TstTelemetry::homePosition()
     QVERIFY(std::fabs(settings->getHomeLongitude() - lon) < 1e-12);
     QCOMPARE(settings->getHomeAltitude(), alt);
     QCOMPARE(latAtSignal, settings->getHomeLatitude());
+}
+
+// ---------------------------------------------------------------- RC_CHANNELS
+
+void TstTelemetry::rcChannels_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("rssiPercent");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("chan18");
+
+    mavlink_rc_channels_t rc{};
+    uint16_t *chans[] = {&rc.chan1_raw,  &rc.chan2_raw,  &rc.chan3_raw,  &rc.chan4_raw,  &rc.chan5_raw,
+                         &rc.chan6_raw,  &rc.chan7_raw,  &rc.chan8_raw,  &rc.chan9_raw,  &rc.chan10_raw,
+                         &rc.chan11_raw, &rc.chan12_raw, &rc.chan13_raw, &rc.chan14_raw, &rc.chan15_raw,
+                         &rc.chan16_raw, &rc.chan17_raw, &rc.chan18_raw};
+    for (int i = 0; i < 18; ++i)
+        *chans[i] = uint16_t(1000 + 10 * i);
+    rc.chancount = 16;
+    const struct { const char *name; uint8_t rssi; int percent; } rssiRows[] = {
+        {"rssi 255 is 100", 255, 100}, {"rssi 254 is 99", 254, 99}, {"rssi 128 is 50", 128, 50},
+        {"rssi 2 is 0", 2, 0},         {"rssi 0 is 0", 0, 0}};
+    for (const auto &row : rssiRows) {
+        rc.rssi = row.rssi;
+        QTest::newRow(row.name) << frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc) << row.percent << 16 << 1170;
+    }
+    rc.rssi = 200;
+    rc.chancount = 0;
+    QTest::newRow("count 0 passed unchanged") << frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc) << 78 << 0 << 1170;
+    rc.chancount = 40;
+    QTest::newRow("count above 18 passed unchanged") << frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc) << 78 << 40
+                                                     << 1170;
+    rc.chan18_raw = 65535;
+    QTest::newRow("undelivered channel forwarded") << frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc, 1) << 78 << 40
+                                                   << 65535;
+    // Cut after chan16 (bytes 4..35): chan17, chan18, chancount and rssi read 0.
+    QTest::newRow("short payload") << frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc, 2, 36) << 0 << 0 << 0;
+}
+
+void TstTelemetry::rcChannels()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(int, rssiPercent);
+    QFETCH(int, count);
+    QFETCH(int, chan18);
+    QSignalSpy rssi(MySerialPort::getInstance(), &MySerialPort::rssiStrength);
+    QSignalSpy done(MySerialPort::getInstance(), &MySerialPort::rcPWMChannelSignal);
+    feed(frame);
+    QCOMPARE(rssi.count(), 1);
+    QCOMPARE(rssi.at(0).at(0).toInt(), rssiPercent);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(ui()->getRCChannelCounts(), count);
+    QCOMPARE(int(ui()->getRCPWMChanDataToUpdater()[0]), 1000);
+    QCOMPARE(int(ui()->getRCPWMChanDataToUpdater()[17]), chan18);
+    RCCalibrationController *rc = RCCalibrationController::getInstance();
+    QCOMPARE(rc->getRCChannelValueAtIndex(17), chan18);
+    QCOMPARE(int(rc->getRCPWMChanDataToUpdater()[17]), chan18);
+    QCOMPARE(rc->getChannel8PwmValue(), 1070);
+}
+
+void TstTelemetry::rcChannelsFeedsEveryStoreBeforeTheSignal()
+{
+    ReadDatabase db;
+    db.updateValueInDatabase("RCMAP_ROLL", 1);
+    db.updateValueInDatabase("RCMAP_PITCH", 2);
+    db.updateValueInDatabase("RCMAP_THROTTLE", 3);
+    db.updateValueInDatabase("RCMAP_YAW", 4);
+    db.updateValueInDatabase("FLTMODE_CH", 5);
+
+    mavlink_rc_channels_t rc{};
+    rc.chan1_raw = 1501;
+    rc.chan2_raw = 1502;
+    rc.chan3_raw = 1103;
+    rc.chan4_raw = 1504;
+    rc.chan5_raw = 1805;
+    rc.chan9_raw = 1909;
+    rc.chancount = 12;
+    rc.rssi = 255;
+
+    struct Seen { int throttle, roll, pitch, yaw, mode, count, gimbal9; } seen{};
+    auto conn = connect(MySerialPort::getInstance(), &MySerialPort::rcPWMChannelSignal, this, [&] {
+        seen = {ui()->getRCThrottlePWMValue(), ui()->getRCRollPWMValue(), ui()->getRCPitchPWMValue(),
+                ui()->getRCYawPWMValue(), FlightModesController::getInstance()->getRcChannelPwmValue(),
+                ui()->getRCChannelCounts(), CameraGimbalSettings::getInstance()->getRcChannelValue(8)};
+    });
+    feed(frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc));
+    feed(frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc));
+    disconnect(conn);
+    QCOMPARE(seen.throttle, 1103);
+    QCOMPARE(seen.roll, 1501);
+    QCOMPARE(seen.pitch, 1502);
+    QCOMPARE(seen.yaw, 1504);
+    // The flight-mode page reads the switch slot of the kept channel-5 pulse width.
+    QCOMPARE(seen.mode, FlightModesController::slotForPwm(1805));
+    QCOMPARE(seen.count, 12);
+    QCOMPARE(seen.gimbal9, 1909);
+
+    // A new channel map in the parameter table is used by the very next message.
+    db.updateValueInDatabase("RCMAP_THROTTLE", 9); // beyond the eight passed: value stays
+    db.updateValueInDatabase("RCMAP_ROLL", 5);
+    rc.chan3_raw = 1333;
+    feed(frameOf(MAVLINK_MSG_ID_RC_CHANNELS, rc));
+    QCOMPARE(ui()->getRCThrottlePWMValue(), 1103);
+    QCOMPARE(ui()->getRCRollPWMValue(), 1805);
 }
 
 // ---------------------------------------------------------------- MAG_CAL_PROGRESS
