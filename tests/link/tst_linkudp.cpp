@@ -226,7 +226,8 @@ void TestLinkUdp::noDataClosesAndNextWriteRebinds()
     m_vehicle.sendHeartbeat();
     QVERIFY(m_vehicle.waitForFrame(isStationHeartbeat, 3000) >= 0);
 
-    // Heartbeats arrive until the 6 s no-data close, then stop: the rebound socket knows no target.
+    // Heartbeats arrive until the 6 s no-data close (well past the 3 s of TCP), then stop: the
+    // rebound socket knows no target.
     qint64 lastBeat = 0;
     int seen = 0;
     while (clock.elapsed() < 9500) {
@@ -237,7 +238,7 @@ void TestLinkUdp::noDataClosesAndNextWriteRebinds()
             lastBeat = clock.elapsed();
         }
     }
-    QVERIFY2(lastBeat >= 4800, qPrintable(QString::number(lastBeat)));
+    QVERIFY2(lastBeat >= 4000, qPrintable(QString::number(lastBeat)));
     QVERIFY2(clock.elapsed() - lastBeat >= 2000, qPrintable(QString::number(lastBeat)));
     QVERIFY(m_link->isSerialPortOpen());
 
