@@ -1,5 +1,6 @@
 /* MAVLink core: types, X.25 checksum, frame parser and finalizer.
- * Copied by tools/mavgen/generate.js into the generated library; the dialect table comes before it. */
+ * Copied by tools/mavgen/generate.js into the generated library; the dialect table and the checksum
+ * tables come before it. */
 #pragma once
 
 #include <stdint.h>
@@ -172,6 +173,16 @@ MAVLINK_HELPER void crc_accumulate_buf(uint16_t *crcAccum, const char *pBuffer, 
 {
     const uint8_t *p = (const uint8_t *)pBuffer;
     uint16_t crc = *crcAccum;
+    if (length >= 8) {
+        /* Four bytes per step through the byte table and its shifted copies (mavlink_crc_tables.h). */
+        while (length >= 4) {
+            crc = (uint16_t)(mavlink_crc_table[3][(uint8_t)(p[0] ^ (crc & 0xff))] ^
+                             mavlink_crc_table[2][(uint8_t)(p[1] ^ (crc >> 8))] ^
+                             mavlink_crc_table[1][p[2]] ^ mavlink_crc_table[0][p[3]]);
+            p += 4;
+            length -= 4;
+        }
+    }
     while (length--) {
         crc = crc_step(crc, *p++);
     }
@@ -181,9 +192,7 @@ MAVLINK_HELPER void crc_accumulate_buf(uint16_t *crcAccum, const char *pBuffer, 
 MAVLINK_HELPER uint16_t crc_calculate(const uint8_t *pBuffer, uint16_t length)
 {
     uint16_t crc = X25_INIT_CRC;
-    while (length--) {
-        crc = crc_step(crc, *pBuffer++);
-    }
+    crc_accumulate_buf(&crc, (const char *)pBuffer, length);
     return crc;
 }
 
@@ -489,8 +498,8 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
 
     /* Payload bytes are the bulk of the stream: keep their path short. */
     if (status->parse_state == MAVLINK_PARSE_STATE_GOT_MSGID3) {
+        /* The payload's checksum is taken in one pass when the payload is complete. */
         _MAV_PAYLOAD_NON_CONST(rxmsg)[status->packet_idx] = (char)c;
-        rxmsg->checksum = crc_step(rxmsg->checksum, c);
         if (++status->packet_idx == rxmsg->len) {
             status->parse_state = MAVLINK_PARSE_STATE_GOT_PAYLOAD;
         }
@@ -590,7 +599,9 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
     case MAVLINK_PARSE_STATE_GOT_PAYLOAD: {
         const mavlink_msg_entry_t *e = mavlink_get_msg_entry(rxmsg->msgid);
         const uint8_t crc_extra = e ? e->crc_extra : 0;
-        mavlink_update_checksum(rxmsg, crc_extra);
+        uint16_t crc = rxmsg->checksum;
+        crc_accumulate_buf(&crc, _MAV_PAYLOAD(rxmsg), rxmsg->len);
+        rxmsg->checksum = crc_step(crc, crc_extra);
         status->parse_state = (c != (rxmsg->checksum & 0xFF)) ? MAVLINK_PARSE_STATE_GOT_BAD_CRC1
                                                               : MAVLINK_PARSE_STATE_GOT_CRC1;
         rxmsg->ck[0] = c;

@@ -4,7 +4,7 @@
 //
 //   node generate.js --out <dir>
 //
-// Writes mavlink.h (the one header to include), mavlink_core.h, mavlink_dialect.h, mavlink_enums.h,
+// Writes mavlink.h (the one header to include), mavlink_core.h, mavlink_dialect.h, mavlink_crc_tables.h, mavlink_enums.h,
 // mavlink_messages.h and mavlink_test_table.h (field tables for the library's own tests).
 // Files are rewritten only when their content changes. Any disagreement between the derived
 // values and the package's or the pinned ones stops the generation with exit code 1.
@@ -421,6 +421,22 @@ function genMessages(messages) {
         messages.map(genMessage).join('') + '#pragma GCC diagnostic pop\n';
 }
 
+// X.25 byte table and three copies shifted by one more zero byte each, for four bytes per step.
+function genCrcTables() {
+    const t = [[]];
+    for (let i = 0; i < 256; i++) t[0].push(x25([i], 0));
+    for (let k = 1; k < 4; k++) {
+        t.push(t[k - 1].map(prev => (prev >> 8) ^ t[0][prev & 0xff]));
+    }
+    let o = HEADER_NOTE + '#pragma once\n#include <stdint.h>\n\nstatic const uint16_t mavlink_crc_table[4][256] = {\n';
+    for (const row of t) {
+        o += '    {';
+        for (let i = 0; i < 256; i++) o += (i % 12 === 0 ? '\n        ' : ' ') + `0x${row[i].toString(16).padStart(4, '0')},`;
+        o += '\n    },\n';
+    }
+    return o + '};\n';
+}
+
 function genMain(messages) {
     return HEADER_NOTE +
         '#ifndef VANTREL_MAVLINK_H\n#define VANTREL_MAVLINK_H\n\n' +
@@ -428,7 +444,7 @@ function genMain(messages) {
         ' * and the station\'s own messages 227, 228 and 229. */\n\n' +
         '#define MAVLINK_VERSION 3\n' +
         `#define MAVLINK_DIALECT_MESSAGE_IDS ${messages.length}\n\n` +
-        '#include "mavlink_dialect.h"\n#include "mavlink_core.h"\n#include "mavlink_enums.h"\n#include "mavlink_messages.h"\n\n' +
+        '#include "mavlink_dialect.h"\n#include "mavlink_crc_tables.h"\n#include "mavlink_core.h"\n#include "mavlink_enums.h"\n#include "mavlink_messages.h"\n\n' +
         '#endif\n';
 }
 
@@ -490,6 +506,7 @@ function main() {
     fs.mkdirSync(args.out, { recursive: true });
     writeIfChanged(path.join(args.out, 'mavlink_core.h'), HEADER_NOTE + fs.readFileSync(path.join(HERE, 'core.h'), 'utf8'));
     writeIfChanged(path.join(args.out, 'mavlink_dialect.h'), genDialect(messages));
+    writeIfChanged(path.join(args.out, 'mavlink_crc_tables.h'), genCrcTables());
     writeIfChanged(path.join(args.out, 'mavlink_enums.h'), genEnums(enums));
     writeIfChanged(path.join(args.out, 'mavlink_messages.h'), genMessages(messages));
     writeIfChanged(path.join(args.out, 'mavlink_test_table.h'), genTestTable(messages));
