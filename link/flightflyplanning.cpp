@@ -1,0 +1,452 @@
+#include "link/flightflyplanning.h"
+
+#include "app/audiomodule.h"
+#include "app/localstrings.h"
+#include "app/settingshandler.h"
+#include "camera/camtriggerlocation.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
+#include "mavlink.h"
+#include "mission/selectplanbackend.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The class's own channel-status table, shared by all its instances: one sequence counter of its
+// own, never MAVLink-1-outbound, never signed.
+mavlink_status_t s_flightStatus[MAVLINK_COMM_NUM_BUFFERS];
+
+template <typename Payload>
+void sendFrame(uint32_t msgid, const Payload &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra,
+               uint8_t componentId)
+{
+    // The link sets the station's system id (255) when it is created: obtain it first.
+    MySerialPort *link = MySerialPort::getInstance();
+    mavlink_message_t msg;
+    std::memset(&msg, 0, sizeof(msg));
+    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, len);
+    msg.msgid = msgid;
+    mavlink_finalize_message_buffer(&msg, MySerialPort::mavlinkSystemId(), componentId,
+                                    &s_flightStatus[link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS],
+                                    minLen, len, crcExtra);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
+    link->writeBytes(reinterpret_cast<const char *>(buffer), n);
+}
+
+#define FLIGHT_SEND(NAME, payload, comp)                                                           \
+    sendFrame(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                     \
+              MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC, comp)
+
+constexpr uint16_t kCmdArmDisarm = 400;
+constexpr uint16_t kCmdReturnToLaunch = 20;
+constexpr uint16_t kCmdPauseContinue = 193;
+constexpr uint16_t kCmdChangeSpeed = 178;
+constexpr float kForceDisarm = 21196.0f;
+
+} // namespace
+
+Flightflyplanning::Flightflyplanning(QObject *parent) : QObject(parent) {}
+
+Flightflyplanning *Flightflyplanning::getInstance()
+{
+    static Flightflyplanning *instance = new Flightflyplanning();
+    return instance;
+}
+
+Flightflyplanning::Kind Flightflyplanning::vehicleKind()
+{
+    const QString type = VehicleTypeManager::getInstance()->getVehicleType();
+    // An unknown type must not match a UI text that is missing (empty) as well.
+    if (type.isEmpty())
+        return Kind::Other;
+    LocalStrings *texts = LocalStrings::getInstance();
+    if (type == texts->getLocalTextValue(QStringLiteral("quadCopter")))
+        return Kind::Copter;
+    if (type == texts->getLocalTextValue(QStringLiteral("quadPlane")))
+        return Kind::QuadPlane;
+    if (type == texts->getLocalTextValue(QStringLiteral("plane")))
+        return Kind::Plane;
+    return Kind::Other;
+}
+
+int Flightflyplanning::modeFor(int copter, int quadPlane, int plane)
+{
+    switch (vehicleKind()) {
+    case Kind::Copter:
+        return copter;
+    case Kind::QuadPlane:
+        return quadPlane;
+    case Kind::Plane:
+        return plane;
+    case Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+void Flightflyplanning::sendCommandLong(uint16_t command, float param1, float param2, float param7,
+                                        uint8_t confirmation)
+{
+    mavlink_command_long_t cmd;
+    std::memset(&cmd, 0, sizeof(cmd));
+    cmd.command = command;
+    cmd.param1 = param1;
+    cmd.param2 = param2;
+    cmd.param7 = param7;
+    cmd.target_system = MySerialPort::kVehicleSystemId;
+    cmd.target_component = MySerialPort::kVehicleComponentId;
+    cmd.confirmation = confirmation;
+    FLIGHT_SEND(COMMAND_LONG, cmd, MySerialPort::getInstance()->getComponentId());
+}
+
+void Flightflyplanning::sendSetMode(uint32_t customMode, int baseMode, uint8_t componentId)
+{
+    mavlink_set_mode_t mode;
+    std::memset(&mode, 0, sizeof(mode));
+    mode.custom_mode = customMode;
+    mode.target_system = MySerialPort::kVehicleSystemId;
+    mode.base_mode = static_cast<uint8_t>(baseMode & 0xFF);
+    FLIGHT_SEND(SET_MODE, mode, componentId);
+}
+
+QString Flightflyplanning::planFilePath(const QString &fileName)
+{
+    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    // Without a plan the name would start at the filesystem root.
+    if (plan.isEmpty())
+        return QString();
+    return plan + QLatin1Char('/') + fileName;
+}
+
+void Flightflyplanning::delayTakeOff()
+{
+    sendTakeOff(m_takeOffAltitude);
+}
+
+void Flightflyplanning::sendTakeOff(int altitude)
+{
+    sendCommandLong(VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0.0f, 0.0f,
+                    static_cast<float>(altitude), 1);
+    qDebug() << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
+
+    if (SettingsHandler::getInstance()->getMissionPlanType() != 1)
+        return;
+    CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
+    recorder->m_CameraTriggCoordFlag = false;
+    qDebug() << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
+    const QString path = planFilePath(QStringLiteral("Location.json"));
+    qDebug() << "Location json file from sendTakeOff " << path;
+    if (path.isEmpty()) {
+        qDebug() << "Flightflyplanning: no plan selected, trigger locations file left alone";
+        return;
+    }
+    if (QFile::exists(path) && !QFile::remove(path))
+        qDebug() << "Flightflyplanning: unable to delete" << path;
+}
+
+void Flightflyplanning::flightLand()
+{
+    setLandFlightMode();
+    sendCommandLong(VehicleTypeManager::getInstance()->vehicleLandCommand(), 0.0f, 0.0f, 0.0f, 1);
+    qDebug() << "Flight LAND";
+}
+
+void Flightflyplanning::setArmDelayTakeOff(int delaySec, int altitude)
+{
+    // A delay the timer cannot run would arm the vehicle and never take off.
+    if (delaySec < 0 || delaySec > INT_MAX / 1000) {
+        qDebug() << "Flightflyplanning: take-off delay out of range" << delaySec;
+        return;
+    }
+    m_takeOffAltitude = altitude;
+    setFlightArmed();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, &Flightflyplanning::delayTakeOff);
+    connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    timer->start(delaySec * 1000);
+}
+
+void Flightflyplanning::setFlightArmed()
+{
+    sendCommandLong(kCmdArmDisarm, 1.0f, 0.0f, 0.0f, 0);
+    qDebug() << "Flight is Armed";
+}
+
+void Flightflyplanning::setFlightDisarmed()
+{
+    sendCommandLong(kCmdArmDisarm, 0.0f, 0.0f, 0.0f, 0);
+    qDebug() << "Flight is Disarmed";
+}
+
+void Flightflyplanning::emergencyStop()
+{
+    sendCommandLong(kCmdArmDisarm, 0.0f, kForceDisarm, 0.0f, 0);
+    qDebug() << "Flight is Emergency stopped";
+}
+
+void Flightflyplanning::setGuidedFlightMode()
+{
+    sendSetMode(modeFor(4, 15, 15), BaseModeArmedGuided);
+    qDebug() << "Flight Mode Changed It's guided mode";
+}
+
+void Flightflyplanning::setGuidedFlightMode(int baseModeValue)
+{
+    sendSetMode(modeFor(4, 15, 15), baseModeValue);
+}
+
+void Flightflyplanning::setAutoFlightMode(int lastCustomeMode)
+{
+    sendSetMode(modeFor(3, 10, 10), lastCustomeMode);
+    qDebug() << "Flight Mode Changed It's Auto mode";
+}
+
+void Flightflyplanning::setLandFlightMode()
+{
+    sendSetMode(modeFor(9, 20, 20), BaseModeArmed);
+    qDebug() << "Flight Mode Changed It's Land mode";
+}
+
+void Flightflyplanning::setMissionReturnToLaunch()
+{
+    if (vehicleKind() == Kind::QuadPlane) {
+        // QRTL; this one frame carries the autopilot's component id in its header.
+        sendSetMode(21, BaseModeGuided, 1);
+        return;
+    }
+    sendCommandLong(kCmdReturnToLaunch, 0.0f, 0.0f, 0.0f, 1);
+    qDebug() << "Flight RTL";
+}
+
+void Flightflyplanning::setMissionToPauseState()
+{
+    sendCommandLong(kCmdPauseContinue, 0.0f, 0.0f, 100.0f, 1);
+    qDebug() << "Flight is Pause";
+}
+
+void Flightflyplanning::setMissionToContinueState()
+{
+    sendCommandLong(kCmdPauseContinue, 1.0f, 0.0f, 100.0f, 1);
+}
+
+void Flightflyplanning::saveMissionToResumeIntoFile()
+{
+    const QString path = planFilePath(QStringLiteral("ResumeMission.json"));
+    if (path.isEmpty()) {
+        qDebug() << "Flightflyplanning: no plan selected, resume-mission file left alone";
+        return;
+    }
+    // Emptied through an atomic rewrite: a failed write keeps the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
+        qDebug() << "Flightflyplanning: unable to empty" << path << file.errorString();
+        return;
+    }
+    qDebug() << "called from saveMissionToResumeIntoFile" << path;
+}
+
+Flightflyplanning::ModeChoice Flightflyplanning::copterMenuMode(int index, int currentBaseMode)
+{
+    const int current = currentBaseMode & 0xFF;
+    const bool armed = currentBaseMode == BaseModeArmedGuided;
+    ModeChoice choice;
+    choice.customMode = (index >= 0 && index <= 28) ? index : 0;
+    switch (index) {
+    case 0: case 1: case 2: case 13: case 18: case 24:
+        choice.baseMode = BaseModeManual;
+        break;
+    case 3: case 4: case 5: case 7: case 11: case 16: case 17: case 19: case 20:
+        choice.baseMode = BaseModeGuided;
+        break;
+    case 6:
+        choice.baseMode = armed ? BaseModeArmedGuided : BaseModeGuided;
+        break;
+    case 9:
+        choice.baseMode = armed ? BaseModeArmed : BaseModeManual;
+        break;
+    default:
+        choice.baseMode = current;
+        break;
+    }
+    return choice;
+}
+
+Flightflyplanning::ModeChoice Flightflyplanning::planeMenuMode(int index, int currentBaseMode)
+{
+    const int current = currentBaseMode & 0xFF;
+    const bool armed = currentBaseMode == BaseModeArmedGuided;
+    ModeChoice choice;
+    if (index == 22)
+        choice.customMode = 23;
+    else if (index >= 0 && index <= 21 && index != 9 && index != 16)
+        choice.customMode = index;
+    switch (index) {
+    case 0: case 2: case 3: case 4: case 5: case 7: case 8: case 17: case 18: case 19: case 20: case 22:
+        choice.baseMode = BaseModeManual;
+        break;
+    case 1: case 10: case 11: case 12: case 13: case 14: case 15: case 21:
+        choice.baseMode = BaseModeGuided;
+        break;
+    case 6:
+        choice.baseMode = armed ? BaseModeArmedGuided : BaseModeManual;
+        break;
+    default:
+        choice.baseMode = current;
+        break;
+    }
+    return choice;
+}
+
+void Flightflyplanning::changeFlightMode(int index)
+{
+    qDebug() << "changeFlightMode ";
+    const int baseMode = UIUpdater::getInstance()->getBaseModeValue();
+    ModeChoice choice;
+    switch (vehicleKind()) {
+    case Kind::Copter:
+        choice = copterMenuMode(index, baseMode);
+        break;
+    case Kind::QuadPlane:
+    case Kind::Plane:
+        choice = planeMenuMode(index, baseMode);
+        break;
+    case Kind::Other:
+        choice.baseMode = baseMode & 0xFF;
+        break;
+    }
+    qDebug() << "called from changeFlightMode " << choice.customMode << choice.baseMode;
+    sendSetMode(static_cast<uint32_t>(choice.customMode), choice.baseMode);
+}
+
+int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
+{
+    AudioModule::getInstance()->speak(currentMode + QStringLiteral("flight mode"), true);
+    switch (vehicleKind()) {
+    case Kind::Copter:
+        return qMax(0, UIUpdater::copterModeTable().indexOf(currentMode));
+    case Kind::QuadPlane:
+    case Kind::Plane: {
+        const int index = qMax(0, UIUpdater::planeModeTable().indexOf(currentMode));
+        qDebug() << "currentMode " << currentMode << "index " << index;
+        return index;
+    }
+    case Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+void Flightflyplanning::setDefaultSpeedToMission(double speed)
+{
+    qDebug() << "called from setDefaultSpeedToMission";
+    const Kind kind = vehicleKind();
+    if (kind == Kind::Other)
+        return;
+    if (kind == Kind::Copter) {
+        double metresPerSecond = speed;
+        switch (SettingsHandler::getInstance()->getSpeedUnit()) {
+        case 1:
+            metresPerSecond = SettingsHandler::feetPerSecondToMeterPerSecond(speed);
+            break;
+        case 2:
+            metresPerSecond = SettingsHandler::milesPerHourToMetersPerSecond(speed);
+            break;
+        case 3:
+            metresPerSecond = SettingsHandler::kilometersPerHourToMetersPerSecond(speed);
+            break;
+        case 4:
+            metresPerSecond = SettingsHandler::knotsToMetersPerSecond(speed);
+            break;
+        default:
+            break;
+        }
+        const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
+        qDebug() << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
+        MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("WPNAV_SPEED"),
+                                                          centimetresPerSecond, 0);
+        m_readDatabase.updateValueInDatabase(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
+    }
+    VehicleTypeManager::getInstance()->sendWPRadius();
+}
+
+void Flightflyplanning::changedMissionAltitude(float latitude, float longitude, float altitude)
+{
+    // The scaled position must fit the 32-bit fields; anything else is no place on Earth.
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitude)
+        || std::fabs(latitude) > 90.0f || std::fabs(longitude) > 180.0f) {
+        qDebug() << "Flightflyplanning: target position out of range" << latitude << longitude << altitude;
+        return;
+    }
+    mavlink_mission_item_int_t item;
+    std::memset(&item, 0, sizeof(item));
+    item.x = static_cast<int32_t>(static_cast<double>(latitude) * 1e7);
+    item.y = static_cast<int32_t>(static_cast<double>(longitude) * 1e7);
+    item.z = altitude;
+    item.seq = 1;
+    item.command = MAV_CMD_NAV_WAYPOINT;
+    item.target_system = MySerialPort::kVehicleSystemId;
+    item.target_component = MySerialPort::kVehicleComponentId;
+    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT;
+    item.current = 1;
+    item.autocontinue = 1;
+    item.mission_type = MAV_MISSION_TYPE_MISSION;
+    FLIGHT_SEND(MISSION_ITEM_INT, item, MySerialPort::getInstance()->getComponentId());
+}
+
+void Flightflyplanning::changedMissionWaypointsSpeed(double changedSpeed, int index)
+{
+    Q_UNUSED(index)
+    sendCommandLong(kCmdChangeSpeed, 1.0f, static_cast<float>(changedSpeed), 100.0f, 1);
+}
+
+double Flightflyplanning::getDefaultSpeedToMission()
+{
+    const valueFromDB speed = m_readDatabase.readFromDatabaseSt(QStringLiteral("WPNAV_SPEED"));
+    const double metresPerSecond = static_cast<double>(speed.paramValue) / 100.0;
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const int unit = settings->getSpeedUnit();
+    qDebug() << "getDefaultSpeedToMission val :" << speed.paramValue;
+    qDebug() << "speedUnit" << unit;
+    switch (unit) {
+    case 0:
+        return metresPerSecond;
+    case 1:
+        return settings->convertMPSIntoFPS(metresPerSecond);
+    case 2:
+        return settings->convertMPSIntoMPH(metresPerSecond);
+    case 3:
+        return settings->convertMPSIntoKMPH(metresPerSecond);
+    case 4:
+        return settings->convertMPSIntoKnots(metresPerSecond);
+    default:
+        break;
+    }
+    return 0.0;
+}
+
+void Flightflyplanning::setBrakeFlightMode(int doSeBrakeMode)
+{
+    if (doSeBrakeMode != 0) {
+        sendSetMode(modeFor(17, 18, 18), BaseModeArmedGuided);
+        qDebug() << "Flight Mode Changed It's Brake flight mode";
+    } else {
+        sendSetMode(modeFor(3, 10, 10), BaseModeArmedGuided);
+        qDebug() << "Flight Mode Changed It's Auto mode";
+    }
+}
+
+void Flightflyplanning::setMissionTakeOffMode(int lastCustomeMode)
+{
+    sendSetMode(13, lastCustomeMode);
+}
