@@ -1,3 +1,4 @@
+#include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
 #include "mavframes.h"
@@ -33,6 +34,7 @@ private slots:
     void droneIdFromBanner();
     void sameBannerTwiceAnnouncesTwice();
     void boardTextSkipsFirmwareKind();
+    void droneIdRequestOnTheWire();
 };
 
 void TestIdentity::droneIdFromBanner_data()
@@ -117,6 +119,30 @@ void TestIdentity::boardTextSkipsFirmwareKind()
     sendRaw("ArduCopter V4.3 CubeOrange 1 2");
     QCOMPARE(vtm->getFirmwareKind(), plane);
     QCOMPARE(link()->getDroneIdProperty(), QString("P00001V4.3CubeOrange1"));
+}
+
+void TestIdentity::droneIdRequestOnTheWire()
+{
+    FakeVehicle vehicle;
+    QVERIFY(vehicle.listenTcp());
+    link()->setInterFace(INTERFACE_TCP);
+    link()->setHostAddr("127.0.0.1");
+    link()->setHostPort(vehicle.tcpPort());
+    link()->openSerialPort();
+    QVERIFY(vehicle.waitForTcpClient());
+    const int from = vehicle.frameCount();
+    ZORV_COMMANDER::getInstance()->requestDroneId();
+    const int at = vehicle.waitForMessage(228, 5000, from);
+    QVERIFY(at >= 0);
+    const FakeVehicle::Frame f = vehicle.frame(at);
+    QCOMPARE(int(f.sysid), 255);
+    QCOMPARE(int(f.compid), 190);
+    QCOMPARE(f.version, 2);
+    // Command 0 with every field zero: MAVLink 2 keeps a single payload byte.
+    QCOMPARE(int(f.msg.len), 1);
+    QCOMPARE(int(_MAV_PAYLOAD(&f.msg)[0]), 0);
+    link()->closeSerialPort(0);
+    vehicle.stop();
 }
 
 QTEST_GUILESS_MAIN(TestIdentity)
