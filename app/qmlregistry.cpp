@@ -15,12 +15,17 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
+#include "camera/camtriggerlocation.h"
 #include "link/batterysafertl.h"
+#include "link/flightflyplanning.h"
+#include "link/flightmodes.h"
+#include "link/flightmodescontroller.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/pathcontroller.h"
+#include "mission/selectplanbackend.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
@@ -106,6 +111,7 @@ void registerTypes()
     SINGLETON(WeatherForcast);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(VantrelLogin);
+    WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     SINGLETON(LoginValidation);
@@ -115,14 +121,18 @@ void registerTypes()
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
+    WRAPPED_SINGLETON(Flightflyplanning);
+    WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(Slider);
+    SINGLETON(CamTriggerLocation);
 
     // ---- Creatable types ----
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
+    creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
