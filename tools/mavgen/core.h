@@ -247,18 +247,28 @@ MAVLINK_HELPER uint16_t _MAV_RETURN_array(const mavlink_message_t *msg, void *va
 /* ---- Channels ---- */
 
 /* Each translation unit has its own channel tables (function-local statics of static functions),
- * so every sending class keeps its own sequence counters unless it passes a status explicitly. */
+ * so every sending class keeps its own sequence counters unless it passes a status explicitly.
+ * Defining MAVLINK_GET_CHANNEL_STATUS / MAVLINK_GET_CHANNEL_BUFFER before the include replaces them by
+ * functions the program defines once, for tables shared across files. */
+#ifdef MAVLINK_GET_CHANNEL_STATUS
+mavlink_status_t *mavlink_get_channel_status(uint8_t chan);
+#else
 MAVLINK_HELPER mavlink_status_t *mavlink_get_channel_status(uint8_t chan)
 {
     static mavlink_status_t m_mavlink_status[MAVLINK_COMM_NUM_BUFFERS];
     return &m_mavlink_status[chan];
 }
+#endif
 
+#ifdef MAVLINK_GET_CHANNEL_BUFFER
+mavlink_message_t *mavlink_get_channel_buffer(uint8_t chan);
+#else
 MAVLINK_HELPER mavlink_message_t *mavlink_get_channel_buffer(uint8_t chan)
 {
     static mavlink_message_t m_mavlink_buffer[MAVLINK_COMM_NUM_BUFFERS];
     return &m_mavlink_buffer[chan];
 }
+#endif
 
 MAVLINK_HELPER void mavlink_reset_channel_status(uint8_t chan)
 {
