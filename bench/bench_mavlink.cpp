@@ -32,14 +32,6 @@ const StreamEntry kMix[] = {
     {MAVLINK_MSG_ID_EKF_STATUS_REPORT, 1}, {MAVLINK_MSG_ID_HOME_POSITION, 1}, {MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL, 1},
 };
 
-const mvt_message_t *findById(uint32_t id)
-{
-    for (const mvt_message_t &m : mvt_messages) {
-        if (m.id == id) return &m;
-    }
-    return nullptr;
-}
-
 struct Stream {
     std::vector<uint8_t> bytes;
     size_t frames = 0;
@@ -55,7 +47,7 @@ const Stream &mixedStream()
         std::mt19937 rng(12345);
         std::vector<const mvt_message_t *> pool;
         for (const StreamEntry &e : kMix) {
-            const mvt_message_t *m = findById(e.id);
+            const mvt_message_t *m = mvt_find_message_id(e.id);
             for (int i = 0; i < e.weight && m; ++i) pool.push_back(m);
         }
         mavlink_status_t v1{}, v2{};
@@ -115,7 +107,7 @@ static void BM_PackMixed(benchmark::State &state)
 {
     std::vector<const mvt_message_t *> pool;
     for (const StreamEntry &e : kMix) {
-        if (const mvt_message_t *m = findById(e.id)) pool.push_back(m);
+        if (const mvt_message_t *m = mvt_find_message_id(e.id)) pool.push_back(m);
     }
     std::mt19937 rng(7);
     std::vector<std::vector<uint8_t>> records;

@@ -16,17 +16,6 @@
 
 namespace {
 
-size_t elementSize(mvt_type_t t)
-{
-    switch (t) {
-    case MVT_CHAR: case MVT_INT8: case MVT_UINT8: return 1;
-    case MVT_INT16: case MVT_UINT16: return 2;
-    case MVT_INT32: case MVT_UINT32: case MVT_FLOAT: return 4;
-    case MVT_INT64: case MVT_UINT64: case MVT_DOUBLE: return 8;
-    }
-    return 1;
-}
-
 template <typename T> void put(uint8_t *p, T v) { std::memcpy(p, &v, sizeof(v)); }
 template <typename T> T get(const uint8_t *p) { T v; std::memcpy(&v, p, sizeof(v)); return v; }
 
@@ -95,7 +84,7 @@ QString pack(const QString &line)
             std::memcpy(p, text.constData(), size_t(qMin(int(f->array_length), text.size())));
         } else {
             const QJsonArray a = v.toArray();
-            for (int i = 0; i < a.size() && i < f->array_length; ++i) writeValue(p + size_t(i) * elementSize(f->type), f->type, a[i]);
+            for (int i = 0; i < a.size() && i < f->array_length; ++i) writeValue(p + size_t(i) * mvt_element_size(f->type), f->type, a[i]);
         }
     }
     mavlink_status_t status{};
@@ -132,11 +121,7 @@ QString parse(const QStringList &parts)
         if (msg.incompat_flags & MAVLINK_IFLAG_SIGNED) {
             frame["signature"] = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(msg.signature), 13).toHex());
         }
-        const mvt_message_t *m = nullptr;
-        for (const mvt_message_t &candidate : mvt_messages) {
-            if (candidate.id == msg.msgid) m = &candidate;
-        }
-        if (m) {
+        if (const mvt_message_t *m = mvt_find_message_id(msg.msgid)) {
             frame["name"] = QString::fromLatin1(m->name);
             uint8_t record[256];
             m->decode(&msg, record);
@@ -150,7 +135,7 @@ QString parse(const QStringList &parts)
                     fields[f.name] = QString::fromLatin1(reinterpret_cast<const char *>(p), int(strnlen(reinterpret_cast<const char *>(p), f.array_length)));
                 } else {
                     QJsonArray a;
-                    for (int k = 0; k < f.array_length; ++k) a.append(readValue(p + size_t(k) * elementSize(f.type), f.type));
+                    for (int k = 0; k < f.array_length; ++k) a.append(readValue(p + size_t(k) * mvt_element_size(f.type), f.type));
                     fields[f.name] = a;
                 }
             }

@@ -78,17 +78,6 @@ Bytes cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-size_t elementSize(mvt_type_t t)
-{
-    switch (t) {
-    case MVT_CHAR: case MVT_INT8: case MVT_UINT8: return 1;
-    case MVT_INT16: case MVT_UINT16: return 2;
-    case MVT_INT32: case MVT_UINT32: case MVT_FLOAT: return 4;
-    case MVT_INT64: case MVT_UINT64: case MVT_DOUBLE: return 8;
-    }
-    return 1;
-}
-
 // What a record must look like after a trip through pack and parse: text cut at its terminator,
 // no NaN (its bits need not survive), the fixed version byte, and for MAVLink 1 no extension fields.
 void normalizeRecord(const mvt_message_t &m, uint8_t *rec, bool mavlink1)
@@ -98,7 +87,7 @@ void normalizeRecord(const mvt_message_t &m, uint8_t *rec, bool mavlink1)
         const size_t n = f.array_length ? f.array_length : 1;
         uint8_t *p = rec + f.offset;
         if (mavlink1 && f.extension) {
-            std::memset(p, 0, n * elementSize(f.type));
+            std::memset(p, 0, n * mvt_element_size(f.type));
             continue;
         }
         if (f.fixed_version) *p = 3;

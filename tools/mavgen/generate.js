@@ -486,7 +486,12 @@ function genTestTable(messages) {
     }
     o += '};\n\n';
     o += 'static inline const mvt_message_t *mvt_find_message(const char *name)\n{\n    for (int i = 0; i < MVT_MESSAGE_COUNT; i++) {\n' +
-        '        if (strcmp(mvt_messages[i].name, name) == 0) return &mvt_messages[i];\n    }\n    return NULL;\n}\n';
+        '        if (strcmp(mvt_messages[i].name, name) == 0) return &mvt_messages[i];\n    }\n    return NULL;\n}\n\n';
+    o += 'static inline const mvt_message_t *mvt_find_message_id(uint32_t id)\n{\n    for (int i = 0; i < MVT_MESSAGE_COUNT; i++) {\n' +
+        '        if (mvt_messages[i].id == id) return &mvt_messages[i];\n    }\n    return NULL;\n}\n\n';
+    o += 'static inline size_t mvt_element_size(mvt_type_t t)\n{\n    switch (t) {\n' +
+        '    case MVT_CHAR: case MVT_INT8: case MVT_UINT8: return 1;\n    case MVT_INT16: case MVT_UINT16: return 2;\n' +
+        '    case MVT_INT32: case MVT_UINT32: case MVT_FLOAT: return 4;\n    default: return 8;\n    }\n}\n';
     return o;
 }
 
