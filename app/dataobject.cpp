@@ -1,5 +1,17 @@
 #include "app/dataobject.h"
 
+namespace {
+// Exact comparison on purpose: for floats a NaN always counts as a change.
+template <typename T>
+bool changeValue(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+} // namespace
+
 DataObject::DataObject(QObject *parent)
     : QObject(parent)
 {
@@ -7,49 +19,36 @@ DataObject::DataObject(QObject *parent)
 
 void DataObject::setName(QString name)
 {
-    if (m_name == name)
-        return;
-    m_name = name;
-    emit nameChanged(m_name);
+    if (changeValue(m_name, name))
+        emit nameChanged(m_name);
 }
 
 void DataObject::setValue(int value)
 {
-    if (m_value == value)
-        return;
-    m_value = value;
-    emit valueChanged(m_value);
+    if (changeValue(m_value, value))
+        emit valueChanged(m_value);
 }
 
 void DataObject::setIndex(int index)
 {
-    if (m_index == index)
-        return;
-    m_index = index;
-    emit indexChanged(m_index);
+    if (changeValue(m_index, index))
+        emit indexChanged(m_index);
 }
 
-// Exact float comparison on purpose: a NaN always counts as a change.
 void DataObject::setAltitude(float altitude)
 {
-    if (m_altitude == altitude)
-        return;
-    m_altitude = altitude;
-    emit altitudeChanged(m_altitude);
+    if (changeValue(m_altitude, altitude))
+        emit altitudeChanged(m_altitude);
 }
 
 void DataObject::setLatitude(float latitude)
 {
-    if (m_latitude == latitude)
-        return;
-    m_latitude = latitude;
-    emit latitudeChanged(m_latitude);
+    if (changeValue(m_latitude, latitude))
+        emit latitudeChanged(m_latitude);
 }
 
 void DataObject::setLongitude(float longitude)
 {
-    if (m_longitude == longitude)
-        return;
-    m_longitude = longitude;
-    emit longitudeChanged(m_longitude);
+    if (changeValue(m_longitude, longitude))
+        emit longitudeChanged(m_longitude);
 }

@@ -116,6 +116,18 @@ QString ServerConfiguration::apiBase() const
     return m_scheme + m_apiHost + QLatin1Char(':') + QString::number(m_apiPort);
 }
 
+QString ServerConfiguration::locked(const QString &member) const
+{
+    QMutexLocker lock(&m_mutex);
+    return member;
+}
+
+void ServerConfiguration::setLocked(QString &member, const QString &value)
+{
+    QMutexLocker lock(&m_mutex);
+    member = value;
+}
+
 QString ServerConfiguration::api(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);
@@ -126,14 +138,12 @@ QString ServerConfiguration::api(const QString &path) const
 
 QString ServerConfiguration::getApiHost() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_apiHost;
+    return locked(m_apiHost);
 }
 
 void ServerConfiguration::setApiHost(const QString &host)
 {
-    QMutexLocker lock(&m_mutex);
-    m_apiHost = host;
+    setLocked(m_apiHost, host);
 }
 
 int ServerConfiguration::getServerType() const
@@ -194,74 +204,62 @@ void ServerConfiguration::setToken(const QString &user, const QString &secret)
 
 QString ServerConfiguration::getLoginToken() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_credential;
+    return locked(m_credential);
 }
 
 void ServerConfiguration::setLoginToken(const QString &token)
 {
-    QMutexLocker lock(&m_mutex);
-    m_credential = token;
+    setLocked(m_credential, token);
 }
 
 QString ServerConfiguration::getSasToken() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_sasToken;
+    return locked(m_sasToken);
 }
 
 void ServerConfiguration::setSasToken(const QString &sasToken)
 {
-    QMutexLocker lock(&m_mutex);
-    m_sasToken = sasToken;
+    setLocked(m_sasToken, sasToken);
 }
 
 QString ServerConfiguration::getContainer() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_container;
+    return locked(m_container);
 }
 
 void ServerConfiguration::setContainer(const QString &container)
 {
-    QMutexLocker lock(&m_mutex);
-    m_container = container;
+    setLocked(m_container, container);
 }
 
 void ServerConfiguration::setPilotRequestsPath(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    m_pilotRequestsPath = path;
+    setLocked(m_pilotRequestsPath, path);
 }
 
 void ServerConfiguration::setStartRequestPath(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    m_startRequestPath = path;
+    setLocked(m_startRequestPath, path);
 }
 
 void ServerConfiguration::setEndRequestPath(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    m_endRequestPath = path;
+    setLocked(m_endRequestPath, path);
 }
 
 void ServerConfiguration::setPilotFlightAllDataPath(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    m_pilotFlightAllDataPath = path;
+    setLocked(m_pilotFlightAllDataPath, path);
 }
 
 QString ServerConfiguration::getFirmwareIdentifier() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_firmwareIdentifier;
+    return locked(m_firmwareIdentifier);
 }
 
 void ServerConfiguration::setFirmwareIdentifier(const QString &identifier)
 {
-    QMutexLocker lock(&m_mutex);
-    m_firmwareIdentifier = identifier;
+    setLocked(m_firmwareIdentifier, identifier);
 }
 
 // ---- URL builders ----
@@ -278,32 +276,27 @@ QString ServerConfiguration::getGcsTrackUrl(const QString &installationId, const
 
 QString ServerConfiguration::getPilotRequestsUrl() const
 {
-    QMutexLocker lock(&m_mutex);
-    return apiBase() + m_pilotRequestsPath;
+    return api(locked(m_pilotRequestsPath));
 }
 
 QString ServerConfiguration::getStartRequestUrl(const QString &requestId) const
 {
-    QMutexLocker lock(&m_mutex);
-    return apiBase() + m_startRequestPath + enc(requestId);
+    return api(locked(m_startRequestPath) + enc(requestId));
 }
 
 QString ServerConfiguration::getEndRequestUrl() const
 {
-    QMutexLocker lock(&m_mutex);
-    return apiBase() + m_endRequestPath;
+    return api(locked(m_endRequestPath));
 }
 
 QString ServerConfiguration::getEndRequestUrlWithArg(const QString &requestId) const
 {
-    QMutexLocker lock(&m_mutex);
-    return apiBase() + m_endRequestPath + enc(requestId);
+    return api(locked(m_endRequestPath) + enc(requestId));
 }
 
 QString ServerConfiguration::getPilotFlightAllDataUrl() const
 {
-    QMutexLocker lock(&m_mutex);
-    return apiBase() + m_pilotFlightAllDataPath;
+    return api(locked(m_pilotFlightAllDataPath));
 }
 
 QString ServerConfiguration::getAddOfflineLogsUrl() const { return api(m_addOfflineLogsPath); }

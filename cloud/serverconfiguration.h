@@ -101,6 +101,8 @@ private:
 
     QString apiBase() const; // caller holds m_mutex
     QString api(const QString &path) const;
+    QString locked(const QString &member) const;
+    void setLocked(QString &member, const QString &value);
     static QString enc(const QString &value);
 
     mutable QMutex m_mutex;

@@ -2,6 +2,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -86,13 +87,6 @@ bool classExists(const QString &className)
             return true;
     }
     return false;
-}
-
-QStringList g_messages;
-void collect(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type != QtDebugMsg)
-        g_messages << msg;
 }
 
 // Visual items, found through the item tree (pages pushed on a StackView are not QObject children).
@@ -302,13 +296,15 @@ void TestQmlRegistry::rootDocumentsLoad()
     QFETCH(QString, url);
     QFETCH(QString, pageName);
     QFETCH(QString, textId);
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(collect);
     QQmlApplicationEngine engine;
     QmlRegistry::publishContextProperties(engine.rootContext());
-    engine.load(QUrl(url));
-    qInstallMessageHandler(old);
-    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+    {
+        // QML warnings name the document.
+        MessageCapture capture;
+        engine.load(QUrl(url));
+        QVERIFY2(capture.firstContaining(QStringLiteral("qrc:/")).isNull(),
+                 qPrintable(capture.firstContaining(QStringLiteral("qrc:/"))));
+    }
     QCOMPARE(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     QVERIFY(window);

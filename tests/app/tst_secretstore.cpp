@@ -1,4 +1,5 @@
 #include "app/secretstore.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +9,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-
-namespace {
-QStringList g_messages;
-void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages << msg;
-}
-} // namespace
 
 class TestSecretStore : public QObject
 {
@@ -99,13 +92,11 @@ void TestSecretStore::tamperedValueIsRefusedQuietly()
     case 2: bad = QStringLiteral("enc1:") + raw.left(20).toBase64(); break;
     default: bad = QStringLiteral("enc1:@@@###"); break;
     }
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(collect);
+    MessageCapture capture;
     const QString out = SecretStore::unprotect(bad);
-    qInstallMessageHandler(old);
     QVERIFY(out.isEmpty());
-    QVERIFY(!g_messages.isEmpty());
-    for (const QString &m : qAsConst(g_messages)) {
+    QVERIFY(!capture.messages().isEmpty());
+    for (const QString &m : capture.messages()) {
         QVERIFY2(!m.contains(bad.mid(5, 12)), qPrintable(m));
         QVERIFY(!m.contains(secret));
     }

@@ -5,6 +5,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/slider.h"
 #include "app/splashscreenhelper.h"
+#include "messagecapture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,22 +26,6 @@
 #include <cmath>
 
 namespace {
-QStringList g_messages;
-void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages << msg;
-}
-
-struct Capture {
-    Capture()
-    {
-        g_messages.clear();
-        old = qInstallMessageHandler(collect);
-    }
-    ~Capture() { qInstallMessageHandler(old); }
-    QtMessageHandler old;
-};
-
 const QString kSettings = QStringLiteral("generalSettings.json");
 
 QJsonArray sixElements(const QJsonValue &theme)
@@ -152,9 +137,9 @@ void TestShellContext::storedTheme()
     QFETCH(QString, logLine);
     if (!content.isEmpty())
         writeFile(kSettings, content);
-    Capture c;
+    MessageCapture c;
     QCOMPARE(MainWindowGlobalContext::getInstance()->getGCSTheme(), expected);
-    QVERIFY2(!g_messages.filter(logLine).isEmpty(), qPrintable(g_messages.join('\n')));
+    QVERIFY(!c.firstContaining(logLine).isNull());
     QCOMPARE(QFile::exists(kSettings), !content.isEmpty());
 }
 
@@ -163,9 +148,9 @@ void TestShellContext::setThemeRewritesOnlyItsElement()
     const QJsonArray before = sixElements(1);
     writeFile(kSettings, QJsonDocument(before).toJson());
     {
-        Capture c;
+        MessageCapture c;
         MainWindowGlobalContext::getInstance()->setGCSTheme(0);
-        QVERIFY(!g_messages.filter("Added value to json").isEmpty());
+        QVERIFY(!c.firstContaining("Added value to json").isNull());
     }
     const QByteArray text = readAll(kSettings);
     QVERIFY(text.contains("\n    ")); // indented form
@@ -184,9 +169,9 @@ void TestShellContext::setThemeRewritesOnlyItsElement()
 
 void TestShellContext::setThemeWithoutFileKeepsValueInMemory()
 {
-    Capture c;
+    MessageCapture c;
     MainWindowGlobalContext::getInstance()->setGCSTheme(3);
-    QVERIFY(!g_messages.filter(" general settings file not exits").isEmpty());
+    QVERIFY(!c.firstContaining(" general settings file not exits").isNull());
     QVERIFY(!QFile::exists(kSettings));
 }
 
@@ -422,9 +407,9 @@ void TestShellContext::splashComposition()
 
 void TestShellContext::sliderLogs()
 {
-    Capture c;
+    MessageCapture c;
     Slider::getInstance()->startslider(42);
-    QCOMPARE(g_messages, QStringList{QStringLiteral("value: 42")});
+    QCOMPARE(c.messages(), QStringList{QStringLiteral("value: 42")});
     QCOMPARE(Slider::getInstance(), Slider::getInstance());
 }
 

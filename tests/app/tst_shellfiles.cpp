@@ -3,6 +3,7 @@
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
 #include "cloud/serverconfiguration.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,22 +14,6 @@
 #include <QtTest>
 
 namespace {
-QStringList g_messages;
-void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages << msg;
-}
-
-struct Capture {
-    Capture()
-    {
-        g_messages.clear();
-        old = qInstallMessageHandler(collect);
-    }
-    ~Capture() { qInstallMessageHandler(old); }
-    QtMessageHandler old;
-};
-
 QByteArray readAll(const QString &name)
 {
     QFile f(name);
@@ -142,13 +127,11 @@ void TestShellFiles::logUnwritableFileIsSkipped()
 void TestShellFiles::emptyLoginFileReadsAsNoRecords()
 {
     writeFile(VantrelLogin::loginDataFileName, QByteArray());
-    QString result;
     {
-        Capture c;
-        result = VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
+        MessageCapture c;
+        QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
+        QCOMPARE(c.messages().filter(QStringLiteral("Error loading JSON:")).size(), 1);
     }
-    QCOMPARE(result, QStringLiteral("Fail"));
-    QVERIFY(g_messages.filter(QStringLiteral("Error loading JSON:")).size() == 1);
     QVERIFY(!VantrelLogin::getInstance()->checkPreviousLoginCredentials(QStringLiteral("pilot@example.com")));
     QVERIFY(!VantrelLogin::getInstance()->getPreviousLoginFlag());
     QCOMPARE(readAll(VantrelLogin::loginDataFileName), QByteArray());
@@ -160,10 +143,11 @@ void TestShellFiles::cloudLoginTokensAreProtectedAndRestored()
     const QString sasToken = QStringLiteral("sv=2019&sig=SAS-TOKEN-456");
     VantrelLogin *login = VantrelLogin::getInstance();
     {
-        Capture c;
+        MessageCapture c;
         login->addVantrelLoginProcessLogs(QStringLiteral("Container"), QStringLiteral("box-7"));
         login->addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), loginToken);
         login->addVantrelLoginProcessLogs(QStringLiteral("SasToken"), sasToken);
+        QVERIFY(c.firstContaining(QStringLiteral("TOKEN-")).isNull());
     }
 
     const QByteArray file = readAll(VantrelLogin::loginDataFileName);
@@ -188,12 +172,12 @@ void TestShellFiles::cloudLoginTokensAreProtectedAndRestored()
     config->setSasToken(QString());
     config->setContainer(QString());
     {
-        Capture c;
+        MessageCapture c;
         QCOMPARE(login->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
-        for (const QString &m : qAsConst(g_messages)) {
-            QVERIFY2(!m.contains(QLatin1String("LOGIN-TOKEN-123")), qPrintable(m));
-            QVERIFY2(!m.contains(QLatin1String("SAS-TOKEN-456")), qPrintable(m));
-        }
+        QVERIFY(!c.messages().isEmpty());
+        QVERIFY(c.firstContaining(QStringLiteral("LOGIN-TOKEN-123")).isNull());
+        QVERIFY(c.firstContaining(QStringLiteral("SAS-TOKEN-456")).isNull());
+        QVERIFY(c.firstContaining(QStringLiteral("enc1:")).isNull());
     }
     QCOMPARE(config->getLoginToken(), loginToken);
     QCOMPARE(config->getSasToken(), sasToken);
@@ -221,9 +205,10 @@ void TestShellFiles::tamperedTokenRestoresNothing()
     writeFile(VantrelLogin::loginDataFileName, record(QStringLiteral("LoginToken"), QStringLiteral("enc1:") + raw.toBase64()));
     ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("before"));
     {
-        Capture c;
+        MessageCapture c;
         VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
-        QVERIFY(!g_messages.join(QLatin1Char('\n')).contains(QLatin1String("REAL-TOKEN-999")));
+        QVERIFY(c.firstContaining(QStringLiteral("REAL-TOKEN-999")).isNull());
+        QVERIFY(!c.firstContaining(QStringLiteral("SecretStore:")).isNull());
     }
     QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), QString());
 }
@@ -291,13 +276,13 @@ void TestShellFiles::systemPassword()
     VantrelLogin *login = VantrelLogin::getInstance();
     QCOMPARE(login->readSystemPassword(), QString());
     {
-        Capture c;
+        MessageCapture c;
         login->storeSystemPassword(QStringLiteral("FirstPass#1"));
         login->storeSystemPassword(QStringLiteral("SecondPass#2"));
         QCOMPARE(login->readSystemPassword(), QStringLiteral("FirstPass#1"));
-        const QString all = g_messages.join(QLatin1Char('\n'));
-        QVERIFY(!all.contains(QLatin1String("FirstPass")));
-        QVERIFY(!all.contains(QLatin1String("SecondPass")));
+        QVERIFY(!c.firstContaining(QStringLiteral("storeSystemPassword")).isNull());
+        QVERIFY(c.firstContaining(QStringLiteral("FirstPass")).isNull());
+        QVERIFY(c.firstContaining(QStringLiteral("SecondPass")).isNull());
     }
     const QByteArray file = readAll(VantrelLogin::passwordFileName);
     QVERIFY(!file.contains("FirstPass"));

@@ -1,4 +1,5 @@
 #include "cloud/serverconfiguration.h"
+#include "messagecapture.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -14,12 +15,6 @@
 static int childMain(int argc, char **argv);
 
 namespace {
-QStringList g_messages;
-void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages << msg;
-}
-
 const QString kBase = QStringLiteral("http://127.0.0.1:18443");
 } // namespace
 
@@ -154,16 +149,14 @@ void TestServerConfiguration::argumentsArePercentEncoded()
 void TestServerConfiguration::pagingTailsIgnoreArguments()
 {
     ServerConfiguration *c = ServerConfiguration::getInstance();
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(collect);
+    MessageCapture capture;
     const QString a = c->getProjectsUrl(QString(), 0, 150);
     const QString b = c->getProjectsUrl(QStringLiteral("x"), 7, 9);
-    qInstallMessageHandler(old);
     QCOMPARE(a, b);
     QCOMPARE(a, kBase + QStringLiteral("/Talvora/Pelmora/projects/%20/0/1000/undefined"));
-    QCOMPARE(g_messages.size(), 2);
-    QVERIFY(g_messages.at(0).startsWith(QLatin1String("startindex=")));
-    QVERIFY(g_messages.at(0).contains(QLatin1String("150")));
+    QCOMPARE(capture.messages().size(), 2);
+    QVERIFY(capture.messages().at(0).startsWith(QLatin1String("startindex=")));
+    QVERIFY(capture.messages().at(0).contains(QLatin1String("150")));
 }
 
 void TestServerConfiguration::otherServices()
@@ -235,13 +228,11 @@ void TestServerConfiguration::pathSettersShowInNextUrl()
 void TestServerConfiguration::noSecretInDebugOutput()
 {
     ServerConfiguration *c = ServerConfiguration::getInstance();
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(collect);
+    MessageCapture capture;
     c->setToken(QStringLiteral("pilot"), QStringLiteral("SECRET-TOKEN-77"));
     const QString creds = c->getServerCredentials();
-    qInstallMessageHandler(old);
-    QCOMPARE(g_messages.size(), 2);
-    for (const QString &m : qAsConst(g_messages)) {
+    QCOMPARE(capture.messages().size(), 2);
+    for (const QString &m : capture.messages()) {
         QVERIFY(!m.contains(QLatin1String("SECRET-TOKEN-77")));
         QVERIFY(!m.contains(creds));
     }
