@@ -508,7 +508,6 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
 
     /* Payload bytes are the bulk of the stream: keep their path short. */
     if (status->parse_state == MAVLINK_PARSE_STATE_GOT_MSGID3) {
-        /* The payload's checksum is taken in one pass when the payload is complete. */
         _MAV_PAYLOAD_NON_CONST(rxmsg)[status->packet_idx] = (char)c;
         if (++status->packet_idx == rxmsg->len) {
             status->parse_state = MAVLINK_PARSE_STATE_GOT_PAYLOAD;
@@ -534,7 +533,6 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
     case MAVLINK_PARSE_STATE_GOT_STX:
         rxmsg->len = c;
         status->packet_idx = 0;
-        mavlink_update_checksum(rxmsg, c);
         if (status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) {
             rxmsg->incompat_flags = 0;
             rxmsg->compat_flags = 0;
@@ -553,37 +551,31 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
             status->parse_state = MAVLINK_PARSE_STATE_IDLE;
             break;
         }
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS:
         rxmsg->compat_flags = c;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_COMPAT_FLAGS;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_COMPAT_FLAGS:
         rxmsg->seq = c;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_SEQ;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_SEQ:
         rxmsg->sysid = c;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_SYSID;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_SYSID:
         rxmsg->compid = c;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_COMPID;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_COMPID:
         rxmsg->msgid = c;
-        mavlink_update_checksum(rxmsg, c);
         if (status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) {
             status->parse_state = rxmsg->len > 0 ? MAVLINK_PARSE_STATE_GOT_MSGID3 : MAVLINK_PARSE_STATE_GOT_PAYLOAD;
         } else {
@@ -593,13 +585,11 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
 
     case MAVLINK_PARSE_STATE_GOT_MSGID1:
         rxmsg->msgid |= (uint32_t)c << 8;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = MAVLINK_PARSE_STATE_GOT_MSGID2;
         break;
 
     case MAVLINK_PARSE_STATE_GOT_MSGID2:
         rxmsg->msgid |= (uint32_t)c << 16;
-        mavlink_update_checksum(rxmsg, c);
         status->parse_state = rxmsg->len > 0 ? MAVLINK_PARSE_STATE_GOT_MSGID3 : MAVLINK_PARSE_STATE_GOT_PAYLOAD;
         break;
 
@@ -609,7 +599,23 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
     case MAVLINK_PARSE_STATE_GOT_PAYLOAD: {
         const mavlink_msg_entry_t *e = mavlink_get_msg_entry(rxmsg->msgid);
         const uint8_t crc_extra = e ? e->crc_extra : 0;
-        uint16_t crc = rxmsg->checksum;
+        /* Header and payload are checksummed here in one pass rather than byte by byte. */
+        uint8_t hdr[MAVLINK_CORE_HEADER_LEN];
+        uint8_t n = 0;
+        hdr[n++] = rxmsg->len;
+        if (!(status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1)) {
+            hdr[n++] = rxmsg->incompat_flags;
+            hdr[n++] = rxmsg->compat_flags;
+        }
+        hdr[n++] = rxmsg->seq;
+        hdr[n++] = rxmsg->sysid;
+        hdr[n++] = rxmsg->compid;
+        hdr[n++] = (uint8_t)(rxmsg->msgid & 0xFF);
+        if (!(status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1)) {
+            hdr[n++] = (uint8_t)((rxmsg->msgid >> 8) & 0xFF);
+            hdr[n++] = (uint8_t)((rxmsg->msgid >> 16) & 0xFF);
+        }
+        uint16_t crc = crc_calculate(hdr, n);
         crc_accumulate_buf(&crc, _MAV_PAYLOAD(rxmsg), rxmsg->len);
         rxmsg->checksum = crc_step(crc, crc_extra);
         status->parse_state = (c != (rxmsg->checksum & 0xFF)) ? MAVLINK_PARSE_STATE_GOT_BAD_CRC1
