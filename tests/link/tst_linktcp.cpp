@@ -53,6 +53,7 @@ private slots:
     void streamRateKeepsLowEightBits();
     void hostNameIsAccepted();
     void noDataClosesSocketAfterThreeSeconds();
+    void reopenWhileOpenReconnects();
     void communicationLossAndReturn();
     void commLostTimeoutNeverZero();
     void telemTimeoutIsStored();
@@ -200,10 +201,27 @@ void TestLinkTcp::noDataClosesSocketAfterThreeSeconds()
     QElapsedTimer clock;
     clock.start();
     openToFake();
+    QSignalSpy linkError(m_link, &MySerialPort::commLinkError);
     QVERIFY(dropped.wait(8000));
     QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     // Only the socket closes: the link still counts as open.
     QVERIFY(m_link->isSerialPortOpen());
+    // No parameter arrived within 5 s of the open: one link error.
+    QVERIFY(linkError.wait(5000));
+    QCOMPARE(linkError.count(), 1);
+}
+
+void TestLinkTcp::reopenWhileOpenReconnects()
+{
+    openToFake();
+    const int connections = m_vehicle.tcpConnectionCount();
+    FakeVehicle::processEventsFor(100);
+    const int mark = m_vehicle.frameCount();
+    m_link->openSerialPort();
+    QTRY_COMPARE(m_vehicle.tcpConnectionCount(), connections + 1);
+    QVERIFY(m_link->isSerialPortOpen());
+    // The new connection carries the new open's frames.
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, 3000, mark) >= 0);
 }
 
 void TestLinkTcp::communicationLossAndReturn()

@@ -220,6 +220,7 @@ void TestLinkUdp::drainStopsPastCap()
 
 void TestLinkUdp::noDataClosesAndNextWriteRebinds()
 {
+    QSignalSpy linkError(m_link, &MySerialPort::commLinkError);
     QElapsedTimer clock;
     clock.start();
     m_vehicle.setSilent(false);
@@ -241,6 +242,11 @@ void TestLinkUdp::noDataClosesAndNextWriteRebinds()
     QVERIFY2(lastBeat >= 4000, qPrintable(QString::number(lastBeat)));
     QVERIFY2(clock.elapsed() - lastBeat >= 2000, qPrintable(QString::number(lastBeat)));
     QVERIFY(m_link->isSerialPortOpen());
+    // Without parameters UDP asks again after 5 s (the open's requests had no target yet) and
+    // reports no link error.
+    QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_REQUEST_DATA_STREAM).size() >= 9);
+    QVERIFY(m_vehicle.count(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) >= 1);
+    QCOMPARE(linkError.count(), 0);
 
     // The next datagram is learned again by the new socket.
     const int mark = m_vehicle.frameCount();
