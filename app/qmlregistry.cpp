@@ -20,15 +20,21 @@
 #include "link/flightflyplanning.h"
 #include "link/flightmodes.h"
 #include "link/flightmodescontroller.h"
+#include "link/handlemavlinkresponse.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/pathcontroller.h"
 #include "mission/selectplanbackend.h"
+#include "npnt/npnt_data_helper.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "sync/flightnotificationlist.h"
+#include "sync/flightnotifications.h"
+#include "sync/notificationdownload.h"
 #include "sync/readteams.h"
 #include "sync/teammodehelper.h"
 
@@ -104,17 +110,22 @@ void registerTypes()
 
     // ---- Singleton types ----
     SINGLETON(GPSUpdate);
+    SINGLETON(NotificationDownload);
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
+    SINGLETON(NPNT_Data_helper);
+    SINGLETON(FlightNotifications);
+    SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
     WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     SINGLETON(LoginValidation);
+    SINGLETON(HandleMavlinkResponse);
     SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
@@ -136,6 +147,7 @@ void registerTypes()
     CREATABLE(ReadDatabase);
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
+    CREATABLE(MapWrapper);
 }
 
 #undef SINGLETON
