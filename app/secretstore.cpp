@@ -31,34 +31,45 @@ QMutex s_keyMutex;
 QString s_cachedPath;
 QByteArray s_cachedKey;
 
-bool writeNewKey(const QString &path, QByteArray *key)
+// Writes a fresh key. A first key is linked into place so that two processes starting at once
+// agree on one (the loser reads the winner's); a damaged key is replaced by rename.
+enum class KeyWrite { Written, AlreadyThere, Failed };
+
+KeyWrite writeNewKey(const QString &path, bool replace, QByteArray *key)
 {
     unsigned char fresh[kKeyLen];
     if (RAND_bytes(fresh, kKeyLen) != 1) {
         qDebug() << "SecretStore: no random bytes for a new key";
-        return false;
+        return KeyWrite::Failed;
     }
-    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".new"));
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray tmp = target + ".new." + QByteArray::number(qint64(::getpid()));
     ::unlink(tmp.constData());
-    // Created 0600 from the start so the key is never readable by others, then renamed into place.
+    // Created 0600 from the start so the key is never readable by others.
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
+        OPENSSL_cleanse(fresh, kKeyLen);
         qDebug() << "SecretStore: cannot create the key file" << path << strerror(errno);
-        return false;
+        return KeyWrite::Failed;
     }
     bool ok = ::write(fd, fresh, kKeyLen) == kKeyLen && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmp.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) {
-        OPENSSL_cleanse(fresh, kKeyLen);
-        ::unlink(tmp.constData());
-        qDebug() << "SecretStore: cannot write the key file" << path;
-        return false;
+    KeyWrite result = KeyWrite::Failed;
+    if (ok) {
+        if (replace)
+            result = ::rename(tmp.constData(), target.constData()) == 0 ? KeyWrite::Written : KeyWrite::Failed;
+        else if (::link(tmp.constData(), target.constData()) == 0)
+            result = KeyWrite::Written;
+        else if (errno == EEXIST)
+            result = KeyWrite::AlreadyThere;
     }
-    *key = QByteArray(reinterpret_cast<const char *>(fresh), kKeyLen);
+    ::unlink(tmp.constData());
+    if (result == KeyWrite::Written)
+        *key = QByteArray(reinterpret_cast<const char *>(fresh), kKeyLen);
+    else if (result == KeyWrite::Failed)
+        qDebug() << "SecretStore: cannot write the key file" << path;
     OPENSSL_cleanse(fresh, kKeyLen);
-    return true;
+    return result;
 }
 } // namespace
 
@@ -83,25 +94,36 @@ bool SecretStore::loadKey(QByteArray *key)
     }
     ::chmod(QFile::encodeName(dir).constData(), 0700);
 
-    QFile f(path);
     QByteArray loaded;
-    if (f.exists()) {
-        if (f.open(QIODevice::ReadOnly)) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QFile f(path);
+        const bool exists = f.exists();
+        if (exists) {
+            // An unreadable key is never replaced: that would lose every value protected under it.
+            if (!f.open(QIODevice::ReadOnly)) {
+                qDebug() << "SecretStore: cannot read the key file" << path;
+                return false;
+            }
             loaded = f.read(kKeyLen + 1);
             f.close();
-        }
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077)) {
-            qDebug() << "SecretStore: key file was readable by others, restricting it";
-            ::chmod(QFile::encodeName(path).constData(), 0600);
-        }
-    }
-    if (loaded.size() != kKeyLen) {
-        if (f.exists())
+            struct stat st;
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077)) {
+                qDebug() << "SecretStore: key file was readable by others, restricting it";
+                ::chmod(QFile::encodeName(path).constData(), 0600);
+            }
+            if (loaded.size() == kKeyLen)
+                break;
             qDebug() << "SecretStore: key file is damaged, a new key replaces it";
-        if (!writeNewKey(path, &loaded))
+        }
+        const KeyWrite written = writeNewKey(path, exists, &loaded);
+        if (written == KeyWrite::Written)
+            break;
+        if (written == KeyWrite::Failed)
             return false;
+        // Another process created the key meanwhile: read that one.
     }
+    if (loaded.size() != kKeyLen)
+        return false;
     s_cachedPath = path;
     s_cachedKey = loaded;
     *key = loaded;

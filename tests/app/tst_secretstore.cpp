@@ -23,6 +23,8 @@ private slots:
     void tamperedValueIsRefusedQuietly();
     void keyFileIsPrivateAndPersistent();
     void otherUsersKeyCannotRead();
+    void keyFileRepair_data();
+    void keyFileRepair();
 
 private:
     QTemporaryDir m_config;
@@ -129,6 +131,45 @@ void TestSecretStore::otherUsersKeyCannotRead()
     QVERIFY(SecretStore::unprotect(stored).isEmpty());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     QCOMPARE(SecretStore::unprotect(stored), QStringLiteral("mine"));
+}
+
+void TestSecretStore::keyFileRepair_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("damaged key") << QByteArray("short") << 0600 << false;
+    QTest::newRow("key readable by others") << QByteArray(32, 'k') << 0644 << true;
+}
+
+void TestSecretStore::keyFileRepair()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, mode);
+    QFETCH(bool, sameKey);
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.path() + QStringLiteral("/zorv")));
+    const QString keyPath = other.path() + QStringLiteral("/zorv/secret.key");
+    {
+        QFile f(keyPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(::chmod(QFile::encodeName(keyPath).constData(), mode_t(mode)) == 0);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+    const QString stored = SecretStore::protect(QStringLiteral("value"));
+    QCOMPARE(SecretStore::unprotect(stored), QStringLiteral("value"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+
+    QFile f(keyPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray key = f.readAll();
+    QCOMPARE(key.size(), 32);
+    QCOMPARE(key == content, sameKey);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(keyPath).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QVERIFY(!QFile::exists(keyPath + QStringLiteral(".new.") + QString::number(QCoreApplication::applicationPid())));
 }
 
 QTEST_GUILESS_MAIN(TestSecretStore)
