@@ -17,12 +17,16 @@
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "link/batterysafertl.h"
+#include "link/bluetoothconfiguration.h"
+#include "link/bluetoothlink.h"
+#include "link/commlinksettings.h"
 #include "link/flightflyplanning.h"
 #include "link/flightmodes.h"
 #include "link/flightmodescontroller.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/pathcontroller.h"
@@ -124,6 +128,7 @@ void registerTypes()
     WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
+    WRAPPED_SINGLETON(CommLinkSettings);
     SINGLETON(LoginValidation);
     SINGLETON(HandleMavlinkResponse);
     SINGLETON(CameraGimbleController);
@@ -140,8 +145,12 @@ void registerTypes()
     SINGLETON(AudioModule);
     SINGLETON(Slider);
     SINGLETON(CamTriggerLocation);
+    SINGLETON(BluetoothLink);
+    singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
 
     // ---- Creatable types ----
+    CREATABLE(SerialPortSettings);
+    creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);

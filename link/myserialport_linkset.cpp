@@ -1,25 +1,50 @@
-// Bluetooth branch, stored link settings and the serial settings copy of the link. The Bluetooth
-// bodies and copySerialSettings are wired by the link settings work (BluetoothLink, CommLinkSettings);
-// until then Bluetooth reports itself disconnected and writes nothing.
+// Bluetooth branch, stored link settings and the serial settings copy of the link.
 
 #include "link/myserialport.h"
 
+#include "link/bluetoothlink.h"
+#include "link/commlinksettings.h"
+
+#include <QDebug>
 #include <QSettings>
 
-void MySerialPort::connectBluetoothLink() {}
+// The RFCOMM link is started from the link pages; its socket connecting completes the open.
+void MySerialPort::connectBluetoothLink()
+{
+    m_bluetoothLink = BluetoothLink::getInstance();
+    connect(m_bluetoothLink, &BluetoothLink::connected, this, &MySerialPort::openSerialPort,
+            Qt::UniqueConnection);
+}
 
 bool MySerialPort::bluetoothIsConnected()
 {
-    return false;
+    return m_bluetoothLink && m_bluetoothLink->isConnected();
 }
 
-void MySerialPort::bluetoothDisconnect() {}
+void MySerialPort::bluetoothDisconnect()
+{
+    if (m_bluetoothLink)
+        m_bluetoothLink->_disconnect();
+}
 
-void MySerialPort::bluetoothWrite(const char *, qint64) {}
+void MySerialPort::bluetoothWrite(const char *data, qint64 len)
+{
+    if (m_bluetoothLink)
+        m_bluetoothLink->_writeBytes(data, len);
+}
 
-void MySerialPort::bindBluetoothRead() {}
+void MySerialPort::bindBluetoothRead()
+{
+    if (m_bluetoothLink)
+        connect(m_bluetoothLink, &BluetoothLink::bytesReceived, this, &MySerialPort::readDataBluetooth,
+                Qt::UniqueConnection);
+}
 
-void MySerialPort::unbindBluetoothRead() {}
+void MySerialPort::unbindBluetoothRead()
+{
+    if (m_bluetoothLink)
+        disconnect(m_bluetoothLink, &BluetoothLink::bytesReceived, this, &MySerialPort::readDataBluetooth);
+}
 
 void MySerialPort::loadLinkSettings()
 {
@@ -53,4 +78,22 @@ void MySerialPort::saveLinkSettings()
     settings.endGroup();
 }
 
-void MySerialPort::copySerialSettings() {}
+// Nothing picked yet (no port name): the stored settings stay, rather than a port of baud rate 0.
+void MySerialPort::copySerialSettings()
+{
+    const CommLinkSettings *settings = CommLinkSettings::getInstance();
+    const CommLinkSettings::SerialSettings serial = settings->getSerialSettings();
+    if (serial.portName.isEmpty()) {
+        qDebug() << "MySerialPort: no serial port picked, using the stored settings";
+    } else {
+        m_portName = serial.portName;
+        m_baudRate = serial.baudRate;
+        m_dataBits = serial.dataBits;
+        m_parity = serial.parity;
+        // Nothing picks stop bits; an unset value would be stored as 0.
+        if (serial.stopBits != 0)
+            m_stopBits = serial.stopBits;
+        m_flowControl = serial.flowControl;
+    }
+    m_portSerialNumber = settings->getPortDetails().serialNumber;
+}
