@@ -56,10 +56,7 @@ void TestBluetoothLink::initTestCase()
     BluetoothConfiguration *config = BluetoothConfiguration::getInstance();
     QCOMPARE(m_link->getConfig(), config);
     QCOMPARE(m_link->property("m_config").value<BluetoothConfiguration *>(), config);
-    config->startScan();
-    m_backend.lastAgent()->discover(QStringLiteral("Telemetry"), kAddress);
-    m_backend.lastAgent()->finish();
-    config->setDevName(QStringLiteral("Telemetry"));
+    m_backend.selectDevice(config, QStringLiteral("Telemetry"), kAddress);
     QCOMPARE(config->getAddress(), kAddress);
 }
 
@@ -78,11 +75,7 @@ void TestBluetoothLink::cleanup()
 
 FakeBluetoothSocket *TestBluetoothLink::connectAndAccept()
 {
-    m_link->_connect();
-    FakeBluetoothSocket *socket = m_backend.lastSocket();
-    if (socket)
-        socket->accept();
-    return socket;
+    return m_backend.connectAndAccept(m_link);
 }
 
 void TestBluetoothLink::connectsToSerialPortServiceOfSelectedDevice()

@@ -62,11 +62,7 @@ void TestBluetoothVehicleLink::initTestCase()
 {
     m_link = MySerialPort::getInstance();
     m_bluetooth = BluetoothLink::getInstance();
-    BluetoothConfiguration *config = BluetoothConfiguration::getInstance();
-    config->startScan();
-    m_backend.lastAgent()->discover(QStringLiteral("Telemetry"), kAddress);
-    m_backend.lastAgent()->finish();
-    config->setDevName(0);
+    m_backend.selectDevice(BluetoothConfiguration::getInstance(), QStringLiteral("Telemetry"), kAddress);
     // Selected twice: one notification still reaches the dispatcher once.
     m_link->setInterFace(INTERFACE_BLUETOOTH);
     m_link->setInterFace(INTERFACE_BLUETOOTH);
@@ -83,11 +79,7 @@ void TestBluetoothVehicleLink::cleanup()
 
 FakeBluetoothSocket *TestBluetoothVehicleLink::connectDevice()
 {
-    m_bluetooth->_connect();
-    FakeBluetoothSocket *socket = m_backend.lastSocket();
-    if (socket)
-        socket->accept();
-    return socket;
+    return m_backend.connectAndAccept(m_bluetooth);
 }
 
 void TestBluetoothVehicleLink::rfcommConnectionOpensTheLink()

@@ -1,5 +1,8 @@
 #include "fakebluetooth.h"
 
+#include "link/bluetoothconfiguration.h"
+#include "link/bluetoothlink.h"
+
 int FakeBluetoothSocket::deletedWhileSignalling = 0;
 
 FakeDiscoveryAgent::FakeDiscoveryAgent(QObject *parent) : BluetoothDiscoveryAgent(parent) {}
@@ -141,6 +144,24 @@ FakeBluetoothBackend::FakeBluetoothBackend()
 FakeBluetoothBackend::~FakeBluetoothBackend()
 {
     BluetoothBackend::setInstance(nullptr);
+}
+
+void FakeBluetoothBackend::selectDevice(BluetoothConfiguration *config, const QString &name,
+                                        const QString &address)
+{
+    config->startScan();
+    lastAgent()->discover(name, address);
+    lastAgent()->finish();
+    config->setDevName(name);
+}
+
+FakeBluetoothSocket *FakeBluetoothBackend::connectAndAccept(BluetoothLink *link)
+{
+    link->_connect();
+    FakeBluetoothSocket *socket = lastSocket();
+    if (socket)
+        socket->accept();
+    return socket;
 }
 
 BluetoothDiscoveryAgent *FakeBluetoothBackend::createDiscoveryAgent(QObject *parent)

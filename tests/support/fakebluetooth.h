@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPointer>
 
+class BluetoothConfiguration;
+class BluetoothLink;
+
 // A discovery agent that finds what the test tells it to.
 class FakeDiscoveryAgent : public BluetoothDiscoveryAgent
 {
@@ -108,6 +111,11 @@ public:
     BluetoothDiscoveryAgent *createDiscoveryAgent(QObject *parent) override;
     BluetoothSocket *createRfcommSocket(QObject *parent) override;
     bool isAdapterAvailable() override { return adapterAvailable; }
+
+    // A scan that finds just this device, then its selection.
+    void selectDevice(BluetoothConfiguration *config, const QString &name, const QString &address);
+    // Starts the link's connection and lets the device accept it; the new socket.
+    FakeBluetoothSocket *connectAndAccept(BluetoothLink *link);
 
     // The newest object made, or null once it is gone.
     FakeDiscoveryAgent *lastAgent() const { return m_agents.isEmpty() ? nullptr : m_agents.last().data(); }
