@@ -1,5 +1,19 @@
 # Folder-driven build: new sources, tests and resources are picked up without editing CMake files.
 
+# With Ninja, moc reruns only on its depfile, which does not know newly added headers:
+# when a target's file list changes, drop its moc timestamp so the next build rescans.
+function(vantrel_moc_rescan target srcs)
+  set(listfile ${CMAKE_BINARY_DIR}/srclists/${target}.txt)
+  set(previous "")
+  if(EXISTS ${listfile})
+    file(READ ${listfile} previous)
+  endif()
+  if(NOT previous STREQUAL "${srcs}")
+    file(WRITE ${listfile} "${srcs}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(vantrel_subsystem dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -15,17 +29,7 @@ function(vantrel_subsystem dir)
   endif()
   set(lib ${dir}_obj)
   add_library(${lib} OBJECT ${srcs})
-  # With Ninja, moc reruns only on its depfile, which does not know newly added headers:
-  # when the folder's file list changes, drop the moc timestamp so the next build rescans.
-  set(listfile ${CMAKE_BINARY_DIR}/srclists/${dir}.txt)
-  set(previous "")
-  if(EXISTS ${listfile})
-    file(READ ${listfile} previous)
-  endif()
-  if(NOT previous STREQUAL "${srcs}")
-    file(WRITE ${listfile} "${srcs}")
-    file(REMOVE ${CMAKE_BINARY_DIR}/${lib}_autogen/timestamp)
-  endif()
+  vantrel_moc_rescan(${lib} "${srcs}")
   target_link_libraries(${lib} PUBLIC vantrel_deps)
   add_dependencies(${lib} mavlink_gen)
   set(VANTREL_OBJECT_LIBS ${VANTREL_OBJECT_LIBS} ${lib} PARENT_SCOPE)
