@@ -20,6 +20,7 @@
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
 #include "link/commlinksettings.h"
+#include "link/filemanager.h"
 #include "link/flightflyplanning.h"
 #include "link/flightmodes.h"
 #include "link/flightmodescontroller.h"
@@ -143,6 +144,7 @@ void registerTypes()
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
+    SINGLETON(FileManager);
     SINGLETON(Slider);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);

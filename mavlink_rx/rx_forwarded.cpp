@@ -2,6 +2,7 @@
 // and the link's own AUTOPILOT_VERSION slot.
 
 #include "app/mainwindowglobalcontext.h"
+#include "link/filemanager.h"
 #include "link/myserialport.h"
 
 #include <QDebug>
@@ -18,6 +19,11 @@ void MySerialPort::handleCommandAck(const mavlink_message_t &message)
     qDebug() << "Command :" << m_commandAck.command;
     qDebug() << "Result :" << m_commandAck.result;
     emit mavlinkCommandResult(static_cast<int>(m_commandAck.command), static_cast<int>(m_commandAck.result));
+}
+
+void MySerialPort::handleFileTransferProtocol(const mavlink_message_t &message)
+{
+    FileManager::getInstance()->receiveMessage(message);
 }
 
 void MySerialPort::handleLogEntry(const mavlink_message_t &message)

@@ -4,7 +4,6 @@
 #include "link/myserialport.h"
 
 
-void MySerialPort::handleFileTransferProtocol(const mavlink_message_t &) {} // filled in by rx_forwarded.cpp
 
 void MySerialPort::handleMissionRequest(const mavlink_message_t &) {} // filled in by the mission exchange work
 void MySerialPort::handleMissionCount(const mavlink_message_t &) {} // filled in by the mission exchange work

@@ -1,0 +1,189 @@
+#ifndef FILEMANAGER_H
+#define FILEMANAGER_H
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+
+#include "mavlink.h"
+
+// MAVLink FTP client (FILE_TRANSFER_PROTOCOL): lists directories on the vehicle, creates
+// directories, uploads local files into "APM/TERRAIN" and downloads files (block by block or in
+// bursts with gap filling). One operation at a time; every request is resent on a 100 ms timer,
+// six times at most. GUI thread only.
+class FileManager : public QObject
+{
+    Q_OBJECT
+public:
+    static FileManager *getInstance();
+
+    // Opcodes of the request/reply header.
+    enum Opcode : uint8_t {
+        kCmdNone = 0,
+        kCmdTerminateSession = 1,
+        kCmdResetSessions = 2,
+        kCmdListDirectory = 3,
+        kCmdOpenFileRO = 4,
+        kCmdReadFile = 5,
+        kCmdCreateFile = 6,
+        kCmdWriteFile = 7,
+        kCmdRemoveFile = 8,
+        kCmdCreateDirectory = 9,
+        kCmdRemoveDirectory = 10,
+        kCmdOpenFileWO = 11,
+        kCmdTruncateFile = 12,
+        kCmdRename = 13,
+        kCmdCalcFileCRC32 = 14,
+        kCmdBurstReadFile = 15,
+        kRspAck = 128,
+        kRspNak = 129
+    };
+
+    // Error codes carried in data byte 0 of a NAK.
+    enum ErrorCode : uint8_t {
+        kErrNone = 0,
+        kErrFail = 1,
+        kErrFailErrno = 2,
+        kErrInvalidDataSize = 3,
+        kErrInvalidSession = 4,
+        kErrNoSessionsAvailable = 5,
+        kErrEOF = 6,
+        kErrUnknownCommand = 7,
+        kErrFailFileExists = 8,
+        kErrFailFileProtected = 9
+    };
+
+    // Operation states; every state but kCOIdle means busy.
+    enum OperationState {
+        kCOIdle = 0,
+        kCOList = 2,
+        kCOOpen = 3,
+        kCOOpenStream = 4,
+        kCORead = 5,
+        kCOBurst = 6,
+        kCOWrite = 7,
+        kCOCreate = 8,
+        kCOCreateDir = 9
+    };
+
+    static constexpr int kDataFieldSize = 239; // data bytes of one request or reply
+    static constexpr int kHeaderSize = 12;
+    static constexpr int kResendLimit = 6;
+    static constexpr int kReplyTimeoutMs = 100;
+
+    // The 251-byte payload field of FILE_TRANSFER_PROTOCOL, little-endian on the wire.
+    struct __attribute__((packed)) Request
+    {
+        uint16_t seqNumber;
+        uint8_t session;
+        uint8_t opcode;
+        uint8_t size;
+        uint8_t reqOpcode;
+        uint8_t burstComplete;
+        uint8_t padding;
+        uint32_t offset;
+        uint8_t data[kDataFieldSize];
+    };
+
+    // The text of a NAK error code.
+    static QString errorText(uint8_t code);
+    // A path as request data: 8-bit characters (above 255 -> zero byte), at most 239 bytes; returns
+    // the size field (bytes before the first zero byte).
+    static uint8_t fillPath(Request &request, const QString &path);
+
+    // ---- QML ----
+    Q_INVOKABLE void uploadFile(QString filename);
+    Q_INVOKABLE float getProgressBarValue() const { return m_ProgressBarvalue; }
+    Q_INVOKABLE bool isTerrainFileUploading();
+    Q_INVOKABLE void cancelFileUploading();
+    Q_INVOKABLE QString getError() const { return m_lastError; }
+
+    // ---- Other classes ----
+    void listDirectory(QString path);
+    void makeDirectory(QString path);
+    QStringList getListEntries() const { return m_directoryEntries; }
+    void downloadPath(const QString &from, const QDir &toDir);
+    void burstDownloadPath(const QString &from, const QDir &toDir);
+
+public slots:
+    void receiveMessage(mavlink_message_t message);
+
+signals:
+    void listEntry(QString entry);
+    void listCommandComplete();
+    void commandComplete();
+    void commandError(QString msg);
+    void commandProgress(int value);
+    void startFileUploading();
+    void fileUploadingDone();
+    void nakErrorReceived();
+
+private slots:
+    void ackTimeout();
+
+private:
+    explicit FileManager(QObject *parent = nullptr);
+    Q_DISABLE_COPY(FileManager)
+
+    struct Gap
+    {
+        uint32_t offset;
+        uint32_t size;
+    };
+
+    void _sendRequest(Request *request);
+    void _sendRequestNoAck(Request *request);
+    void sendResetCommand();
+    void _emitErrorMessage(const QString &msg);
+    void _emitListEntry(const QString &entry);
+    void _endUpload(bool complete);
+    void _endDownload(bool success);
+    void _startDownload(const QString &from, const QDir &toDir, bool burst);
+    void _sendListCommand();
+    void _sendBurstRequest();
+    bool _replyBelongsToState(uint8_t reqOpcode) const;
+
+    void _listAckResponse(const Request &reply);
+    void _openAckResponse(const Request &reply);
+    void _readAckResponse(const Request &reply, bool readFile);
+    void _createAckResponse(const Request &reply);
+    void _writeAckResponse(const Request &reply);
+    void _writeFileDatablock();
+    void _fillNextGap();
+    void _saveDownload();
+
+    QStringList m_directoryEntries;
+    float m_ProgressBarvalue = 0.0001f;
+    QString m_lastError;
+    int m_operationState = kCOIdle;
+    QTimer m_replyTimer;
+    int m_resendCount = 0;
+    Request m_storedRequest;
+    uint32_t m_listEntryOffset = 0;
+    QString m_listDirectoryPath;
+    uint8_t m_sessionId = 0;
+    uint32_t m_uploadOffset = 0;
+    uint32_t m_uploadBlockSize = 0;
+    uint32_t m_uploadFileSize = 0;
+    QByteArray m_uploadData;
+    uint32_t m_nextReadOffset = 0;
+    uint32_t m_downloadFileSize = 0;
+    QByteArray m_downloadData;
+    QList<Gap> m_gapList;
+    uint32_t m_gapBytes = 0;
+    bool m_fillingGaps = false;
+    // A read from the end of the received data after the gaps were filled: a second end of file
+    // there means the file is shorter than announced.
+    bool m_readingTail = false;
+    QDir m_saveFolder;
+    QString m_saveFileName;
+};
+
+static_assert(sizeof(FileManager::Request) == 251, "FTP request layout");
+
+#endif // FILEMANAGER_H
