@@ -23,6 +23,14 @@ Window {
         initialItem: homePage
     }
 
+    // Navigation drawer and its menu button: they show the pages on top of the home page.
+    NavBar {
+        id: navBar
+        objectName: "navBar"
+        anchors.fill: parent
+        stackView: mainStackView
+    }
+
     Component {
         id: homePage
 

@@ -1,0 +1,178 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+
+// Navigation drawer of the main window with its menu button. Each page is created on first use
+// and kept, so a page keeps its state (the fly view its markers) while another one is shown;
+// the home page stays at the bottom of the stack.
+Item {
+    id: root
+
+    // The window's stack view; the pages go on top of its first item.
+    property var stackView: null
+    // One entry per page that exists: text id of its title and its document ("" is home).
+    property var entries: [
+        { textId: "navbarHomeTitle", page: "" },
+        { textId: "navbarSerialPortTitle", page: "qrc:/MyserilPort.qml" },
+        { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" }
+    ]
+    readonly property string currentPage: d.currentPage
+    readonly property alias drawer: drawer
+    readonly property alias menuButton: menuButton
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    // The page object of a document, created when first needed; null when it cannot be loaded.
+    function page(url) {
+        var item = d.pages[url]
+        if (item)
+            return item
+        var component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn("NavBar: cannot load " + url + ": " + component.errorString())
+            return null
+        }
+        item = component.createObject(root, { visible: false })
+        if (!item) {
+            console.warn("NavBar: cannot create " + url)
+            return null
+        }
+        if (item.pageRequested)
+            item.pageRequested.connect(root.showPage)
+        d.pages[url] = item
+        return item
+    }
+
+    function showPage(url) {
+        drawer.close()
+        if (!stackView)
+            return
+        if (url === "") {
+            stackView.pop(null, StackView.Immediate)
+            d.currentPage = ""
+            menuButton.forceActiveFocus()
+            return
+        }
+        var item = page(url)
+        if (!item)
+            return
+        if (stackView.currentItem !== item) {
+            if (stackView.depth > 1)
+                stackView.replace(item, {}, StackView.Immediate)
+            else
+                stackView.push(item, {}, StackView.Immediate)
+        }
+        d.currentPage = url
+        console.info("NavBar: showing " + url)
+        item.forceActiveFocus()
+    }
+
+    QtObject {
+        id: d
+        property var pages: ({})
+        property string currentPage: ""
+    }
+
+    ToolButton {
+        id: menuButton
+        objectName: "navMenuButton"
+        x: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        y: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        z: 100
+        width: StyleGlobalConsts.defaultButtonHeight() * 1.2
+        height: width
+        focus: true
+        onClicked: drawer.open()
+
+        background: Rectangle {
+            radius: 4
+            color: StyleGlobalConsts.getBackgroundSecondaryColor()
+            border.color: menuButton.activeFocus ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+            border.width: menuButton.activeFocus ? 2 : 1
+        }
+        contentItem: Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: menuButton.height / 8
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        width: menuButton.width * 0.5
+                        height: Math.max(2, menuButton.height / 12)
+                        radius: height / 2
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                }
+            }
+        }
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "navDrawer"
+        width: Math.max(StyleGlobalConsts.getPt_20(), 220)
+        height: root.height
+        edge: Qt.LeftEdge
+        onOpened: entryList.forceActiveFocus()
+
+        background: Rectangle {
+            color: StyleGlobalConsts.getBackgroundPrimaryColor()
+        }
+
+        Column {
+            anchors.fill: parent
+
+            Rectangle {
+                width: parent.width
+                height: heading.implicitHeight * 2.5
+                color: StyleGlobalConsts.getThemeColor()
+                Text {
+                    id: heading
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: StyleGlobalConsts.getSmallLabelPixelSize()
+                    text: LocalStrings.getLocalTextValue("gcs_title")
+                    font.family: root.fontFamily
+                    font.pixelSize: StyleGlobalConsts.getNavbarHeadingPixelSize()
+                    font.bold: true
+                    color: StyleGlobalConsts.getSolidButtonTextColor()
+                }
+            }
+
+            ListView {
+                id: entryList
+                objectName: "navEntryList"
+                width: parent.width
+                height: contentHeight
+                model: root.entries
+                keyNavigationEnabled: true
+                interactive: false
+
+                function activate(index) {
+                    if (index >= 0 && index < root.entries.length)
+                        root.showPage(root.entries[index].page)
+                }
+                Keys.onReturnPressed: activate(currentIndex)
+                Keys.onEnterPressed: activate(currentIndex)
+                Keys.onSpacePressed: activate(currentIndex)
+
+                delegate: ItemDelegate {
+                    objectName: "navEntry_" + modelData.textId
+                    width: entryList.width
+                    height: StyleGlobalConsts.defaultButtonHeight() * 1.5
+                    highlighted: ListView.isCurrentItem
+                    onClicked: entryList.activate(index)
+                    contentItem: Text {
+                        text: LocalStrings.getLocalTextValue(modelData.textId)
+                        font.family: root.fontFamily
+                        font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                        font.bold: root.currentPage === modelData.page
+                        color: root.currentPage === modelData.page ? StyleGlobalConsts.getThemeColor()
+                                                                     : StyleGlobalConsts.getTextPrimaryColor()
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+
+// Push button in the theme's colours; a disabled button keeps its place but greys out.
+Button {
+    id: control
+
+    property color fillColor: StyleGlobalConsts.getThemeColor()
+    property color labelColor: StyleGlobalConsts.getSolidButtonTextColor()
+
+    implicitWidth: Math.max(StyleGlobalConsts.defaultButtonWidth(), contentItem.implicitWidth + 2 * padding)
+    implicitHeight: Math.max(StyleGlobalConsts.defaultButtonHeight(), contentItem.implicitHeight + 2 * padding)
+    padding: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+    focusPolicy: Qt.StrongFocus
+
+    contentItem: Text {
+        text: control.text
+        font.family: LocalStrings.getLocalTextValue("vantrelFont")
+        font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+        color: control.enabled ? control.labelColor : StyleGlobalConsts.getTextSecondaryColor()
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        radius: 4
+        color: control.enabled ? (control.down ? Qt.darker(control.fillColor, 1.2) : control.fillColor)
+                               : StyleGlobalConsts.getRectBG1()
+        border.width: control.activeFocus ? 2 : 0
+        border.color: StyleGlobalConsts.getTextPrimaryColor()
+    }
+}

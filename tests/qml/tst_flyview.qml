@@ -1,0 +1,378 @@
+import QtQuick 2.15
+import QtTest 1.15
+import SerialPortLib 1.0
+import UIUpdaterLib 1.0
+import VehicleTypeManagerLib 1.0
+import SettingsHandlerLib 1.0
+import HandleMavlinkResponseLib 1.0
+import "qrc:/"
+
+// The fly view against the real link and telemetry store, fed by the fake vehicle over TCP.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+
+    // ArduPilot copter custom modes and base modes (custom mode enabled, stabilize, manual input).
+    readonly property int modeStabilize: 0
+    readonly property int modeGuided: 4
+    readonly property int modeLoiter: 5
+    readonly property int modeLand: 9
+    readonly property int disarmedBase: 81
+    readonly property int armedBase: 209
+
+    Component {
+        id: flyViewComponent
+        NewFlyView {
+            anchors.fill: parent
+            mapPluginName: "itemsoverlay"
+            mapPluginParameters: ({})
+            telemetryIntervalMs: 20
+            slowIntervalMs: 50
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "FlyView"
+        when: windowShown
+
+        property var view: null
+
+        function vehicleState(baseMode, customMode) {
+            fakeVehicle.setHeartbeat(baseMode, customMode)
+            fakeVehicle.sendHeartbeat()
+            tryVerify(function() { return UIUpdater.getBaseModeValue() === baseMode
+                                          && UIUpdater.getCustomModeValue() === customMode }, 3000)
+        }
+
+        function initTestCase() {
+            fakeVehicle.announceCopter()
+            var port = fakeVehicle.listenTcp()
+            verify(port > 0, "the fake vehicle listens")
+            fakeVehicle.setHeartbeat(disarmedBase, modeLoiter)
+            fakeVehicle.startHeartbeat(200)
+            MySerialPort.setInterFace(1)
+            MySerialPort.setHostAddr("127.0.0.1")
+            MySerialPort.setHostPort(port)
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return fakeVehicle.hasTcpClient() }, 5000, "the station connects")
+            tryVerify(function() { return VehicleTypeManager.getVehicleType() === "QuadCopter" }, 8000,
+                      "the firmware banner and the parameters tell the vehicle type")
+        }
+
+        function cleanupTestCase() {
+            MySerialPort.closeSerialPort(0)
+            fakeVehicle.stop()
+        }
+
+        function init() {
+            vehicleState(disarmedBase, modeLoiter)
+            // On the ground, at rest.
+            fakeVehicle.sendGlobalPosition(47.397742, 8.545594, 0.0, 0)
+            tryVerify(function() { return UIUpdater.getRelativeAltitudeValue() === 0 }, 3000)
+            HandleMavlinkResponse.clearErrorMessage()
+            fakeVehicle.clearFrames()
+            spoken.clear()
+            view = createTemporaryObject(flyViewComponent, scene)
+            verify(view !== null)
+            tryCompare(view, "flightMode", "LOITER")
+        }
+
+        function clickYes(dialog) {
+            tryCompare(dialog, "opened", true)
+            var yes = findChild(dialog.contentItem, "yesButton")
+            verify(yes !== null)
+            mouseClick(yes)
+            tryCompare(dialog, "visible", false)
+        }
+
+        function test_instruments_show_the_telemetry() {
+            fakeVehicle.sendAttitude(12.5, -4.0, 90.0)
+            fakeVehicle.sendVfrHud(7.5, 6.25, 512.0, -1.5, 90)
+            fakeVehicle.sendGlobalPosition(47.397742, 8.545594, 23.4, 90)
+            fakeVehicle.sendGps(47.397742, 8.545594, 512.0, 14, 0.7)
+            fakeVehicle.sendSysStatus(12.34, 76)
+            fakeVehicle.sendRcChannels(80)
+            var panel = view.instruments
+            tryCompare(panel, "batteryVoltageText", "12.34 V")
+            tryCompare(panel, "batteryRemainingText", "76%")
+            tryCompare(panel, "altitudeText", "23.4 m")
+            tryCompare(panel, "groundSpeedText", "6.3 m/s")
+            tryCompare(panel, "airSpeedText", "7.5 m/s")
+            tryCompare(panel, "climbText", "-1.5 m/s")
+            tryCompare(panel, "gpsText", "14 / 0.7")
+            tryCompare(panel, "headingText", "90°")
+            tryCompare(panel, "rssiText", "80%")
+            tryCompare(panel, "flightModeText", "LOITER")
+            tryCompare(panel, "armedStateText", "DISARMED")
+            fuzzyCompare(panel.roll, 12.5, 0.01)
+            fuzzyCompare(panel.pitch, -4.0, 0.01)
+            // The map follows the vehicle and turns its marker to the heading.
+            tryCompare(view, "vehicleValid", true)
+            var marker = findChild(view.flyMap.map, "vehicleMarker")
+            verify(marker !== null)
+            verify(marker.visible)
+            fuzzyCompare(marker.coordinate.latitude, 47.397742, 1e-6)
+            fuzzyCompare(marker.coordinate.longitude, 8.545594, 1e-6)
+            fuzzyCompare(view.flyMap.map.center.latitude, 47.397742, 1e-6)
+            compare(findChild(view.flyMap.map, "vehicleArrow").rotation, 90)
+        }
+
+        function test_unknown_battery_remaining() {
+            fakeVehicle.sendSysStatus(11.1, -1)
+            tryCompare(view.instruments, "batteryVoltageText", "11.10 V")
+            compare(view.instruments.batteryRemainingText, "NA")
+        }
+
+        function test_actions_follow_link_and_arming_data() {
+            return [
+                { tag: "disarmed", base: disarmedBase, arm: true, disarm: false, takeOff: true, land: false,
+                  rtl: false, pause: false, mode: true },
+                { tag: "armed", base: armedBase, arm: false, disarm: true, takeOff: true, land: true,
+                  rtl: true, pause: true, mode: true }
+            ]
+        }
+        function test_actions_follow_link_and_arming(data) {
+            vehicleState(data.base, modeLoiter)
+            tryCompare(view, "armed", data.base === armedBase)
+            compare(view.linkOpen, true)
+            compare(findChild(view, "armButton").enabled, data.arm)
+            compare(findChild(view, "disarmButton").enabled, data.disarm)
+            compare(findChild(view, "takeOffButton").enabled, data.takeOff)
+            compare(findChild(view, "landButton").enabled, data.land)
+            compare(findChild(view, "rtlButton").enabled, data.rtl)
+            compare(findChild(view, "pauseButton").enabled, data.pause)
+            compare(findChild(view, "continueButton").enabled, false)
+            compare(findChild(view, "modeBox").enabled, data.mode)
+        }
+
+        function test_airborne_vehicle_offers_no_take_off() {
+            vehicleState(armedBase, modeLoiter)
+            fakeVehicle.sendGlobalPosition(47.39, 8.54, 15.0, 0)
+            tryCompare(view, "airborne", true)
+            compare(findChild(view, "takeOffButton").enabled, false)
+            fakeVehicle.sendGlobalPosition(47.39, 8.54, 0.2, 0)
+            tryCompare(view, "airborne", false)
+            compare(findChild(view, "takeOffButton").enabled, true)
+        }
+
+        function test_closed_link_offers_no_action() {
+            // A loss of heartbeats clears the open flag although the socket stays.
+            MySerialPort.closeSerialPort(0)
+            tryCompare(view, "linkOpen", false)
+            verify(findChild(view, "linkBanner").visible)
+            var names = ["armButton", "disarmButton", "takeOffButton", "landButton", "rtlButton",
+                         "pauseButton", "continueButton", "modeBox"]
+            for (var i = 0; i < names.length; ++i)
+                compare(findChild(view, names[i]).enabled, false, names[i])
+            // Opening again brings the actions back.
+            MySerialPort.openSerialPort()
+            tryCompare(view, "linkOpen", true)
+            tryVerify(function() { return fakeVehicle.hasTcpClient() }, 5000)
+            tryCompare(findChild(view, "armButton"), "enabled", true)
+            verify(!findChild(view, "linkBanner").visible)
+        }
+
+        function test_arming_asks_first() {
+            mouseClick(findChild(view, "armButton"))
+            tryCompare(view.armDialog, "opened", true)
+            wait(100)
+            compare(fakeVehicle.commandCount(400), 0, "nothing is sent before the answer")
+            mouseClick(findChild(view.armDialog.contentItem, "noButton"))
+            tryCompare(view.armDialog, "visible", false)
+            wait(100)
+            compare(fakeVehicle.commandCount(400), 0, "no means no")
+
+            mouseClick(findChild(view, "armButton"))
+            clickYes(view.armDialog)
+            tryVerify(function() { return fakeVehicle.commandCount(400) === 1 }, 3000)
+        }
+
+        function test_arm_confirmation_sends_arm_command() {
+            view.requestArm()
+            clickYes(view.armDialog)
+            tryVerify(function() { return fakeVehicle.commandCount(400) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(400).param1, 1)
+            // The vehicle acknowledges; the view reports the result.
+            tryVerify(function() { return view.feedbackText === HandleMavlinkResponse.getArmingResult() }, 3000)
+            compare(view.feedbackText, "Arm/Disarm succesful")
+        }
+
+        function test_take_off_asks_with_altitude() {
+            vehicleState(armedBase, modeLoiter)
+            tryCompare(view, "armed", true)
+            mouseClick(findChild(view, "takeOffButton"))
+            tryCompare(view.takeOffDialog, "opened", true)
+            compare(fakeVehicle.commandCount(22), 0)
+            view.takeOffAltitudeBox.value = 25
+            clickYes(view.takeOffDialog)
+            tryVerify(function() { return fakeVehicle.commandCount(22) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(22).param7, 25)
+            compare(fakeVehicle.lastSetMode().customMode, modeGuided)
+            compare(fakeVehicle.commandCount(400), 0, "an armed vehicle is not armed again")
+        }
+
+        function test_take_off_of_disarmed_vehicle_arms_first() {
+            view.takeOffDelaySeconds = 0
+            view.requestTakeOff()
+            view.takeOffAltitudeBox.value = 12
+            clickYes(view.takeOffDialog)
+            tryVerify(function() { return fakeVehicle.commandCount(400) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(400).param1, 1)
+            tryVerify(function() { return fakeVehicle.commandCount(22) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(22).param7, 12)
+        }
+
+        function test_declined_take_off_sends_nothing() {
+            view.requestTakeOff()
+            tryCompare(view.takeOffDialog, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(view.takeOffDialog, "visible", false)
+            wait(200)
+            compare(fakeVehicle.commandCount(22), 0)
+            compare(fakeVehicle.setModeCount(), 0)
+        }
+
+        function test_flight_actions_data() {
+            return [
+                { tag: "land", button: "landButton", command: 21, param1: 0, mode: modeLand },
+                { tag: "rtl", button: "rtlButton", command: 20, param1: 0, mode: -1 },
+                { tag: "pause", button: "pauseButton", command: 193, param1: 0, mode: -1 }
+            ]
+        }
+        function test_flight_actions(data) {
+            vehicleState(armedBase, modeLoiter)
+            tryCompare(findChild(view, data.button), "enabled", true)
+            mouseClick(findChild(view, data.button))
+            tryVerify(function() { return fakeVehicle.commandCount(data.command) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(data.command).param1, data.param1)
+            if (data.mode >= 0)
+                compare(fakeVehicle.lastSetMode().customMode, data.mode)
+        }
+
+        function test_continue_follows_pause() {
+            vehicleState(armedBase, modeLoiter)
+            var pause = findChild(view, "pauseButton")
+            var resume = findChild(view, "continueButton")
+            tryCompare(pause, "enabled", true)
+            compare(resume.enabled, false)
+            mouseClick(pause)
+            tryCompare(resume, "enabled", true)
+            compare(pause.enabled, false)
+            mouseClick(resume)
+            tryVerify(function() { return fakeVehicle.commandCount(193) === 2 }, 3000)
+            compare(fakeVehicle.lastCommand(193).param1, 1)
+            compare(pause.enabled, true)
+            compare(resume.enabled, false)
+        }
+
+        function test_mode_menu_changes_mode() {
+            var box = findChild(view, "modeBox")
+            tryCompare(box, "currentIndex", modeLoiter)
+            compare(box.count, 25)
+            compare(box.displayText, "LOITER")
+            // The menu index is the copter's custom mode.
+            view.selectMode(modeStabilize)
+            tryVerify(function() { return fakeVehicle.setModeCount() === 1 }, 3000)
+            compare(fakeVehicle.lastSetMode().customMode, modeStabilize)
+            compare(fakeVehicle.lastSetMode().baseMode, 81)
+        }
+
+        function test_mode_change_is_announced() {
+            vehicleState(disarmedBase, modeStabilize)
+            tryCompare(view, "flightMode", "STABILIZE")
+            tryVerify(function() { return spoken.texts().indexOf("STABILIZEflight mode") >= 0 }, 3000)
+            compare(findChild(view, "modeBox").currentIndex, modeStabilize)
+        }
+
+        function test_home_marker() {
+            fakeVehicle.sendHomePosition(47.3970, 8.5450, 488.0)
+            tryCompare(view, "homeValid", true)
+            var home = findChild(view.flyMap.map, "homeMarker")
+            verify(home.visible)
+            fuzzyCompare(home.coordinate.latitude, 47.3970, 1e-6)
+            fuzzyCompare(home.coordinate.longitude, 8.5450, 1e-6)
+        }
+
+        function test_spraying_markers_while_spraying() {
+            fakeVehicle.sendGps(47.3980, 8.5460, 500, 12, 0.8)
+            tryCompare(view, "vehicleValid", true)
+            fakeVehicle.sendServoOutput(1500)
+            tryCompare(view.flyMap.sprayMarkers, "count", 1)
+            // Same place again: no second marker.
+            fakeVehicle.sendServoOutput(1500)
+            // Not spraying: no marker, wherever the vehicle is.
+            fakeVehicle.sendGps(47.3990, 8.5470, 500, 12, 0.8)
+            fakeVehicle.sendServoOutput(1000)
+            wait(200)
+            compare(view.flyMap.sprayMarkers.count, 1)
+            fakeVehicle.sendServoOutput(1800)
+            tryCompare(view.flyMap.sprayMarkers, "count", 2)
+            fuzzyCompare(view.flyMap.sprayMarkers.get(1).latitude, 47.3990, 1e-6)
+        }
+
+        function test_spraying_markers_are_bounded() {
+            view.flyMap.maxMarkers = 3
+            for (var i = 0; i < 5; ++i)
+                view.flyMap.addSprayMarker(47.0 + i * 0.001, 8.0)
+            compare(view.flyMap.sprayMarkers.count, 3)
+            fuzzyCompare(view.flyMap.sprayMarkers.get(0).latitude, 47.002, 1e-9)
+        }
+
+        function test_camera_markers_data() {
+            return [
+                { tag: "waypoints", planType: 0, markers: 0 },
+                { tag: "survey", planType: 1, markers: 1 },
+                { tag: "corridor", planType: 5, markers: 1 },
+                { tag: "circular", planType: 6, markers: 1 }
+            ]
+        }
+        function test_camera_markers(data) {
+            SettingsHandler.setMissionPlanType(data.planType)
+            fakeVehicle.sendCameraFeedback(47.3991, 8.5471)
+            // A status text after the shot: once it is listed, the shot has been handled too.
+            fakeVehicle.sendStatusText(6, "camera check " + data.tag)
+            tryVerify(function() { return view.messages.length > 0
+                                          && view.messages[0].indexOf("camera check " + data.tag + "_") === 0 }, 3000)
+            compare(view.flyMap.cameraMarkers.count, data.markers)
+            if (data.markers > 0)
+                fuzzyCompare(view.flyMap.cameraMarkers.get(0).longitude, 8.5471, 1e-6)
+            SettingsHandler.setMissionPlanType(0)
+        }
+
+        function test_status_texts_are_listed_and_spoken() {
+            fakeVehicle.sendStatusText(4, "PreArm: Battery below minimum arming voltage")
+            tryVerify(function() { return view.messages.length > 0
+                                          && view.messages[0].indexOf("PreArm: Battery below minimum arming voltage_") === 0 }, 3000)
+            var list = findChild(view, "messageListView")
+            tryVerify(function() { return list.count === view.messages.length })
+            tryVerify(function() { return spoken.texts().indexOf("PreArm: Battery below minimum arming voltage") >= 0 }, 3000)
+            fakeVehicle.sendStatusText(6, "EKF3 IMU0 is using GPS")
+            tryVerify(function() { return view.messages[0].indexOf("EKF3 IMU0 is using GPS_") === 0 }, 3000)
+            compare(view.messages[1].indexOf("PreArm"), 0, "newest first")
+            mouseClick(findChild(view, "clearMessagesButton"))
+            compare(view.messages.length, 0)
+        }
+
+        function test_map_plugin_parameters() {
+            compare(view.flyMap.plugin.name, "itemsoverlay")
+            compare(view.parseParameters('{"osm.mapping.providersrepository.disabled": "true"}')
+                    ["osm.mapping.providersrepository.disabled"], "true")
+            ignoreWarning("NewFlyView: map plugin parameters are not a JSON object; none used")
+            compare(Object.keys(view.parseParameters("not json")).length, 0)
+            ignoreWarning("NewFlyView: map plugin parameters are not a JSON object; none used")
+            compare(Object.keys(view.parseParameters("[1, 2]")).length, 0)
+            var configured = createTemporaryObject(flyViewComponent, scene, {
+                mapPluginParameters: { "osm.mapping.providersrepository.disabled": true,
+                                       "osm.mapping.custom.host": "http://127.0.0.1:9/" } })
+            var params = configured.flyMap.plugin.parameters
+            compare(params.length, 2)
+            var values = {}
+            for (var i = 0; i < params.length; ++i)
+                values[params[i].name] = params[i].value
+            compare(values["osm.mapping.providersrepository.disabled"], "true")
+            compare(values["osm.mapping.custom.host"], "http://127.0.0.1:9/")
+        }
+    }
+}

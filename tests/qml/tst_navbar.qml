@@ -1,0 +1,125 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "qrc:/"
+
+// The navigation drawer on a stack view like the main window's.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+
+    Component {
+        id: sceneComponent
+        Item {
+            anchors.fill: parent
+            property alias stack: stack
+            property alias nav: nav
+            StackView {
+                id: stack
+                anchors.fill: parent
+                initialItem: Rectangle { objectName: "homePage"; color: "white" }
+            }
+            NavBar {
+                id: nav
+                anchors.fill: parent
+                stackView: stack
+            }
+        }
+    }
+
+    TestCase {
+        name: "NavBar"
+        when: windowShown
+
+        property var window: null
+
+        function init() {
+            window = createTemporaryObject(sceneComponent, scene)
+            verify(window !== null)
+        }
+
+        function openDrawer() {
+            // A drawer still sliding shut takes no click.
+            tryCompare(window.nav.drawer, "visible", false)
+            mouseClick(window.nav.menuButton)
+            tryCompare(window.nav.drawer, "opened", true)
+        }
+
+        function entry(textId) {
+            var list = findChild(window.nav.drawer.contentItem, "navEntryList")
+            for (var i = 0; i < list.count; ++i) {
+                var item = list.itemAtIndex(i)
+                if (item && item.objectName === "navEntry_" + textId)
+                    return item
+            }
+            return null
+        }
+
+        function test_entries_of_existing_pages() {
+            var entries = window.nav.entries
+            compare(entries.length, 3)
+            compare(entries[0].textId, "navbarHomeTitle")
+            compare(entries[1].page, "qrc:/MyserilPort.qml")
+            compare(entries[2].page, "qrc:/NewFlyView.qml")
+            openDrawer()
+            compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
+            compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
+            compare(entry("navbarHomeTitle").contentItem.text, "Home")
+        }
+
+        function test_entry_shows_its_page_and_keeps_it() {
+            openDrawer()
+            mouseClick(entry("navbarSerialPortTitle"))
+            tryCompare(window.nav.drawer, "position", 0.0)
+            compare(window.stack.depth, 2)
+            var connection = window.stack.currentItem
+            compare(connection.objectName, "myserilPort")
+            compare(window.nav.currentPage, "qrc:/MyserilPort.qml")
+
+            openDrawer()
+            mouseClick(entry("navbarFLyViewTitle"))
+            compare(window.stack.depth, 2, "pages replace each other above home")
+            compare(window.stack.currentItem.objectName, "newFlyView")
+
+            openDrawer()
+            mouseClick(entry("navbarSerialPortTitle"))
+            verify(window.stack.currentItem === connection, "the page keeps its state")
+
+            openDrawer()
+            mouseClick(entry("navbarHomeTitle"))
+            compare(window.stack.depth, 1)
+            compare(window.stack.currentItem.objectName, "homePage")
+            compare(window.nav.currentPage, "")
+        }
+
+        function test_keyboard_reaches_a_page() {
+            window.nav.menuButton.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(window.nav.drawer, "opened", true)
+            var list = findChild(window.nav.drawer.contentItem, "navEntryList")
+            tryVerify(function() { return list.activeFocus })
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(window.stack.currentItem.objectName, "myserilPort")
+            verify(window.stack.currentItem.activeFocus, "the page takes the keyboard")
+        }
+
+        function test_page_can_ask_for_another_page() {
+            window.nav.showPage("qrc:/MyserilPort.qml")
+            window.stack.currentItem.pageRequested("qrc:/NewFlyView.qml")
+            compare(window.stack.currentItem.objectName, "newFlyView")
+            window.stack.currentItem.pageRequested("")
+            compare(window.stack.depth, 1)
+        }
+
+        function test_page_that_does_not_load_changes_nothing() {
+            window.nav.showPage("qrc:/NewFlyView.qml")
+            var before = window.stack.currentItem
+            ignoreWarning(/NavBar: cannot load qrc:\/NoSuchPage.qml/)
+            window.nav.showPage("qrc:/NoSuchPage.qml")
+            verify(window.stack.currentItem === before)
+            compare(window.nav.currentPage, "qrc:/NewFlyView.qml")
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Drives a FakeVehicle the way a flying vehicle would talk to the station's screens: heartbeat
+// state, the telemetry messages behind the instrument panel, markers, status texts, and a copter
+// identity (firmware banner and a short parameter list) so the station knows the vehicle type.
+// Its operations are invokable, so QML tests can use it as a context property; it also reports
+// which flight commands the vehicle received.
+
+#include "fakevehicle.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class TelemetryScript : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TelemetryScript(QObject *parent = nullptr);
+
+    FakeVehicle *vehicle() { return &m_vehicle; }
+
+    // A UDP port on 127.0.0.1 that nothing listens on right now.
+    Q_INVOKABLE static int freeUdpPort();
+
+    // ---- Transports ----
+    Q_INVOKABLE int listenTcp();                 // returns the port, 0 on failure
+    Q_INVOKABLE bool startUdp(int stationPort);
+    // The path of the pty's slave, which the station opens as its serial port; empty on failure.
+    Q_INVOKABLE QString openPty() { return m_vehicle.openPty() ? m_vehicle.ptyPath() : QString(); }
+    Q_INVOKABLE void disconnectLink() { m_vehicle.disconnectLink(); }
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE bool hasTcpClient() const { return m_vehicle.hasTcpClient(); }
+    // Frames received from the station so far.
+    Q_INVOKABLE int receivedFrameCount() const { return m_vehicle.frameCount(); }
+    Q_INVOKABLE void clearFrames() { m_vehicle.clearFrames(); }
+
+    // ---- Identity ----
+    // Answers the station's parameter download with a short copter parameter list, preceded by the
+    // firmware banner that tells the station it talks to a copter.
+    Q_INVOKABLE void announceCopter();
+    // The same without waiting for a request (a UDP station learns the vehicle only from its sends).
+    Q_INVOKABLE void sendCopterIdentity();
+
+    // ---- Heartbeat ----
+    Q_INVOKABLE void setHeartbeat(int baseMode, int customMode);
+    Q_INVOKABLE void startHeartbeat(int intervalMs) { m_vehicle.startHeartbeat(intervalMs); }
+    Q_INVOKABLE void stopHeartbeat() { m_vehicle.stopHeartbeat(); }
+    Q_INVOKABLE void sendHeartbeat() { m_vehicle.sendHeartbeat(); }
+
+    // ---- Telemetry (units as the screens show them) ----
+    Q_INVOKABLE void sendSysStatus(double voltage, int remainingPercent);
+    Q_INVOKABLE void sendBatteryStatus(double voltage, int remainingPercent);
+    Q_INVOKABLE void sendGps(double latitude, double longitude, double altitudeM, int satellites, double hdop);
+    Q_INVOKABLE void sendAttitude(double rollDeg, double pitchDeg, double yawDeg);
+    Q_INVOKABLE void sendVfrHud(double airSpeed, double groundSpeed, double altitudeM, double climb,
+                                int headingDeg);
+    Q_INVOKABLE void sendGlobalPosition(double latitude, double longitude, double relativeAltitudeM,
+                                        int headingDeg);
+    Q_INVOKABLE void sendRcChannels(int rssiPercent);
+    Q_INVOKABLE void sendServoOutput(int servo9Pwm);
+    Q_INVOKABLE void sendCameraFeedback(double latitude, double longitude);
+    Q_INVOKABLE void sendHomePosition(double latitude, double longitude, double altitudeM);
+    Q_INVOKABLE void sendStatusText(int severity, const QString &text) { m_vehicle.sendStatusText(uint8_t(severity), text); }
+    // One round of the instrument panel's messages (attitude, GPS, VFR HUD, position, status).
+    Q_INVOKABLE void sendTelemetryRound(double latitude, double longitude, double relativeAltitudeM,
+                                        double voltage, int remainingPercent, double yawDeg);
+
+    // ---- What the vehicle received ----
+    Q_INVOKABLE int commandCount(int command) const;
+    // param1..param7 and confirmation of the last COMMAND_LONG with that command; empty if none.
+    Q_INVOKABLE QVariantMap lastCommand(int command) const;
+    Q_INVOKABLE int setModeCount() const;
+    // custom_mode and base_mode of the last SET_MODE; empty if none.
+    Q_INVOKABLE QVariantMap lastSetMode() const;
+    Q_INVOKABLE void setCommandResult(int command, int result) { m_vehicle.setCommandResult(uint16_t(command), result); }
+
+private:
+    FakeVehicle m_vehicle;
+    int m_copterHandler = 0;
+};
