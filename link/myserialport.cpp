@@ -107,6 +107,7 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     setFmuvProperty(QStringLiteral("NA"));
 
     connect(this, &MySerialPort::firmwareVersionSignal, this, &MySerialPort::receiveFirmwareVersion);
+    connectFileManager();
 
     bindReadEntry();
 }

@@ -290,6 +290,7 @@ private:
     void connectMissionSignals();
     void openMissionAltitudeTable();
     void listVehicleFolder();
+    void connectFileManager();
     void reportSerialDisconnect();
     void clearParameterDatabase();
 

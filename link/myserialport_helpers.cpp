@@ -7,6 +7,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "link/filemanager.h"
 #include "link/mavlinkadapter.h"
 #include "npnt/zorv_commander.h"
 
@@ -56,7 +57,17 @@ void MySerialPort::storeWaypointsInFile()
 void MySerialPort::checkDirectory()
 {
     qDebug() << "isDirCreated :" << isDirCreated;
-    // Pending the FTP client: the listing is read and the folder created there.
+    if (isDirCreated)
+        return;
+    FileManager *ftp = FileManager::getInstance();
+    const bool directoryAvailable = ftp->getListEntries().contains(QStringLiteral("DTERRAIN"));
+    qDebug() << "directoryAvailable :" << directoryAvailable;
+    if (!directoryAvailable) {
+        qDebug() << "creating terrain directory";
+        ftp->makeDirectory(QStringLiteral("APM/TERRAIN"));
+    }
+    // Set without waiting for the reply: the folder is checked once per process.
+    isDirCreated = true;
 }
 
 void MySerialPort::callAfterParameterDownload()

@@ -5,6 +5,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
+#include "link/filemanager.h"
 
 #include <QDebug>
 
@@ -25,7 +26,16 @@ void MySerialPort::connectMissionSignals()
 
 void MySerialPort::openMissionAltitudeTable() {}
 
-void MySerialPort::listVehicleFolder() {}
+void MySerialPort::listVehicleFolder()
+{
+    FileManager::getInstance()->listDirectory(QStringLiteral("APM"));
+}
+
+void MySerialPort::connectFileManager()
+{
+    connect(FileManager::getInstance(), &FileManager::listCommandComplete, this,
+            &MySerialPort::checkDirectory, Qt::UniqueConnection);
+}
 
 void MySerialPort::reportSerialDisconnect()
 {

@@ -163,6 +163,23 @@ void TestLinkTcp::framesAtOpen()
         QCOMPARE(int(req.start_stop), 1);
     }
 
+    // Then the listing of the vehicle folder "APM" and the parameter download, in that order.
+    const QList<Frame> all = m_vehicle.frames();
+    int lastStream = -1, listing = -1, paramList = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).msgid == MAVLINK_MSG_ID_REQUEST_DATA_STREAM)
+            lastStream = i;
+        else if (all.at(i).msgid == MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL && listing < 0)
+            listing = i;
+        else if (all.at(i).msgid == MAVLINK_MSG_ID_PARAM_REQUEST_LIST && paramList < 0)
+            paramList = i;
+    }
+    QVERIFY(lastStream < listing && listing < paramList);
+    const auto ftp = all.at(listing).decode<mavlink_file_transfer_protocol_t>();
+    QCOMPARE(int(ftp.payload[3]), 3); // list directory
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(ftp.payload) + 12, int(ftp.payload[4])),
+             QByteArray("APM"));
+
     // Another class's request in the same open goes as MAVLink 2 on its own sequence.
     const QList<Frame> listRequests = m_vehicle.framesOf(MAVLINK_MSG_ID_PARAM_REQUEST_LIST);
     QCOMPARE(listRequests.size(), 1);
