@@ -269,10 +269,7 @@ void FileManager::ackTimeout()
     if (m_resendCount <= kResendLimit) {
         if (m_operationState == kCOBurst) {
             // A burst cannot be resent as it was: ask again from the first byte still missing.
-            Request request = emptyRequest();
-            request.session = m_sessionId;
-            request.opcode = kCmdBurstReadFile;
-            request.offset = m_nextReadOffset;
+            Request request = _readRequest(kCmdBurstReadFile, 0);
             _sendRequestNoAck(&request);
         } else {
             sendToVehicle(m_storedRequest);
@@ -579,11 +576,7 @@ void FileManager::_openAckResponse(const Request &reply)
         return;
     }
 
-    Request request = emptyRequest();
-    request.session = m_sessionId;
-    request.opcode = burst ? kCmdBurstReadFile : kCmdReadFile;
-    request.size = kDataFieldSize;
-    request.offset = 0;
+    Request request = _readRequest(burst ? kCmdBurstReadFile : kCmdReadFile, kDataFieldSize);
     _sendRequest(&request);
 }
 
@@ -659,17 +652,8 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
 
     if (m_fillingGaps) {
         _fillNextGap();
-    } else if (readFile) {
-        Request request = emptyRequest();
-        request.session = m_sessionId;
-        request.opcode = kCmdReadFile;
-        request.offset = m_nextReadOffset;
-        _sendRequest(&request);
-    } else if (reply.burstComplete) {
-        Request request = emptyRequest();
-        request.session = m_sessionId;
-        request.opcode = kCmdBurstReadFile;
-        request.offset = m_nextReadOffset;
+    } else if (readFile || reply.burstComplete) {
+        Request request = _readRequest(readFile ? kCmdReadFile : kCmdBurstReadFile, 0);
         _sendRequest(&request);
     } else {
         m_replyTimer.start(kReplyTimeoutMs);
@@ -677,12 +661,18 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
     }
 }
 
-void FileManager::_fillNextGap()
+FileManager::Request FileManager::_readRequest(uint8_t opcode, uint8_t size) const
 {
     Request request = emptyRequest();
     request.session = m_sessionId;
-    request.opcode = kCmdReadFile;
-    request.size = kDataFieldSize;
+    request.opcode = opcode;
+    request.size = size;
+    request.offset = m_nextReadOffset;
+    return request;
+}
+
+void FileManager::_fillNextGap()
+{
     if (m_gapList.isEmpty()) {
         m_fillingGaps = false;
         if (uint32_t(m_downloadData.size()) == m_downloadFileSize) {
@@ -695,7 +685,7 @@ void FileManager::_fillNextGap()
         m_nextReadOffset = m_gapList.first().offset;
     }
     m_operationState = kCORead;
-    request.offset = m_nextReadOffset;
+    Request request = _readRequest(kCmdReadFile, kDataFieldSize);
     _sendRequest(&request);
 }
 

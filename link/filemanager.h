@@ -145,7 +145,8 @@ private:
     void _endDownload(bool success);
     void _startDownload(const QString &from, const QDir &toDir, bool burst);
     void _sendListCommand();
-    void _sendBurstRequest();
+    // A read or burst request in the download's session from m_nextReadOffset.
+    Request _readRequest(uint8_t opcode, uint8_t size) const;
     bool _replyBelongsToState(uint8_t reqOpcode) const;
 
     void _listAckResponse(const Request &reply);
