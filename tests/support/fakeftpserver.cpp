@@ -10,6 +10,7 @@ static_assert(sizeof(FakeFtpServer::Packet) == 251, "FTP payload layout");
 namespace {
 
 constexpr int kDataSize = 239;
+constexpr uint32_t kMaxFileSize = 64u * 1024 * 1024;
 
 } // namespace
 
@@ -315,6 +316,11 @@ void FakeFtpServer::handle(const Packet& request)
         }
         if (request.size > kDataSize) {
             reply(request, nakTo(request, InvalidDataSize));
+            break;
+        }
+        // Files here live in memory: a write far beyond any test's file is refused, not allocated.
+        if (request.offset > kMaxFileSize) {
+            reply(request, nakTo(request, Fail));
             break;
         }
         QByteArray& content = m_files[s->path];
