@@ -3,6 +3,7 @@
 // replies, resends and time-outs, and the bounds on what the vehicle announces.
 
 #include "fakeftpserver.h"
+#include "linkfixture.h"
 #include "fakevehicle.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
@@ -135,15 +136,8 @@ void TestFileManager::initTestCase()
     m_vehicle.setParamAutoReply(false);
     m_vehicle.setCommandAutoReply(false);
     m_vehicle.setMissionAutoReply(false);
-    QVERIFY2(m_vehicle.listenTcp(), qPrintable(m_vehicle.errorString()));
-    m_link->setInterFace(INTERFACE_TCP);
-    m_link->setHostAddr(QStringLiteral("127.0.0.1"));
-    m_link->setHostPort(m_vehicle.tcpPort());
-    m_link->openSerialPort();
-    QVERIFY(m_link->isSerialPortOpen());
-    QVERIFY(m_vehicle.waitForTcpClient());
-    // Heartbeats keep the link's no-data and communication-lost timers quiet.
-    m_vehicle.startHeartbeat(500);
+    const QString failure = openTcpLink(m_link, m_vehicle);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
         return f.sysid == 255 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
     }) >= 0);

@@ -3,6 +3,7 @@
 // mission speed, the delayed take-off and the two plan files.
 
 #include "fakespeechengine.h"
+#include "linkfixture.h"
 #include "fakevehicle.h"
 #include "mavframes.h"
 
@@ -166,17 +167,11 @@ private:
 void TestFlightflyplanning::initTestCase()
 {
     m_link = MySerialPort::getInstance();
-    QVERIFY2(m_vehicle.listenTcp(), qPrintable(m_vehicle.errorString()));
     m_vehicle.setParamAutoReply(false);
     m_vehicle.setCommandAutoReply(false);
     m_vehicle.setMissionAutoReply(false);
-    m_link->setInterFace(INTERFACE_TCP);
-    m_link->setHostAddr(QStringLiteral("127.0.0.1"));
-    m_link->setHostPort(m_vehicle.tcpPort());
-    m_link->openSerialPort();
-    QVERIFY(m_link->isSerialPortOpen());
-    QVERIFY(m_vehicle.waitForTcpClient());
-    m_vehicle.startHeartbeat(500);
+    const QString failure = openTcpLink(m_link, m_vehicle);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) >= 0);
     capture([] {}); // drains whatever the link sent on opening
 

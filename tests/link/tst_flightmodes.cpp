@@ -3,6 +3,7 @@
 // parameter loading, and the unused FlightModes helper.
 
 #include "fakevehicle.h"
+#include "linkfixture.h"
 #include "mavframes.h"
 #include "messagecapture.h"
 
@@ -60,16 +61,10 @@ void TestFlightModes::initTestCase()
 {
     m_link = MySerialPort::getInstance();
     m_controller = FlightModesController::getInstance();
-    QVERIFY2(m_vehicle.listenTcp(), qPrintable(m_vehicle.errorString()));
     m_vehicle.setParamAutoReply(false);
     m_vehicle.setCommandAutoReply(false);
-    m_link->setInterFace(INTERFACE_TCP);
-    m_link->setHostAddr(QStringLiteral("127.0.0.1"));
-    m_link->setHostPort(m_vehicle.tcpPort());
-    m_link->openSerialPort();
-    QVERIFY(m_link->isSerialPortOpen());
-    QVERIFY(m_vehicle.waitForTcpClient());
-    m_vehicle.startHeartbeat(500);
+    const QString failure = openTcpLink(m_link, m_vehicle);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) >= 0);
 }
 

@@ -1,6 +1,7 @@
 // The send facade against the fake vehicle over TCP: what each operation puts on the wire.
 
 #include "fakevehicle.h"
+#include "linkfixture.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 
@@ -44,17 +45,10 @@ void TestMavlinkAdapter::initTestCase()
 {
     m_link = MySerialPort::getInstance();
     m_adapter = MavlinkAdapter::getInstance();
-    QVERIFY2(m_vehicle.listenTcp(), qPrintable(m_vehicle.errorString()));
     m_vehicle.setParamAutoReply(false);
     m_vehicle.setCommandAutoReply(false);
-    m_link->setInterFace(INTERFACE_TCP);
-    m_link->setHostAddr(QStringLiteral("127.0.0.1"));
-    m_link->setHostPort(m_vehicle.tcpPort());
-    m_link->openSerialPort();
-    QVERIFY(m_link->isSerialPortOpen());
-    QVERIFY(m_vehicle.waitForTcpClient());
-    // Heartbeats keep the link from timing out while the test runs.
-    m_vehicle.startHeartbeat(500);
+    const QString failure = openTcpLink(m_link, m_vehicle);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) >= 0);
 }
 

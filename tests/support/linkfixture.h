@@ -1,0 +1,33 @@
+#ifndef LINKFIXTURE_H
+#define LINKFIXTURE_H
+
+#include "fakevehicle.h"
+#include "link/myserialport.h"
+
+#include <QString>
+
+// Aims the station's link at a listening fake vehicle over TCP on loopback.
+inline void aimLinkAtTcp(MySerialPort *link, const FakeVehicle &vehicle)
+{
+    link->setInterFace(INTERFACE_TCP);
+    link->setHostAddr(QStringLiteral("127.0.0.1"));
+    link->setHostPort(vehicle.tcpPort());
+}
+
+// Opens the link to the fake vehicle and starts its heartbeats so the link's timers stay quiet.
+// Returns an empty text on success, otherwise what went wrong (for QVERIFY2).
+inline QString openTcpLink(MySerialPort *link, FakeVehicle &vehicle, int heartbeatMs = 500)
+{
+    if (vehicle.tcpPort() == 0 && !vehicle.listenTcp())
+        return QStringLiteral("fake vehicle cannot listen: ") + vehicle.errorString();
+    aimLinkAtTcp(link, vehicle);
+    link->openSerialPort();
+    if (!link->isSerialPortOpen())
+        return QStringLiteral("link did not open");
+    if (!vehicle.waitForTcpClient())
+        return QStringLiteral("station never connected");
+    vehicle.startHeartbeat(heartbeatMs);
+    return QString();
+}
+
+#endif // LINKFIXTURE_H
