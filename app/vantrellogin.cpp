@@ -60,7 +60,14 @@ bool VantrelLogin::writeArrayFile(const QString &fileName, const QJsonArray &arr
         qDebug() << "VantrelLogin: cannot write" << fileName;
         return false;
     }
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    // commit() misses a short write (disk full, file size limit), which would replace the
+    // stored records with a cut-off file; check the write and the flush first.
+    if (file.write(data) != data.size() || !file.flush()) {
+        file.cancelWriting();
+        qDebug() << "VantrelLogin: cannot write" << fileName << "- the old file is kept";
+        return false;
+    }
     if (!file.commit()) {
         qDebug() << "VantrelLogin: cannot write" << fileName << "- the old file is kept";
         return false;

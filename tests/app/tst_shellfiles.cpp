@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 QByteArray readAll(const QString &name)
 {
@@ -62,6 +65,7 @@ private slots:
     void npntInitCompletedGivesSuccess();
     void changeLogIsCopied();
     void systemPassword();
+    void failedRewriteKeepsStoredFiles();
 };
 
 void TestShellFiles::cleanup()
@@ -295,6 +299,37 @@ void TestShellFiles::systemPassword()
     writeFile(VantrelLogin::passwordFileName,
               QJsonDocument(QJsonArray{QJsonObject{{"Vantrel", QJsonObject{{"Password", "legacy"}}}}}).toJson());
     QCOMPARE(login->readSystemPassword(), QStringLiteral("legacy"));
+}
+
+void TestShellFiles::failedRewriteKeepsStoredFiles()
+{
+    VantrelLogin *login = VantrelLogin::getInstance();
+    login->addVantrelLoginProcessLogs(QStringLiteral("Container"), QStringLiteral("stored-container"));
+    login->storeSystemPassword(QStringLiteral("StoredPass#1"));
+    const QByteArray loginBefore = readAll(VantrelLogin::loginDataFileName);
+    const QByteArray passwordBefore = readAll(VantrelLogin::passwordFileName);
+    QVERIFY(loginBefore.size() > 64);
+    QVERIFY(passwordBefore.size() > 64);
+    const QString passwordRead = login->readSystemPassword();
+    QVERIFY(!passwordRead.isEmpty());
+
+    // Files may not grow beyond a few bytes: the rewrites come out short.
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    login->addVantrelLoginProcessLogs(QStringLiteral("Note"), QStringLiteral("blocked"));
+    login->storeSystemPassword(QStringLiteral("BlockedPass#2"));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(readAll(VantrelLogin::loginDataFileName), loginBefore);
+    QCOMPARE(readAll(VantrelLogin::passwordFileName), passwordBefore);
+    QCOMPARE(login->readSystemPassword(), passwordRead);
+    const QStringList leftovers = QDir().entryList({"Vantrel*.json*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(leftovers.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestShellFiles)
