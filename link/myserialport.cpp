@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QThread>
@@ -417,6 +418,9 @@ void MySerialPort::readDataBluetooth(QByteArray inData)
 void MySerialPort::setInterFace(int interfaceNum)
 {
     closeLink();
+    // Bluetooth bytes reach the dispatcher only while Bluetooth is the selected transport.
+    if (m_interface == INTERFACE_BLUETOOTH && interfaceNum != INTERFACE_BLUETOOTH)
+        unbindBluetoothRead();
     m_interface = interfaceNum;
     bindReadEntry();
 }
@@ -553,9 +557,10 @@ void MySerialPort::closeSerialPort(int showPopup)
     m_paramCheckTimer->stop();
     m_commLostTimer->stop();
 
-    QFile parameters(QStringLiteral("Parameters.json"));
-    if (parameters.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        parameters.close();
+    // Left existing and empty; a failed rewrite keeps the old file.
+    QSaveFile parameters(QStringLiteral("Parameters.json"));
+    if (!parameters.open(QIODevice::WriteOnly) || !parameters.commit())
+        qDebug() << "MySerialPort: Parameters.json not emptied:" << parameters.errorString();
     qDebug() << "paramIDMap.count() " << paramIDMap.count();
 
     if (isLinkOpen()) {

@@ -49,6 +49,7 @@ private slots:
     void commLossOnlyWhenBluetoothIsDown_data();
     void commLossOnlyWhenBluetoothIsDown();
     void silenceAfterHeartbeatDropsConnection();
+    void bytesReachDispatcherOnlyWhileSelected();
 
 private:
     FakeBluetoothSocket *connectDevice();
@@ -192,6 +193,19 @@ void TestBluetoothVehicleLink::silenceAfterHeartbeatDropsConnection()
     QVERIFY(socket->aborted());
     QVERIFY(!m_bluetooth->isConnected());
     QVERIFY(!m_link->isSerialPortOpen());
+}
+
+void TestBluetoothVehicleLink::bytesReachDispatcherOnlyWhileSelected()
+{
+    QSignalSpy heartbeats(m_link, &MySerialPort::heartbeatSignal);
+    m_link->setInterFace(INTERFACE_SERIAL);
+    emit m_bluetooth->bytesReceived(vehicleHeartbeat());
+    QCOMPARE(heartbeats.count(), 0);
+
+    // Selected again: bound once more, still one call per notification.
+    m_link->setInterFace(INTERFACE_BLUETOOTH);
+    emit m_bluetooth->bytesReceived(vehicleHeartbeat());
+    QCOMPARE(heartbeats.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBluetoothVehicleLink)
