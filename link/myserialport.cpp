@@ -476,6 +476,7 @@ void MySerialPort::tcpErrorOccurred()
     if (m_reconnectTimer->isActive())
         return;
     emit showMessageBoxUnableToConnectSeralPort();
+    qDebug() << tr("Open error");
     m_linkStatusText = QStringLiteral(" Please Connect device ");
 }
 
