@@ -161,7 +161,7 @@ void AudioModule::engineSelected(int index)
     m_speech = SpeechEngine::create(name, this);
     m_locales = m_speech->availableLocales();
     for (const QLocale &locale : qAsConst(m_locales))
-        qDebug() << QString("locales >> %1 (%2)")
+        qDebug().noquote() << QString("locales >> %1 (%2)")
                         .arg(QLocale::languageToString(locale.language()),
                              QLocale::countryToString(locale.country()));
     connect(m_speech, &SpeechEngine::stateChanged, this,
@@ -199,7 +199,7 @@ void AudioModule::localeChanged()
 {
     m_voices = m_speech->availableVoices();
     for (const QVoice &voice : qAsConst(m_voices))
-        qDebug() << QString("Locale >> %1 - %2 - %3")
+        qDebug().noquote() << QString("Locale >> %1 - %2 - %3")
                         .arg(voice.name(), QVoice::genderName(voice.gender()), QVoice::ageName(voice.age()));
 }
 

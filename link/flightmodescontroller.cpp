@@ -103,7 +103,7 @@ void FlightModesController::getAllUpdatedFlightModesFromDatabase()
 
 int FlightModesController::getSlot(int slot, int modeNumber)
 {
-    qDebug() << QStringLiteral("m_flightMode%1 ").arg(slot) << modeNumber;
+    qDebug().noquote() << QStringLiteral("m_flightMode%1 ").arg(slot) << modeNumber;
     return modeNumberToIndex(modeNumber);
 }
 
@@ -123,7 +123,7 @@ void FlightModesController::writeParameter(const QString &name, int value)
 void FlightModesController::setSlot(int slot, int index, int *target)
 {
     *target = indexToModeNumber(index);
-    qDebug() << QStringLiteral("Set m_flightMode%1 ").arg(slot) << *target;
+    qDebug().noquote() << QStringLiteral("Set m_flightMode%1 ").arg(slot) << *target;
     writeParameter(QStringLiteral("FLTMODE%1").arg(slot), *target);
 }
 
