@@ -38,7 +38,7 @@ public:
     QObject *getRootQmlObject() const;
     void setRootQmlObject(QObject *object);
     // Closes the engine's first root window and loads `url` into the same engine.
-    int loadQml(const QUrl &url);
+    Q_INVOKABLE int loadQml(const QUrl &url);
     // Modal box: title, the text as informative text, an icon and one Ok button.
     static void showMessageBox(const QString &title, const QString &text, QMessageBox::Icon icon);
 

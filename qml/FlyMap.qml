@@ -182,27 +182,31 @@ Item {
                 anchorPoint.x: arrow.width / 2
                 anchorPoint.y: arrow.height / 2
                 z: 10
-                sourceItem: Canvas {
+                // The map item places its source by the unturned bounds, so the turn is inside it.
+                sourceItem: Item {
                     id: arrow
-                    objectName: "vehicleArrow"
                     width: 36
                     height: 36
-                    // Heading is from north; the map may itself be turned.
-                    rotation: root.vehicleHeading - map.bearing
-                    onPaint: {
-                        var ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.beginPath()
-                        ctx.moveTo(width / 2, 2)
-                        ctx.lineTo(width - 5, height - 4)
-                        ctx.lineTo(width / 2, height * 0.7)
-                        ctx.lineTo(5, height - 4)
-                        ctx.closePath()
-                        ctx.fillStyle = "#F7941D"
-                        ctx.strokeStyle = "#FFFFFF"
-                        ctx.lineWidth = 2
-                        ctx.fill()
-                        ctx.stroke()
+                    Canvas {
+                        objectName: "vehicleArrow"
+                        anchors.fill: parent
+                        // Heading is from north; the map may itself be turned.
+                        rotation: root.vehicleHeading - map.bearing
+                        onPaint: {
+                            var ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.beginPath()
+                            ctx.moveTo(width / 2, 2)
+                            ctx.lineTo(width - 5, height - 4)
+                            ctx.lineTo(width / 2, height * 0.7)
+                            ctx.lineTo(5, height - 4)
+                            ctx.closePath()
+                            ctx.fillStyle = "#F7941D"
+                            ctx.strokeStyle = "#FFFFFF"
+                            ctx.lineWidth = 2
+                            ctx.fill()
+                            ctx.stroke()
+                        }
                     }
                 }
             }

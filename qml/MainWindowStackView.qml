@@ -59,6 +59,16 @@ Window {
                     font.family: rootWindow.fontFamily
                     font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
                 }
+                // Without a cloud sign-in the operator goes on to the main window from here.
+                VantrelButton {
+                    objectName: "skipLoginButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: LocalStrings.getLocalTextValue("skipLogin")
+                    // Takes the keyboard once the stack view holds the page.
+                    Component.onCompleted: Qt.callLater(forceActiveFocus)
+                    // Deferred: the window that holds this button is closed by the switch.
+                    onClicked: Qt.callLater(MainWindowGlobalContext.loadQml, "qrc:/main.qml")
+                }
             }
 
             Text {

@@ -113,7 +113,10 @@ Item {
         width: Math.max(StyleGlobalConsts.getPt_20(), 220)
         height: root.height
         edge: Qt.LeftEdge
-        onOpened: entryList.forceActiveFocus()
+        onOpened: {
+            console.info("NavBar: menu opened")
+            entryList.forceActiveFocus()
+        }
 
         background: Rectangle {
             color: StyleGlobalConsts.getBackgroundPrimaryColor()

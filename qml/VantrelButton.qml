@@ -10,9 +10,11 @@ Button {
     property color fillColor: StyleGlobalConsts.getThemeColor()
     property color labelColor: StyleGlobalConsts.getSolidButtonTextColor()
 
-    implicitWidth: Math.max(StyleGlobalConsts.defaultButtonWidth(), contentItem.implicitWidth + 2 * padding)
-    implicitHeight: Math.max(StyleGlobalConsts.defaultButtonHeight(), contentItem.implicitHeight + 2 * padding)
     padding: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+    leftPadding: StyleGlobalConsts.getTinyLabelPixelSize()
+    rightPadding: StyleGlobalConsts.getTinyLabelPixelSize()
+    implicitWidth: Math.max(StyleGlobalConsts.defaultButtonWidth(), implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(StyleGlobalConsts.defaultButtonHeight(), implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
 
     contentItem: Text {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtPositioning 5.15
 import SerialPortLib 1.0
 import UIUpdaterLib 1.0
 import VehicleTypeManagerLib 1.0
@@ -116,7 +117,13 @@ Item {
             fuzzyCompare(marker.coordinate.latitude, 47.397742, 1e-6)
             fuzzyCompare(marker.coordinate.longitude, 8.545594, 1e-6)
             fuzzyCompare(view.flyMap.map.center.latitude, 47.397742, 1e-6)
-            compare(findChild(view.flyMap.map, "vehicleArrow").rotation, 90)
+            var arrow = findChild(view.flyMap.map, "vehicleArrow")
+            compare(arrow.rotation, 90)
+            // The turned arrow still sits on the vehicle's place on the map.
+            var centre = arrow.mapToItem(view.flyMap.map, arrow.width / 2, arrow.height / 2)
+            var place = view.flyMap.map.fromCoordinate(QtPositioning.coordinate(47.397742, 8.545594), false)
+            fuzzyCompare(centre.x, place.x, 1)
+            fuzzyCompare(centre.y, place.y, 1)
         }
 
         function test_unknown_battery_remaining() {
