@@ -25,7 +25,7 @@ FocusScope {
     // Transports in the order of the link's interface numbers.
     readonly property var transportTextIds: ["serial", "tcp", "udp", "blueth"]
     readonly property var baudRateTextIds: ["baud1200", "baud2400", "baud4800", "baud9600", "baud19200",
-        "baud38400", "baud57600", "baud115200", "baud460800", "baud500000", "baud921600", "baud1500000"]
+        "baud38400", "baud57600", "baud111100", "baud115200", "baud460800", "baud500000", "baud921600", "baud1500000"]
     // Serial choices as text id and the serial port library's value.
     readonly property var dataBitsChoices: [{ textId: "five", value: 5 }, { textId: "six", value: 6 },
         { textId: "seven", value: 7 }, { textId: "eight", value: 8 }]

@@ -107,6 +107,9 @@ Item {
     function refreshTelemetry() {
         linkOpen = MySerialPort.isSerialPortOpen()
         armed = UIUpdater.getArmedStatus()
+        // Also a vehicle that was armed before the page was first shown is a flight in progress.
+        if (armed)
+            vehicleArmStatus = true
         armedText = UIUpdater.getFlightArmedDisArmedStatus()
         flightMode = UIUpdater.getCustomeMode()
         roll = UIUpdater.getRollAngleValue()
@@ -328,7 +331,7 @@ Item {
                 CamTriggerLocation.setCameraTriggDistCoord(lat, lng)
             root.flyMap.addCameraMarker(lat, lng)
         }
-        function onSerialPortConnected(text) {
+        function onSerialPortConnected(message) {
             root.refreshTelemetry()
         }
     }

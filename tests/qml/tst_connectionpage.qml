@@ -129,6 +129,22 @@ Item {
             verify(page.linkOpen)
         }
 
+        function test_vehicle_without_parameters_is_reported() {
+            // A TCP link on which no parameter arrives within five seconds is reported as a link error.
+            fakeVehicle.setParameterReply(false)
+            var port = fakeVehicle.listenTcp()
+            fakeVehicle.startHeartbeat(200)
+            chooseTransport(tcp)
+            typeInto(page.hostField, "127.0.0.1")
+            typeInto(page.tcpPortField, String(port))
+            mouseClick(page.connectButton)
+            tryCompare(page, "linkOpen", true)
+            tryCompare(page.messageBox, "opened", true, 9000)
+            compare(page.messageBox.message, "No parameters received yet.")
+            compare(page.lastMessage, "No parameters received yet.")
+            fakeVehicle.setParameterReply(true)
+        }
+
         function test_input_validation_data() {
             return [
                 { tag: "tcp port ok", transport: 1, host: "127.0.0.1", port: "5760", ok: true },
@@ -182,7 +198,8 @@ Item {
             compare(page.portBox.count, 1)
             compare(page.portBox.currentText, path + " (Fake telemetry radio)")
             page.baudBox.forceActiveFocus()
-            keyClick(Qt.Key_Down)
+            for (var step = 0; step < 3 && page.baudBox.currentText !== "115200"; ++step)
+                keyClick(Qt.Key_Down)
             compare(page.baudBox.currentText, "115200")
             page.parityBox.forceActiveFocus()
             keyClick(Qt.Key_Down)

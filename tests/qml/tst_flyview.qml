@@ -119,11 +119,14 @@ Item {
             fuzzyCompare(view.flyMap.map.center.latitude, 47.397742, 1e-6)
             var arrow = findChild(view.flyMap.map, "vehicleArrow")
             compare(arrow.rotation, 90)
-            // The turned arrow still sits on the vehicle's place on the map.
-            var centre = arrow.mapToItem(view.flyMap.map, arrow.width / 2, arrow.height / 2)
-            var place = view.flyMap.map.fromCoordinate(QtPositioning.coordinate(47.397742, 8.545594), false)
-            fuzzyCompare(centre.x, place.x, 1)
-            fuzzyCompare(centre.y, place.y, 1)
+            // The turned arrow still sits on the vehicle's place on the map (the map lays its items
+            // out when it polishes, so this settles a frame later).
+            var map = view.flyMap.map
+            tryVerify(function() {
+                var centre = arrow.mapToItem(map, arrow.width / 2, arrow.height / 2)
+                var place = map.fromCoordinate(QtPositioning.coordinate(47.397742, 8.545594), false)
+                return Math.abs(centre.x - place.x) < 1 && Math.abs(centre.y - place.y) < 1
+            }, 3000, "the arrow's centre is the vehicle's place")
         }
 
         function test_unknown_battery_remaining() {

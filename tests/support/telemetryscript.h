@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void announceCopter();
     // The same without waiting for a request (a UDP station learns the vehicle only from its sends).
     Q_INVOKABLE void sendCopterIdentity();
+    // Whether the vehicle answers a parameter download at all (on by default).
+    Q_INVOKABLE void setParameterReply(bool on) { m_vehicle.setParamAutoReply(on); }
 
     // ---- Heartbeat ----
     Q_INVOKABLE void setHeartbeat(int baseMode, int customMode);
