@@ -261,6 +261,8 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     QVERIFY(key(QStringLiteral("ctrl+a")));
     QVERIFY(type(QString::number(port)));
     QVERIFY(key(QStringLiteral("Tab")));
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("flyview_e2e_connection"));
     QVERIFY(key(QStringLiteral("space")));
     const QString listening = waitForOutput(QRegularExpression(QStringLiteral("MyserilPort: listening for UDP on port \\d+")), 10000);
     STEP(!listening.isEmpty(), "the connect button was not pressed on the UDP transport");

@@ -81,6 +81,7 @@ Item {
             mouseClick(entry("navbarFLyViewTitle"))
             compare(window.stack.depth, 2, "pages replace each other above home")
             compare(window.stack.currentItem.objectName, "newFlyView")
+            compare(window.stack.currentItem.flyMap.plugin.name, "itemsoverlay", "the run's configured map plugin")
 
             openDrawer()
             mouseClick(entry("navbarSerialPortTitle"))

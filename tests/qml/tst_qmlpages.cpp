@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtQuickTest>
@@ -127,6 +128,12 @@ public slots:
     void applicationAvailable()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
+        // Every fly view of the run, also those the pages create themselves, draws its map with
+        // a plugin that never goes to the network.
+        QSettings settings;
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        settings.sync();
         SpeechEngine::setFactory([this](const QString &, QObject *parent) {
             auto *fake = new FakeSpeechEngine(parent);
             m_spoken.engine = fake;
