@@ -1,4 +1,5 @@
 #include "app/settingshandler.h"
+#include "app/savefile.h"
 
 #include "app/generalcalculation.h"
 #include "app/localstrings.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cmath>
@@ -100,17 +100,7 @@ bool generalSettingsFileExists()
 // Replaces the whole file; a failed write keeps the previous file.
 bool saveGeneralSettingsArray(const QJsonArray &array)
 {
-    QSaveFile file(QString::fromLatin1(kGeneralSettingsFile));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = QJsonDocument(array).toJson();
-    // commit() does not notice a short write of its buffer (disk full, size limit), so the
-    // buffer is flushed and checked first.
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileAtomically(QString::fromLatin1(kGeneralSettingsFile), QJsonDocument(array).toJson());
 }
 
 QJsonObject positionZeroObject(const QString &distance, const QString &area, const QString &speed,

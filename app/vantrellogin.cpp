@@ -1,4 +1,5 @@
 #include "app/vantrellogin.h"
+#include "app/savefile.h"
 
 #include "app/localstrings.h"
 #include "app/secretstore.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 const QString VantrelLogin::loginDataFileName = QStringLiteral("VantrelLoginData.json");
 const QString VantrelLogin::passwordFileName = QStringLiteral("VantrelPassword.json");
@@ -55,20 +55,7 @@ QJsonArray VantrelLogin::readArrayFile(const QString &fileName)
 
 bool VantrelLogin::writeArrayFile(const QString &fileName, const QJsonArray &array)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "VantrelLogin: cannot write" << fileName;
-        return false;
-    }
-    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
-    // commit() misses a short write (disk full, file size limit), which would replace the
-    // stored records with a cut-off file; check the write and the flush first.
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        qDebug() << "VantrelLogin: cannot write" << fileName << "- the old file is kept";
-        return false;
-    }
-    if (!file.commit()) {
+    if (!saveFileAtomically(fileName, QJsonDocument(array).toJson(QJsonDocument::Indented))) {
         qDebug() << "VantrelLogin: cannot write" << fileName << "- the old file is kept";
         return false;
     }
@@ -101,12 +88,8 @@ QString VantrelLogin::readVantrelLoginProcessLogs()
     if (changeLog.exists() && changeLog.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = changeLog.readAll();
         changeLog.close();
-        QSaveFile out(QStringLiteral("CHANGELOG.txt"));
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(bytes);
-            if (!out.commit())
-                qDebug() << "VantrelLogin: cannot write CHANGELOG.txt";
-        }
+        if (!saveFileAtomically(QStringLiteral("CHANGELOG.txt"), bytes))
+            qDebug() << "VantrelLogin: cannot write CHANGELOG.txt";
     }
 
     if (!QFile::exists(loginDataFileName))

@@ -726,7 +726,8 @@ void FileManager::_saveDownload()
         _emitErrorMessage(QStringLiteral("Unable to open local file for writing (%1)").arg(path));
         return;
     }
-    if (file.write(m_downloadData) != m_downloadData.size() || !file.commit()) {
+    // commit() misses a short write, so the write and the flush are checked first.
+    if (file.write(m_downloadData) != m_downloadData.size() || !file.flush() || !file.commit()) {
         file.cancelWriting();
         _emitErrorMessage(QStringLiteral("Unable to write data to local file (%1)").arg(path));
         return;

@@ -1,4 +1,5 @@
 #include "link/flightflyplanning.h"
+#include "app/savefile.h"
 
 #include "app/audiomodule.h"
 #include "app/localstrings.h"
@@ -13,7 +14,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 #include <climits>
 #include <cmath>
@@ -248,9 +248,9 @@ void Flightflyplanning::saveMissionToResumeIntoFile()
         return;
     }
     // Emptied through an atomic rewrite: a failed write keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
-        qDebug() << "Flightflyplanning: unable to empty" << path << file.errorString();
+    QString error;
+    if (!saveFileAtomically(path, QByteArray(), &error)) {
+        qDebug() << "Flightflyplanning: unable to empty" << path << error;
         return;
     }
     qDebug() << "called from saveMissionToResumeIntoFile" << path;

@@ -1,4 +1,5 @@
 #include "link/myserialport.h"
+#include "app/savefile.h"
 
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QThread>
@@ -559,9 +559,9 @@ void MySerialPort::closeSerialPort(int showPopup)
     m_commLostTimer->stop();
 
     // Left existing and empty; a failed rewrite keeps the old file.
-    QSaveFile parameters(QStringLiteral("Parameters.json"));
-    if (!parameters.open(QIODevice::WriteOnly) || !parameters.commit())
-        qDebug() << "MySerialPort: Parameters.json not emptied:" << parameters.errorString();
+    QString error;
+    if (!saveFileAtomically(QStringLiteral("Parameters.json"), QByteArray(), &error))
+        qDebug() << "MySerialPort: Parameters.json not emptied:" << error;
     qDebug() << "paramIDMap.count() " << paramIDMap.count();
 
     if (isLinkOpen()) {

@@ -3,6 +3,7 @@
 // live with their receive handlers.)
 
 #include "link/myserialport.h"
+#include "app/savefile.h"
 
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 void MySerialPort::setTelemTimeOut(int telemTimeout)
@@ -43,14 +43,10 @@ int MySerialPort::getTelemTimeOut()
 void MySerialPort::storeWaypointsInFile()
 {
     qDebug() << "Waypoints Donwloaded from slot";
-    QSaveFile file(QStringLiteral("MissionWaypoints.json"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(m_waypointArray).toJson(QJsonDocument::Indented));
-        if (!file.commit())
-            qDebug() << "MySerialPort: MissionWaypoints.json not written:" << file.errorString();
-    } else {
-        qDebug() << "MySerialPort: MissionWaypoints.json not written:" << file.errorString();
-    }
+    QString error;
+    if (!saveFileAtomically(QStringLiteral("MissionWaypoints.json"),
+                            QJsonDocument(m_waypointArray).toJson(QJsonDocument::Indented), &error))
+        qDebug() << "MySerialPort: MissionWaypoints.json not written:" << error;
     MavlinkAdapter::getInstance()->sendMissionAck();
 }
 

@@ -1,9 +1,9 @@
 #include "sync/notificationdownload.h"
+#include "app/savefile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QString kStoreFile = QStringLiteral("FlightNotifications.json");
@@ -46,11 +46,7 @@ void NotificationDownload::setFilePath(QString path)
     QFile in(kStoreFile);
     if (in.open(QIODevice::ReadOnly)) {
         // Written through a save file, so a failed copy leaves an earlier copy at the destination intact.
-        QSaveFile out(destination);
-        if (out.open(QIODevice::WriteOnly)) {
-            const QByteArray content = in.readAll();
-            copied = out.write(content) == content.size() && out.commit();
-        }
+        copied = saveFileAtomically(destination, in.readAll());
     }
     qDebug() << "is file copied: " << (copied ? "true" : "false");
     if (copied)
