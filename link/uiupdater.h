@@ -51,6 +51,8 @@ public:
                           uint16_t rcChan5, uint16_t rcChan6, uint16_t rcChan7, uint16_t rcChan8);
     void setMagCalProgressValues(uint8_t compassId, uint8_t calStatus, uint8_t completionPct);
     void setGpsHDOP(double hdop);
+    // GPS_RAW_INT fix_type (GPS_FIX_TYPE); emits nothing, the position setter that follows does.
+    void setGPSFixType(uint8_t fixType) { m_gpsFixType = fixType; }
 
     // The eighteen channel values of the last RC_CHANNELS, for callers outside QML.
     const uint16_t *getRCPWMChanDataToUpdater() const { return m_rcChannelsPWM; }
@@ -83,6 +85,7 @@ public slots:
     double getGPS_VDOPValue() const { return m_gpsEpv * 0.01; }
     int getGPSVelocityValue() const { return m_gpsVelocity; }
     int getGPSSatelliteVisibleValue() const { return m_gpsSatellites; }
+    int getGPSFixType() const { return m_gpsFixType; }
     double getRelativeAltitudeValue() const { return m_relativeAltitude; }
     float getRollValue() const { return m_roll; }
     float getPitchValue() const { return m_pitch; }
@@ -165,6 +168,7 @@ private:
     uint16_t m_gpsEpv = 0;
     uint16_t m_gpsVelocity = 0;
     uint8_t m_gpsSatellites = 0;
+    uint8_t m_gpsFixType = 0;
 
     // Attitude
     float m_roll = 0.0f;

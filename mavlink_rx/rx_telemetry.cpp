@@ -41,6 +41,7 @@ void MySerialPort::handleGpsRawInt(const mavlink_message_t &message)
         m_disconnectTimer->start();
     emit gpsSignal(message);
     mavlink_msg_gps_raw_int_decode(&message, &m_gpsRawInt);
+    m_uiUpdater->setGPSFixType(m_gpsRawInt.fix_type);
     m_uiUpdater->setGPSRawValues(m_gpsRawInt.lat * 1e-7, m_gpsRawInt.lon * 1e-7,
                                  static_cast<double>(m_gpsRawInt.alt), m_gpsRawInt.vel,
                                  m_gpsRawInt.satellites_visible, m_gpsRawInt.epv,

@@ -96,6 +96,8 @@ Item {
         id: mapLoader
         anchors.fill: parent
         active: false
+        // Not in the map's own onCompleted: the loader's item, which follow() reads, is set later.
+        onLoaded: d.follow()
         sourceComponent: Map {
             id: map
             objectName: "flyMap"
@@ -112,8 +114,6 @@ Item {
                     root.followVehicle = false
                 }
             }
-
-            Component.onCompleted: d.follow()
 
             MapItemView {
                 model: sprayModel

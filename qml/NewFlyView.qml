@@ -52,6 +52,7 @@ Item {
     property int batteryRemaining: -1
     property int satellites: 0
     property real hdop: 0
+    property int gpsFixType: 0
     property int rssi: -1
     property bool vehicleValid: false
     property real latitude: 0
@@ -61,6 +62,10 @@ Item {
     property real homeLongitude: 0
     property var messages: []
     property string feedbackText: ""
+    // The operator's display units (short labels and the speed unit's index).
+    property string distanceUnitLabel: "m"
+    property string speedUnitLabel: "m/s"
+    property int speedUnitIndex: 0
 
     // The vehicle was armed while this page watched it (flight in progress).
     property bool vehicleArmStatus: false
@@ -130,6 +135,7 @@ Item {
         batteryRemaining = remaining
         satellites = UIUpdater.getGPSSatelliteVisibleValue()
         hdop = UIUpdater.getGPS_HDOPValue()
+        gpsFixType = UIUpdater.getGPSFixType()
         var lat = UIUpdater.getGPSLatitudeValue()
         var lon = UIUpdater.getGPSLongitudeValue()
         latitude = lat
@@ -145,6 +151,15 @@ Item {
         homeValid = (homeLat !== 0 || homeLon !== 0) && Math.abs(homeLat) <= 90 && Math.abs(homeLon) <= 180
         if (modeList.length === 0)
             refreshModeList()
+        refreshUnits()
+    }
+
+    // Resolving the stored unit names also refreshes the labels.
+    function refreshUnits() {
+        SettingsHandler.getDistanceUnit()
+        distanceUnitLabel = SettingsHandler.getUnitDistance()
+        speedUnitIndex = SettingsHandler.getSpeedUnit()
+        speedUnitLabel = SettingsHandler.getUnitSpeed()
     }
 
     function refreshModeList() {
@@ -407,10 +422,14 @@ Item {
         batteryRemaining: root.batteryRemaining
         satellites: root.satellites
         hdop: root.hdop
+        gpsFixType: root.gpsFixType
         rssi: root.rssi
         flightMode: root.flightMode
         armedText: root.armedText
         armed: root.armed
+        distanceUnitLabel: root.distanceUnitLabel
+        speedUnitLabel: root.speedUnitLabel
+        speedUnitIndex: root.speedUnitIndex
     }
 
     FlyMessageList {

@@ -85,7 +85,10 @@ void TestLocalStrings::shippedTableHoldsEveryId()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject table =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("StringData")).toObject();
-    QCOMPARE(table.size(), 1132);
+    // The fly view appended eight GPS fix texts after the original ids.
+    QCOMPARE(table.size(), 1132 + 8);
+    QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("fixRtkFixed")),
+             QStringLiteral("RTK fixed"));
     QVERIFY(table.contains(QStringLiteral("   ")));
     QVERIFY(table.contains(QStringLiteral("bat ")));
     QVERIFY(table.contains(QStringLiteral("speedInM/S")));

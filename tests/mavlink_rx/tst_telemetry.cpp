@@ -148,6 +148,7 @@ void TstTelemetry::gpsRawInt_data()
     QTest::addColumn<double>("vdop");
     QTest::addColumn<int>("vel");
     QTest::addColumn<int>("sats");
+    QTest::addColumn<int>("fixType");
 
     mavlink_gps_raw_int_t g{};
     g.lat = 185204000;
@@ -159,25 +160,29 @@ void TstTelemetry::gpsRawInt_data()
     g.satellites_visible = 14;
     g.fix_type = 3;
     QTest::newRow("fix") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, g) << 18.5204 << 73.8567 << 123456.0
-                         << 1.21 << 2.0 << 345 << 14;
+                         << 1.21 << 2.0 << 345 << 14 << 3;
     QTest::newRow("MAVLink 1 carries all used fields") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, g, 1)
-                         << 18.5204 << 73.8567 << 123456.0 << 1.21 << 2.0 << 345 << 14;
+                         << 18.5204 << 73.8567 << 123456.0 << 1.21 << 2.0 << 345 << 14 << 3;
+    g.fix_type = GPS_FIX_TYPE_RTK_FIXED;
+    QTest::newRow("RTK fixed") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, g)
+                         << 18.5204 << 73.8567 << 123456.0 << 1.21 << 2.0 << 345 << 14 << 6;
+    g.fix_type = GPS_FIX_TYPE_3D_FIX;
     g.eph = 65535;
     g.epv = 65535;
     g.lat = -337000000;
     g.lon = -1512000000;
     QTest::newRow("unknown dilution, southern and western") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, g)
-                         << -33.7 << -151.2 << 123456.0 << 655.35 << 655.35 << 345 << 14;
+                         << -33.7 << -151.2 << 123456.0 << 655.35 << 655.35 << 345 << 14 << 3;
     mavlink_gps_raw_int_t none{};
     none.fix_type = 0;
     none.satellites_visible = 3;
     QTest::newRow("no fix, position 0,0") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, none) << 0.0 << 0.0
-                         << 0.0 << 0.0 << 0.0 << 0 << 3;
+                         << 0.0 << 0.0 << 0.0 << 0 << 3 << 0;
     g.eph = 150;
     g.epv = 250;
-    // Cut after epv (bytes 22..23): velocity and satellites read 0.
+    // Cut after epv (bytes 22..23): velocity, fix type and satellites read 0.
     QTest::newRow("short payload") << frameOf(MAVLINK_MSG_ID_GPS_RAW_INT, g, 2, 24) << -33.7 << -151.2
-                         << 123456.0 << 1.5 << 2.5 << 0 << 0;
+                         << 123456.0 << 1.5 << 2.5 << 0 << 0 << 0;
 }
 
 void TstTelemetry::gpsRawInt()
@@ -190,6 +195,7 @@ void TstTelemetry::gpsRawInt()
     QFETCH(double, vdop);
     QFETCH(int, vel);
     QFETCH(int, sats);
+    QFETCH(int, fixType);
     QSignalSpy gps(MySerialPort::getInstance(), &MySerialPort::gpsSignal);
     QSignalSpy changed(ui(), &UIUpdater::gpsDataChanged);
     feed(frame);
@@ -202,6 +208,7 @@ void TstTelemetry::gpsRawInt()
     QVERIFY(std::fabs(ui()->getGPS_VDOPValue() - vdop) < 1e-9);
     QCOMPARE(ui()->getGPSVelocityValue(), vel);
     QCOMPARE(ui()->getGPSSatelliteVisibleValue(), sats);
+    QCOMPARE(ui()->getGPSFixType(), fixType);
 }
 
 // ---------------------------------------------------------------- ATTITUDE

@@ -39,6 +39,8 @@ Item {
         when: windowShown
 
         property var view: null
+        // A test chose other display units; cleanup() puts the metric defaults back.
+        property bool unitsChosen: false
 
         function vehicleState(baseMode, customMode) {
             fakeVehicle.setHeartbeat(baseMode, customMode)
@@ -80,6 +82,14 @@ Item {
             tryCompare(view, "flightMode", "LOITER")
         }
 
+        function cleanup() {
+            if (unitsChosen) {
+                SettingsHandler.createDefaultGeneralSettingsData()
+                SettingsHandler.readGeneralSettingsData()
+                unitsChosen = false
+            }
+        }
+
         function clickYes(dialog) {
             tryCompare(dialog, "opened", true)
             var yes = findChild(dialog.contentItem, "yesButton")
@@ -103,6 +113,7 @@ Item {
             tryCompare(panel, "airSpeedText", "7.5 m/s")
             tryCompare(panel, "climbText", "-1.5 m/s")
             tryCompare(panel, "gpsText", "14 / 0.7")
+            tryCompare(panel, "gpsFixText", "3D")
             tryCompare(panel, "headingText", "90°")
             tryCompare(panel, "rssiText", "80%")
             tryCompare(panel, "flightModeText", "LOITER")
@@ -129,7 +140,68 @@ Item {
             }, 3000, "the arrow's centre is the vehicle's place")
         }
 
-        function test_unknown_battery_remaining() {
+        function test_gps_fix_data() {
+            return [
+                { tag: "no GPS", fixType: 0, text: "None" },
+                { tag: "no fix", fixType: 1, text: "None" },
+                { tag: "2D", fixType: 2, text: "2D" },
+                { tag: "DGPS", fixType: 4, text: "DGPS" },
+                { tag: "RTK float", fixType: 5, text: "RTK float" },
+                { tag: "RTK fixed", fixType: 6, text: "RTK fixed" },
+                { tag: "unknown value", fixType: 42, text: "NA" }
+            ]
+        }
+        function test_gps_fix(data) {
+            // A 3D fix first, so every row sees the panel change.
+            fakeVehicle.sendGpsWithFix(47.397742, 8.545594, 512.0, 14, 0.7, 3)
+            tryCompare(view.instruments, "gpsFixText", "3D")
+            fakeVehicle.sendGpsWithFix(47.397742, 8.545594, 512.0, 9, 1.1, data.fixType)
+            tryCompare(view, "gpsFixType", data.fixType)
+            compare(view.instruments.gpsFixText, data.text)
+            tryCompare(findChild(view.instruments, "gpsFixValue"), "text", data.text)
+            compare(view.instruments.gpsText, "9 / 1.1")
+        }
+
+        function test_instruments_in_chosen_units() {
+            fakeVehicle.sendVfrHud(7.5, 6.25, 512.0, -1.5, 90)
+            fakeVehicle.sendGlobalPosition(47.397742, 8.545594, 23.4, 90)
+            var panel = view.instruments
+            tryCompare(panel, "altitudeText", "23.4 m")
+            tryCompare(panel, "groundSpeedText", "6.3 m/s")
+            // The operator picks feet and knots on the general settings page.
+            unitsChosen = true
+            SettingsHandler.createDefaultGeneralSettingsData()
+            SettingsHandler.saveGeneralSettingsData("Feets", "Square Meters", "Knots", "Celsius",
+                                                    SettingsHandler.getHashPassword(), "Pilot", "P-1",
+                                                    "pilot@example.com")
+            SettingsHandler.readGeneralSettingsData()
+            // 23.4 m x 3.281; 6.25, 7.5 and -1.5 m/s x 1.94384.
+            tryCompare(panel, "altitudeText", "76.8 fts")
+            compare(panel.groundSpeedText, "12.1 kn")
+            compare(panel.airSpeedText, "14.6 kn")
+            compare(panel.climbText, "-2.9 kn")
+            compare(findChild(panel, "altitudeValue").text, "76.8 fts")
+            compare(findChild(panel, "climbValue").text, "-2.9 kn")
+            // The airborne rule still works in metres: 23.4 m up, armed, is in the air.
+            vehicleState(armedBase, modeLoiter)
+            tryCompare(view, "airborne", true)
+            fakeVehicle.sendGlobalPosition(47.397742, 8.545594, 0.5, 90)
+            tryCompare(panel, "altitudeText", "1.6 fts")
+            compare(view.airborne, false, "0.5 m is on the ground although it reads 1.6")
+        }
+
+        function test_map_centres_on_a_known_position() {
+            // The vehicle's position is known before the view opens.
+            fakeVehicle.sendGps(47.4012, 8.5511, 500.0, 12, 0.8)
+            tryVerify(function() { return Math.abs(UIUpdater.getGPSLatitudeValue() - 47.4012) < 1e-9 }, 3000)
+            var opened = createTemporaryObject(flyViewComponent, scene)
+            tryCompare(opened, "vehicleValid", true)
+            tryVerify(function() { return opened.flyMap.map !== null }, 3000)
+            fuzzyCompare(opened.flyMap.map.center.latitude, 47.4012, 1e-6)
+            fuzzyCompare(opened.flyMap.map.center.longitude, 8.5511, 1e-6)
+        }
+
+                function test_unknown_battery_remaining() {
             fakeVehicle.sendSysStatus(11.1, -1)
             tryCompare(view.instruments, "batteryVoltageText", "11.10 V")
             compare(view.instruments.batteryRemainingText, "NA")

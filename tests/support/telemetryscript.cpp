@@ -109,6 +109,13 @@ void TelemetryScript::sendBatteryStatus(double voltage, int remainingPercent)
 
 void TelemetryScript::sendGps(double latitude, double longitude, double altitudeM, int satellites, double hdop)
 {
+    sendGpsWithFix(latitude, longitude, altitudeM, satellites, hdop,
+                   satellites >= 6 ? GPS_FIX_TYPE_3D_FIX : GPS_FIX_TYPE_NO_FIX);
+}
+
+void TelemetryScript::sendGpsWithFix(double latitude, double longitude, double altitudeM, int satellites,
+                                     double hdop, int fixType)
+{
     auto gps = zeroed<mavlink_gps_raw_int_t>();
     gps.lat = toE7(latitude);
     gps.lon = toE7(longitude);
@@ -117,7 +124,7 @@ void TelemetryScript::sendGps(double latitude, double longitude, double altitude
     gps.epv = 120;
     gps.vel = 0;
     gps.satellites_visible = uint8_t(satellites);
-    gps.fix_type = satellites >= 6 ? GPS_FIX_TYPE_3D_FIX : GPS_FIX_TYPE_NO_FIX;
+    gps.fix_type = uint8_t(fixType);
     m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
 }
 

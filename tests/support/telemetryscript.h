@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void sendSysStatus(double voltage, int remainingPercent);
     Q_INVOKABLE void sendBatteryStatus(double voltage, int remainingPercent);
     Q_INVOKABLE void sendGps(double latitude, double longitude, double altitudeM, int satellites, double hdop);
+    // The same with the fix type given (GPS_FIX_TYPE); sendGps derives it from the satellites.
+    Q_INVOKABLE void sendGpsWithFix(double latitude, double longitude, double altitudeM, int satellites,
+                                    double hdop, int fixType);
     Q_INVOKABLE void sendAttitude(double rollDeg, double pitchDeg, double yawDeg);
     Q_INVOKABLE void sendVfrHud(double airSpeed, double groundSpeed, double altitudeM, double climb,
                                 int headingDeg);
