@@ -169,6 +169,11 @@ void FileManager::receiveMessage(mavlink_message_t message)
     // A stray reply (unknown opcode, or an answer to a request of another operation) is reported or
     // dropped while the timer keeps running, so resends and the time-out still finish the operation.
     if (reply.opcode != kRspAck && reply.opcode != kRspNak) {
+        // A failure reported during an upload ends that upload.
+        if (m_operationState == kCOWrite || m_operationState == kCOCreate) {
+            m_replyTimer.stop();
+            _endUpload(false);
+        }
         _emitErrorMessage(QStringLiteral("Unknown opcode returned from server: %1").arg(reply.opcode));
         return;
     }
@@ -243,6 +248,14 @@ void FileManager::receiveMessage(mavlink_message_t message)
     case kCmdCreateDirectory:
         m_operationState = kCOIdle;
         emit listCommandComplete();
+        break;
+    case kCmdOpenFileRO:
+    case kCmdOpenFileWO:
+        // Refused open (missing file, no session): the timer is stopped, so staying busy would
+        // refuse every later operation.
+        m_operationState = kCOIdle;
+        _emitErrorMessage(nakText);
+        sendResetCommand();
         break;
     case kCmdReadFile:
     case kCmdBurstReadFile:

@@ -105,6 +105,8 @@ private slots:
     void download();
     void downloadBounds_data();
     void downloadBounds();
+    void downloadOpenRefused_data();
+    void downloadOpenRefused();
     void downloadNameRefused_data();
     void downloadNameRefused();
     void downloadSaveFails();
@@ -566,6 +568,7 @@ enum UploadFault {
     WriteOffset,
     WriteSession,
     LastBlockOffset,
+    UnknownOpcode,
     SequenceSkipped
 };
 }
@@ -587,6 +590,8 @@ void TestFileManager::uploadFailures_data()
     QTest::newRow("write session differs") << int(WriteSession) << QStringLiteral("Write: Incorrect session returned") << 2;
     QTest::newRow("last block offset differs")
         << int(LastBlockOffset) << QStringLiteral("Write: Offset returned (0) differs from offset requested (478)") << 3;
+    QTest::newRow("unknown reply opcode") << int(UnknownOpcode)
+                                          << QStringLiteral("Unknown opcode returned from server: 200") << 2;
     QTest::newRow("sequence number skipped")
         << int(SequenceSkipped) << QStringLiteral("Bad sequence number on received message: expected(%1) received(%2)") << 2;
 }
@@ -626,6 +631,8 @@ void TestFileManager::uploadFailures()
                 r.session ^= 0x55;
             } else if (fault == LastBlockOffset && writes == 3) {
                 r.offset = 0;
+            } else if (fault == UnknownOpcode && writes == 2) {
+                r.opcode = 200;
             } else if (fault == SequenceSkipped && writes == 2) {
                 expectedSeq = r.seq;
                 r.seq += 1;
@@ -998,6 +1005,43 @@ void TestFileManager::downloadBounds()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
     QCOMPARE(m_ftp->openSessions(), 0);
     m_ftp->setReplyFilter({});
+    expectIdle();
+}
+
+void TestFileManager::downloadOpenRefused_data()
+{
+    QTest::addColumn<bool>("burst");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing file") << false << false << QStringLiteral("Nak received, error: unknown error code");
+    QTest::newRow("burst, missing file") << true << false << QStringLiteral("Nak received, error: unknown error code");
+    QTest::newRow("no session free") << false << true << QStringLiteral("Nak received, error: no sessions available");
+}
+
+void TestFileManager::downloadOpenRefused()
+{
+    QFETCH(bool, burst);
+    QFETCH(bool, fileExists);
+    QFETCH(QString, error);
+    if (fileExists) {
+        m_ftp->setFile(kLogPath, pattern(500, 13));
+        m_ftp->setMaxSessions(0);
+    }
+    QSignalSpy complete(m_fm, &FileManager::commandComplete);
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    if (burst)
+        m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
+    else
+        m_fm->downloadPath(kLogPath, QDir(m_dir.path()));
+    QVERIFY(waitAny({&complete, &errors}));
+    QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
+    FakeVehicle::processEventsFor(30);
+    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(m_ftp->requestCount(Ftp::OpenFileRO), 1);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
+    // The refusal freed the client.
+    m_ftp->setMaxSessions(4);
     expectIdle();
 }
 
