@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -127,7 +128,8 @@ private:
     void burstRead(const Packet& request);
     Session* sessionFor(const Packet& request);
 
-    FakeVehicle* m_vehicle;
+    // Guarded: a test may destroy the vehicle before the server (members go before QObject children).
+    QPointer<FakeVehicle> m_vehicle;
     int m_handlerId = 0;
 
     QSet<QString> m_dirs;
