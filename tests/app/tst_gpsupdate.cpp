@@ -85,9 +85,10 @@ private slots:
     {
         GPSUpdate *gps = GPSUpdate::getInstance();
         m_factory.setKind(FakePositionSourceFactory::Nmea);
-        // Replayed in real time; the second fix comes one update interval later.
+        // Replayed in real time. The source hands out the newest fix at each 2 s tick, so the second
+        // fix sits midway between the first two ticks: a late tick must not swallow the first fix.
         m_factory.setSentences(FakePositionSourceFactory::fix(kStart, 19.98, 73.8, 545.4)
-                               + FakePositionSourceFactory::fix(kStart.addMSecs(2100), -33.8688, 151.2093, 58.0));
+                               + FakePositionSourceFactory::fix(kStart.addMSecs(3000), -33.8688, 151.2093, 58.0));
         QSignalSpy loc(gps, &GPSUpdate::receivedLoc);
         gps->getGPSData();
         QVERIFY(gps->getIsGPSUpdateStarted());
