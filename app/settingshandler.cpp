@@ -1,5 +1,5 @@
 #include "app/settingshandler.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "app/generalcalculation.h"
 #include "app/localstrings.h"

@@ -1,5 +1,5 @@
 #include "app/vantrellogin.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "app/localstrings.h"
 #include "app/secretstore.h"

@@ -1,6 +1,6 @@
 #include "fence/geofencepolygon.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<GeofenceData> &roles()

@@ -1,6 +1,6 @@
 #include "fence/mapcirclelistmodel.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<WaypointData> &roles()

@@ -1,6 +1,6 @@
 #include "fence/obstaclecircle.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<ObstacleCircleHelper> &roles()

@@ -1,6 +1,6 @@
 #include "fence/obstaclepolygon.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<ObstaclePolygonHelper> &roles()

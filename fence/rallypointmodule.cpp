@@ -1,6 +1,6 @@
 #include "fence/rallypointmodule.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<RallyPointData> &roles()

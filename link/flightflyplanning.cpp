@@ -1,5 +1,5 @@
 #include "link/flightflyplanning.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "app/audiomodule.h"
 #include "app/localstrings.h"

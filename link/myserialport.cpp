@@ -1,5 +1,5 @@
 #include "link/myserialport.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"

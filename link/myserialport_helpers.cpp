@@ -3,7 +3,7 @@
 // live with their receive handlers.)
 
 #include "link/myserialport.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"

@@ -1,6 +1,6 @@
 #include "mission/missiondirection.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<MissionDirectionRecord> &roles()

@@ -1,6 +1,6 @@
 #include "mission/missiontypeuiwidget.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<MissionTypeItem> &roles()

@@ -1,6 +1,6 @@
 #include "mission/mylistmodel.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "survey/surveymultipointpolygon.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 namespace {
 const TextRoleTable<GeofenceData> &roles()

@@ -1,6 +1,6 @@
 #include "sync/livetrackermarker.h"
 
-#include "app/textroletable.h"
+#include "base/textroletable.h"
 
 #include <QDebug>
 

@@ -1,5 +1,5 @@
 #include "sync/notificationdownload.h"
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include <QDebug>
 #include <QFile>
