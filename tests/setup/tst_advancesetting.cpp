@@ -4,6 +4,7 @@
 #include "linkfixture.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "paramcache.h"
 #include "link/vehicletypemanager.h"
 #include "mavframes.h"
 #include "setup/advancesetting.h"
@@ -18,13 +19,7 @@ namespace {
 
 MySerialPort *link() { return MySerialPort::getInstance(); }
 
-void clearCache()
-{
-    link()->m_paramNameMap.clear();
-    link()->m_paramValueMap.clear();
-    link()->m_paramCountMap.clear();
-    link()->m_paramTypeMap.clear();
-}
+void clearCache() { clearParameterCache(); }
 
 void vehicleSends(const QString &name, float value, uint16_t count, uint16_t index)
 {

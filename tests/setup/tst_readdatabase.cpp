@@ -1,4 +1,5 @@
 #include "link/myserialport.h"
+#include "paramcache.h"
 #include "mavframes.h"
 #include "messagecapture.h"
 #include "setup/mapwrapper.h"
@@ -10,13 +11,7 @@ namespace {
 
 MySerialPort *link() { return MySerialPort::getInstance(); }
 
-void clearCache()
-{
-    link()->m_paramNameMap.clear();
-    link()->m_paramValueMap.clear();
-    link()->m_paramCountMap.clear();
-    link()->m_paramTypeMap.clear();
-}
+void clearCache() { clearParameterCache(); }
 
 void vehicleSends(const QString &name, float value, uint16_t count, uint16_t index, uint8_t type = 9)
 {

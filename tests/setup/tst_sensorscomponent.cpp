@@ -3,6 +3,7 @@
 #include "linkfixture.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "paramcache.h"
 #include "mavframes.h"
 #include "setup/armingcheck.h"
 #include "setup/readdatabase.h"
@@ -14,13 +15,7 @@ namespace {
 
 MySerialPort *link() { return MySerialPort::getInstance(); }
 
-void clearCache()
-{
-    link()->m_paramNameMap.clear();
-    link()->m_paramValueMap.clear();
-    link()->m_paramCountMap.clear();
-    link()->m_paramTypeMap.clear();
-}
+void clearCache() { clearParameterCache(); }
 
 using Values = QList<QPair<QString, float>>;
 
