@@ -38,6 +38,8 @@
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
+#include "setup/advancesetting.h"
+#include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -144,6 +146,7 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -165,6 +168,7 @@ void registerTypes()
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
+    CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);
