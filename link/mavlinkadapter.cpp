@@ -192,3 +192,13 @@ void MavlinkAdapter::sendMissionAck()
     ack.mission_type = 0;
     VANTREL_SEND(MISSION_ACK, ack, 0, kMissionAckRecord);
 }
+
+void MavlinkAdapter::clearGeoFenceAll()
+{
+    mavlink_mission_clear_all_t clear;
+    std::memset(&clear, 0, sizeof(clear));
+    clear.target_system = 1;
+    clear.target_component = 1;
+    clear.mission_type = MAV_MISSION_TYPE_FENCE;
+    VANTREL_SEND(MISSION_CLEAR_ALL, clear, kStationComponentId, 0);
+}
