@@ -2,8 +2,8 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "link/mavlinkadapter.h"
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
-#include "mavlink.h"
 
 #include <QDebug>
 #include <cmath>
@@ -12,36 +12,27 @@
 
 namespace {
 
-// The class's own sequence counters; framing (MAVLink 1 or 2) and signing follow the link's channel.
-mavlink_status_t s_rallyStatus[MAVLINK_COMM_NUM_BUFFERS];
+// The class's own sequence counters. Unlike most senders the rally frames follow the link's
+// framing: MAVLink 1 while the vehicle speaks 1, and the link's signing when it has any.
+MavlinkSequenceTable s_rallyTable;
 
-template <typename Payload>
-void sendFrame(uint32_t msgid, const Payload &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra)
+mavlink_status_t *rallyRecord()
 {
-    // The link sets the station's system id (255) when it is created: obtain it first.
     MySerialPort *link = MySerialPort::getInstance();
-    const uint8_t chan = link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS;
-    mavlink_status_t *status = &s_rallyStatus[chan];
-    const mavlink_status_t *linkStatus = MySerialPort::linkChannelStatus(chan);
+    mavlink_status_t *status = s_rallyTable.linkChannel();
+    const mavlink_status_t *linkStatus = MySerialPort::linkChannelStatus(link->getMavlinkChannel());
     status->flags = (status->flags & ~MAVLINK_STATUS_FLAG_OUT_MAVLINK1)
                     | (linkStatus->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
     status->signing = linkStatus->signing;
     status->signing_streams = linkStatus->signing_streams;
-
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, len);
-    msg.msgid = msgid;
-    mavlink_finalize_message_buffer(&msg, MySerialPort::mavlinkSystemId(), link->getComponentId(), status, minLen,
-                                    len, crcExtra);
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
-    link->writeBytes(reinterpret_cast<const char *>(buffer), n);
+    return status;
 }
 
-#define RALLY_SEND(NAME, payload)                                                                  \
-    sendFrame(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                     \
-              MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC)
+template <typename Payload>
+void sendRally(MavlinkEncodeFunction<Payload> encode, const Payload &payload)
+{
+    mavlinkSend(encode, rallyRecord(), MySerialPort::getInstance()->getComponentId(), payload);
+}
 
 constexpr uint16_t kCmdNavRallyPoint = 5100;
 
@@ -74,7 +65,7 @@ void MavRally::clearRallyMission()
     clear.target_system = 1;
     clear.target_component = 1;
     clear.mission_type = MAV_MISSION_TYPE_RALLY;
-    RALLY_SEND(MISSION_CLEAR_ALL, clear);
+    sendRally(mavlink_msg_mission_clear_all_encode_status, clear);
 }
 
 void MavRally::sendRP()
@@ -96,7 +87,7 @@ void MavRally::sendRP()
         item.y = scaledDegrees(row.getLongitude().toDouble());
         item.z = static_cast<float>(row.getAltitude().toDouble());
         item.mission_type = MAV_MISSION_TYPE_RALLY;
-        RALLY_SEND(MISSION_ITEM_INT, item);
+        sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }
 }
 
@@ -111,6 +102,6 @@ void MavRally::sendRallyCount()
     missionCount.target_system = 1;
     missionCount.target_component = 0;
     missionCount.mission_type = MAV_MISSION_TYPE_RALLY;
-    RALLY_SEND(MISSION_COUNT, missionCount);
+    sendRally(mavlink_msg_mission_count_encode_status, missionCount);
     sendRP();
 }

@@ -154,5 +154,5 @@ void MavlinkAdapter::clearGeoFenceAll()
     clear.target_system = 1;
     clear.target_component = 1;
     clear.mission_type = MAV_MISSION_TYPE_FENCE;
-    VANTREL_SEND(MISSION_CLEAR_ALL, clear, kStationComponentId, 0);
+    mavlinkSend(mavlink_msg_mission_clear_all_encode_status, s_adapterTable.channel(0), kStationComponentId, clear);
 }
