@@ -36,6 +36,8 @@
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
+#include "setup/advancesetting.h"
+#include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -142,6 +144,7 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -161,6 +164,7 @@ void registerTypes()
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
+    CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);
