@@ -36,6 +36,7 @@
 #include "mission/pathcontroller.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
@@ -149,6 +150,7 @@ void registerTypes()
     SINGLETON(SynchDataHandler);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
