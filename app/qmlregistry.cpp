@@ -33,6 +33,10 @@
 #include "mission/pathcontroller.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/projectmodelhelper.h"
+#include "project/projectstructure.h"
+#include "setup/advancesetting.h"
+#include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -41,6 +45,7 @@
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
 #include "sync/readteams.h"
+#include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
 
 #include <QCoreApplication>
@@ -123,9 +128,11 @@ void registerTypes()
     SINGLETON(WeatherForcast);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
+    SINGLETON(ProjectStructure);
     SINGLETON(FlightNotifications);
     SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
+    SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
@@ -135,6 +142,8 @@ void registerTypes()
     SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
+    SINGLETON(SynchDataHandler);
+    SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -153,6 +162,7 @@ void registerTypes()
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
+    CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);
