@@ -16,6 +16,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -150,6 +151,7 @@ void registerTypes()
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
