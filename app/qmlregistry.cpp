@@ -33,6 +33,8 @@
 #include "mission/pathcontroller.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/projectmodelhelper.h"
+#include "project/projectstructure.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -41,6 +43,7 @@
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
 #include "sync/readteams.h"
+#include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
 
 #include <QCoreApplication>
@@ -123,9 +126,11 @@ void registerTypes()
     SINGLETON(WeatherForcast);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
+    SINGLETON(ProjectStructure);
     SINGLETON(FlightNotifications);
     SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
+    SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
@@ -135,6 +140,7 @@ void registerTypes()
     SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
+    SINGLETON(SynchDataHandler);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);

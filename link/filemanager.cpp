@@ -1,5 +1,6 @@
 #include "link/filemanager.h"
 
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 
 #include <QDebug>
@@ -88,9 +89,7 @@ void sendToVehicle(const FileManager::Request &request)
     mavlink_msg_file_transfer_protocol_pack_status(MySerialPort::mavlinkSystemId(), link->getComponentId(),
                                                    &s_ftpStatus[chan], &msg, 0, 0, 0,
                                                    reinterpret_cast<const uint8_t *>(&request));
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
-    link->writeBytes(reinterpret_cast<const char *>(buffer), n);
+    mavlinkWrite(msg);
     qDebug() << "sent ftp message";
 }
 

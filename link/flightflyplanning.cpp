@@ -6,6 +6,7 @@
 #include "app/settingshandler.h"
 #include "camera/camtriggerlocation.h"
 #include "link/mavlinkadapter.h"
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
@@ -21,31 +22,8 @@
 
 namespace {
 
-// The class's own channel-status table, shared by all its instances: one sequence counter of its
-// own, never MAVLink-1-outbound, never signed.
-mavlink_status_t s_flightStatus[MAVLINK_COMM_NUM_BUFFERS];
-
-template <typename Payload>
-void sendFrame(uint32_t msgid, const Payload &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra,
-               uint8_t componentId)
-{
-    // The link sets the station's system id (255) when it is created: obtain it first.
-    MySerialPort *link = MySerialPort::getInstance();
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, len);
-    msg.msgid = msgid;
-    mavlink_finalize_message_buffer(&msg, MySerialPort::mavlinkSystemId(), componentId,
-                                    &s_flightStatus[link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS],
-                                    minLen, len, crcExtra);
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
-    link->writeBytes(reinterpret_cast<const char *>(buffer), n);
-}
-
-#define FLIGHT_SEND(NAME, payload, comp)                                                           \
-    sendFrame(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                     \
-              MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC, comp)
+// The class's own sequence table, shared by all its instances.
+MavlinkSequenceTable s_flightTable;
 
 constexpr uint16_t kCmdArmDisarm = 400;
 constexpr uint16_t kCmdReturnToLaunch = 20;
@@ -97,16 +75,9 @@ int Flightflyplanning::modeFor(int copter, int quadPlane, int plane)
 void Flightflyplanning::sendCommandLong(uint16_t command, float param1, float param2, float param7,
                                         uint8_t confirmation)
 {
-    mavlink_command_long_t cmd;
-    std::memset(&cmd, 0, sizeof(cmd));
-    cmd.command = command;
-    cmd.param1 = param1;
-    cmd.param2 = param2;
-    cmd.param7 = param7;
-    cmd.target_system = MySerialPort::kVehicleSystemId;
-    cmd.target_component = MySerialPort::kVehicleComponentId;
-    cmd.confirmation = confirmation;
-    FLIGHT_SEND(COMMAND_LONG, cmd, MySerialPort::getInstance()->getComponentId());
+    mavlinkSend(mavlink_msg_command_long_encode_status, s_flightTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(),
+                mavlinkCommandLong(command, {param1, param2, 0.0f, 0.0f, 0.0f, 0.0f, param7}, confirmation));
 }
 
 void Flightflyplanning::sendSetMode(uint32_t customMode, int baseMode, uint8_t componentId)
@@ -116,7 +87,7 @@ void Flightflyplanning::sendSetMode(uint32_t customMode, int baseMode, uint8_t c
     mode.custom_mode = customMode;
     mode.target_system = MySerialPort::kVehicleSystemId;
     mode.base_mode = static_cast<uint8_t>(baseMode & 0xFF);
-    FLIGHT_SEND(SET_MODE, mode, componentId);
+    mavlinkSend(mavlink_msg_set_mode_encode_status, s_flightTable.linkChannel(), componentId, mode);
 }
 
 QString Flightflyplanning::planFilePath(const QString &fileName)
@@ -401,7 +372,8 @@ void Flightflyplanning::changedMissionAltitude(float latitude, float longitude, 
     item.current = 1;
     item.autocontinue = 1;
     item.mission_type = MAV_MISSION_TYPE_MISSION;
-    FLIGHT_SEND(MISSION_ITEM_INT, item, MySerialPort::getInstance()->getComponentId());
+    mavlinkSend(mavlink_msg_mission_item_int_encode_status, s_flightTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(), item);
 }
 
 void Flightflyplanning::changedMissionWaypointsSpeed(double changedSpeed, int index)

@@ -1,6 +1,7 @@
 #include "link/flightmodes.h"
 
 #include "link/flightmodescontroller.h"
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "mavlink.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-// The class's own channel-status table (own sequence, MAVLink 2 only).
-mavlink_status_t s_flightModesStatus[MAVLINK_COMM_NUM_BUFFERS];
+// The class's own sequence table.
+MavlinkSequenceTable s_flightModesTable;
 
 } // namespace
 
@@ -42,11 +43,6 @@ void FlightModes::setFlightMode(QString flightMode)
     mavlink_set_mode_t mode;
     std::memset(&mode, 0, sizeof(mode));
     mode.target_system = 5;
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &mode, sizeof(mode));
-    msg.msgid = MAVLINK_MSG_ID_SET_MODE;
-    link->sendFramed(&msg, &s_flightModesStatus[link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS],
-                     MAVLINK_MSG_ID_SET_MODE_MIN_LEN, MAVLINK_MSG_ID_SET_MODE_LEN,
-                     MAVLINK_MSG_ID_SET_MODE_CRC);
+    mavlinkSend(mavlink_msg_set_mode_encode_status, s_flightModesTable.linkChannel(), link->getComponentId(),
+                mode);
 }

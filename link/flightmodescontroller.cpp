@@ -1,6 +1,7 @@
 #include "link/flightmodescontroller.h"
 
 #include "link/mavlinkadapter.h"
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "mavlink.h"
@@ -10,25 +11,8 @@
 
 namespace {
 
-// The controller's own channel-status table: its sequence counter is its own, and no record carries
-// the MAVLink 1 flag, so every frame is MAVLink 2.
-mavlink_status_t s_controllerStatus[MAVLINK_COMM_NUM_BUFFERS];
-
-template <typename Payload>
-void sendToVehicle(uint32_t msgid, const Payload &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra)
-{
-    MySerialPort *link = MySerialPort::getInstance();
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, len);
-    msg.msgid = msgid;
-    link->sendFramed(&msg, &s_controllerStatus[link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS],
-                     minLen, len, crcExtra);
-}
-
-#define CONTROLLER_SEND(NAME, payload)                                                             \
-    sendToVehicle(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                 \
-                  MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC)
+// The controller's own sequence table.
+MavlinkSequenceTable s_controllerTable;
 
 } // namespace
 
@@ -203,19 +187,16 @@ void FlightModesController::setFlightMode(QString flightMode)
     mode.custom_mode = static_cast<uint32_t>(index);
     mode.target_system = MySerialPort::kVehicleSystemId;
     mode.base_mode = static_cast<uint8_t>(baseMode);
-    CONTROLLER_SEND(SET_MODE, mode);
+    mavlinkSend(mavlink_msg_set_mode_encode_status, s_controllerTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(), mode);
     qDebug() << "Flight Mode Changed-----------------";
 }
 
 void FlightModesController::sendVtolTransition(bool toFixedWing)
 {
-    mavlink_command_long_t cmd;
-    std::memset(&cmd, 0, sizeof(cmd));
-    cmd.command = MAV_CMD_DO_VTOL_TRANSITION;
-    cmd.param1 = toFixedWing ? 4.0f : 3.0f;
     // Addressed to the vehicle: the station's own id would make the command go nowhere.
-    cmd.target_system = MySerialPort::kVehicleSystemId;
-    cmd.target_component = MySerialPort::kVehicleComponentId;
-    cmd.confirmation = 1;
-    CONTROLLER_SEND(COMMAND_LONG, cmd);
+    mavlinkSend(mavlink_msg_command_long_encode_status, s_controllerTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(),
+                mavlinkCommandLong(MAV_CMD_DO_VTOL_TRANSITION, {toFixedWing ? 4.0f : 3.0f}, 1,
+                                   MySerialPort::kVehicleSystemId, MySerialPort::kVehicleComponentId));
 }

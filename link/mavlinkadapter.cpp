@@ -1,66 +1,27 @@
 #include "link/mavlinkadapter.h"
 
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "mavlink.h"
 
 #include <QByteArray>
 #include <QDebug>
-#include <cmath>
 #include <cstring>
 
 namespace {
 
-// The adapter's own channel-status table: its sequence counters are independent of every other
-// sender's, and no record ever carries the MAVLink 1 flag, so every frame is MAVLink 2.
-mavlink_status_t s_adapterStatus[MAVLINK_COMM_NUM_BUFFERS];
+// The adapter's own sequence table: its counters are independent of every other sender's. Record 0
+// counts most messages; MISSION_ACK and the sprayer command count on record 1.
+MavlinkSequenceTable s_adapterTable;
 
 constexpr uint8_t kStationComponentId = 190;
-constexpr int kMissionAckRecord = 1; // MISSION_ACK and the sprayer command count their own sequence
-
-template <typename Payload>
-qint64 sendFrame(uint32_t msgid, const Payload &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra,
-               uint8_t componentId, int record)
-{
-    // The link sets the station's system id (255) when it is created: obtain it first.
-    MySerialPort *link = MySerialPort::getInstance();
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, len);
-    msg.msgid = msgid;
-    mavlink_finalize_message_buffer(&msg, MySerialPort::mavlinkSystemId(), componentId,
-                                    &s_adapterStatus[record], minLen, len, crcExtra);
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
-    return link->writeBytes(reinterpret_cast<const char *>(buffer), n);
-}
-
-#define VANTREL_SEND(NAME, payload, comp, record)                                           \
-    sendFrame(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                    \
-              MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC, comp, record)
+constexpr int kMissionAckRecord = 1;
 
 void sendCommandLong(uint16_t command, float param1, float param2, uint8_t confirmation,
                      uint8_t componentId, int record)
 {
-    mavlink_command_long_t cmd;
-    std::memset(&cmd, 0, sizeof(cmd));
-    cmd.command = command;
-    cmd.param1 = param1;
-    cmd.param2 = param2;
-    cmd.target_system = 1;
-    cmd.target_component = 1;
-    cmd.confirmation = confirmation;
-    VANTREL_SEND(COMMAND_LONG, cmd, componentId, record);
-}
-
-// Axis value x 1000, truncated toward zero; out-of-range inputs saturate instead of overflowing.
-int16_t axisValue(float value)
-{
-    const float scaled = std::trunc(value * 1000.0f);
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled < -32768.0f)
-        return -32768;
-    return scaled > 32767.0f ? int16_t(32767) : static_cast<int16_t>(scaled);
+    mavlinkSend(mavlink_msg_command_long_encode_status, s_adapterTable.channel(record), componentId,
+                mavlinkCommandLong(command, {param1, param2}, confirmation));
 }
 
 } // namespace
@@ -84,7 +45,7 @@ void MavlinkAdapter::sendMavlinkMessage(QString paramName, float value, uint8_t 
     // A 16-byte name fills the field without a terminator; longer names are cut.
     std::memcpy(set.param_id, id.constData(), std::min<int>(id.size(), 16));
     set.param_type = paramType;
-    VANTREL_SEND(PARAM_SET, set, kStationComponentId, 0);
+    mavlinkSend(mavlink_msg_param_set_encode_status, s_adapterTable.channel(0), kStationComponentId, set);
 }
 
 void MavlinkAdapter::refreshParameters()
@@ -94,7 +55,8 @@ void MavlinkAdapter::refreshParameters()
     std::memset(&req, 0, sizeof(req));
     req.target_system = 1;
     req.target_component = 0;
-    VANTREL_SEND(PARAM_REQUEST_LIST, req, kStationComponentId, 0);
+    mavlinkSend(mavlink_msg_param_request_list_encode_status, s_adapterTable.channel(0), kStationComponentId,
+                req);
     m_paramDownloadFlag = true;
 }
 
@@ -130,16 +92,8 @@ void MavlinkAdapter::sendJoystickDataThreadSafe(float roll, float pitch, float y
     MySerialPort *link = MySerialPort::getInstance();
     if (!link->isLinkOpen())
         return;
-    mavlink_manual_control_t mc;
-    std::memset(&mc, 0, sizeof(mc));
-    mc.x = axisValue(pitch);
-    mc.y = axisValue(roll);
-    mc.z = axisValue(thrust);
-    mc.r = axisValue(yaw);
-    mc.buttons = buttons;
-    mc.target = 1;
-
-    const qint64 ret = VANTREL_SEND(MANUAL_CONTROL, mc, 1, 0);
+    const qint64 ret = mavlinkSend(mavlink_msg_manual_control_encode_status, s_adapterTable.channel(0), 1,
+                                   mavlinkManualControl(roll, pitch, yaw, thrust, buttons));
     qDebug() << "RC manual ret : " << ret;
 }
 
@@ -169,7 +123,7 @@ void MavlinkAdapter::setRCPWMChannelValueFromSlider(uint16_t *channels)
     rc.chan18_raw = channels[17];
     rc.target_system = 1;
     rc.target_component = 0;
-    VANTREL_SEND(RC_CHANNELS_OVERRIDE, rc, 0, 0);
+    mavlinkSend(mavlink_msg_rc_channels_override_encode_status, s_adapterTable.channel(0), 0, rc);
     qDebug() << "Publish RC data ---- ";
 }
 
@@ -190,5 +144,5 @@ void MavlinkAdapter::sendMissionAck()
     ack.target_component = 1;
     ack.type = MAV_MISSION_ACCEPTED;
     ack.mission_type = 0;
-    VANTREL_SEND(MISSION_ACK, ack, 0, kMissionAckRecord);
+    mavlinkSend(mavlink_msg_mission_ack_encode_status, s_adapterTable.channel(kMissionAckRecord), 0, ack);
 }

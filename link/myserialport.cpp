@@ -2,6 +2,7 @@
 #include "base/savefile.h"
 
 #include "link/mavlinkadapter.h"
+#include "link/mavlinksend.h"
 #include "link/uiupdater.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,6 @@ constexpr int kParamCheckIntervalMs = 5000;
 constexpr int kReconnectIntervalMs = 6000;
 // Used when the stored communication-lost time-out is 0 or negative: a 0 ms timer would fire at once.
 constexpr int kFallbackCommLostMs = 10000;
-
-int16_t toInt16Truncated(float value)
-{
-    const float scaled = std::trunc(value * 1000.0f);
-    if (!(scaled >= -32768.0f)) // also catches NaN
-        return scaled > 0 ? 32767 : -32768;
-    if (scaled > 32767.0f)
-        return 32767;
-    return static_cast<int16_t>(scaled);
-}
 
 } // namespace
 
@@ -147,29 +138,11 @@ qint64 MySerialPort::writeBytes(const char *data, qint64 len)
     }
 }
 
-qint64 MySerialPort::sendFramed(mavlink_message_t *msg, mavlink_status_t *status, uint8_t minLen,
-                                uint8_t len, uint8_t crcExtra)
+template <typename Payload>
+void MySerialPort::sendOwn(MavlinkEncodeFunction<Payload> encode, const Payload &payload)
 {
-    mavlink_finalize_message_buffer(msg, mavlinkSystemId(), m_componentId, status, minLen, len, crcExtra);
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t n = mavlink_msg_to_send_buffer(buffer, msg);
-    return writeBytes(reinterpret_cast<const char *>(buffer), n);
+    mavlinkSend(encode, linkChannelStatus(m_mavlinkChannel), m_componentId, payload);
 }
-
-template <typename T>
-void MySerialPort::sendOwn(uint32_t msgid, const T &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra)
-{
-    static_assert(sizeof(T) <= MAVLINK_MAX_PAYLOAD_LEN, "payload record too long");
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    std::memcpy(_MAV_PAYLOAD_NON_CONST(&msg), &payload, sizeof(T));
-    msg.msgid = msgid;
-    sendFramed(&msg, linkChannelStatus(m_mavlinkChannel), minLen, len, crcExtra);
-}
-
-#define LINK_SEND(NAME, payload)                                                                 \
-    sendOwn(MAVLINK_MSG_ID_##NAME, payload, MAVLINK_MSG_ID_##NAME##_MIN_LEN,                      \
-            MAVLINK_MSG_ID_##NAME##_LEN, MAVLINK_MSG_ID_##NAME##_CRC)
 
 void MySerialPort::sendHeartbeat()
 {
@@ -181,7 +154,7 @@ void MySerialPort::sendHeartbeat()
     hb.base_mode = MAV_MODE_FLAG_SAFETY_ARMED | MAV_MODE_FLAG_MANUAL_INPUT_ENABLED;
     hb.system_status = MAV_STATE_ACTIVE;
     hb.mavlink_version = 3;
-    LINK_SEND(HEARTBEAT, hb);
+    sendOwn(mavlink_msg_heartbeat_encode_status, hb);
 }
 
 void MySerialPort::sendHeartbeatMessage(bool sendFirst)
@@ -199,7 +172,7 @@ void MySerialPort::sendRequestDataStream(uint8_t streamId, int rate)
     req.target_component = 0;
     req.req_stream_id = streamId;
     req.start_stop = 1;
-    LINK_SEND(REQUEST_DATA_STREAM, req);
+    sendOwn(mavlink_msg_request_data_stream_encode_status, req);
 }
 
 void MySerialPort::sendStreamSet()
@@ -216,15 +189,9 @@ void MySerialPort::sendStreamSet()
 
 void MySerialPort::sendRequestMessage(float param1, float param2)
 {
-    mavlink_command_long_t cmd;
-    std::memset(&cmd, 0, sizeof(cmd));
-    cmd.command = MAV_CMD_REQUEST_MESSAGE;
-    cmd.param1 = param1;
-    cmd.param2 = param2;
-    cmd.target_system = kVehicleSystemId;
-    cmd.target_component = kVehicleComponentId;
-    cmd.confirmation = 0;
-    LINK_SEND(COMMAND_LONG, cmd);
+    sendOwn(mavlink_msg_command_long_encode_status,
+            mavlinkCommandLong(MAV_CMD_REQUEST_MESSAGE, {param1, param2}, 0, kVehicleSystemId,
+                               kVehicleComponentId));
 }
 
 // The vehicle's autopilot version, then message 511 at a 1 s interval, then all streams.
@@ -241,15 +208,8 @@ void MySerialPort::sendJoystickDataThreadSafe(float roll, float pitch, float yaw
 {
     if (!isLinkOpen())
         return;
-    mavlink_manual_control_t mc;
-    std::memset(&mc, 0, sizeof(mc));
-    mc.x = toInt16Truncated(pitch);
-    mc.y = toInt16Truncated(roll);
-    mc.z = toInt16Truncated(thrust);
-    mc.r = toInt16Truncated(yaw);
-    mc.buttons = buttons;
-    mc.target = kVehicleSystemId;
-    LINK_SEND(MANUAL_CONTROL, mc);
+    sendOwn(mavlink_msg_manual_control_encode_status,
+            mavlinkManualControl(roll, pitch, yaw, thrust, buttons, kVehicleSystemId));
 }
 
 void MySerialPort::setRCrawChn(ushort ch1, ushort ch2, ushort ch3, ushort ch4, ushort ch5, ushort ch6,
@@ -279,7 +239,7 @@ void MySerialPort::setRCrawChn(ushort ch1, ushort ch2, ushort ch3, ushort ch4, u
     rc.chan18_raw = ch18;
     rc.target_system = kVehicleSystemId;
     rc.target_component = 0;
-    LINK_SEND(RC_CHANNELS_OVERRIDE, rc);
+    sendOwn(mavlink_msg_rc_channels_override_encode_status, rc);
 }
 
 

@@ -1,6 +1,10 @@
 #ifndef MYSERIALPORT_H
 #define MYSERIALPORT_H
 
+// MySerialPort is defined across several files: link/myserialport*.cpp hold the transport, the
+// supervision timers and the link's own senders; mavlink_rx/*.cpp hold the receive dispatcher and
+// one handler per message id (readdata.cpp, rx_*.cpp). All of them are members declared here.
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QIODevice>
@@ -47,7 +51,7 @@ struct UdpTarget
 // bytes to that thread.
 //
 // Send convention: every sending class keeps its own table of mavlink_status_t records (one per
-// channel) and finalizes with it, e.g. through sendFramed(). Only the link's own table
+// channel) and sends through mavlinkSend() (link/mavlinksend.h). Only the link's own table
 // (linkChannelStatus) starts MAVLink-1-outbound on channel 0; it is shared with the receive parser.
 class MySerialPort : public QObject
 {
@@ -73,11 +77,6 @@ public:
     // call came from another thread and the bytes were posted to the link's thread), negative when the
     // transport reports an error.
     qint64 writeBytes(const char *data, qint64 len);
-
-    // Finalizes msg (msgid and payload filled) as system 255 / component 190 on `status`, a record of
-    // the caller's own channel-status table, serializes it and hands it to writeBytes.
-    qint64 sendFramed(mavlink_message_t *msg, mavlink_status_t *status, uint8_t minLen, uint8_t len,
-                      uint8_t crcExtra);
 
     uint8_t getComponentId() const { return m_componentId; }
     uint8_t getMavlinkChannel() const { return m_mavlinkChannel; }
@@ -274,7 +273,7 @@ private:
     QByteArray drainUdp();
     qint64 writeUdpLocked(const char *data, qint64 len);
 
-    // Bluetooth and stored link settings (link/myserialport_linkset.cpp, wired by the link settings work).
+    // Bluetooth and stored link settings (link/myserialport_linkset.cpp).
     void connectBluetoothLink();
     bool bluetoothIsConnected();
     void bluetoothDisconnect();
@@ -295,8 +294,9 @@ private:
     void clearParameterDatabase();
 
     // ---- The link's own senders ----
-    template <typename T>
-    void sendOwn(uint32_t msgid, const T &payload, uint8_t minLen, uint8_t len, uint8_t crcExtra);
+    template <typename Payload>
+    void sendOwn(uint16_t (*encode)(uint8_t, uint8_t, mavlink_status_t *, mavlink_message_t *, const Payload *),
+                 const Payload &payload);
     void sendRequestDataStream(uint8_t streamId, int rate);
     void sendStreamSet();
     void sendRequestMessage(float param1, float param2);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The program's own messages of the NPNT exchange.
-constexpr uint32_t kMsgIdNpntKey = 227;
-constexpr uint32_t kMsgIdNpntCommand = 228;
-constexpr uint32_t kMsgIdNpntCommandAck = 229;
-
 // Receive buffer of the link's channel 0; it lives for the whole process so that a frame split over
 // several chunks is completed by a later call.
 mavlink_message_t &linkReceiveBuffer()
@@ -155,13 +150,13 @@ void MySerialPort::dispatchMessage(const mavlink_message_t &message)
     case MAVLINK_MSG_ID_MAG_CAL_PROGRESS:
         handleMagCalProgress(message);
         break;
-    case kMsgIdNpntKey:
+    case MAVLINK_MSG_ID_NPNT_KEY_TRANSFER:
         handleNpntKey(message);
         break;
-    case kMsgIdNpntCommand:
+    case MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER:
         handleNpntCommand(message);
         break;
-    case kMsgIdNpntCommandAck:
+    case MAVLINK_MSG_ID_NPNT_COMMAND_ACK_TRANSFER:
         handleNpntCommandAck(message);
         break;
     case MAVLINK_MSG_ID_VIBRATION:

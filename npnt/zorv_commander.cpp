@@ -1,5 +1,6 @@
 #include "npnt/zorv_commander.h"
 
+#include "link/mavlinksend.h"
 #include "link/myserialport.h"
 
 #include <QDebug>
@@ -7,12 +8,7 @@
 
 namespace {
 
-// The program's own NPNT_COMMAND_TRANSFER message.
-constexpr uint32_t kMsgIdNpntCommand = 228;
-constexpr uint8_t kNpntCommandLen = 127;
-constexpr uint8_t kNpntCommandCrcExtra = 206;
-
-mavlink_status_t s_npntStatus[MAVLINK_COMM_NUM_BUFFERS];
+MavlinkSequenceTable s_npntTable;
 
 } // namespace
 
@@ -32,10 +28,8 @@ ZORV_COMMANDER *ZORV_COMMANDER::getInstance()
 void ZORV_COMMANDER::requestDroneId()
 {
     // Command 0, sub 0, flag 0, all parameters and data zero.
-    mavlink_message_t msg;
-    std::memset(&msg, 0, sizeof(msg));
-    msg.msgid = kMsgIdNpntCommand;
-    MySerialPort *link = MySerialPort::getInstance();
-    link->sendFramed(&msg, &s_npntStatus[link->getMavlinkChannel()], kNpntCommandLen, kNpntCommandLen,
-                     kNpntCommandCrcExtra);
+    mavlink_npnt_command_transfer_t request;
+    std::memset(&request, 0, sizeof(request));
+    mavlinkSend(mavlink_msg_npnt_command_transfer_encode_status, s_npntTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(), request);
 }

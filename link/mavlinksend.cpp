@@ -1,0 +1,75 @@
+#include "link/mavlinksend.h"
+
+#include "link/myserialport.h"
+
+#include <cmath>
+#include <cstring>
+
+mavlink_status_t *MavlinkSequenceTable::linkChannel()
+{
+    return channel(MySerialPort::getInstance()->getMavlinkChannel());
+}
+
+uint8_t mavlinkStationSystemId()
+{
+    MySerialPort::getInstance();
+    return MySerialPort::mavlinkSystemId();
+}
+
+qint64 mavlinkWrite(const mavlink_message_t &msg)
+{
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t n = mavlink_msg_to_send_buffer(buffer, &msg);
+    return MySerialPort::getInstance()->writeBytes(reinterpret_cast<const char *>(buffer), n);
+}
+
+mavlink_command_long_t mavlinkCommandLong(uint16_t command, std::initializer_list<float> params,
+                                          uint8_t confirmation, uint8_t targetSystem,
+                                          uint8_t targetComponent)
+{
+    mavlink_command_long_t cmd;
+    std::memset(&cmd, 0, sizeof(cmd));
+    float p[7] = {};
+    int i = 0;
+    for (float value : params) {
+        if (i == 7)
+            break;
+        p[i++] = value;
+    }
+    cmd.param1 = p[0];
+    cmd.param2 = p[1];
+    cmd.param3 = p[2];
+    cmd.param4 = p[3];
+    cmd.param5 = p[4];
+    cmd.param6 = p[5];
+    cmd.param7 = p[6];
+    cmd.command = command;
+    cmd.confirmation = confirmation;
+    cmd.target_system = targetSystem;
+    cmd.target_component = targetComponent;
+    return cmd;
+}
+
+int16_t mavlinkAxisValue(float value)
+{
+    const float scaled = std::trunc(value * 1000.0f);
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled < -32768.0f)
+        return -32768;
+    return scaled > 32767.0f ? int16_t(32767) : static_cast<int16_t>(scaled);
+}
+
+mavlink_manual_control_t mavlinkManualControl(float roll, float pitch, float yaw, float thrust,
+                                              uint16_t buttons, uint8_t target)
+{
+    mavlink_manual_control_t mc;
+    std::memset(&mc, 0, sizeof(mc));
+    mc.x = mavlinkAxisValue(pitch);
+    mc.y = mavlinkAxisValue(roll);
+    mc.z = mavlinkAxisValue(thrust);
+    mc.r = mavlinkAxisValue(yaw);
+    mc.buttons = buttons;
+    mc.target = target;
+    return mc;
+}
