@@ -16,6 +16,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -35,6 +36,8 @@
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
+#include "setup/advancesetting.h"
+#include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -141,12 +144,14 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
@@ -159,6 +164,7 @@ void registerTypes()
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
+    CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);
