@@ -31,7 +31,10 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
@@ -151,12 +154,15 @@ void registerTypes()
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(GenerateCircularMission);
+    SINGLETON(MissionHelper);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
     SINGLETON(Slider);
+    SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
     singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
