@@ -30,6 +30,7 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightstatestics.h"
 #include "mission/pathcontroller.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
@@ -132,6 +133,7 @@ void registerTypes()
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
+    SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     WRAPPED_SINGLETON(CommLinkSettings);
