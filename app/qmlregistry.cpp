@@ -32,6 +32,7 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
@@ -140,6 +141,7 @@ void registerTypes()
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
+    SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     WRAPPED_SINGLETON(CommLinkSettings);
