@@ -14,10 +14,6 @@ constexpr uint16_t kSetSensorOffsets = 242; // MAV_CMD_PREFLIGHT_SET_SENSOR_OFFS
 // The command's sensor numbers of the first, second and third magnetometer.
 constexpr float kMagSensor[3] = {2.0f, 5.0f, 6.0f};
 
-float parameter(const char *name)
-{
-    return ReadDatabase::cachedValue(QString::fromLatin1(name)).value_or(0.0f);
-}
 
 } // namespace
 
@@ -69,15 +65,15 @@ void CompassCal::startCalibration()
                                               {"COMPASS_OFS3_X", "COMPASS_OFS3_Y", "COMPASS_OFS3_Z"}};
     bool present[3];
     for (int k = 0; k < 3; ++k) {
-        present[k] = parameter(devIds[k]) > 0.0f;
+        present[k] = ReadDatabase::cachedValueOrZero(QLatin1String(devIds[k])) > 0.0f;
         worker->setCompassPresent(k, present[k]);
     }
     for (int k = 0; k < 3; ++k) {
         if (!present[k])
             continue;
-        m_offsetX = parameter(offsets[k][0]);
-        m_offsetY = parameter(offsets[k][1]);
-        m_offsetZ = parameter(offsets[k][2]);
+        m_offsetX = ReadDatabase::cachedValueOrZero(QLatin1String(offsets[k][0]));
+        m_offsetY = ReadDatabase::cachedValueOrZero(QLatin1String(offsets[k][1]));
+        m_offsetZ = ReadDatabase::cachedValueOrZero(QLatin1String(offsets[k][2]));
     }
     qDebug() << "Compass Offsets X :" << m_offsetX;
     qDebug() << "Compass Offsets Y :" << m_offsetY;

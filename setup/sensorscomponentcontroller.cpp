@@ -18,10 +18,6 @@ constexpr uint16_t kStartMagCal = 42424;   // MAV_CMD_DO_START_MAG_CAL
 constexpr uint16_t kRebootShutdown = 246;  // MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN
 constexpr int kPreflightCalibration = 241; // MAV_CMD_PREFLIGHT_CALIBRATION
 
-float parameter(const char *name)
-{
-    return ReadDatabase::cachedValue(QString::fromLatin1(name)).value_or(0.0f);
-}
 
 struct SidePrompt
 {
@@ -293,12 +289,12 @@ void SensorsComponentController::mavlinkCommandResult(int command, int result)
     m_calType = CalTypeOnboardCompass;
     prepareCalibrationUi();
     // A compass that is not in the store is not in use, whatever was looked up before it.
-    const float devId1 = parameter("COMPASS_DEV_ID");
-    const float use1 = parameter("COMPASS_USE");
-    const float devId2 = parameter("COMPASS_DEV_ID2");
-    const float use2 = parameter("COMPASS_USE2");
-    const float devId3 = parameter("COMPASS_DEV_ID3");
-    const float use3 = parameter("COMPASS_USE3");
+    const float devId1 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_DEV_ID"));
+    const float use1 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_USE"));
+    const float devId2 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_DEV_ID2"));
+    const float use2 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_USE2"));
+    const float devId3 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_DEV_ID3"));
+    const float use3 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_USE3"));
     int mask = 0;
     if (devId1 > 0.0f && use1 == 1.0f)
         mask |= 1;

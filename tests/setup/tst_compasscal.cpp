@@ -4,6 +4,7 @@
 #include "linkfixture.h"
 #include "mavframes.h"
 #include "paramcache.h"
+#include "vehiclecommands.h"
 #include "setup/compasscal.h"
 #include "setup/compasscalworkerthread.h"
 #include "setup/compassparameter.h"
@@ -133,7 +134,6 @@ private slots:
     void compassParameterSetsBatteryMonitor();
 
 private:
-    QList<mavlink_command_long_t> commandsSince(int from, uint16_t command) const;
 
     FakeVehicle m_vehicle;
 };
@@ -148,19 +148,6 @@ void TestCompassCal::initTestCase()
 void TestCompassCal::init()
 {
     clearParameterCache();
-}
-
-QList<mavlink_command_long_t> TestCompassCal::commandsSince(int from, uint16_t command) const
-{
-    QList<mavlink_command_long_t> out;
-    for (int i = from; i < m_vehicle.frameCount(); ++i) {
-        if (m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_COMMAND_LONG)
-            continue;
-        const auto cmd = m_vehicle.frame(i).decode<mavlink_command_long_t>();
-        if (cmd.command == command)
-            out.append(cmd);
-    }
-    return out;
 }
 
 void TestCompassCal::sides_data()
@@ -306,7 +293,7 @@ void TestCompassCal::fullRun()
     // The vehicle gets each compass's offsets, and the raw sensors back at their usual rate.
     QVERIFY(m_vehicle.waitForFrames([](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_REQUEST_DATA_STREAM; },
                                     2, 5000, from));
-    const QList<mavlink_command_long_t> sent = commandsSince(from, 242);
+    const QList<mavlink_command_long_t> sent = commandLongsSince(m_vehicle, from, 242);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(0).param1, 2.0f);
     QCOMPARE(sent.at(1).param1, 5.0f);
@@ -375,7 +362,7 @@ void TestCompassCal::cancelEndsRun()
                && f.decode<mavlink_request_data_stream_t>().req_message_rate == 2;
     }, 5000, from);
     QVERIFY(at >= 0);
-    QVERIFY(commandsSince(from, 242).isEmpty());
+    QVERIFY(commandLongsSince(m_vehicle, from, 242).isEmpty());
     // The feed stops with the run.
     mavlink_raw_imu_t raw{};
     raw.xmag = 4321;

@@ -4,6 +4,7 @@
 #include "linkfixture.h"
 #include "link/mavlinkadapter.h"
 #include "paramcache.h"
+#include "vehiclecommands.h"
 #include "setup/sensorscomponentcontroller.h"
 
 #include <QSignalSpy>
@@ -44,7 +45,6 @@ private:
     // The vehicle says something; returns once the station has handled it.
     void say(const QString &text);
     void ack(uint16_t command, uint8_t result);
-    QList<mavlink_command_long_t> commandsSince(int from, uint16_t command = 0) const;
     // Every frame the station sent from `from` up to a barrier (a parameter-list request).
     int barrier();
     int waitCommand(uint16_t command, int from);
@@ -78,19 +78,6 @@ void TestSensorsComponentController::ack(uint16_t command, uint8_t result)
     QVERIFY(seen.wait(5000));
 }
 
-QList<mavlink_command_long_t> TestSensorsComponentController::commandsSince(int from, uint16_t command) const
-{
-    QList<mavlink_command_long_t> out;
-    for (int i = from; i < m_vehicle.frameCount(); ++i) {
-        if (m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_COMMAND_LONG)
-            continue;
-        const auto cmd = m_vehicle.frame(i).decode<mavlink_command_long_t>();
-        if (command == 0 || cmd.command == command)
-            out.append(cmd);
-    }
-    return out;
-}
-
 int TestSensorsComponentController::barrier()
 {
     const int from = m_vehicle.frameCount();
@@ -120,7 +107,7 @@ void TestSensorsComponentController::accelerometerFlow()
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypeAccel);
     QCOMPARE(buttons.takeFirst().at(0).toBool(), false);
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    QCOMPARE(commandsSince(from, 241).value(0).param5, 1.0f);
+    QCOMPARE(commandLongsSince(m_vehicle, from, 241).value(0).param5, 1.0f);
 
     say("Place vehicle LEVEL and press any key.");
     QVERIFY(ctl.isShowingOrientationCalArea());
@@ -254,7 +241,7 @@ void TestSensorsComponentController::levelHorizon()
     ctl.calibratelevelHorizon();
     QVERIFY(ctl.statusLogText().contains("Hold the vehicle in its level flight position.\n"));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    QCOMPARE(commandsSince(from, 241).value(0).param5, 2.0f);
+    QCOMPARE(commandLongsSince(m_vehicle, from, 241).value(0).param5, 2.0f);
 
     // Only the calibration command's acknowledgement speaks of the level.
     ack(400, 0);
@@ -302,7 +289,7 @@ void TestSensorsComponentController::compassAcceptedStartsOnboard()
     int from = m_vehicle.frameCount();
     ctl.calibrateCompass();
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    const auto cancel = commandsSince(from).value(0);
+    const auto cancel = commandLongsSince(m_vehicle, from).value(0);
     QCOMPARE(int(cancel.command), 42426);
     QCOMPARE(cancel.param1, 0.0f);
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypeNone);
@@ -311,7 +298,7 @@ void TestSensorsComponentController::compassAcceptedStartsOnboard()
     ack(42426, 0);
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypeOnboardCompass);
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    const auto start = commandsSince(from).value(0);
+    const auto start = commandLongsSince(m_vehicle, from).value(0);
     QCOMPARE(int(start.command), 42424);
     QCOMPARE(start.param1, mask);
     QCOMPARE(start.param2, 0.0f);
@@ -327,7 +314,7 @@ void TestSensorsComponentController::compassAcceptedStartsOnboard()
     ack(42426, 0);
     const int end = barrier();
     QVERIFY(end >= 0);
-    QVERIFY(commandsSince(from).isEmpty());
+    QVERIFY(commandLongsSince(m_vehicle, from).isEmpty());
 }
 
 void TestSensorsComponentController::onboardCompassTexts_data()
@@ -383,7 +370,7 @@ void TestSensorsComponentController::compassRefusedRunsStationSide()
     QCOMPARE(int(request.req_message_rate), 10);
     QVERIFY(ctl.statusLogText().contains("[cal] calibration started: mag\n"));
     QVERIFY(QTest::qWaitFor([&] { return ctl.statusLogText().contains("[cal] hold vehicle still on a pending side"); }, 5000));
-    QVERIFY(commandsSince(from, 42424).isEmpty());
+    QVERIFY(commandLongsSince(m_vehicle, from, 42424).isEmpty());
 
     // The operator cancels the station-side run.
     QSignalSpy waiting(&ctl, &Ctl::waitingForCancelChanged);
@@ -399,7 +386,7 @@ void TestSensorsComponentController::compassRefusedRunsStationSide()
     // The preflight stop is for the vehicle's own calibrations, not this one.
     const int end = barrier();
     QVERIFY(end >= 0);
-    QVERIFY(commandsSince(from, 241).isEmpty());
+    QVERIFY(commandLongsSince(m_vehicle, from, 241).isEmpty());
 }
 
 void TestSensorsComponentController::pressure()
@@ -410,7 +397,7 @@ void TestSensorsComponentController::pressure()
     ctl.calibratePressure();
     QVERIFY(ctl.statusLogText().contains("Requesting pressure calibration...\n"));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    QCOMPARE(commandsSince(from, 241).value(0).param3, 1.0f);
+    QCOMPARE(commandLongsSince(m_vehicle, from, 241).value(0).param3, 1.0f);
     say("Barometer calibration COMPLETE");
     QCOMPARE(completed.count(), 1);
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypePressure);
@@ -433,7 +420,7 @@ void TestSensorsComponentController::cancelAccel()
     QCOMPARE(waiting.count(), 1);
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypeAccel);
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    const auto stop = commandsSince(from).value(0);
+    const auto stop = commandLongsSince(m_vehicle, from).value(0);
     QCOMPARE(int(stop.command), 241);
     QCOMPARE(stop.param5, 0.0f);
     QCOMPARE(int(stop.target_system), 1);
@@ -460,12 +447,12 @@ void TestSensorsComponentController::cancelOnboardCompass()
     QVERIFY(ctl.statusLogText().endsWith("Compass calibration cancel\n"));
     QCOMPARE(ctl.calibrationType(), Ctl::CalTypeNone);
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_COMMAND_LONG, 5000, from) >= 0);
-    QCOMPARE(int(commandsSince(from).value(0).command), 42426);
+    QCOMPARE(int(commandLongsSince(m_vehicle, from).value(0).command), 42426);
     // Its acknowledgement starts no new calibration.
     ack(42426, 0);
     const int end = barrier();
     QVERIFY(end >= 0);
-    QVERIFY(commandsSince(from, 42424).isEmpty());
+    QVERIFY(commandLongsSince(m_vehicle, from, 42424).isEmpty());
 }
 
 void TestSensorsComponentController::nextAndRebootFrames()
