@@ -45,9 +45,11 @@
 #include "setup/advancesetting.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compassparameter.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sensorscomponentcontroller.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -179,7 +181,10 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(CompassParameter);
     CREATABLE(ReadDatabase);
+    creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
+                                          "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
