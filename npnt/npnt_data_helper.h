@@ -1,6 +1,8 @@
 #ifndef NPNT_DATA_HELPER_H
 #define NPNT_DATA_HELPER_H
 
+#include <QGeoCoordinate>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -17,11 +19,22 @@ public:
     // Emits droneIdPropertyChanged on every call, also when the id is unchanged.
     void setDroneIdProperty(QString droneId);
 
+    // The plan the permission check compares with the permitted fence, and the plan's return point.
+    void setGeofenceRTLLatitude(double latitude) { m_rtlLatitude = latitude; }
+    void setGeofenceRTLLongitude(double longitude) { m_rtlLongitude = longitude; }
+    double getGeofenceRTLLatitude() const { return m_rtlLatitude; }
+    double getGeofenceRTLLongitude() const { return m_rtlLongitude; }
+    void setMissionWayPointsList(QList<QGeoCoordinate> list) { m_missionWayPoints = list; }
+    QList<QGeoCoordinate> getMissionWayPointsList() const { return m_missionWayPoints; }
+
 signals:
     void droneIdPropertyChanged(QString droneId);
 
 private:
     QString m_droneId = QStringLiteral("NA");
+    double m_rtlLatitude = 0;
+    double m_rtlLongitude = 0;
+    QList<QGeoCoordinate> m_missionWayPoints;
 };
 
 #endif // NPNT_DATA_HELPER_H
