@@ -18,6 +18,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -32,9 +33,16 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/projectmodelhelper.h"
+#include "project/projectstructure.h"
+#include "setup/advancesetting.h"
+#include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
@@ -43,6 +51,7 @@
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
 #include "sync/readteams.h"
+#include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
 
 #include <QCoreApplication>
@@ -125,9 +134,11 @@ void registerTypes()
     SINGLETON(WeatherForcast);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
+    SINGLETON(ProjectStructure);
     SINGLETON(FlightNotifications);
     SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
+    SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
@@ -137,17 +148,23 @@ void registerTypes()
     SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
+    SINGLETON(SynchDataHandler);
+    SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(GenerateCircularMission);
+    SINGLETON(MissionHelper);
+    SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
     SINGLETON(Slider);
+    SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
     singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
@@ -155,6 +172,7 @@ void registerTypes()
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
+    CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(ReadDatabase);

@@ -1,9 +1,12 @@
 #ifndef GEOFENCEDATA_H
 #define GEOFENCEDATA_H
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 
-// One vertex of a fence or plan polygon: five text fields.
+// One vertex of a fence or plan polygon: five text fields. Numbers stay text; a consumer parses
+// them itself (an empty or unparsable text counts as 0).
 class GeofenceData
 {
 public:
@@ -25,5 +28,7 @@ private:
     QString m_altitude;
     QString m_speed;
 };
+
+Q_DECLARE_METATYPE(GeofenceData)
 
 #endif // GEOFENCEDATA_H

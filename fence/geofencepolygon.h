@@ -4,9 +4,12 @@
 #include "fence/geofencedata.h"
 
 #include <QAbstractListModel>
+#include <QGeoCoordinate>
 #include <QList>
 
-// Fence vertices (context property "Geofence").
+// Fence vertices (context property "Geofence"): the polygon the operator draws, kept as an open
+// ring of text rows. The survey, corridor and drag code rebuild it; the plan checks test waypoints
+// and rally points against it with the even-odd rule.
 class GeoFencePolygon : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,10 +29,55 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // `name` tags the caller ("surveyItem", "geofenceCoord", ...); it never selects a row.
+    Q_INVOKABLE bool addGeoFenceAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name);
+    // The home vertex (index "0"), only while nothing has been added since the last clear.
+    Q_INVOKABLE bool addGeoFenceHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name);
+    Q_INVOKABLE int checkFencelistIsEmpty(QGeoCoordinate coord, QString altitude, QString speed);
+    Q_INVOKABLE void addSurveyMidCoordPolygonAssetAtIndex(QGeoCoordinate coord, int index);
+    Q_INVOKABLE void refreshFenceListModel(int index, QGeoCoordinate coord, QString altitude, QString speed,
+                                           QString name);
+    Q_INVOKABLE bool removeGeofenceAssetAtIndex(int index);
+    // The operator's clear: empties the rows and asks the vehicle to drop its fence.
+    Q_INVOKABLE void clearGeoFenceData();
+    // Empties the rows only; generators and the plan drag rebuild the fence without touching the
+    // vehicle's (it may be flying the old one).
+    void clearGeoFenceRows();
+
+    Q_INVOKABLE int getGeoFenceListCount();
+    Q_INVOKABLE QList<GeofenceData> getGeoFenceListData();
+    Q_INVOKABLE double getFenceLatitudeFromList(int listIndex);
+    Q_INVOKABLE double getFenceLongitudeFromList(int listIndex);
+    Q_INVOKABLE double getFenceAltitudeFromList(int listIndex);
+    Q_INVOKABLE float getFenceSpeedFromList(int listIndex);
+    Q_INVOKABLE QList<QGeoCoordinate> MyListItemtoQGeocordinateList(QList<GeofenceData> cordinateList);
+
+    // Appends the vertices of a stored closed ring (its last entry repeats the first and is
+    // skipped); a ring of fewer than two entries adds nothing. The rows are not cleared first.
+    void addStoredFence(const QList<GeofenceData> &storedRing);
+    Q_INVOKABLE void addfenceIntoAssest() {}
+
+    Q_INVOKABLE bool checkLatLongInsideFence(double lat, double lng);
+    // The waypoints of the plan inside the fence (plan types 0, 3, 4, 6; other types pass).
+    Q_INVOKABLE bool pointInsidePolygon(int unused);
+    Q_INVOKABLE bool checkRallyPointIsInsidePolygon();
+
     QList<GeofenceData> rows() const { return m_geofenceList; }
 
+signals:
+    void showGeofenceErrorMessage();
+    void fenceModelDataChanged();
+
 private:
+    bool inRange(int listIndex, const char *caller) const;
+    GeofenceData makeRow(const QGeoCoordinate &coord, const QString &index, const QString &altitude,
+                         const QString &speed) const;
+    void appendRow(const GeofenceData &row);
+
     QList<GeofenceData> m_geofenceList;
+    // Scratch list: each containment test, save and upload refills it from the rows.
+    QList<GeofenceData> m_workingList;
+    QList<GeofenceData> m_loadedFence;
     int m_fenceCounter = 0;
 };
 

@@ -8,4 +8,6 @@ class RallyPointData : public GeofenceData
 {
 };
 
+Q_DECLARE_METATYPE(RallyPointData)
+
 #endif // RALLYPOINTDATA_H

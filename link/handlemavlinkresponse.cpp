@@ -4,6 +4,7 @@
 #include "app/audiomodule.h"
 #include "link/myserialport.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/projectstructure.h"
 #include "sync/flightnotifications.h"
 
 #include <QDateTime>
@@ -133,10 +134,11 @@ QStringList HandleMavlinkResponse::errorMessages()
     if (MySerialPort::getInstance()->isSerialPortOpen()) {
         const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
         if (m_statusText != m_previousStatusText) {
-            // Drone registry and flight id are not part of this station build: both stay empty.
+            // No drone registry in this build: the drone name stays empty.
             FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(),
                                                               QString(), QStringLiteral("Warnings"),
-                                                              QString(), m_statusText);
+                                                              ProjectStructure::getInstance()->getFlightId(),
+                                                              m_statusText);
             m_errorMessages.prepend(m_statusText + QLatin1Char('_') + time);
             while (m_errorMessages.size() > kMaxErrorMessages)
                 m_errorMessages.removeLast();

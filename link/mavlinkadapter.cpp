@@ -146,3 +146,13 @@ void MavlinkAdapter::sendMissionAck()
     ack.mission_type = 0;
     mavlinkSend(mavlink_msg_mission_ack_encode_status, s_adapterTable.channel(kMissionAckRecord), 0, ack);
 }
+
+void MavlinkAdapter::clearGeoFenceAll()
+{
+    mavlink_mission_clear_all_t clear;
+    std::memset(&clear, 0, sizeof(clear));
+    clear.target_system = 1;
+    clear.target_component = 1;
+    clear.mission_type = MAV_MISSION_TYPE_FENCE;
+    mavlinkSend(mavlink_msg_mission_clear_all_encode_status, s_adapterTable.channel(0), kStationComponentId, clear);
+}

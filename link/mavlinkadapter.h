@@ -40,6 +40,8 @@ public:
 
     // Acknowledges a finished mission download (MISSION_ACK, type accepted).
     void sendMissionAck();
+    // Asks the vehicle to drop its whole fence (MISSION_CLEAR_ALL, mission type fence).
+    Q_INVOKABLE void clearGeoFenceAll();
 
 private:
     bool m_paramDownloadFlag = false;

@@ -35,8 +35,7 @@ void MySerialPort::handleParamValue(const mavlink_message_t &message)
     const int index = m_paramValue.param_index;
     const int count = m_paramValue.param_count;
     ReadDatabase::storeVehicleParameter(index, name, QString::number(m_paramValue.param_type),
-                                        QString::number(count),
-                                        QString::number(static_cast<double>(m_paramValue.param_value), 'g', 6));
+                                        QString::number(count), m_paramValue.param_value);
     m_serialPortParamFlag = 1;
 
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();

@@ -2,6 +2,7 @@
 #define MISSIONDIRECTION_H
 
 #include <QAbstractListModel>
+#include <QGeoCoordinate>
 #include <QList>
 #include <QString>
 
@@ -41,8 +42,23 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Appends one arrow per leg of `list` (n points give n - 1 arrows); does not empty the model.
+    Q_INVOKABLE void calcMidCoordinates(QList<QGeoCoordinate> list);
+    Q_INVOKABLE bool addSurveyMidCoordAsset(QGeoCoordinate coord, QString angle);
+    Q_INVOKABLE void clearSurveyMidCoord();
+
+    // Appends the arrow of the single leg from -> to.
+    void addLeg(const QGeoCoordinate &from, const QGeoCoordinate &to);
+
+    // Raised by every change of the rows, so that a caller that built the arrows can tell
+    // whether anyone touched them since.
+    quint64 revision() const { return m_revision; }
+
 private:
+    static MissionDirectionRecord legRecord(const QGeoCoordinate &from, const QGeoCoordinate &to);
+
     QList<MissionDirectionRecord> m_rows;
+    quint64 m_revision = 0;
 };
 
 #endif // MISSIONDIRECTION_H

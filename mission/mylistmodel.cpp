@@ -1,10 +1,17 @@
 #include "mission/mylistmodel.h"
 
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
 #include "base/textroletable.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionhelper.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QTime>
 
 namespace {
+
 const TextRoleTable<WaypointData> &roles()
 {
     static const TextRoleTable<WaypointData> table{
@@ -22,6 +29,17 @@ const TextRoleTable<WaypointData> &roles()
     };
     return table;
 }
+
+constexpr int kPlanTypeWaypoints = 0;
+constexpr int kPlanTypeVertical = 3;
+constexpr int kDistanceMeters = 0;
+constexpr int kDistanceFeet = 1;
+
+SettingsHandler *settings()
+{
+    return SettingsHandler::getInstance();
+}
+
 } // namespace
 
 MyListModel::MyListModel(QObject *parent)
@@ -57,6 +75,197 @@ bool MyListModel::inRange(int listIndex) const
     return false;
 }
 
+// ---------------------------------------------------------------------------
+// Adding rows
+
+WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
+                                   const QString &index, const QString &gimbalPitch, const QString &gimbalYaw,
+                                   const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
+                                   const QString &cameraAction) const
+{
+    WaypointData row;
+    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
+    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    row.setAltitude(altitude, settings()->getDistanceUnit());
+    row.setIndex(index);
+    row.setSpeed(speed, settings()->getSpeedUnit());
+    row.setGimbalPitch(gimbalPitch);
+    row.setGimbalYaw(gimbalYaw);
+    row.setGimbalRoll(gimbalRoll);
+    row.setDoConditionalDelay(hoverTime);
+    row.setCoordType(coordType);
+    row.setCameraAction(cameraAction);
+    return row;
+}
+
+void MyListModel::appendRow(const WaypointData &row)
+{
+    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
+    m_rows.append(row);
+    endInsertRows();
+}
+
+bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name, QString gimbalPitch,
+                           QString gimbalYaw, QString gimbalRoll, QString hoverTime, QString coordType,
+                           QString cameraAction)
+{
+    Q_UNUSED(name)
+    ++m_rowCounter;
+    appendRow(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
+                       hoverTime, coordType, cameraAction));
+    return true;
+}
+
+bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                               QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                               QString coordType, QString cameraAction)
+{
+    Q_UNUSED(name)
+    // The counter stays 0 after the home row, so the list itself tells that it is already there.
+    if (m_rowCounter != 0 || !m_rows.isEmpty())
+        return true;
+    appendRow(buildRow(coord, altitude, speed, QStringLiteral("0"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+                       coordType, cameraAction));
+    return true;
+}
+
+bool MyListModel::addSurveyPatternAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                        QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                                        QString coordType, QString cameraAction)
+{
+    if (m_rowCounter != 0)
+        return addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, coordType,
+                        cameraAction);
+    addHomeAsset(coord, QString(), QString(), QStringLiteral("name"), QString(), QString(), QString(), QString(),
+                 QString(), QString());
+    return false;
+}
+
+int MyListModel::checkMylistIsEmpty(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                    QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                                    QString coordType, QString cameraAction)
+{
+    Q_UNUSED(name)
+    if (!m_rows.isEmpty())
+        return m_rows.size();
+    addHomeAsset(coord, altitude, speed, QStringLiteral("coord"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+                 coordType, cameraAction);
+    MainWindowGlobalContext::getInstance()->m_pathController.addHomeGeoCoordinates(coord);
+    return m_rows.size();
+}
+
+void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString altitude, int index)
+{
+    if (index < 0 || index > m_rows.size()) {
+        qDebug() << "MyListModel: addMidPathCoordIntoListAtIndex index out of range" << index;
+        return;
+    }
+    ++m_rowCounter;
+    WaypointData row;
+    row.setLatitude(QString::number(coord.latitude(), 'f', 9));
+    row.setLongitude(QString::number(coord.longitude(), 'f', 9));
+    row.setAltitude(altitude, settings()->getDistanceUnit());
+    row.setIndex(QString::number(index));
+    beginInsertRows(QModelIndex(), index, index);
+    m_rows.insert(index, row);
+    endInsertRows();
+}
+
+void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                   QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                                   QString coordType, QString cameraAction)
+{
+    Q_UNUSED(name)
+    if (!inRange(index))
+        return;
+    m_rows[index] = buildRow(coord, altitude, speed, QString::number(index), gimbalPitch, gimbalYaw, gimbalRoll,
+                             hoverTime, coordType, cameraAction);
+    emit modelDataChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Removing rows
+
+void MyListModel::removeAssetAtIndex(int index)
+{
+    // Out of range nothing is removed, so the counter that numbers the rows must not move either.
+    if (!inRange(index))
+        return;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_rows.removeAt(index);
+    endRemoveRows();
+    --m_rowCounter;
+    emit modelDataChanged();
+}
+
+void MyListModel::clearData()
+{
+    clearDataMarkers();
+}
+
+void MyListModel::clearDataMarkers()
+{
+    m_rowCounter = 0;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+// ---------------------------------------------------------------------------
+// Editing rows by index
+
+void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setAltitude(newAltitude, settings()->getDistanceUnit());
+}
+
+void MyListModel::setNewSpeedToWaypoint(QString newSpeed, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setSpeed(newSpeed, settings()->getSpeedUnit());
+}
+
+void MyListModel::setNewGimbalPitchToWaypoint(QString value, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setGimbalPitch(value);
+}
+
+void MyListModel::setNewGimbalYawToWaypoint(QString value, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setGimbalYaw(value);
+}
+
+void MyListModel::setNewGimbalRollToWaypoint(QString value, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setGimbalRoll(value);
+}
+
+void MyListModel::setNewDoConditionalDelay(QString value, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setDoConditionalDelay(value);
+}
+
+void MyListModel::setNewCameraActionToWaypoint(QString value, int listIndex)
+{
+    if (inRange(listIndex))
+        m_rows[listIndex].setCameraAction(value);
+}
+
+void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
+{
+    const int unit = settings()->getDistanceUnit();
+    for (WaypointData &row : m_rows)
+        row.setAltitude(newAltitude, unit);
+}
+
+// ---------------------------------------------------------------------------
+// Reading rows by index
+
 int MyListModel::getListCount()
 {
     return m_rows.size();
@@ -72,10 +281,154 @@ double MyListModel::getLongitudeFromList(int listIndex)
     return inRange(listIndex) ? m_rows.at(listIndex).getLongitude().toDouble() : 0.0;
 }
 
-void MyListModel::clearDataMarkers()
+double MyListModel::getAltitudeFromList(int listIndex)
 {
-    m_rowCounter = 0;
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
+    return inRange(listIndex) ? m_rows.at(listIndex).getAltitude().toDouble() : 0.0;
+}
+
+float MyListModel::getSpeedFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getSpeed().toFloat() : 0.0f;
+}
+
+float MyListModel::getDoConditionalDelayFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getDoConditionalDelay().toFloat() : 0.0f;
+}
+
+float MyListModel::getGimbalRollFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalRoll().toFloat() : 0.0f;
+}
+
+float MyListModel::getGimbalPitchFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalPitch().toFloat() : 0.0f;
+}
+
+float MyListModel::getGimbalYawFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalYaw().toFloat() : 0.0f;
+}
+
+float MyListModel::getCameraActionFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_rows.at(listIndex).getCameraAction().toFloat() : 0.0f;
+}
+
+float MyListModel::getCoordTypeFromList(int listIndex)
+{
+    return inRange(listIndex) ? float(m_rows.at(listIndex).getCoordType().toInt()) : 0.0f;
+}
+
+void MyListModel::setListmodelToUpdatedValue(int listUpdate)
+{
+    m_listUpdatedValue = listUpdate;
+}
+
+int MyListModel::getListmodelToUpdatedValue()
+{
+    return m_listUpdatedValue;
+}
+
+// ---------------------------------------------------------------------------
+// Measuring
+
+double MyListModel::pathMeters(const QList<QGeoCoordinate> &points)
+{
+    double km = 0;
+    for (int i = 1; i < points.size(); ++i) {
+        const QGeoCoordinate &a = points.at(i - 1);
+        const QGeoCoordinate &b = points.at(i);
+        km += MissionHelper::legKilometresSinglePrecision(a.latitude(), a.longitude(), b.latitude(), b.longitude());
+    }
+    return km * 1000.0;
+}
+
+double MyListModel::printGeoCoordinates()
+{
+    QList<QGeoCoordinate> points;
+    points.reserve(m_rows.size());
+    for (const WaypointData &row : qAsConst(m_rows))
+        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble(),
+                                     row.getAltitude().toDouble()));
+
+    MissionDirection &arrows = MainWindowGlobalContext::getInstance()->m_missionDirection;
+    const int planType = settings()->getMissionPlanType();
+    if (planType == kPlanTypeWaypoints) {
+        arrows.clearSurveyMidCoord();
+        arrows.calcMidCoordinates(points);
+    } else if (planType == kPlanTypeVertical) {
+        arrows.clearSurveyMidCoord();
+    }
+
+    if (points.size() < 2) {
+        m_totalPlanDistance = 0;
+        return m_totalPlanDistance;
+    }
+    const double meters = pathMeters(points);
+    m_totalPlanDistance = settings()->getDistanceUnit() == kDistanceFeet
+        ? settings()->convertMetersIntoFeets(QStringLiteral("fts"), meters)
+        : meters;
+    return m_totalPlanDistance;
+}
+
+double MyListModel::getTotalPlanDistance()
+{
+    switch (settings()->getDistanceUnit()) {
+    case kDistanceMeters:
+        return m_totalPlanDistance;
+    case kDistanceFeet:
+        return settings()->convertFeetsIntoMeters(m_totalPlanDistance);
+    default:
+        return 0;
+    }
+}
+
+double MyListModel::calcTotalPathDistance()
+{
+    m_pathDistance = 0;
+    if (m_rows.size() < 2)
+        return 0;
+    QList<QGeoCoordinate> points;
+    points.reserve(m_rows.size());
+    for (const WaypointData &row : qAsConst(m_rows))
+        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+    m_pathDistanceMeters = pathMeters(points);
+    const int unit = settings()->getDistanceUnit();
+    if (unit == kDistanceMeters)
+        m_pathDistance = m_pathDistanceMeters;
+    else if (unit == kDistanceFeet)
+        m_pathDistance = settings()->convertMetersIntoFeets(QStringLiteral("fts"), m_pathDistanceMeters);
+    GenerateCircularMission::getInstance()->setCircularMissionDistance(m_pathDistance);
+    calcCircularMissionTime();
+    return m_pathDistance;
+}
+
+double MyListModel::calcDistanceBetweenPreviousToCurrentCoord(double sourceLatitude, double sourceLongitude,
+                                                              double destinationLatitude,
+                                                              double destinationLongitude)
+{
+    if (m_rows.size() < 2)
+        return 0;
+    const double leg = MissionHelper::legKilometresSinglePrecision(sourceLatitude, sourceLongitude,
+                                                                   destinationLatitude, destinationLongitude)
+        * 1000.0;
+    calcTotalPathDistance();
+    m_pathDistance = settings()->getDistanceUnit() == kDistanceFeet
+        ? settings()->convertMetersIntoFeets(QStringLiteral("fts"), leg)
+        : leg;
+    return m_pathDistance;
+}
+
+void MyListModel::calcCircularMissionTime()
+{
+    SettingsHandler *s = settings();
+    s->updateUnits();
+    s->getFlightSpeed();
+    const double speed = s->getSpeedInMPS();
+    // A speed of 0 (or one that does not parse) has no flight time rather than an infinite one.
+    const qint64 seconds = speed > 0 ? qint64(m_pathDistanceMeters / speed) : 0;
+    const QString text = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).time().toString(QStringLiteral("hh:mm:ss"));
+    GenerateCircularMission::getInstance()->setCircularMissionTime(text);
 }

@@ -4,9 +4,12 @@
 #include "mission/waypointdata.h"
 
 #include <QAbstractListModel>
+#include <QGeoCoordinate>
 #include <QList>
+#include <QString>
 
-// The mission waypoint list (context property "Lists"). Rows are WaypointData in plan order.
+// The mission waypoint list (context property "Lists"). Rows are WaypointData in plan order; the
+// first row of a hand-planned mission is the home row.
 class MyListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,25 +31,106 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Stores the text without dataChanged; the altitude and speed roles leave the metric copies.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // ---- Adding rows (`name` is the caller's label and is not stored) ----
+    Q_INVOKABLE bool addAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                              QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                              QString coordType, QString cameraAction);
+    // Adds the home row (index "0") only to an empty list whose row counter is 0.
+    Q_INVOKABLE bool addHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                  QString gimbalPitch, QString gimbalYaw, QString gimbalRoll, QString hoverTime,
+                                  QString coordType, QString cameraAction);
+    // Before any row: adds an empty home row at `coord` and returns false; afterwards as addAsset.
+    Q_INVOKABLE bool addSurveyPatternAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                           QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                           QString hoverTime, QString coordType, QString cameraAction);
+    // Row count when there are rows; else adds the home row and the path's home point, returns 1.
+    Q_INVOKABLE int checkMylistIsEmpty(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                       QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                       QString hoverTime, QString coordType, QString cameraAction);
+    Q_INVOKABLE void addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString altitude, int index);
+    Q_INVOKABLE void refreshListModel(int index, QGeoCoordinate coord, QString altitude, QString speed,
+                                      QString name, QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                      QString hoverTime, QString coordType, QString cameraAction);
+
+    // ---- Removing rows ----
+    Q_INVOKABLE void removeAssetAtIndex(int index);
+    // The operator's explicit clear of the plan; generators and plan loading use clearDataMarkers.
+    Q_INVOKABLE void clearData();
+    // Empties the list; nothing is sent.
+    Q_INVOKABLE void clearDataMarkers();
+
+    // ---- Editing rows by index (out of range: nothing changes) ----
+    Q_INVOKABLE void setNewAltitudeToWaypoint(QString newAltitude, int listIndex);
+    Q_INVOKABLE void setNewSpeedToWaypoint(QString newSpeed, int listIndex);
+    Q_INVOKABLE void setNewGimbalPitchToWaypoint(QString value, int listIndex);
+    Q_INVOKABLE void setNewGimbalYawToWaypoint(QString value, int listIndex);
+    Q_INVOKABLE void setNewGimbalRollToWaypoint(QString value, int listIndex);
+    Q_INVOKABLE void setNewDoConditionalDelay(QString value, int listIndex);
+    Q_INVOKABLE void setNewCameraActionToWaypoint(QString value, int listIndex);
+    Q_INVOKABLE void setNewAltitudeToSurveyPlan(QString newAltitude);
+
+    // ---- Reading rows by index (out of range: 0) ----
     Q_INVOKABLE int getListCount();
     Q_INVOKABLE double getLatitudeFromList(int listIndex);
     Q_INVOKABLE double getLongitudeFromList(int listIndex);
-    Q_INVOKABLE void clearDataMarkers();
+    Q_INVOKABLE double getAltitudeFromList(int listIndex);
+    Q_INVOKABLE float getSpeedFromList(int listIndex);
+    Q_INVOKABLE float getDoConditionalDelayFromList(int listIndex);
+    Q_INVOKABLE float getGimbalRollFromList(int listIndex);
+    Q_INVOKABLE float getGimbalPitchFromList(int listIndex);
+    Q_INVOKABLE float getGimbalYawFromList(int listIndex);
+    Q_INVOKABLE float getCameraActionFromList(int listIndex);
+    Q_INVOKABLE float getCoordTypeFromList(int listIndex);
+
+    Q_INVOKABLE void setListmodelToUpdatedValue(int listUpdate);
+    Q_INVOKABLE int getListmodelToUpdatedValue();
+
+    // ---- Measuring ----
+    // Refreshes the direction arrows of a waypoint plan and returns the total plan distance in the
+    // display distance unit.
+    Q_INVOKABLE double printGeoCoordinates();
+    // The total plan distance in metres.
+    Q_INVOKABLE double getTotalPlanDistance();
+    // Distance along the rows in the display unit; also refreshes the circular distance and time.
+    Q_INVOKABLE double calcTotalPathDistance();
+    Q_INVOKABLE double calcDistanceBetweenPreviousToCurrentCoord(double sourceLatitude, double sourceLongitude,
+                                                                 double destinationLatitude,
+                                                                 double destinationLongitude);
+    Q_INVOKABLE void calcCircularMissionTime();
 
     QList<WaypointData> rows() const { return m_rows; }
+    int rowCounter() const { return m_rowCounter; }
 
 signals:
     void geopathChanged();
     void modelDataChanged();
+    void showWaypointMessageBox();
+    void waypointUploadSignal();
+    void polygonFenceNotFound();
 
 private:
     bool inRange(int listIndex) const;
+    WaypointData buildRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
+                          const QString &index, const QString &gimbalPitch, const QString &gimbalYaw,
+                          const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
+                          const QString &cameraAction) const;
+    void appendRow(const WaypointData &row);
+    // The leg sum of the flight statistics, in metres.
+    static double pathMeters(const QList<QGeoCoordinate> &points);
 
     QList<WaypointData> m_rows;
     int m_rowCounter = 0;
+    QList<WaypointData> m_uploadList;
+    QList<WaypointData> m_openedPlanList;
+    double m_totalPlanDistance = 0;
+    double m_pathDistance = 0;
+    double m_pathDistanceMeters = 0;
+    double m_uploadProgress = 0;
+    int m_listUpdatedValue = 0;
 };
 
 #endif // MYLISTMODEL_H

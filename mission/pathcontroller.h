@@ -5,8 +5,16 @@
 #include <QGeoPath>
 #include <QList>
 #include <QObject>
+#include <QString>
+
+// One obstacle circle drawn on the map: centre and radius in metres.
+struct ObstacleCircleRecord {
+    QGeoCoordinate centre;
+    double radius = 0;
+};
 
 // The lines the map draws for the plan being edited or flown (context property "pathController").
+// The geofence and obstacle rings hold their vertices followed by a copy of the first one.
 class PathController : public QObject
 {
     Q_OBJECT
@@ -29,15 +37,59 @@ public:
     QGeoPath obstaclePath() const { return m_obstaclePathLine; }
 
     // The line is replaced and its notification emitted, changed or not.
-    void setGeoPath(const QGeoPath &path);
-    void setDGCAPath(const QGeoPath &path);
-    void setCompletedPath(const QGeoPath &path);
-    void setGeofencePath(const QGeoPath &path);
-    void setOuterFencePath(const QGeoPath &path);
-    void setCorridorPath(const QGeoPath &path);
-    void setObstaclePath(const QGeoPath &path);
+    Q_INVOKABLE void setGeoPath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setDGCAPath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setCompletedPath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setGeofencePath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setOuterFencePath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setCorridorPath(const QGeoPath &geoPath);
+    Q_INVOKABLE void setObstaclePath(const QGeoPath &geoPath);
 
+    // ---- Mission path ----
+    Q_INVOKABLE void clearGeoPath();
+    Q_INVOKABLE void addGeoCoordinates(QGeoCoordinate coord);
+    Q_INVOKABLE void addHomeGeoCoordinates(QGeoCoordinate homeCoordinate);
+    Q_INVOKABLE void addCoordinatesAtIndex(QGeoCoordinate geofenceCoord, int Index);
+    Q_INVOKABLE void replaceGeoCoordinate(int index, QGeoCoordinate coord);
+    Q_INVOKABLE void removeGeoCoordinateAtIndex(int index);
+    Q_INVOKABLE void removeGeoCoordinates(QGeoCoordinate coord);
+
+    // ---- Geofence ring ----
+    Q_INVOKABLE void clearGeofenceGeoPath();
+    Q_INVOKABLE void addGeofenceCoordinates(QGeoCoordinate geofenceCoord);
+    Q_INVOKABLE void addGeofenceCoordinatesAtIndex(QGeoCoordinate geofenceCoord, int Index);
+    Q_INVOKABLE void removeGeofenceCoordinateAtIndex(int index);
+    Q_INVOKABLE void replaceFenceCoordinate(int index, QGeoCoordinate fenceCoord);
+
+    // ---- Obstacle ring and circles ----
+    Q_INVOKABLE void clearObstaclePolygonGeoPath();
+    Q_INVOKABLE void addObstacleCoordinate(QGeoCoordinate cood);
+    Q_INVOKABLE void replaceObstaclePolygonCoordinate(int index, QGeoCoordinate fenceCoord);
+    Q_INVOKABLE void removeObsPolygonCoordinateAtIndex(int index);
+    Q_INVOKABLE void addObstacleCircleCoordinate(QGeoCoordinate coord, double radius);
+
+    // ---- Other lines ----
+    Q_INVOKABLE void clearCompletedPath();
+    Q_INVOKABLE void addCompletedPathGeoCoordinates(QGeoCoordinate coord);
+    Q_INVOKABLE void clearCorridorPath();
+    Q_INVOKABLE void addCooridorPathCoordinates(QGeoCoordinate coord);
+    Q_INVOKABLE void replaceCorridorCoordinate(int index, QGeoCoordinate corridorCoord);
+    Q_INVOKABLE void clearOuterFenceath();
+    Q_INVOKABLE void addOuterFenceGeoCoordinates(QGeoCoordinate coord);
+    Q_INVOKABLE void clearDGCAPath();
+
+    // Writes the mission path as {"waypoints": [{"lat": 0, "lon": 0}, {"lat": .., "lon": ..}, ...]}.
+    // Returns false (and logs) when the file could not be written; the old file then stays.
+    Q_INVOKABLE bool saveAsFileJson(QString fileName);
+
+    // Every coordinate appended by addGeoCoordinates, without the home point.
     QList<QGeoCoordinate> missionCoordinates() const { return m_missionCoordinates; }
+    // Empties the mission coordinate list only (the survey driver does this before each generation).
+    void clearMissionCoordinates();
+    int missionPointCount() const { return m_missionPointCount; }
+    int geofenceRingCount() const { return m_geofenceRingCount; }
+    int obstacleRingCount() const { return m_obstacleRingCount; }
+    QList<ObstacleCircleRecord> obstacleCircles() const { return m_obstacleCircles; }
 
 signals:
     void geopathChanged();
@@ -51,6 +103,16 @@ signals:
     void obstacleCircleChanged();
 
 private:
+    // Ring steps shared by the geofence and the obstacle ring; `notify` emits the ring's signal.
+    using Notify = void (PathController::*)();
+    void ringAdd(QGeoPath &ring, int &count, const QGeoCoordinate &coord, Notify notify);
+    void ringRemove(QGeoPath &ring, int &count, int index, Notify notify);
+    void ringReplace(QGeoPath &ring, int index, const QGeoCoordinate &coord, Notify notify);
+    void recomputeObstacleOutline();
+    // The arrows of a waypoint plan after an append: one new leg when the arrow model still holds
+    // exactly what this path gave it, else a rebuild from the whole list.
+    void updateArrowsAfterAppend();
+
     QGeoPath m_geopath;
     QGeoPath m_geopathDGCA;
     QGeoPath m_completedGeoPath;
@@ -63,6 +125,13 @@ private:
     QList<QGeoCoordinate> m_missionCoordinates;
     int m_geofenceRingCount = 0;
     int m_obstacleRingCount = 0;
+    QList<ObstacleCircleRecord> m_obstacleCircles;
+
+    // What the arrow model last received from this path: the number of mission coordinates,
+    // the last of them and the model's revision right after. -1: unknown, rebuild next time.
+    int m_arrowPoints = -1;
+    QGeoCoordinate m_arrowLastPoint;
+    quint64 m_arrowRevision = 0;
 };
 
 #endif // PATHCONTROLLER_H

@@ -20,3 +20,8 @@ QString SelectPlanBackend::getPlanName()
     qDebug() << "m_planName" << m_planName;
     return m_planName;
 }
+
+void SelectPlanBackend::setPlan(QString plan)
+{
+    m_plan = plan;
+}

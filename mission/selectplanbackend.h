@@ -14,12 +14,16 @@ public:
 
     Q_INVOKABLE void setPlanName(QString planName);
     Q_INVOKABLE QString getPlanName();
+    // The selected plan's name (no path).
+    Q_INVOKABLE void setPlan(QString plan);
+    Q_INVOKABLE QString getPlan() const { return m_plan; }
 
 private:
     explicit SelectPlanBackend(QObject *parent = nullptr);
     Q_DISABLE_COPY(SelectPlanBackend)
 
     QString m_planName;
+    QString m_plan;
 };
 
 #endif // SELECTPLANBACKEND_H

@@ -16,7 +16,14 @@ struct NameIndex
 {
     QHash<QString, QVector<int>> byName;
     int trackedSize = 0;
+    // index -> exact value; valid only while the value text at that index is its six-digit form.
+    QHash<int, float> exact;
 };
+
+QString valueText(float value)
+{
+    return QString::number(static_cast<double>(value), 'g', 6);
+}
 
 NameIndex &nameIndex()
 {
@@ -39,6 +46,13 @@ void syncIndex()
     for (auto it = names.constBegin(); it != names.constEnd(); ++it)
         idx.byName[it.value()].append(it.key()); // map order keeps every list ascending
     idx.trackedSize = names.size();
+    // A cache emptied (link open) and refilled must not inherit an old session's exact values.
+    for (auto it = idx.exact.begin(); it != idx.exact.end();) {
+        if (names.contains(it.key()))
+            ++it;
+        else
+            it = idx.exact.erase(it);
+    }
 }
 
 void addToIndex(const QString &name, int index)
@@ -78,6 +92,31 @@ void ReadDatabase::storeVehicleParameter(int index, const QString &name, const Q
     link->m_paramValueMap.insert(index, valueText);
     addToIndex(name, index);
     nameIndex().trackedSize = link->m_paramNameMap.size();
+    nameIndex().exact.remove(index);
+}
+
+void ReadDatabase::storeVehicleParameter(int index, const QString &name, const QString &typeText,
+                                         const QString &countText, float exactValue)
+{
+    storeVehicleParameter(index, name, typeText, countText, valueText(exactValue));
+    nameIndex().exact.insert(index, exactValue);
+}
+
+float ReadDatabase::exactValueAt(int index)
+{
+    const QString text = MySerialPort::getInstance()->m_paramValueMap.value(index);
+    auto it = nameIndex().exact.constFind(index);
+    if (it != nameIndex().exact.constEnd() && valueText(*it) == text)
+        return *it;
+    return text.toFloat();
+}
+
+std::optional<float> ReadDatabase::cachedValue(const QString &name)
+{
+    const int index = lowestIndexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    return MySerialPort::getInstance()->m_paramValueMap.value(index).toFloat();
 }
 
 int ReadDatabase::lowestIndexOf(const QString &name)
@@ -175,10 +214,11 @@ QList<valueFromDB> ReadDatabase::readAllParametersFromDatabase()
 void ReadDatabase::updateValueInDatabase(QString param_ID, float param_value)
 {
     MySerialPort *link = MySerialPort::getInstance();
-    const QString valueText = QString::number(static_cast<double>(param_value), 'g', 6);
+    const QString text = valueText(param_value);
     const int index = lowestIndexOf(param_ID);
     if (index >= 0) {
-        link->m_paramValueMap.insert(index, valueText);
+        link->m_paramValueMap.insert(index, text);
+        nameIndex().exact.insert(index, param_value);
         return;
     }
     // A new name goes after the highest key: the vehicle's indices may leave gaps, and an entry
@@ -186,7 +226,8 @@ void ReadDatabase::updateValueInDatabase(QString param_ID, float param_value)
     const int n = link->m_paramNameMap.isEmpty() ? 0 : link->m_paramNameMap.lastKey() + 1;
     link->m_paramNameMap.insert(n, param_ID);
     link->m_paramTypeMap.insert(n, QStringLiteral("9"));
-    link->m_paramValueMap.insert(n, valueText);
+    link->m_paramValueMap.insert(n, text);
     addToIndex(param_ID, n);
     nameIndex().trackedSize = link->m_paramNameMap.size();
+    nameIndex().exact.insert(n, param_value);
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // One parameter as the accessor hands it out.
 struct valueFromDB
 {
@@ -39,8 +41,17 @@ public:
 
     // The one write path of the vehicle's PARAM_VALUE stream into the link's parameter cache; it keeps
     // the name index in step with the four maps.
+    // The value's exact number is kept beside its six-digit text (see exactValueAt).
     static void storeVehicleParameter(int index, const QString &name, const QString &typeText,
                                       const QString &countText, const QString &valueText);
+    static void storeVehicleParameter(int index, const QString &name, const QString &typeText,
+                                      const QString &countText, float exactValue);
+    // The exact 32-bit value stored at an index: the number the vehicle reported or the station
+    // wrote, while the cache's text still describes it; otherwise the text converted.
+    static float exactValueAt(int index);
+    // The value of a name that is in the cache, or nothing: unlike the look-ups above, a miss never
+    // yields the previous look-up's value.
+    static std::optional<float> cachedValue(const QString &name);
     // Lowest cache index holding exactly this name, or -1; never scans the cache.
     static int lowestIndexOf(const QString &name);
     // All cache indices holding exactly this name, ascending.

@@ -2,6 +2,8 @@
 
 #include "base/textroletable.h"
 
+#include <QDebug>
+
 namespace {
 const TextRoleTable<GeofenceData> &roles()
 {
@@ -38,4 +40,51 @@ bool SurveyMultipointPolygon::setData(const QModelIndex &index, const QVariant &
 QHash<int, QByteArray> SurveyMultipointPolygon::roleNames() const
 {
     return roles().roleNames();
+}
+
+bool SurveyMultipointPolygon::inRange(int listIndex) const
+{
+    if (listIndex >= 0 && listIndex < m_surveyList.size())
+        return true;
+    qDebug() << "SurveyMultipointPolygon: index out of range" << listIndex;
+    return false;
+}
+
+bool SurveyMultipointPolygon::addSurveyMidCoordPolygonAsset(QGeoCoordinate coord, QString altitude, QString name)
+{
+    Q_UNUSED(name)
+    ++m_handleCounter;
+    GeofenceData row;
+    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
+    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    row.setAltitude(altitude);
+    row.setIndex(QString::number(m_handleCounter));
+    const int at = m_surveyList.size();
+    beginInsertRows(QModelIndex(), at, at);
+    m_surveyList.append(row);
+    endInsertRows();
+    return true;
+}
+
+int SurveyMultipointPolygon::getSurveyListCount()
+{
+    return m_surveyList.size();
+}
+
+void SurveyMultipointPolygon::clearSurveyMidCoordPolygonModel()
+{
+    m_handleCounter = 0;
+    beginResetModel();
+    m_surveyList.clear();
+    endResetModel();
+}
+
+double SurveyMultipointPolygon::getSurveyMidLatitudeFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_surveyList.at(listIndex).getLatitude().toDouble() : 0.0;
+}
+
+double SurveyMultipointPolygon::getSurveyMidLongitudeFromList(int listIndex)
+{
+    return inRange(listIndex) ? m_surveyList.at(listIndex).getLongitude().toDouble() : 0.0;
 }

@@ -4,9 +4,11 @@
 #include "fence/geofencedata.h"
 
 #include <QAbstractListModel>
+#include <QGeoCoordinate>
 #include <QList>
 
-// Survey polygon handles (context property "SurveyPolygon").
+// Mid-point handles of the survey fence's edges or the corridor centre line (context property
+// "SurveyPolygon"); choosing one inserts a vertex there. Each generator run refills it.
 class SurveyMultipointPolygon : public QAbstractListModel
 {
     Q_OBJECT
@@ -25,9 +27,18 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // `name` tags the caller ("Midcoord"); it never selects a row.
+    Q_INVOKABLE bool addSurveyMidCoordPolygonAsset(QGeoCoordinate coord, QString altitude, QString name);
+    Q_INVOKABLE int getSurveyListCount();
+    Q_INVOKABLE void clearSurveyMidCoordPolygonModel();
+    Q_INVOKABLE double getSurveyMidLatitudeFromList(int listIndex);
+    Q_INVOKABLE double getSurveyMidLongitudeFromList(int listIndex);
+
     QList<GeofenceData> rows() const { return m_surveyList; }
 
 private:
+    bool inRange(int listIndex) const;
+
     QList<GeofenceData> m_surveyList;
     int m_handleCounter = 0;
 };

@@ -6,6 +6,7 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
 #include "mavframes.h"
+#include "project/projectstructure.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -248,6 +249,7 @@ void TestHandleMavlinkResponse::messageListNeedsOpenLink()
     QCOMPARE(m_response->errorMessages(), once);
     text("Bad AHRS"); // repeated by the vehicle: listed once
     QCOMPARE(m_response->errorMessages().size(), 1);
+    ProjectStructure::getInstance()->setFlightId("{0b5e8c1a-27f4-4d55-9c31-6f2a8e0d4b17}");
     text("EKF variance");
     const QStringList twice = m_response->errorMessages();
     QCOMPARE(twice.size(), 2);
@@ -260,6 +262,9 @@ void TestHandleMavlinkResponse::messageListNeedsOpenLink()
     const QJsonObject n = notes.at(1).toObject().value("Notifications").toObject();
     QCOMPARE(n.value("Type").toString(), QString("Warnings"));
     QCOMPARE(n.value("TextLog").toString(), QString("EKF variance"));
+    // Each warning is filed under the flight that was current when it was listed.
+    QCOMPARE(n.value("FlightId").toString(), QString("{0b5e8c1a-27f4-4d55-9c31-6f2a8e0d4b17}"));
+    QCOMPARE(notes.at(0).toObject().value("Notifications").toObject().value("FlightId").toString(), QString());
 
     m_response->clearErrorMessage();
     QVERIFY(m_response->errorMessages().isEmpty());

@@ -1,4 +1,5 @@
 #include "link/myserialport.h"
+#include "paramcache.h"
 #include "mavframes.h"
 #include "messagecapture.h"
 #include "setup/mapwrapper.h"
@@ -10,13 +11,7 @@ namespace {
 
 MySerialPort *link() { return MySerialPort::getInstance(); }
 
-void clearCache()
-{
-    link()->m_paramNameMap.clear();
-    link()->m_paramValueMap.clear();
-    link()->m_paramCountMap.clear();
-    link()->m_paramTypeMap.clear();
-}
+void clearCache() { clearParameterCache(); }
 
 void vehicleSends(const QString &name, float value, uint16_t count, uint16_t index, uint8_t type = 9)
 {
@@ -49,6 +44,7 @@ private slots:
     void listingSetsIndex();
     void entriesWrittenElsewhereAreFound();
     void mapWrapperDump();
+    void exactValueBesideText();
 };
 
 void TestReadDatabase::lookupByName()
@@ -267,6 +263,28 @@ void TestReadDatabase::mapWrapperDump()
     QCOMPARE(wrapper.getParamId(), QString());
     QCOMPARE(wrapper.getParamValue(), 0.0f);
     QCOMPARE(wrapper.getParamIndex(), 0);
+}
+
+void TestReadDatabase::exactValueBesideText()
+{
+    vehicleSends("FINE", 1.2345678f, 2, 0);
+    QCOMPARE(ReadDatabase::exactValueAt(0), 1.2345678f);
+    QCOMPARE(ReadDatabase::cachedValue("FINE").value_or(-1), 1.23457f);
+    QVERIFY(!ReadDatabase::cachedValue("ABSENT").has_value());
+    ReadDatabase db;
+    db.updateValueInDatabase("FINE", 7.654321f);
+    QCOMPARE(ReadDatabase::exactValueAt(0), 7.654321f);
+    db.updateValueInDatabase("NEW_ONE", 0.3333333f);
+    QCOMPARE(ReadDatabase::exactValueAt(1), 0.3333333f);
+    // A text written by other means wins over a stale number.
+    link()->m_paramValueMap.insert(0, "2");
+    QCOMPARE(ReadDatabase::exactValueAt(0), 2.0f);
+    // An emptied and refilled cache does not inherit numbers of the previous session.
+    vehicleSends("FINE", 1.2345678f, 2, 0);
+    clearCache();
+    ReadDatabase::storeVehicleParameter(0, "FINE", "9", "1", "1.23457");
+    QCOMPARE(ReadDatabase::exactValueAt(0), 1.23457f);
+    QCOMPARE(ReadDatabase::exactValueAt(5), 0.0f);
 }
 
 QTEST_GUILESS_MAIN(TestReadDatabase)

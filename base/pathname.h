@@ -1,0 +1,18 @@
+#ifndef PATHNAME_H
+#define PATHNAME_H
+
+#include <QString>
+
+// A name typed by the operator (or received from outside) that becomes one folder or file name:
+// refused when empty, ".", "..", absolute or holding a "/" or "\".
+bool isSafePathName(const QString &name);
+
+// Whether `path` lies strictly inside the folder `root` once both are resolved to canonical
+// paths (symbolic links followed). A path that does not exist, or `root` itself, is not inside.
+bool isStrictlyInsideFolder(const QString &path, const QString &root);
+
+// Whether the folder `path` would be made strictly inside `root`: its parent folder exists and is
+// `root` or lies inside it, and its own name passes isSafePathName.
+bool canMakeFolderInside(const QString &path, const QString &root);
+
+#endif // PATHNAME_H

@@ -1,0 +1,107 @@
+#include "fence/mavrally.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "link/mavlinkadapter.h"
+#include "link/mavlinksend.h"
+#include "link/myserialport.h"
+
+#include <QDebug>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The class's own sequence counters. Unlike most senders the rally frames follow the link's
+// framing: MAVLink 1 while the vehicle speaks 1, and the link's signing when it has any.
+MavlinkSequenceTable s_rallyTable;
+
+mavlink_status_t *rallyRecord()
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    mavlink_status_t *status = s_rallyTable.linkChannel();
+    const mavlink_status_t *linkStatus = MySerialPort::linkChannelStatus(link->getMavlinkChannel());
+    status->flags = (status->flags & ~MAVLINK_STATUS_FLAG_OUT_MAVLINK1)
+                    | (linkStatus->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
+    status->signing = linkStatus->signing;
+    status->signing_streams = linkStatus->signing_streams;
+    return status;
+}
+
+template <typename Payload>
+void sendRally(MavlinkEncodeFunction<Payload> encode, const Payload &payload)
+{
+    mavlinkSend(encode, rallyRecord(), MySerialPort::getInstance()->getComponentId(), payload);
+}
+
+constexpr uint16_t kCmdNavRallyPoint = 5100;
+
+} // namespace
+
+MavRally::MavRally(QObject *parent) : QObject(parent) {}
+
+MavRally *MavRally::getInstance()
+{
+    static MavRally *instance = new MavRally();
+    return instance;
+}
+
+int32_t MavRally::scaledDegrees(double degrees)
+{
+    const double scaled = std::trunc(degrees * 10000000.0);
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (scaled >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(scaled);
+}
+
+void MavRally::clearRallyMission()
+{
+    mavlink_mission_clear_all_t clear;
+    std::memset(&clear, 0, sizeof(clear));
+    clear.target_system = 1;
+    clear.target_component = 1;
+    clear.mission_type = MAV_MISSION_TYPE_RALLY;
+    sendRally(mavlink_msg_mission_clear_all_encode_status, clear);
+}
+
+void MavRally::sendRP()
+{
+    RallyPointModule &rally = MainWindowGlobalContext::getInstance()->m_rallyPoint;
+    const QList<RallyPointData> rows = rally.getRallyPointListData();
+    for (int i = 0; i < rows.size(); ++i) {
+        const RallyPointData &row = rows.at(i);
+        mavlink_mission_item_int_t item;
+        std::memset(&item, 0, sizeof(item));
+        item.target_system = 1;
+        item.target_component = 0;
+        item.seq = static_cast<uint16_t>(i);
+        item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT;
+        item.command = kCmdNavRallyPoint;
+        item.current = 1;
+        item.autocontinue = 0;
+        item.x = scaledDegrees(row.getLatitude().toDouble());
+        item.y = scaledDegrees(row.getLongitude().toDouble());
+        item.z = static_cast<float>(row.getAltitude().toDouble());
+        item.mission_type = MAV_MISSION_TYPE_RALLY;
+        sendRally(mavlink_msg_mission_item_int_encode_status, item);
+    }
+}
+
+void MavRally::sendRallyCount()
+{
+    const int count = MainWindowGlobalContext::getInstance()->m_rallyPoint.getRallyCount();
+    qDebug() << "Called from sendRP list count=" << count;
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("RALLY_TOTAL"), float(count), 0);
+    mavlink_mission_count_t missionCount;
+    std::memset(&missionCount, 0, sizeof(missionCount));
+    missionCount.count = static_cast<uint16_t>(count);
+    missionCount.target_system = 1;
+    missionCount.target_component = 0;
+    missionCount.mission_type = MAV_MISSION_TYPE_RALLY;
+    sendRally(mavlink_msg_mission_count_encode_status, missionCount);
+    sendRP();
+}

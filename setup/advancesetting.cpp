@@ -1,0 +1,425 @@
+#include "setup/advancesetting.h"
+
+#include "base/savefile.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSharedPointer>
+#include <QXmlStreamReader>
+#include <cmath>
+
+namespace {
+
+// One vehicle type's metadata, parsed once and shared by every later list.
+struct MetaTable
+{
+    QList<ParamMetaData> entries;
+    QHash<QString, int> byName; // first entry of a name
+};
+
+struct MetaCache
+{
+    QString source = QStringLiteral(":/localFiles/ParameterMetaDataBackup.xml");
+    QHash<QString, QSharedPointer<const MetaTable>> byVehicleType;
+    int parseCount = 0;
+};
+
+MetaCache &metaCache()
+{
+    static MetaCache cache;
+    return cache;
+}
+
+void readParameter(QXmlStreamReader &xml, MetaTable *table)
+{
+    ParamMetaData meta;
+    meta.name = xml.name().toString();
+    while (xml.readNextStartElement()) {
+        const QStringRef field = xml.name();
+        QString *target = nullptr;
+        if (field == QLatin1String("DisplayName"))
+            target = &meta.displayName;
+        else if (field == QLatin1String("Description"))
+            target = &meta.description;
+        else if (field == QLatin1String("Range"))
+            target = &meta.range;
+        else if (field == QLatin1String("Increment"))
+            target = &meta.increment;
+        else if (field == QLatin1String("Units"))
+            target = &meta.units;
+        else if (field == QLatin1String("Values"))
+            target = &meta.values;
+        if (target)
+            *target = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else
+            xml.skipCurrentElement();
+    }
+    // An entry cut off by a parse error is left out rather than kept half read.
+    if (xml.hasError())
+        return;
+    if (!table->byName.contains(meta.name))
+        table->byName.insert(meta.name, table->entries.size());
+    table->entries.append(meta);
+}
+
+// Reads the first element of the root tagged with the vehicle type. What was read before a parse
+// error is kept.
+QSharedPointer<const MetaTable> parseVehicleType(QFile &file, const QString &vehicleType)
+{
+    auto table = QSharedPointer<MetaTable>::create();
+    QXmlStreamReader xml(&file);
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            if (vehicleType.isEmpty() || xml.name() != vehicleType) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            while (xml.readNextStartElement())
+                readParameter(xml, table.data());
+            break;
+        }
+    }
+    if (xml.hasError())
+        qDebug() << "Error:" << xml.errorString() << "in line " << xml.lineNumber() << "column"
+                 << xml.columnNumber();
+    return table;
+}
+
+bool toNumber(const QString &text, float *value)
+{
+    bool ok = false;
+    *value = text.toFloat(&ok);
+    return ok;
+}
+
+} // namespace
+
+AdvanceSetting::AdvanceSetting(QObject *parent) : QObject(parent)
+{
+    connect(&m_uploadTimer, &QTimer::timeout, this, &AdvanceSetting::sendnextParam);
+}
+
+AdvanceSetting *AdvanceSetting::getInstance()
+{
+    static AdvanceSetting *instance = new AdvanceSetting();
+    return instance;
+}
+
+void AdvanceSetting::setMetaDataSource(const QString &path)
+{
+    MetaCache &cache = metaCache();
+    cache.source = path;
+    cache.byVehicleType.clear();
+    cache.parseCount = 0;
+}
+
+QString AdvanceSetting::metaDataSource()
+{
+    return metaCache().source;
+}
+
+int AdvanceSetting::metaDataParseCount()
+{
+    return metaCache().parseCount;
+}
+
+void AdvanceSetting::loadParamMetaData()
+{
+    MetaCache &cache = metaCache();
+    if (!QFile::exists(cache.source)) {
+        qDebug() << "XML Not File exist.";
+        return;
+    }
+    qDebug() << "File exists..";
+    const QString vehicleType = VehicleTypeManager::getInstance()->getVehicleType();
+    QSharedPointer<const MetaTable> table = cache.byVehicleType.value(vehicleType);
+    if (!table) {
+        QFile file(cache.source);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qDebug() << "AdvanceSetting: cannot open" << cache.source << file.errorString();
+            return;
+        }
+        table = parseVehicleType(file, vehicleType);
+        ++cache.parseCount;
+        cache.byVehicleType.insert(vehicleType, table);
+    }
+    m_metaDataList = table->entries;
+    m_metaDataIndex = table->byName;
+}
+
+const ParamMetaData *AdvanceSetting::metaDataFor(const QString &name) const
+{
+    auto it = m_metaDataIndex.constFind(name);
+    if (it == m_metaDataIndex.constEnd() || *it < 0 || *it >= m_metaDataList.size())
+        return nullptr;
+    return &m_metaDataList.at(*it);
+}
+
+QString AdvanceSetting::buildRow(const valueFromDB &param) const
+{
+    QStringList fields;
+    fields << param.paramId << QString::number(param.paramIndex) << QStringLiteral("0")
+           << QString::number(static_cast<double>(param.paramValue), 'g', 6);
+    const ParamMetaData *meta = metaDataFor(param.paramId);
+    if (!meta) {
+        fields << QString() << QString() << QString();
+        return fields.join(QLatin1Char(','));
+    }
+    QString values = meta->values;
+    fields << (values.isEmpty() ? QStringLiteral("NA") : values.replace(QLatin1Char(','), QLatin1Char('\n')));
+    const QStringList range = meta->range.split(QLatin1Char(' '));
+    if (meta->range.isEmpty() || range.size() < 2)
+        fields << QStringLiteral("NA");
+    else
+        fields << QStringLiteral("Min ") + range.at(0) + QStringLiteral(" - ") + QStringLiteral("Max ") + range.at(1);
+    fields << meta->description;
+    return fields.join(QLatin1Char(','));
+}
+
+QStringList AdvanceSetting::dataList()
+{
+    loadParamMetaData();
+    setData();
+    qDebug() << "m_dataList count=" << m_dataList.size();
+    return m_dataList;
+}
+
+void AdvanceSetting::setData()
+{
+    m_dataList.clear();
+    m_paramList = m_readDatabase.readAllParametersFromDatabase();
+    for (const valueFromDB &param : qAsConst(m_paramList))
+        m_dataList.append(buildRow(param));
+}
+
+QStringList AdvanceSetting::loadParameters(QString text)
+{
+    m_searchList.clear();
+    for (const valueFromDB &param : qAsConst(m_paramList)) {
+        if (param.paramId.contains(text, Qt::CaseInsensitive))
+            m_searchList.append(buildRow(param));
+    }
+    m_dataList = m_searchList;
+    return m_dataList;
+}
+
+QString AdvanceSetting::getParamId(int id)
+{
+    if (id < 0 || id >= m_paramList.size()) {
+        if (!m_paramList.isEmpty())
+            qDebug() << "AdvanceSetting: no parameter at position" << id;
+        return QString();
+    }
+    return m_paramList.at(id).paramId;
+}
+
+float AdvanceSetting::getValue(int id)
+{
+    if (id < 0 || id >= m_paramList.size()) {
+        qDebug() << "AdvanceSetting: no parameter at position" << id;
+        return 0.0f;
+    }
+    return m_paramList.at(id).paramValue;
+}
+
+void AdvanceSetting::updateValue(int id, QString value)
+{
+    if (id < 0 || id >= m_paramList.size()) {
+        qDebug() << "AdvanceSetting: no parameter at position" << id;
+        return;
+    }
+    const QString name = m_paramList.at(id).paramId;
+    const float number = value.toFloat();
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, number, 0);
+    m_readDatabase.updateValueInDatabase(name, number);
+}
+
+bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
+{
+    qDebug() << "From validateParamValue:" << paramVal;
+    float a = 0.0f;
+    const bool isNumber = toNumber(paramVal, &a);
+    const ParamMetaData *meta = metaDataFor(paramName);
+    if (!meta)
+        return false;
+    if (!meta->range.isEmpty()) {
+        const QStringList parts = meta->range.split(QLatin1Char(' '));
+        if (parts.size() < 2)
+            return false;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        if (!isNumber || !toNumber(parts.at(0), &minimum) || !toNumber(parts.at(1), &maximum))
+            return false;
+        return minimum <= a && a <= maximum;
+    }
+    if (meta->values.isEmpty())
+        return true;
+    const QStringList options = meta->values.split(QLatin1Char(','));
+    qDebug() << "Values:" << meta->values;
+    qDebug() << "Values:" << options.size();
+    if (options.size() < 2 || !isNumber)
+        return false;
+    for (const QString &option : options) {
+        float optionValue = 0.0f;
+        const bool optionIsNumber = toNumber(option.section(QLatin1Char(':'), 0, 0), &optionValue);
+        qDebug() << "optionList:" << optionValue;
+        if (optionIsNumber && optionValue == a)
+            return true;
+    }
+    return false;
+}
+
+void AdvanceSetting::uploadParamToDevice(QString filePath)
+{
+    m_paramStatus = UploadRequested;
+    filePath.remove(QStringLiteral("file:///"));
+    if (!QFile::exists(filePath)) {
+        qDebug() << "AdvanceSetting: no parameter file at" << filePath;
+        emit paramStatusChanged();
+        return;
+    }
+    if (!MySerialPort::getInstance()->isSerialPortOpen()) {
+        // Writes to a closed link go nowhere: the upload would end reporting success for nothing.
+        qDebug() << "AdvanceSetting: link closed, upload refused";
+        m_uploadTimer.stop();
+        emit paramStatusChanged();
+        return;
+    }
+    m_uploadTimer.stop();
+    QFile file(filePath);
+    m_progress = 0;
+    m_uploadCount = 0;
+    m_uploadIndex = 0;
+    m_paramStatus = UploadIdle;
+    m_uploadList.clear();
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "AdvanceSetting: cannot open" << filePath << file.errorString();
+        emit paramStatusChanged();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.contains(QLatin1Char(',')) || line.contains(QLatin1Char('#')))
+            continue;
+        const QString name = line.section(QLatin1Char(','), 0, 0);
+        const QString value = line.section(QLatin1Char(','), 1, 1);
+        if (name.isEmpty() || m_ParamIDList.contains(name))
+            continue;
+        bool ok = false;
+        value.toDouble(&ok);
+        if (!ok) {
+            // Sending it would write 0 to the vehicle.
+            qDebug() << "AdvanceSetting: skipping" << name << "with value" << value;
+            continue;
+        }
+        m_uploadList.append(qMakePair(name, value));
+        ++m_uploadCount;
+    }
+    if (m_uploadCount > 0) {
+        m_uploadTimer.setInterval(m_uploadIntervalMs);
+        m_uploadTimer.start();
+        connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this,
+                &AdvanceSetting::paramSendImidiet, Qt::UniqueConnection);
+        m_paramStatus = Uploading;
+    }
+    emit paramStatusChanged();
+}
+
+void AdvanceSetting::paramSendImidiet(QString lastParam, float lastParamVal)
+{
+    Q_UNUSED(lastParam)
+    Q_UNUSED(lastParamVal)
+    if (m_paramStatus != Uploading)
+        return;
+    m_uploadTimer.start();
+    sendnextParam();
+}
+
+void AdvanceSetting::stopUpload(int status, bool notify)
+{
+    m_paramStatus = status;
+    m_uploadTimer.stop();
+    if (notify)
+        emit paramStatusChanged();
+}
+
+void AdvanceSetting::sendnextParam()
+{
+    if (m_paramStatus != Uploading) {
+        m_uploadTimer.stop();
+        return;
+    }
+    if (m_uploadCount == 0 || m_uploadIndex >= m_uploadCount) {
+        stopUpload(UploadFinished, true);
+        return;
+    }
+    if (!MySerialPort::getInstance()->isSerialPortOpen()) {
+        qDebug() << "AdvanceSetting: link closed during the upload, stopped at" << m_uploadIndex << "of"
+                 << m_uploadCount;
+        stopUpload(UploadRequested, true);
+        return;
+    }
+    const QPair<QString, QString> &entry = m_uploadList.at(m_uploadIndex);
+    if (!entry.first.contains(QLatin1Char(' '))) {
+        qDebug() << "Writing Param : " << entry.first << " Val : " << entry.second;
+        const float value = static_cast<float>(entry.second.toDouble());
+        MavlinkAdapter::getInstance()->sendMavlinkMessage(entry.first, value, 0);
+        m_readDatabase.updateValueInDatabase(entry.first, value);
+    }
+    ++m_uploadIndex;
+    m_progress = static_cast<int>(static_cast<float>(m_uploadIndex) / static_cast<float>(m_uploadCount) * 100.0f);
+}
+
+void AdvanceSetting::cancelParamProcess()
+{
+    stopUpload(UploadFinished, false);
+}
+
+QString AdvanceSetting::exportValueText(float value)
+{
+    const double v = static_cast<double>(value);
+    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
+        return QString::number(v, 'f', 0);
+    for (int precision = 6; precision < 9; ++precision) {
+        const QString text = QString::number(v, 'g', precision);
+        if (text.toFloat() == value)
+            return text;
+    }
+    return QString::number(v, 'g', 9);
+}
+
+bool AdvanceSetting::exportParameters()
+{
+    m_paramList = m_readDatabase.readAllParametersFromDatabase();
+    QByteArray data;
+    for (int i = 0; i < m_paramList.size(); ++i) {
+        const valueFromDB &param = m_paramList.at(i);
+        // A gap in the vehicle's indices lists as an empty name, which no upload could write.
+        if (param.paramId.isEmpty())
+            continue;
+        data += param.paramId.toUtf8() + ',' + exportValueText(ReadDatabase::exactValueAt(i)).toUtf8() + '\n';
+    }
+    const QString path = getSavedFilePath() + QStringLiteral("/ParamFile.param");
+    QString error;
+    if (!QDir(getSavedFilePath()).exists() || !saveFileAtomically(path, data, &error)) {
+        qDebug() << " Could not open file for writing" << error;
+        return false;
+    }
+    return true;
+}
+
+QString AdvanceSetting::getSavedFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/Downloads");
+}

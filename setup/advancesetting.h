@@ -1,0 +1,102 @@
+#ifndef ADVANCESETTING_H
+#define ADVANCESETTING_H
+
+#include "setup/readdatabase.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// One parameter's documentation as the metadata resource gives it.
+struct ParamMetaData
+{
+    QString name;
+    QString displayName;
+    QString description;
+    QString range;
+    QString increment;
+    QString units;
+    QString values;
+};
+
+// The full-parameter editor: every cached parameter with its metadata for the current vehicle type,
+// search, a metadata check of typed values, single writes, a paced upload of a parameter file and an
+// export of the cache to a parameter file.
+class AdvanceSetting : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int progress READ getProgress NOTIFY progressChanged)
+    Q_PROPERTY(int paramStatus READ getParamStatus NOTIFY paramStatusChanged)
+    Q_PROPERTY(QString paramFilePath WRITE setParamFilePath)
+
+public:
+    explicit AdvanceSetting(QObject *parent = nullptr);
+
+    static AdvanceSetting *getInstance();
+
+    // Upload states.
+    enum { UploadRequested = -1, UploadIdle = 0, Uploading = 1, UploadFinished = 2 };
+
+    Q_INVOKABLE QStringList dataList();
+    Q_INVOKABLE void setData();
+    Q_INVOKABLE QStringList loadParameters(QString text);
+    Q_INVOKABLE QString getParamId(int id);
+    Q_INVOKABLE float getValue(int id);
+    Q_INVOKABLE void updateValue(int id, QString value);
+    Q_INVOKABLE bool validateParamValue(QString paramName, QString paramVal);
+    Q_INVOKABLE void uploadParamToDevice(QString filePath);
+    Q_INVOKABLE void paramSendImidiet(QString lastParam, float lastParamVal);
+    Q_INVOKABLE void sendnextParam();
+    Q_INVOKABLE void cancelParamProcess();
+    Q_INVOKABLE bool exportParameters();
+    Q_INVOKABLE QString getSavedFilePath();
+
+    int getProgress() const { return m_progress; }
+    int getParamStatus() const { return m_paramStatus; }
+    void setParamFilePath(const QString &path) { m_paramFilePath = path; }
+
+    // Pace of an upload whose parameters are not echoed (300 ms); tests lengthen it.
+    void setUploadInterval(int ms) { m_uploadIntervalMs = ms; }
+
+    // The metadata source (a resource path by default); setting it forgets every parsed vehicle type.
+    static void setMetaDataSource(const QString &path);
+    static QString metaDataSource();
+    // How often the source has been parsed since start (or since the source was set).
+    static int metaDataParseCount();
+    // The texts an export writes for a value: integral values exactly, others with the fewest
+    // digits that read back as the same 32-bit float.
+    static QString exportValueText(float value);
+
+signals:
+    void paramStatusChanged();
+    void progressChanged();
+
+private:
+    void loadParamMetaData();
+    QString buildRow(const valueFromDB &param) const;
+    const ParamMetaData *metaDataFor(const QString &name) const;
+    void stopUpload(int status, bool notify);
+
+    ReadDatabase m_readDatabase;
+    int m_uploadIntervalMs = 300;
+    int m_progress = 0;
+    int m_uploadCount = 0;
+    int m_uploadIndex = 0;
+    QString m_paramFilePath;
+    int m_paramStatus = UploadIdle;
+    QTimer m_uploadTimer;
+    QList<QPair<QString, QString>> m_uploadList;
+    QList<ParamMetaData> m_metaDataList;
+    QHash<QString, int> m_metaDataIndex;
+    QList<valueFromDB> m_paramList;
+    QStringList m_dataList;
+    QStringList m_searchList;
+    const QStringList m_ParamIDList{QStringLiteral("FENCE_ALT_MAX"), QStringLiteral("LOIT_SPEED"),
+                                    QStringLiteral("FENCE_RADIUS"), QStringLiteral("Q_LOIT_SPEED")};
+};
+
+#endif // ADVANCESETTING_H

@@ -1,0 +1,31 @@
+#include "setup/armingcheck.h"
+
+#include "link/mavlinkadapter.h"
+
+ArmingCheck::ArmingCheck(QObject *parent) : QObject(parent) {}
+
+int ArmingCheck::armingCheckMask(bool allVal, bool baroVal, bool compassVal, bool GPSLockVal, bool INSVal,
+                                 bool parametersVal, bool RCVal, bool boardVtgVal, bool batteryLevelVal,
+                                 bool airSpeedVal, bool loggingAvailableVal, bool HSSVal, bool GPSConfVal)
+{
+    const bool bits[] = {allVal,      baroVal,         compassVal,  GPSLockVal,          INSVal,
+                         parametersVal, RCVal,         boardVtgVal, batteryLevelVal,     airSpeedVal,
+                         loggingAvailableVal, HSSVal,  GPSConfVal};
+    int mask = 0;
+    for (int bit = 0; bit < int(sizeof(bits) / sizeof(bits[0])); ++bit) {
+        if (bits[bit])
+            mask |= 1 << bit;
+    }
+    return mask;
+}
+
+void ArmingCheck::sendArmingCheckMsg(bool allVal, bool baroVal, bool compassVal, bool GPSLockVal, bool INSVal,
+                                     bool parametersVal, bool RCVal, bool boardVtgVal, bool batteryLevelVal,
+                                     bool airSpeedVal, bool loggingAvailableVal, bool HSSVal, bool GPSConfVal)
+{
+    const float mask = static_cast<float>(armingCheckMask(allVal, baroVal, compassVal, GPSLockVal, INSVal,
+                                                          parametersVal, RCVal, boardVtgVal, batteryLevelVal,
+                                                          airSpeedVal, loggingAvailableVal, HSSVal, GPSConfVal));
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("ARMING_CHECK"), mask, 0);
+    m_readDatabase.updateValueInDatabase(QStringLiteral("ARMING_CHECK"), mask);
+}

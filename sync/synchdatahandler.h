@@ -1,0 +1,26 @@
+#ifndef SYNCHDATAHANDLER_H
+#define SYNCHDATAHANDLER_H
+
+#include <QObject>
+#include <QString>
+
+// Workspace synchronisation bookkeeping. This build keeps the local metadata document
+// "localWorkspaceMetaData.json" up to date when projects and plans are deleted, so that a later
+// sync reports the removed files to the server.
+class SynchDataHandler : public QObject
+{
+    Q_OBJECT
+public:
+    static SynchDataHandler *getInstance();
+
+public slots:
+    // Marks with "deleted" 1 every metadata entry of the project (planName empty) or of the plan.
+    // Both arguments are workspace folder paths, optionally with a leading "./".
+    void deleteProjectAndPlanFormMetadata(QString projectName, QString planName);
+
+private:
+    explicit SynchDataHandler(QObject *parent = nullptr);
+    Q_DISABLE_COPY(SynchDataHandler)
+};
+
+#endif // SYNCHDATAHANDLER_H

@@ -1,0 +1,436 @@
+// The mission waypoint list: row building, the row counter, unit copies, readers and distances.
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionhelper.h"
+#include "mission/mylistmodel.h"
+#include "settingsunits.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+bool add(MyListModel &model, const QGeoCoordinate &c, const QString &altitude = QStringLiteral("10"),
+         const QString &speed = QStringLiteral("5"))
+{
+    return model.addAsset(c, altitude, speed, QStringLiteral("waypoint"), QStringLiteral("1"), QStringLiteral("2"),
+                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("6"));
+}
+
+bool addHome(MyListModel &model, const QGeoCoordinate &c)
+{
+    return model.addHomeAsset(c, QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QString(),
+                              QString(), QString(), QString(), QString());
+}
+
+QStringList indexTexts(const MyListModel &model)
+{
+    QStringList texts;
+    for (const WaypointData &row : model.rows())
+        texts << row.getIndex();
+    return texts;
+}
+
+QGeoCoordinate east(double meters)
+{
+    return MissionHelper::getInstance()->calcDestinationGeocoordFromHeading(QGeoCoordinate(0, 0), meters, 90);
+}
+
+} // namespace
+
+class TestMyListModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void newModelIsEmpty();
+    void homeRowThenCounter();
+    void coordinateTexts();
+    void unitCopies_data();
+    void unitCopies();
+    void rowFieldsAndRoles();
+    void setDataChangesOnlyEnteredTexts();
+    void surveyPatternAssetStartsWithEmptyHome();
+    void checkMylistIsEmptyAddsHomeOnce();
+    void insertAndReplaceRows();
+    void removeRows();
+    void indexedSettersAndReaders();
+    void clearDataMarkersResets();
+    void modelTester();
+    void pathDistance_data();
+    void pathDistance();
+    void planDistanceRoundTripsThroughFeet();
+    void circularTime_data();
+    void circularTime();
+};
+
+void TestMyListModel::init()
+{
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+    SettingsHandler::getInstance()->setMissionPlanType(1);
+}
+
+void TestMyListModel::newModelIsEmpty()
+{
+    MyListModel model;
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.rowCounter(), 0);
+    QCOMPARE(model.getLatitudeFromList(0), 0.0);
+    QCOMPARE(model.getCoordTypeFromList(-1), 0.0f);
+    QVERIFY(!model.data(model.index(0), MyListModel::LatitudeRole).isValid());
+}
+
+void TestMyListModel::homeRowThenCounter()
+{
+    MyListModel model;
+    QVERIFY(addHome(model, QGeoCoordinate(18.5, 73.8)));
+    QVERIFY(addHome(model, QGeoCoordinate(19, 74)));
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY(add(model, QGeoCoordinate(18.51, 73.81)));
+    QVERIFY(add(model, QGeoCoordinate(18.52, 73.82)));
+    // The home row cannot come back once the counter moved.
+    QVERIFY(addHome(model, QGeoCoordinate(19, 74)));
+    QCOMPARE(indexTexts(model), QStringList({"0", "1", "2"}));
+    QCOMPARE(model.getLatitudeFromList(0), 18.5);
+}
+
+void TestMyListModel::coordinateTexts()
+{
+    MyListModel model;
+    add(model, QGeoCoordinate(18.5, 73.8));
+    model.addMidPathCoordIntoListAtIndex(QGeoCoordinate(18.5, 73.8), QStringLiteral("12"), 0);
+    const QList<WaypointData> rows = model.rows();
+    QCOMPARE(rows.at(1).getLatitude(), QStringLiteral("18.500000000000000"));
+    QCOMPARE(rows.at(1).getLongitude(), QStringLiteral("73.799999999999997"));
+    QCOMPARE(rows.at(0).getLatitude(), QStringLiteral("18.500000000"));
+    QCOMPARE(rows.at(0).getLongitude(), QStringLiteral("73.800000000"));
+    // The inserted row carries its position as index; the rows after it keep theirs.
+    QCOMPARE(indexTexts(model), QStringList({"0", "1"}));
+    QCOMPARE(rows.at(0).getAltitude(), QStringLiteral("12"));
+    QVERIFY(rows.at(0).getSpeed().isEmpty());
+    QCOMPARE(model.rowCounter(), 2);
+}
+
+void TestMyListModel::unitCopies_data()
+{
+    QTest::addColumn<QString>("distanceUnit");
+    QTest::addColumn<QString>("speedUnit");
+    QTest::addColumn<QString>("altitude");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("altitudeInMeters");
+    QTest::addColumn<QString>("speedInMetersPerSecond");
+
+    QTest::newRow("metres, m/s") << "Meters" << "Meters/Seconds" << "100" << "36" << "100" << "36";
+    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << "100" << "5" << "30.48" << "5";
+    QTest::newRow("ft/s") << "Meters" << "Feet/Seconds" << "7" << "10" << "7" << "3.048";
+    QTest::newRow("mph") << "Meters" << "Miles/Hour" << "7" << "10" << "7" << "4.4704";
+    QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << "7" << "36" << "7" << "10";
+    QTest::newRow("knots") << "Meters" << "Knots" << "7" << "10" << "7" << "5.14444";
+    // Entered metric texts are copied as they stand, not reformatted.
+    QTest::newRow("metres keep the text") << "Meters" << "Meters/Seconds" << "010.50" << "abc" << "010.50" << "abc";
+}
+
+void TestMyListModel::unitCopies()
+{
+    QFETCH(QString, distanceUnit);
+    QFETCH(QString, speedUnit);
+    QFETCH(QString, altitude);
+    QFETCH(QString, speed);
+    QFETCH(QString, altitudeInMeters);
+    QFETCH(QString, speedInMetersPerSecond);
+    useDisplayUnits(distanceUnit, speedUnit);
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 2), altitude, speed);
+    const WaypointData row = model.rows().at(0);
+    QCOMPARE(row.getAltitude(), altitude);
+    QCOMPARE(row.getSpeed(), speed);
+    QCOMPARE(row.getAltitudeInMeters(), altitudeInMeters);
+    QCOMPARE(row.getSpeedInMetersPerSecond(), speedInMetersPerSecond);
+}
+
+void TestMyListModel::rowFieldsAndRoles()
+{
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 2), QStringLiteral("10"), QStringLiteral("5"));
+    const QHash<int, QByteArray> names = model.roleNames();
+    QCOMPARE(names.size(), 10);
+    const QList<QPair<int, QByteArray>> expected{
+        {257, "latitude"},    {258, "longitude"},   {259, "altitude"},     {260, "indexData"},
+        {261, "flightSpeed"}, {262, "gimbalPitch"}, {263, "gimbalYaw"},    {264, "gimbalRoll"},
+        {265, "cameraAction"}, {266, "coordType"}};
+    const QStringList values{"1.000000000000000", "2.000000000000000", "10", "1", "5", "1", "2", "3", "6", "1"};
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(names.value(expected.at(i).first), expected.at(i).second);
+        QCOMPARE(model.data(model.index(0), expected.at(i).first).toString(), values.at(i));
+    }
+    QCOMPARE(model.rows().at(0).getDoConditionalDelay(), QStringLiteral("4"));
+    QVERIFY(!model.data(model.index(0), 267).isValid());
+}
+
+void TestMyListModel::setDataChangesOnlyEnteredTexts()
+{
+    useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Kilometers/Hour"));
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 2), QStringLiteral("100"), QStringLiteral("36"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QVERIFY(model.setData(model.index(0), QStringLiteral("200"), MyListModel::AltitudeRole));
+    QVERIFY(model.setData(model.index(0), 72, MyListModel::FlightSpeedRole));
+    QCOMPARE(model.data(model.index(0), MyListModel::AltitudeRole).toString(), QStringLiteral("200"));
+    QCOMPARE(model.rows().at(0).getAltitudeInMeters(), QStringLiteral("30.48"));
+    QCOMPARE(model.rows().at(0).getSpeed(), QStringLiteral("72"));
+    QCOMPARE(model.rows().at(0).getSpeedInMetersPerSecond(), QStringLiteral("10"));
+    QVERIFY(!model.setData(model.index(0), QStringLiteral("x"), 300));
+    QVERIFY(!model.setData(model.index(1), QStringLiteral("x"), MyListModel::AltitudeRole));
+    QVERIFY(!model.setData(model.index(0), QVariant(), MyListModel::AltitudeRole));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestMyListModel::surveyPatternAssetStartsWithEmptyHome()
+{
+    MyListModel model;
+    QVERIFY(!model.addSurveyPatternAsset(QGeoCoordinate(1, 2), QStringLiteral("10"), QStringLiteral("5"),
+                                         QStringLiteral("surveyItem"), "0", "0", "0", "0", "1", "0"));
+    QCOMPARE(model.rowCount(), 1);
+    const WaypointData home = model.rows().at(0);
+    QCOMPARE(home.getIndex(), QStringLiteral("0"));
+    QVERIFY(home.getAltitude().isEmpty());
+    QVERIFY(home.getCoordType().isEmpty());
+    // While the counter is 0 no second home row appears.
+    QVERIFY(!model.addSurveyPatternAsset(QGeoCoordinate(1, 3), QStringLiteral("10"), QStringLiteral("5"),
+                                         QStringLiteral("surveyItem"), "0", "0", "0", "0", "1", "0"));
+    QCOMPARE(model.rowCount(), 1);
+    add(model, QGeoCoordinate(1, 4));
+    QVERIFY(model.addSurveyPatternAsset(QGeoCoordinate(1, 5), QStringLiteral("10"), QStringLiteral("5"),
+                                        QStringLiteral("surveyItem"), "0", "0", "0", "0", "1", "0"));
+    QCOMPARE(indexTexts(model), QStringList({"0", "1", "2"}));
+    QCOMPARE(model.rows().at(2).getCoordType(), QStringLiteral("1"));
+}
+
+void TestMyListModel::checkMylistIsEmptyAddsHomeOnce()
+{
+    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
+    path.clearGeoPath();
+    MyListModel model;
+    const QGeoCoordinate home(18.5, 73.8);
+    QCOMPARE(model.checkMylistIsEmpty(home, "0", "0", "x", "", "", "", "", "", ""), 1);
+    QCOMPARE(path.geoPath().size(), 1);
+    QCOMPARE(path.geoPath().coordinateAt(0), home);
+    add(model, QGeoCoordinate(18.6, 73.9));
+    QCOMPARE(model.checkMylistIsEmpty(QGeoCoordinate(1, 1), "0", "0", "x", "", "", "", "", "", ""), 2);
+    QCOMPARE(path.geoPath().size(), 1);
+    path.clearGeoPath();
+}
+
+void TestMyListModel::insertAndReplaceRows()
+{
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 1));
+    add(model, QGeoCoordinate(2, 2));
+    QSignalSpy replaced(&model, &MyListModel::modelDataChanged);
+
+    model.refreshListModel(0, QGeoCoordinate(5, 5), QStringLiteral("50"), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QString(), QString());
+    QCOMPARE(replaced.count(), 1);
+    const WaypointData row = model.rows().at(0);
+    QCOMPARE(row.getLatitude(), QStringLiteral("5.000000000000000"));
+    QCOMPARE(row.getIndex(), QStringLiteral("0"));
+    QCOMPARE(row.getAltitude(), QStringLiteral("50"));
+    // Fields the arguments leave empty are emptied, not kept.
+    QVERIFY(row.getGimbalPitch().isEmpty());
+    QCOMPARE(model.rowCounter(), 2);
+
+    model.refreshListModel(2, QGeoCoordinate(9, 9), "", "", "", "", "", "", "", "", "");
+    model.refreshListModel(-1, QGeoCoordinate(9, 9), "", "", "", "", "", "", "", "", "");
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(model.rowCount(), 2);
+
+    model.addMidPathCoordIntoListAtIndex(QGeoCoordinate(3, 3), "7", 2); // at the end is allowed
+    model.addMidPathCoordIntoListAtIndex(QGeoCoordinate(3, 3), "7", 4); // beyond it is not
+    model.addMidPathCoordIntoListAtIndex(QGeoCoordinate(3, 3), "7", -1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCounter(), 3);
+}
+
+void TestMyListModel::removeRows()
+{
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 1));
+    add(model, QGeoCoordinate(2, 2));
+    add(model, QGeoCoordinate(3, 3));
+    QSignalSpy removed(&model, &MyListModel::modelDataChanged);
+
+    // Nothing to remove: neither the rows nor the numbering move.
+    model.removeAssetAtIndex(5);
+    model.removeAssetAtIndex(-1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCounter(), 3);
+    QCOMPARE(removed.count(), 0);
+
+    model.removeAssetAtIndex(1);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCounter(), 2);
+    QCOMPARE(removed.count(), 1);
+    // The remaining rows are not renumbered, so the next append repeats an index text.
+    add(model, QGeoCoordinate(4, 4));
+    QCOMPARE(indexTexts(model), QStringList({"1", "3", "3"}));
+}
+
+void TestMyListModel::indexedSettersAndReaders()
+{
+    useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Miles/Hour"));
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 1));
+    add(model, QGeoCoordinate(2, 2));
+    model.setNewAltitudeToWaypoint(QStringLiteral("200"), 1);
+    model.setNewSpeedToWaypoint(QStringLiteral("10"), 1);
+    model.setNewGimbalPitchToWaypoint(QStringLiteral("-45"), 1);
+    model.setNewGimbalYawToWaypoint(QStringLiteral("90"), 1);
+    model.setNewGimbalRollToWaypoint(QStringLiteral("5"), 1);
+    model.setNewDoConditionalDelay(QStringLiteral("12"), 1);
+    model.setNewCameraActionToWaypoint(QStringLiteral("2"), 1);
+    model.setNewAltitudeToWaypoint(QStringLiteral("999"), 2);
+    model.setNewCameraActionToWaypoint(QStringLiteral("9"), -1);
+
+    QCOMPARE(model.getAltitudeFromList(1), 200.0);
+    QCOMPARE(model.rows().at(1).getAltitudeInMeters(), QStringLiteral("60.96"));
+    QCOMPARE(model.getSpeedFromList(1), 10.0f);
+    QCOMPARE(model.rows().at(1).getSpeedInMetersPerSecond(), QStringLiteral("4.4704"));
+    QCOMPARE(model.getGimbalPitchFromList(1), -45.0f);
+    QCOMPARE(model.getGimbalYawFromList(1), 90.0f);
+    QCOMPARE(model.getGimbalRollFromList(1), 5.0f);
+    QCOMPARE(model.getDoConditionalDelayFromList(1), 12.0f);
+    QCOMPARE(model.getCameraActionFromList(1), 2.0f);
+    QCOMPARE(model.getCoordTypeFromList(1), 1.0f);
+    QCOMPARE(model.getAltitudeFromList(2), 0.0);
+    QCOMPARE(model.getCameraActionFromList(0), 6.0f);
+
+    model.setNewAltitudeToSurveyPlan(QStringLiteral("50"));
+    QCOMPARE(model.rows().at(0).getAltitudeInMeters(), QStringLiteral("15.24"));
+    QCOMPARE(model.rows().at(1).getAltitude(), QStringLiteral("50"));
+
+    model.setNewGimbalPitchToWaypoint(QStringLiteral("abc"), 0);
+    QCOMPARE(model.getGimbalPitchFromList(0), 0.0f);
+    model.setListmodelToUpdatedValue(7);
+    QCOMPARE(model.getListmodelToUpdatedValue(), 7);
+}
+
+void TestMyListModel::clearDataMarkersResets()
+{
+    MyListModel model;
+    addHome(model, QGeoCoordinate(1, 1));
+    add(model, QGeoCoordinate(2, 2));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.clearDataMarkers();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.rowCounter(), 0);
+    // The next first row is a home row again.
+    addHome(model, QGeoCoordinate(3, 3));
+    QCOMPARE(indexTexts(model), QStringList({"0"}));
+}
+
+void TestMyListModel::modelTester()
+{
+    MyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    addHome(model, QGeoCoordinate(1, 1));
+    for (int i = 0; i < 5; ++i)
+        add(model, QGeoCoordinate(1 + i * 0.01, 1));
+    model.addMidPathCoordIntoListAtIndex(QGeoCoordinate(1.005, 1), "10", 1);
+    model.refreshListModel(2, QGeoCoordinate(2, 2), "1", "1", "", "", "", "", "", "", "");
+    model.removeAssetAtIndex(0);
+    model.removeAssetAtIndex(model.rowCount() - 1);
+    model.setData(model.index(0), QStringLiteral("5"), MyListModel::GimbalYawRole);
+    model.clearDataMarkers();
+    add(model, QGeoCoordinate(1, 1));
+    QCOMPARE(model.rowCount(), 1);
+}
+
+void TestMyListModel::pathDistance_data()
+{
+    QTest::addColumn<QString>("distanceUnit");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("one row") << "Meters" << 1 << 0.0;
+    QTest::newRow("metres") << "Meters" << 2 << 111194.93;
+    QTest::newRow("feet") << "Feets" << 2 << 111194.93 * 3.281;
+    QTest::newRow("three rows") << "Meters" << 3 << 2 * 111194.93;
+}
+
+void TestMyListModel::pathDistance()
+{
+    QFETCH(QString, distanceUnit);
+    QFETCH(int, rows);
+    QFETCH(double, expected);
+    useDisplayUnits(distanceUnit, QStringLiteral("Meters/Seconds"));
+    MyListModel model;
+    for (int i = 0; i < rows; ++i)
+        add(model, QGeoCoordinate(0, i));
+    const double d = model.calcTotalPathDistance();
+    // The leg is summed in single precision, as the flight statistics do.
+    QVERIFY2(qAbs(d - expected) < qMax(1e-9, expected * 1e-6), qPrintable(QString::number(d, 'f', 3)));
+    if (rows >= 2)
+        QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionDistance(), d);
+
+    // One leg: the leg length becomes the stored path distance; fewer than two rows give 0.
+    const double leg = model.calcDistanceBetweenPreviousToCurrentCoord(0, 0, 0, 0.5);
+    if (rows < 2)
+        QCOMPARE(leg, 0.0);
+    else
+        QVERIFY(qAbs(leg - (distanceUnit == "Feets" ? 3.281 : 1.0) * 111194.93 / 2) < 1.0);
+}
+
+void TestMyListModel::planDistanceRoundTripsThroughFeet()
+{
+    useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
+    MyListModel model;
+    add(model, QGeoCoordinate(0, 0));
+    add(model, QGeoCoordinate(0, 0.01));
+    const double feet = model.printGeoCoordinates();
+    QVERIFY(qAbs(feet - 1111.9493 * 3.281) < 0.05);
+    QCOMPARE(model.getTotalPlanDistance(), feet * 0.3048);
+
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+    QVERIFY(qAbs(model.printGeoCoordinates() - 1111.9493) < 0.02);
+    QCOMPARE(model.getTotalPlanDistance(), model.printGeoCoordinates());
+    model.clearDataMarkers();
+    QCOMPARE(model.printGeoCoordinates(), 0.0);
+}
+
+void TestMyListModel::circularTime_data()
+{
+    QTest::addColumn<QString>("distanceUnit");
+    QTest::addColumn<QString>("speedUnit");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<double>("meters");
+    QTest::addColumn<QString>("time");
+
+    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << 5.0 << 1200.5 << "00:04:00";
+    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << 5.0 << 1200.5 << "00:04:00";
+    QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << 18.0 << 1200.5 << "00:04:00";
+    QTest::newRow("zero speed") << "Meters" << "Meters/Seconds" << 0.0 << 1200.5 << "00:00:00";
+    // 26 hours of flight wrap past midnight.
+    QTest::newRow("wraps after a day") << "Meters" << "Meters/Seconds" << 1.0 << 93600.5 << "02:00:00";
+}
+
+void TestMyListModel::circularTime()
+{
+    QFETCH(QString, distanceUnit);
+    QFETCH(QString, speedUnit);
+    QFETCH(double, speed);
+    QFETCH(double, meters);
+    QFETCH(QString, time);
+    useDisplayUnits(distanceUnit, speedUnit);
+    SettingsHandler::getInstance()->setFlightSpeed(speed);
+    MyListModel model;
+    add(model, QGeoCoordinate(0, 0));
+    add(model, east(meters));
+    model.calcTotalPathDistance();
+    QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionTime(), time);
+}
+
+QTEST_GUILESS_MAIN(TestMyListModel)
+#include "tst_mylistmodel.moc"
