@@ -18,6 +18,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "fence/mapobstacleavoidancemanager.h"
 #include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
@@ -33,20 +34,24 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compassparameter.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sensorscomponentcontroller.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -140,6 +145,7 @@ void registerTypes()
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
+    SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     WRAPPED_SINGLETON(CommLinkSettings);
@@ -149,8 +155,10 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
@@ -175,7 +183,10 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(CompassParameter);
     CREATABLE(ReadDatabase);
+    creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
+                                          "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
