@@ -34,6 +34,7 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
@@ -45,6 +46,11 @@
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sprayingconfiguration.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -147,8 +153,11 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(SurveyPatternCreator);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    SINGLETON(SprayingConfiguration);
+    SINGLETON(MissionStatistics);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
@@ -156,12 +165,15 @@ void registerTypes()
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
+    SINGLETON(CrossGridSurvey);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
     SINGLETON(Slider);
+    SINGLETON(RunGeoIntersection);
+    SINGLETON(SurveyPatternController);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
