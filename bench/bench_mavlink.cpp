@@ -1,8 +1,14 @@
-// Throughput of the generated MAVLink library: parsing a realistic mixed vehicle stream and packing frames.
-//   bench_mavlink                 Google Benchmark run
-//   bench_mavlink --parse-once    builds the stream, parses it once in vantrel_parse_stream() and prints
-//                                 "bytes=N frames=M" (for counting instructions under callgrind)
+// Throughput of the generated MAVLink library: parsing two vehicle streams and packing frames.
+//   bench_mavlink                          Google Benchmark run
+//   bench_mavlink --parse-once [STREAM]    builds STREAM ("mixed", the default, or "telemetry"), parses it once
+//                                          in vantrel_parse_stream() and prints "bytes=N frames=M" (for
+//                                          counting instructions under callgrind)
+//   bench_mavlink --station-once [STREAM]  the same stream once through the station's own receive loop
+//                                          (MySerialPort::readData, no transport), printed the same way
 #include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +17,8 @@
 
 #include "mavlink.h"
 #include "mavlink_test_table.h"
+
+#include "link/myserialport.h"
 
 namespace {
 
@@ -37,41 +45,74 @@ struct Stream {
     size_t frames = 0;
 };
 
-// MAVLink 1 and 2 frames (about a quarter MAVLink 1), payloads with realistic zero bytes, and about 3 % of
-// the bytes random garbage between frames.
-const Stream &mixedStream()
+struct StreamShape {
+    const StreamEntry *mix;
+    size_t mixCount;
+    unsigned mavlink1Share; // MAVLink 1 frames per `shareOf` frames
+    unsigned shareOf;
+    bool garbageHasStartBytes;
+    uint32_t seed;
+};
+
+// Frames drawn from the mix with the given share of MAVLink 1, payloads with realistic zero bytes, and about
+// 3 % of the bytes random garbage between frames.
+Stream buildStream(const StreamShape &shape)
 {
-    static Stream s = [] {
-        Stream out;
-        out.bytes.reserve(kStreamBytes + 600);
-        std::mt19937 rng(12345);
-        std::vector<const mvt_message_t *> pool;
-        for (const StreamEntry &e : kMix) {
-            const mvt_message_t *m = mvt_find_message_id(e.id);
-            for (int i = 0; i < e.weight && m; ++i) pool.push_back(m);
-        }
-        mavlink_status_t v1{}, v2{};
-        v1.flags = MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
-        size_t frameBytes = 0;
-        while (out.bytes.size() < kStreamBytes) {
-            const mvt_message_t *m = pool[rng() % pool.size()];
-            uint8_t record[256];
-            for (int i = 0; i < m->len; ++i) record[i] = (rng() % 10 < 3) ? 0 : uint8_t(rng());
-            mavlink_message_t msg;
-            const bool useV1 = rng() % 4 == 0;
-            m->encode_status(1, 1, useV1 ? &v1 : &v2, &msg, record);
-            uint8_t wire[MAVLINK_MAX_PACKET_LEN];
-            const uint16_t n = mavlink_msg_to_send_buffer(wire, &msg);
-            out.bytes.insert(out.bytes.end(), wire, wire + n);
-            frameBytes += n;
-            ++out.frames;
-            // Garbage: a burst now and then, so that it makes up about 3 % of the stream.
-            if (rng() % 25 == 0) {
-                while (out.bytes.size() * 97 < frameBytes * 100) out.bytes.push_back(uint8_t(rng()));
+    Stream out;
+    out.bytes.reserve(kStreamBytes + 600);
+    std::mt19937 rng(shape.seed);
+    std::vector<const mvt_message_t *> pool;
+    for (size_t k = 0; k < shape.mixCount; ++k) {
+        const mvt_message_t *m = mvt_find_message_id(shape.mix[k].id);
+        for (int i = 0; i < shape.mix[k].weight && m; ++i) pool.push_back(m);
+    }
+    mavlink_status_t v1{}, v2{};
+    v1.flags = MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+    size_t frameBytes = 0;
+    while (out.bytes.size() < kStreamBytes) {
+        const mvt_message_t *m = pool[rng() % pool.size()];
+        uint8_t record[256];
+        for (int i = 0; i < m->len; ++i) record[i] = (rng() % 10 < 3) ? 0 : uint8_t(rng());
+        mavlink_message_t msg;
+        const bool useV1 = rng() % shape.shareOf < shape.mavlink1Share;
+        m->encode_status(1, 1, useV1 ? &v1 : &v2, &msg, record);
+        uint8_t wire[MAVLINK_MAX_PACKET_LEN];
+        const uint16_t n = mavlink_msg_to_send_buffer(wire, &msg);
+        out.bytes.insert(out.bytes.end(), wire, wire + n);
+        frameBytes += n;
+        ++out.frames;
+        // Garbage: a burst now and then, so that it makes up about 3 % of the stream.
+        if (rng() % 25 == 0) {
+            while (out.bytes.size() * 97 < frameBytes * 100) {
+                uint8_t b = uint8_t(rng());
+                if (!shape.garbageHasStartBytes && (b == MAVLINK_STX || b == MAVLINK_STX_MAVLINK1)) b = uint8_t(b - 2);
+                out.bytes.push_back(b);
             }
         }
-        return out;
-    }();
+    }
+    return out;
+}
+
+// A wide message set, three quarters MAVLink 2 (about 43 bytes per frame); its garbage may hold start bytes.
+const Stream &mixedStream()
+{
+    static const Stream s = buildStream({kMix, sizeof(kMix) / sizeof(kMix[0]), 1, 4, true, 12345});
+    return s;
+}
+
+// The telemetry an autopilot streams by default, mostly MAVLink 1, at the usual relative rates (about 33 bytes
+// per frame): attitude fast, the HUD and position data at a few hertz, status and RC at 1-2 Hz, the heartbeats
+// of the autopilot and its companion components, a parameter download now and then, a rare text.
+const StreamEntry kTelemetryMix[] = {
+    {MAVLINK_MSG_ID_HEARTBEAT, 7}, {MAVLINK_MSG_ID_ATTITUDE, 10}, {MAVLINK_MSG_ID_SYS_STATUS, 2},
+    {MAVLINK_MSG_ID_GPS_RAW_INT, 2}, {MAVLINK_MSG_ID_RC_CHANNELS, 2}, {MAVLINK_MSG_ID_SERVO_OUTPUT_RAW, 2},
+    {MAVLINK_MSG_ID_VFR_HUD, 4}, {MAVLINK_MSG_ID_PARAM_VALUE, 3}, {MAVLINK_MSG_ID_STATUSTEXT, 1},
+};
+
+const Stream &telemetryStream()
+{
+    static const Stream s =
+        buildStream({kTelemetryMix, sizeof(kTelemetryMix) / sizeof(kTelemetryMix[0]), 4, 5, false, 4242});
     return s;
 }
 
@@ -89,9 +130,8 @@ extern "C" __attribute__((noinline)) size_t vantrel_parse_stream(const uint8_t *
     return frames;
 }
 
-static void BM_ParseMixedStream(benchmark::State &state)
+static void parseStream(benchmark::State &state, const Stream &s)
 {
-    const Stream &s = mixedStream();
     size_t frames = 0;
     for (auto _ : state) {
         frames += vantrel_parse_stream(s.bytes.data(), s.bytes.size());
@@ -100,7 +140,17 @@ static void BM_ParseMixedStream(benchmark::State &state)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["frames_per_pass"] = double(frames) / double(state.iterations());
 }
+static void BM_ParseMixedStream(benchmark::State &state)
+{
+    parseStream(state, mixedStream());
+}
 BENCHMARK(BM_ParseMixedStream)->Unit(benchmark::kMillisecond);
+
+static void BM_ParseTelemetryStream(benchmark::State &state)
+{
+    parseStream(state, telemetryStream());
+}
+BENCHMARK(BM_ParseTelemetryStream)->Unit(benchmark::kMillisecond);
 
 // Packing and serializing the same mix of messages, MAVLink 2.
 static void BM_PackMixed(benchmark::State &state)
@@ -145,13 +195,46 @@ static void BM_PackHeartbeat(benchmark::State &state)
 }
 BENCHMARK(BM_PackHeartbeat);
 
+namespace {
+
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+const Stream *streamNamed(const char *name)
+{
+    if (std::strcmp(name, "mixed") == 0) return &mixedStream();
+    if (std::strcmp(name, "telemetry") == 0) return &telemetryStream();
+    std::fprintf(stderr, "unknown stream %s (mixed, telemetry)\n", name);
+    return nullptr;
+}
+
+// The station's receive loop over the whole stream; callgrind counts readData less the dispatch it calls.
+int stationParseOnce(int argc, char **argv, const Stream &s)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    MySerialPort *link = MySerialPort::getInstance();
+    link->setInterFace(99); // no transport: nothing the handlers send leaves
+    size_t frames = 0;
+    QObject counter;
+    QObject::connect(link, &MySerialPort::heartbeatSignal, &counter, [&] { ++frames; });
+    const QByteArray bytes(reinterpret_cast<const char *>(s.bytes.data()), int(s.bytes.size()));
+    link->readData(bytes);
+    std::printf("bytes=%zu heartbeats=%zu packed=%zu\n", s.bytes.size(), frames, s.frames);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--parse-once") == 0) {
-            const Stream &s = mixedStream();
-            const size_t frames = vantrel_parse_stream(s.bytes.data(), s.bytes.size());
-            std::printf("bytes=%zu frames=%zu packed=%zu\n", s.bytes.size(), frames, s.frames);
+        const bool parseOnce = std::strcmp(argv[i], "--parse-once") == 0;
+        if (parseOnce || std::strcmp(argv[i], "--station-once") == 0) {
+            const Stream *s = streamNamed(i + 1 < argc ? argv[i + 1] : "mixed");
+            if (!s) return 1;
+            if (!parseOnce) return stationParseOnce(argc, argv, *s);
+            const size_t frames = vantrel_parse_stream(s->bytes.data(), s->bytes.size());
+            std::printf("bytes=%zu frames=%zu packed=%zu\n", s->bytes.size(), frames, s->frames);
             return 0;
         }
     }

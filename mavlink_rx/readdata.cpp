@@ -15,38 +15,19 @@ mavlink_message_t &linkReceiveBuffer()
     return buffer;
 }
 
-// mavlink_parse_char on explicit records: the link's channel status is the link's own table (shared
-// with its senders), not the per-file table the library would pick.
-uint8_t parseByte(mavlink_message_t *rxBuffer, mavlink_status_t *status, uint8_t c,
-                  mavlink_message_t *message)
-{
-    mavlink_status_t scratch;
-    const uint8_t result = mavlink_frame_char_buffer(rxBuffer, status, c, message, &scratch);
-    if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
-        status->parse_error++;
-        status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
-        status->parse_state = MAVLINK_PARSE_STATE_IDLE;
-        // The byte that ended a bad frame may start the next MAVLink 2 frame.
-        if (c == MAVLINK_STX) {
-            status->parse_state = MAVLINK_PARSE_STATE_GOT_STX;
-            rxBuffer->len = 0;
-            mavlink_start_checksum(rxBuffer);
-        }
-        return 0;
-    }
-    return result;
-}
-
 } // namespace
 
 void MySerialPort::readData(QByteArray mdata)
 {
     mavlink_message_t message;
+    // The library's parser on the link's own channel status (shared with its senders) rather than the
+    // per-file table mavlink_parse_char would pick; its restart after a bad frame is the library's too.
     mavlink_status_t *status = linkChannelStatus(MAVLINK_COMM_0);
     mavlink_message_t *rxBuffer = &linkReceiveBuffer();
-    for (int i = 0; i < mdata.size(); ++i) {
-        const uint8_t byte = static_cast<uint8_t>(mdata.at(i));
-        if (parseByte(rxBuffer, status, byte, &message) != MAVLINK_FRAMING_OK)
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(mdata.constData());
+    const int size = mdata.size();
+    for (int i = 0; i < size; ++i) {
+        if (mavlink_parse_char_buffer(rxBuffer, status, bytes[i], &message, nullptr) != MAVLINK_FRAMING_OK)
             continue;
         checkProtocolVersion();
         dispatchMessage(message);

@@ -137,6 +137,8 @@ private slots:
     void crcExtraDecidesAcceptance_data();
     void crcExtraDecidesAcceptance();
     void commandAckRecordAndRow();
+    void gettersOfShortFrameReadZeros_data();
+    void gettersOfShortFrameReadZeros();
     void statusCountersAndFlags();
     void channelParserKeepsStateAcrossCalls();
 };
@@ -639,7 +641,7 @@ void TestMavlinkLib::commandAckRecordAndRow()
     QCOMPARE(int(ack.target_component), 190);
     QCOMPARE(int(sizeof(mavlink_command_ack_t)), 10);
 
-    // 3 bytes: the extension fields decode as zero although the buffer still holds the older bytes.
+    // 3 bytes: the extension fields decode as zero, whatever the frame before left in the buffer.
     p.feed(buildFrame(true, MAVLINK_MSG_ID_COMMAND_ACK, {0x90, 0x01, 0}, 143, 2));
     QCOMPARE(int(p.frames.size()), 2);
     mavlink_msg_command_ack_decode(&p.frames[1], &ack);
@@ -648,6 +650,31 @@ void TestMavlinkLib::commandAckRecordAndRow()
     QCOMPARE(int(ack.progress), 0);
     QCOMPARE(ack.result_param2, 0);
     QCOMPARE(int(ack.target_system), 0);
+}
+
+void TestMavlinkLib::gettersOfShortFrameReadZeros_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < MVT_MESSAGE_COUNT; ++i) QTest::newRow(mvt_messages[i].name) << i;
+}
+
+void TestMavlinkLib::gettersOfShortFrameReadZeros()
+{
+    // A full frame of 0xA5 bytes, then the same message with a one-byte payload: every getter of the short
+    // frame must see what its decoded record holds (zeros past the first byte), not the older bytes.
+    QFETCH(int, index);
+    const mvt_message_t &m = mvt_messages[index];
+    Parser p;
+    p.feed(buildFrame(true, m.id, Bytes(m.len, 0xA5), m.crc_extra, 1));
+    p.feed(buildFrame(true, m.id, Bytes(1, 0x5A), m.crc_extra, 2));
+    QCOMPARE(int(p.frames.size()), 2);
+    const mavlink_message_t &shortFrame = p.frames[1];
+    QCOMPARE(int(shortFrame.len), 1);
+    std::vector<uint8_t> record(m.len, 0xEE);
+    m.decode(&shortFrame, record.data());
+    QCOMPARE(int(record[0]), 0x5A);
+    for (size_t i = 1; i < record.size(); ++i) QCOMPARE(int(record[i]), 0);
+    QCOMPARE(m.getter_mismatches(&shortFrame, record.data()), 0);
 }
 
 void TestMavlinkLib::statusCountersAndFlags()

@@ -47,6 +47,8 @@ private slots:
     void chunking_data();
     void chunking();
     void badChecksumIsDropped();
+    void badFrameEndingInStartByteRestarts_data();
+    void badFrameEndingInStartByteRestarts();
     void signedFrameIsHandled();
 
 private:
@@ -239,6 +241,30 @@ void TestHeartbeat::badChecksumIsDropped()
     QSignalSpy beatSpy(m_link, &MySerialPort::heartbeatSignal);
     m_link->readData(bad + vehicleHeartbeat(0x51));
     QCOMPARE(beatSpy.count(), 1);
+}
+
+void TestHeartbeat::badFrameEndingInStartByteRestarts_data()
+{
+    QTest::addColumn<QByteArray>("noise");
+    // Line noise holding a start byte opens a false frame whose last checksum byte is the 0xFD of the
+    // vehicle's next frame: the parser must restart there as MAVLink 2, whatever the false frame was.
+    QTest::newRow("false MAVLink 1 frame") << QByteArray("\x11\xFE\x00\x01\x02\x03\x04\x05", 8);
+    QTest::newRow("false MAVLink 2 frame")
+        << QByteArray("\x11\xFD\x00\x00\x00\x01\x02\x03\x04\x00\x00\x05", 12);
+}
+
+void TestHeartbeat::badFrameEndingInStartByteRestarts()
+{
+    QFETCH(QByteArray, noise);
+    QSignalSpy beatSpy(m_link, &MySerialPort::heartbeatSignal);
+    m_link->readData(noise + vehicleHeartbeat(0x51));
+    QCOMPARE(beatSpy.count(), 1);
+    const auto msg = beatSpy.at(0).at(0).value<mavlink_message_t>();
+    QCOMPARE(int(msg.magic), int(MAVLINK_STX));
+    QCOMPARE(int(msg.len), 9);
+    // The stream goes on normally after it, in either framing.
+    m_link->readData(vehicleHeartbeat(0x51) + MavFrames::heartbeat(2, 3, 0x51, 0, 4, from(1, 1, 1)));
+    QCOMPARE(beatSpy.count(), 3);
 }
 
 void TestHeartbeat::signedFrameIsHandled()

@@ -292,28 +292,37 @@ MAVLINK_HELPER unsigned int mavlink_get_proto_version(uint8_t chan)
 
 /* ---- Dialect table ---- */
 
-MAVLINK_HELPER const mavlink_msg_entry_t *mavlink_get_msg_entry(uint32_t msgid)
+MAVLINK_HELPER const mavlink_msg_entry_t *_mav_msg_entries(void)
 {
     static const mavlink_msg_entry_t mavlink_message_crcs[] = MAVLINK_MESSAGE_CRCS;
-    /* Bisection over the table sorted by id. */
-    uint32_t low = 0, high = (uint32_t)(sizeof(mavlink_message_crcs) / sizeof(mavlink_message_crcs[0])) - 1;
+    return mavlink_message_crcs;
+}
+
+/* Row of msgid in the table, -1 when the id is not in the set. Ids below 256 (every MAVLink 1 frame and
+ * the bulk of any stream) are looked up directly; the rest by bisection. */
+MAVLINK_HELPER int _mav_msg_row(uint32_t msgid)
+{
+    static const uint8_t rows_below_256[256] = MAVLINK_MESSAGE_ROWS_BELOW_256;
+    if (msgid < 256) {
+        return (int)rows_below_256[msgid] - 1;
+    }
+    const mavlink_msg_entry_t *t = _mav_msg_entries();
+    uint32_t low = MAVLINK_MESSAGE_FIRST_HIGH_ROW, high = MAVLINK_DIALECT_MESSAGE_COUNT;
     while (low < high) {
-        uint32_t mid = (low + 1 + high) / 2;
-        if (msgid < mavlink_message_crcs[mid].msgid) {
-            high = mid - 1;
-            continue;
+        const uint32_t mid = low + (high - low) / 2;
+        if (t[mid].msgid < msgid) {
+            low = mid + 1;
+        } else {
+            high = mid;
         }
-        if (msgid > mavlink_message_crcs[mid].msgid) {
-            low = mid;
-            continue;
-        }
-        low = mid;
-        break;
     }
-    if (mavlink_message_crcs[low].msgid != msgid) {
-        return NULL;
-    }
-    return &mavlink_message_crcs[low];
+    return (low < MAVLINK_DIALECT_MESSAGE_COUNT && t[low].msgid == msgid) ? (int)low : -1;
+}
+
+MAVLINK_HELPER const mavlink_msg_entry_t *mavlink_get_msg_entry(uint32_t msgid)
+{
+    const int row = _mav_msg_row(msgid);
+    return row < 0 ? NULL : &_mav_msg_entries()[row];
 }
 
 /* ---- Sending ---- */
@@ -597,8 +606,9 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
         break;
 
     case MAVLINK_PARSE_STATE_GOT_PAYLOAD: {
-        const mavlink_msg_entry_t *e = mavlink_get_msg_entry(rxmsg->msgid);
-        const uint8_t crc_extra = e ? e->crc_extra : 0;
+        static const uint8_t record_lens[] = MAVLINK_MESSAGE_RECORD_LENS;
+        const int row = _mav_msg_row(rxmsg->msgid);
+        const uint8_t crc_extra = row >= 0 ? _mav_msg_entries()[row].crc_extra : 0;
         /* Header and payload are checksummed here in one pass rather than byte by byte. */
         uint8_t hdr[MAVLINK_CORE_HEADER_LEN];
         uint8_t n = 0;
@@ -621,9 +631,10 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
         status->parse_state = (c != (rxmsg->checksum & 0xFF)) ? MAVLINK_PARSE_STATE_GOT_BAD_CRC1
                                                               : MAVLINK_PARSE_STATE_GOT_CRC1;
         rxmsg->ck[0] = c;
-        /* Short payloads (MAVLink 2 truncation, older senders) read as zeros up to the known length. */
-        if (e && status->packet_idx < e->max_msg_len) {
-            memset(&_MAV_PAYLOAD_NON_CONST(rxmsg)[status->packet_idx], 0, e->max_msg_len - status->packet_idx);
+        /* Short payloads (MAVLink 2 truncation, older senders) read as zeros up to the record's length, which
+         * may exceed the table's max_msg_len: the getters read the whole record. */
+        if (row >= 0 && status->packet_idx < record_lens[row]) {
+            memset(&_MAV_PAYLOAD_NON_CONST(rxmsg)[status->packet_idx], 0, record_lens[row] - status->packet_idx);
         }
         break;
     }
