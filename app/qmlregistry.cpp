@@ -45,9 +45,11 @@
 #include "setup/advancesetting.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compassparameter.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sensorscomponentcontroller.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/rungeointersection.h"
@@ -189,7 +191,10 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(CompassParameter);
     CREATABLE(ReadDatabase);
+    creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
+                                          "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
