@@ -39,6 +39,7 @@
 #include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
@@ -164,6 +165,7 @@ void registerTypes()
     SINGLETON(CameraGimbalSettings);
     SINGLETON(SprayingConfiguration);
     SINGLETON(MissionStatistics);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
