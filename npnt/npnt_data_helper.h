@@ -26,6 +26,9 @@ public:
     double getGeofenceRTLLongitude() const { return m_rtlLongitude; }
     void setMissionWayPointsList(QList<QGeoCoordinate> list) { m_missionWayPoints = list; }
     QList<QGeoCoordinate> getMissionWayPointsList() const { return m_missionWayPoints; }
+    // Vertices of the fence of the applied permission artefact; empty until one is applied.
+    QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
+    void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
 
 signals:
     void droneIdPropertyChanged(QString droneId);
@@ -35,6 +38,7 @@ private:
     double m_rtlLatitude = 0;
     double m_rtlLongitude = 0;
     QList<QGeoCoordinate> m_missionWayPoints;
+    QList<QGeoCoordinate> m_paFenceCoordinateList;
 };
 
 #endif // NPNT_DATA_HELPER_H
