@@ -40,11 +40,17 @@
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
+#include "setup/airframe.h"
+#include "setup/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
+#include "setup/parachutesetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/setflightparameters.h"
+#include "setup/terrainsettings.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -153,6 +159,7 @@ void registerTypes()
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
+    WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
@@ -161,7 +168,9 @@ void registerTypes()
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
+    SINGLETON(TerrainSettings);
     SINGLETON(Slider);
+    SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
@@ -173,10 +182,13 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(AirFrame);
+    CREATABLE(SetFlightParameters);
     CREATABLE(ReadDatabase);
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+    CREATABLE(AltitudeSetup);
 }
 
 #undef SINGLETON
