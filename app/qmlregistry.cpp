@@ -16,6 +16,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "fence/mapobstacleavoidancemanager.h"
 #include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
@@ -31,6 +32,7 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
@@ -144,6 +146,7 @@ void registerTypes()
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
+    SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     WRAPPED_SINGLETON(CommLinkSettings);
@@ -153,6 +156,7 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
+    SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(MavlinkAdapter);

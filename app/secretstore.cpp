@@ -24,6 +24,7 @@ namespace {
 constexpr int kKeyLen = 32;
 constexpr int kNonceLen = 12;
 constexpr int kTagLen = 16;
+constexpr int kMaxVersionLength = 3;
 // Binds every ciphertext to the format version.
 const QByteArray kAad("vantrel-secret-v1");
 
@@ -135,6 +136,24 @@ bool SecretStore::isProtected(const QString &stored)
     return stored.startsWith(prefix);
 }
 
+bool SecretStore::looksProtected(const QString &stored)
+{
+    // "enc", a short version tag of letters and digits, ":" - whatever the version, such a value
+    // was protected once and is never clear text.
+    if (!stored.startsWith(QLatin1String("enc")))
+        return false;
+    const int colon = stored.indexOf(QLatin1Char(':'), 3);
+    if (colon < 4 || colon > 3 + kMaxVersionLength)
+        return false;
+    for (int i = 3; i < colon; ++i) {
+        const QChar c = stored.at(i);
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    }
+    return true;
+}
+
 QString SecretStore::protect(const QString &clear)
 {
     QByteArray key;
@@ -179,8 +198,14 @@ QString SecretStore::protect(const QString &clear)
 
 QString SecretStore::unprotect(const QString &stored)
 {
-    if (!isProtected(stored))
-        return stored;
+    if (!isProtected(stored)) {
+        if (!looksProtected(stored))
+            return stored;
+        // A damaged prefix or a version this build does not know: handing it on as clear text
+        // would send protected bytes as a token.
+        qDebug() << "SecretStore: a protected value of unknown version is refused";
+        return QString();
+    }
 
     const QByteArray raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);

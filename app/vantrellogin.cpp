@@ -64,10 +64,15 @@ bool VantrelLogin::writeArrayFile(const QString &fileName, const QJsonArray &arr
 
 void VantrelLogin::addVantrelLoginProcessLogs(QString loginType, QString loginTextLogs)
 {
+    const QString text = isSecretType(loginType) ? SecretStore::protect(loginTextLogs) : loginTextLogs;
+    // A secret that could not be protected is not stored at all, like a failed write.
+    if (isSecretType(loginType) && text.isEmpty()) {
+        qDebug() << "VantrelLogin: cannot protect the" << loginType << "record - the old file is kept";
+        return;
+    }
     QJsonObject record;
     record.insert(QStringLiteral("Type"), loginType);
-    record.insert(QStringLiteral("TextLog"),
-                  isSecretType(loginType) ? SecretStore::protect(loginTextLogs) : loginTextLogs);
+    record.insert(QStringLiteral("TextLog"), text);
     record.insert(QStringLiteral("Date and Time"), now());
     QJsonObject wrapped;
     wrapped.insert(QStringLiteral("LoginData"), record);
@@ -160,8 +165,13 @@ bool VantrelLogin::getPreviousLoginFlag()
 void VantrelLogin::storeSystemPassword(QString systemPassword)
 {
     qDebug() << "storeSystemPassword";
+    const QString stored = SecretStore::protect(systemPassword);
+    if (stored.isEmpty()) {
+        qDebug() << "VantrelLogin: cannot protect the password - the old file is kept";
+        return;
+    }
     QJsonObject entry;
-    entry.insert(QStringLiteral("Password"), SecretStore::protect(systemPassword));
+    entry.insert(QStringLiteral("Password"), stored);
     entry.insert(QStringLiteral("Date and Time"), now());
     QJsonObject wrapped;
     wrapped.insert(QStringLiteral("Vantrel"), entry);

@@ -1,6 +1,11 @@
 #include "fence/mapcirclelistmodel.h"
 
+#include "base/jsonfile.h"
 #include "base/textroletable.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 const TextRoleTable<WaypointData> &roles()
@@ -13,6 +18,12 @@ const TextRoleTable<WaypointData> &roles()
     };
     return table;
 }
+
+// The file's own key names, spelling included.
+const QString kCircleKey = QStringLiteral("Obstacle-Cirle");
+const QString kLatitudeKey = QStringLiteral("Obstacle-Latitude");
+const QString kLongitudeKey = QStringLiteral("Obstacle-Longitude");
+const QString kRadiusKey = QStringLiteral("Obstacle-Radius");
 } // namespace
 
 MapCircleListModel::MapCircleListModel(QObject *parent)
@@ -38,4 +49,86 @@ bool MapCircleListModel::setData(const QModelIndex &index, const QVariant &value
 QHash<int, QByteArray> MapCircleListModel::roleNames() const
 {
     return roles().roleNames();
+}
+
+bool MapCircleListModel::addMapCircleListModel(QGeoCoordinate coord, QString radius)
+{
+    if (m_circleCounter >= kMaxCircles)
+        return false;
+    qDebug() << "MapCircleListModel :" << coord;
+    ++m_circleCounter;
+    WaypointData row;
+    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
+    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    row.setRadius(radius);
+    row.setIndex(QString::number(m_circleCounter));
+    const int at = m_circleRows.size();
+    beginInsertRows(QModelIndex(), at, at);
+    m_circleRows.append(row);
+    endInsertRows();
+    return true;
+}
+
+void MapCircleListModel::clearMapCircleModel()
+{
+    m_circleCounter = 0;
+    beginResetModel();
+    m_circleRows.clear();
+    endResetModel();
+}
+
+bool MapCircleListModel::removeMapCircleAtIndex(int index)
+{
+    if (index >= 0 && index < m_circleRows.size()) {
+        beginRemoveRows(QModelIndex(), index, index);
+        m_circleRows.removeAt(index);
+        endRemoveRows();
+    } else {
+        qDebug() << "MapCircleListModel: removeMapCircleAtIndex index out of range" << index;
+    }
+    emit mapCircleModelChanged();
+    return true;
+}
+
+bool MapCircleListModel::saveObstacleAVData(QString m_FilePath)
+{
+    qDebug() << "from saveObstacleAVData : " << m_circleRows.size();
+    // An empty model writes an empty list, so circles deleted before the save stay deleted.
+    QJsonArray circles;
+    for (const WaypointData &row : m_circleRows) {
+        circles.append(QJsonObject{{kCircleKey, QJsonObject{{kLatitudeKey, row.getLatitude().toDouble()},
+                                                            {kLongitudeKey, row.getLongitude().toDouble()},
+                                                            {kRadiusKey, row.getRadius().toDouble()}}}});
+    }
+    return writeJsonDocument(m_FilePath, QJsonDocument(circles), "MapCircleListModel");
+}
+
+void MapCircleListModel::readObstacleAVDataFile(QString m_FilePath)
+{
+    m_readRecords.clear();
+    qDebug().noquote() << "file name is : " + m_FilePath;
+    const QJsonDocument document = readJsonDocument(m_FilePath);
+    if (document.isNull())
+        return;
+    // A top-level object holds no circle.
+    const QJsonArray circles = document.array();
+    for (const QJsonValue &value : circles) {
+        const QJsonObject circle = value.toObject().value(kCircleKey).toObject();
+        WaypointData record;
+        record.setLatitude(QString::number(circle.value(kLatitudeKey).toDouble(), 'f', 15));
+        record.setLongitude(QString::number(circle.value(kLongitudeKey).toDouble(), 'f', 15));
+        record.setRadius(QString::number(circle.value(kRadiusKey).toDouble(), 'f', 6));
+        m_readRecords.append(record);
+        qDebug() << "readObstacleAVDataFile " << value;
+    }
+    openObstacleAVDataOnMap();
+}
+
+void MapCircleListModel::openObstacleAVDataOnMap()
+{
+    clearMapCircleModel();
+    for (const WaypointData &record : m_readRecords) {
+        addMapCircleListModel(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
+                              record.getRadius());
+    }
 }

@@ -1,6 +1,7 @@
 #ifndef OBSTACLECIRCLEHELPER_H
 #define OBSTACLECIRCLEHELPER_H
 
+#include <QMetaType>
 #include <QString>
 
 // One obstacle circle: centre, radius, altitude and index as text.
@@ -25,5 +26,7 @@ private:
     QString m_altitude;
     QString m_index;
 };
+
+Q_DECLARE_METATYPE(ObstacleCircleHelper)
 
 #endif // OBSTACLECIRCLEHELPER_H

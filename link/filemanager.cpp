@@ -333,7 +333,15 @@ void FileManager::listDirectory(QString path)
     m_listDirectoryPath = path;
     m_operationState = kCOList;
     m_listEntryOffset = 0;
+    m_directoryEntries.clear();
+    m_listClock.start();
     _sendListCommand();
+}
+
+void FileManager::setListLimits(uint32_t maxEntries, int maxDurationMs)
+{
+    m_maxListEntries = maxEntries;
+    m_maxListDurationMs = maxDurationMs;
 }
 
 void FileManager::_sendListCommand()
@@ -390,6 +398,17 @@ void FileManager::_listAckResponse(const Request &reply)
     }
     // The listing ends with an empty reply or the end-of-file NAK to the next request.
     m_listEntryOffset += entries;
+    // A vehicle that never ends the listing would grow the entries without limit.
+    if (m_listEntryOffset > m_maxListEntries) {
+        m_operationState = kCOIdle;
+        _emitErrorMessage(QStringLiteral("List: more than %1 entries, listing stopped").arg(m_maxListEntries));
+        return;
+    }
+    if (m_listClock.elapsed() > m_maxListDurationMs) {
+        m_operationState = kCOIdle;
+        _emitErrorMessage(QStringLiteral("List: no end after %1 ms, listing stopped").arg(m_maxListDurationMs));
+        return;
+    }
     _sendListCommand();
 }
 
@@ -629,6 +648,14 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
             return;
         }
         const uint32_t missing = offset - m_nextReadOffset;
+        if (missing > kGapWindow - m_gapBytes) {
+            // Too far ahead of what arrived: dropped like a lost packet. The resend count is kept,
+            // so the burst is asked for again from the first missing byte, or the download ends.
+            qDebug() << "FileManager: burst data at" << offset << "dropped, beyond the gap window from"
+                     << m_nextReadOffset;
+            m_replyTimer.start(kReplyTimeoutMs);
+            return;
+        }
         m_gapList.append(Gap{m_nextReadOffset, missing});
         m_gapBytes += missing;
         m_nextReadOffset = offset;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -75,6 +76,12 @@ public:
     static constexpr int kHeaderSize = 12;
     static constexpr int kResendLimit = 6;
     static constexpr int kReplyTimeoutMs = 100;
+    // A listing that goes on past these is not a real folder: it ends with an error.
+    static constexpr uint32_t kMaxListEntries = 20000;
+    static constexpr int kMaxListDurationMs = 120000;
+    // Bytes a burst may leave missing (as gaps) ahead of what arrived; a packet that would open a
+    // larger hole is dropped, so memory only grows with received data plus this window.
+    static constexpr uint32_t kGapWindow = 4u * 1024u * 1024u;
 
     // The 251-byte payload field of FILE_TRANSFER_PROTOCOL, little-endian on the wire.
     struct __attribute__((packed)) Request
@@ -109,6 +116,8 @@ public:
     QStringList getListEntries() const { return m_directoryEntries; }
     void downloadPath(const QString &from, const QDir &toDir);
     void burstDownloadPath(const QString &from, const QDir &toDir);
+    // Bounds of one listing (kMaxListEntries, kMaxListDurationMs unless changed here).
+    void setListLimits(uint32_t maxEntries, int maxDurationMs);
 
 public slots:
     void receiveMessage(mavlink_message_t message);
@@ -167,6 +176,9 @@ private:
     Request m_storedRequest;
     uint32_t m_listEntryOffset = 0;
     QString m_listDirectoryPath;
+    QElapsedTimer m_listClock;
+    uint32_t m_maxListEntries = kMaxListEntries;
+    int m_maxListDurationMs = kMaxListDurationMs;
     uint8_t m_sessionId = 0;
     uint32_t m_uploadOffset = 0;
     uint32_t m_uploadBlockSize = 0;

@@ -1,5 +1,10 @@
 #include "app/secretstore.h"
+#include "app/vantrellogin.h"
 #include "messagecapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +30,9 @@ private slots:
     void otherUsersKeyCannotRead();
     void keyFileRepair_data();
     void keyFileRepair();
+    void protectedLookingValues_data();
+    void protectedLookingValues();
+    void keyThatCannotBeWrittenStoresNothing();
 
 private:
     QTemporaryDir m_config;
@@ -170,6 +178,91 @@ void TestSecretStore::keyFileRepair()
     QCOMPARE(::stat(QFile::encodeName(keyPath).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
     QVERIFY(!QFile::exists(keyPath + QStringLiteral(".new.") + QString::number(QCoreApplication::applicationPid())));
+}
+
+void TestSecretStore::protectedLookingValues_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("clearText");
+    const QString body = SecretStore::protect(QStringLiteral("a-real-token")).mid(5);
+    QTest::newRow("damaged version") << QStringLiteral("encA:") + body << false;
+    QTest::newRow("unknown version") << QStringLiteral("enc2:") + body << false;
+    QTest::newRow("longer version") << QStringLiteral("enc10:") + body << false;
+    QTest::newRow("version with a damaged byte") << QStringLiteral("enc1x:") + body << false;
+    QTest::newRow("no version") << QStringLiteral("enc:abc") << true;
+    QTest::newRow("capital E") << QStringLiteral("Enc1:abc") << true;
+    QTest::newRow("word, no colon") << QStringLiteral("encyclopedia") << true;
+    QTest::newRow("colon far away") << QStringLiteral("encrypted-later:x") << true;
+}
+
+void TestSecretStore::protectedLookingValues()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, clearText);
+    MessageCapture capture;
+    const QString out = SecretStore::unprotect(stored);
+    if (clearText) {
+        QCOMPARE(out, stored);
+        return;
+    }
+    QVERIFY2(out.isEmpty(), qPrintable(out));
+    QVERIFY(!capture.firstContaining(QStringLiteral("SecretStore:")).isNull());
+    for (const QString &m : capture.messages())
+        QVERIFY2(!m.contains(stored.mid(5, 12)), qPrintable(m));
+}
+
+void TestSecretStore::keyThatCannotBeWrittenStoresNothing()
+{
+    // A fresh user folder where the key's temporary file cannot be created (a folder holds its name).
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString keyDir = other.path() + QStringLiteral("/zorv");
+    const QString blocker = keyDir + QStringLiteral("/secret.key.new.") + QString::number(QCoreApplication::applicationPid());
+    QVERIFY(QDir().mkpath(blocker));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+    auto restore = qScopeGuard([this] { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path())); });
+
+    {
+        MessageCapture capture;
+        QCOMPARE(SecretStore::protect(QStringLiteral("token-xyz")), QString());
+        QVERIFY(!capture.firstContaining(QStringLiteral("SecretStore: cannot create the key file")).isNull());
+    }
+    QVERIFY(!QFile::exists(keyDir + QStringLiteral("/secret.key")));
+
+    // The store calls fail like a failed write: the files keep what they held.
+    VantrelLogin *login = VantrelLogin::getInstance();
+    const QByteArray loginBefore("[\n]\n");
+    const QByteArray passwordBefore("[{\"Vantrel\": {\"Password\": \"old\"}}]\n");
+    for (const auto &file : {qMakePair(VantrelLogin::loginDataFileName, loginBefore),
+                             qMakePair(VantrelLogin::passwordFileName, passwordBefore)}) {
+        QFile f(file.first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
+    }
+    {
+        MessageCapture capture;
+        login->addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), QStringLiteral("token-xyz"));
+        login->storeSystemPassword(QStringLiteral("pw-xyz"));
+        QVERIFY(!capture.firstContaining(QStringLiteral("VantrelLogin: cannot protect the \"LoginToken\" record")).isNull());
+        QVERIFY(!capture.firstContaining(QStringLiteral("VantrelLogin: cannot protect the password")).isNull());
+        QVERIFY(capture.firstContaining(QStringLiteral("token-xyz")).isNull());
+        QVERIFY(capture.firstContaining(QStringLiteral("pw-xyz")).isNull());
+    }
+    auto readAll = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QCOMPARE(readAll(VantrelLogin::loginDataFileName), loginBefore);
+    QCOMPARE(readAll(VantrelLogin::passwordFileName), passwordBefore);
+
+    // Once the key can be written, the same call stores the token protected.
+    QVERIFY(QDir(blocker).removeRecursively());
+    login->addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), QStringLiteral("token-xyz"));
+    const QByteArray after = readAll(VantrelLogin::loginDataFileName);
+    QVERIFY(after.contains("enc1:"));
+    QVERIFY(!after.contains("token-xyz"));
+    const QJsonArray records = QJsonDocument::fromJson(after).array();
+    QCOMPARE(records.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSecretStore)

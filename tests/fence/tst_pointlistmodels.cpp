@@ -3,6 +3,8 @@
 // one point added through the model's own operation.
 
 #include "fence/geofencepolygon.h"
+#include "fence/mapcirclelistmodel.h"
+#include "fence/obstaclecircle.h"
 #include "fence/rallypointmodule.h"
 #include "survey/surveymultipointpolygon.h"
 
@@ -17,7 +19,8 @@ namespace {
 using Texts = QMap<int, QString>;
 using RoleNames = QHash<int, QByteArray>;
 
-// One point at (12.5, 77.25), altitude "30", speed "4" where the model keeps a speed.
+// One point at (12.5, 77.25), altitude "30", speed "4" where the model keeps a speed, radius "45"
+// where it keeps a radius.
 std::unique_ptr<QAbstractListModel> modelWithOnePoint(const QString &kind)
 {
     const QGeoCoordinate at(12.5, 77.25);
@@ -29,6 +32,16 @@ std::unique_ptr<QAbstractListModel> modelWithOnePoint(const QString &kind)
     if (kind == QLatin1String("rally")) {
         auto m = std::make_unique<RallyPointModule>();
         m->addRallyPointAsset(at, QStringLiteral("30"), QStringLiteral("4"), QStringLiteral("RPCoord"));
+        return m;
+    }
+    if (kind == QLatin1String("obstacle circles")) {
+        auto m = std::make_unique<ObstacleCircle>();
+        m->addCircleAsset(at, QStringLiteral("30"), QStringLiteral("45"), QStringLiteral("circle"));
+        return m;
+    }
+    if (kind == QLatin1String("avoidance circles")) {
+        auto m = std::make_unique<MapCircleListModel>();
+        m->addMapCircleListModel(at, QStringLiteral("45"));
         return m;
     }
     auto m = std::make_unique<SurveyMultipointPolygon>();
@@ -82,6 +95,14 @@ void TestPointListModels::rolesReadTheirFields_data()
                                     << names({"surveyMidLatitude", "surveyMidLongitude", "surveyMidAltitude",
                                               "surveyMidIndex"})
                                     << Texts{{257, lat}, {258, lon}, {259, "30"}, {260, "1"}};
+    QTest::newRow("obstacle circles") << "obstacle circles"
+                                      << names({"circleLatitude", "circleLongitude", "circleAltitude", "circleIndex",
+                                                "circleRadius"})
+                                      << Texts{{257, lat}, {258, lon}, {259, "30"}, {260, "1"}, {261, "45"}};
+    // Same role names, but the radius is role 259 and there is no altitude.
+    QTest::newRow("avoidance circles") << "avoidance circles"
+                                       << names({"circleLatitude", "circleLongitude", "circleRadius", "circleIndex"})
+                                       << Texts{{257, lat}, {258, lon}, {259, "45"}, {260, "1"}};
 }
 
 void TestPointListModels::rolesReadTheirFields()
@@ -116,6 +137,8 @@ void TestPointListModels::editingThroughTheView_data()
     QTest::newRow("fence") << "fence" << 261;
     QTest::newRow("rally") << "rally" << 261;
     QTest::newRow("survey handles") << "survey" << 260;
+    QTest::newRow("obstacle circles") << "obstacle circles" << 261;
+    QTest::newRow("avoidance circles") << "avoidance circles" << 260;
 }
 
 void TestPointListModels::editingThroughTheView()
@@ -155,6 +178,8 @@ void TestPointListModels::modelStaysConsistentWhileEdited_data()
     QTest::newRow("fence") << "fence";
     QTest::newRow("rally") << "rally";
     QTest::newRow("survey handles") << "survey";
+    QTest::newRow("obstacle circles") << "obstacle circles";
+    QTest::newRow("avoidance circles") << "avoidance circles";
 }
 
 // The item-model tester checks every insert, remove and reset announcement against the rows.
@@ -177,6 +202,18 @@ void TestPointListModels::modelStaysConsistentWhileEdited()
         rally->removeRallyPointAtIndex(-1);
         rally->clearRallyPoint();
         rally->addRallyPointAsset(b, "", "", "");
+    } else if (auto *circles = qobject_cast<ObstacleCircle *>(model.get())) {
+        circles->addCircleAsset(a, "", "", "");
+        circles->removeCircleAssetAtIndex(0);
+        circles->removeCircleAssetAtIndex(4);
+        circles->clearCircleData();
+        circles->addCircleHomeAsset(b, "", "", "");
+    } else if (auto *avoid = qobject_cast<MapCircleListModel *>(model.get())) {
+        avoid->addMapCircleListModel(a, "10");
+        avoid->removeMapCircleAtIndex(0);
+        avoid->removeMapCircleAtIndex(4);
+        avoid->clearMapCircleModel();
+        avoid->addMapCircleListModel(b, "10");
     } else {
         auto *handles = qobject_cast<SurveyMultipointPolygon *>(model.get());
         handles->addSurveyMidCoordPolygonAsset(a, "", "");

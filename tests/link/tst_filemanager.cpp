@@ -18,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <malloc.h>
 #include <memory>
 
 using Packet = FakeFtpServer::Packet;
@@ -88,6 +91,8 @@ private slots:
     void listReplyWalk_data();
     void listReplyWalk();
     void listRefusedByVehicle();
+    void endlessListingIsBounded_data();
+    void endlessListingIsBounded();
     void requestPath_data();
     void requestPath();
     void makeDirectory();
@@ -105,6 +110,8 @@ private slots:
     void download();
     void downloadBounds_data();
     void downloadBounds();
+    void downloadGapWindow_data();
+    void downloadGapWindow();
     void downloadOpenRefused_data();
     void downloadOpenRefused();
     void downloadNameRefused_data();
@@ -227,7 +234,6 @@ void TestFileManager::listDirectory()
     QSignalSpy entries(m_fm, &FileManager::listEntry);
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     QSignalSpy error(m_fm, &FileManager::commandError);
-    const int namesBefore = m_fm->getListEntries().size();
     m_fm->listDirectory(QStringLiteral("APM"));
     QVERIFY(waitAny({&done, &error}));
     FakeVehicle::processEventsFor(2 * delay);
@@ -238,7 +244,7 @@ void TestFileManager::listDirectory()
     for (const QList<QVariant> &args : entries)
         got << args.at(0).toString();
     QCOMPARE(got, expectedEntries);
-    QCOMPARE(m_fm->getListEntries().mid(namesBefore), expectedNames);
+    QCOMPARE(m_fm->getListEntries(), expectedNames);
 
     // The entry offset advances by the entries of each reply; a resend repeats its request exactly.
     const QList<Packet> lists = m_ftp->requestsOf(Ftp::ListDirectory);
@@ -354,7 +360,6 @@ void TestFileManager::listReplyWalk()
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     QSignalSpy nak(m_fm, &FileManager::nakErrorReceived);
-    const int namesBefore = m_fm->getListEntries().size();
     m_fm->listDirectory(QStringLiteral("APM"));
     QVERIFY(waitAny({&done, &errors}));
     FakeVehicle::processEventsFor(20);
@@ -363,7 +368,7 @@ void TestFileManager::listReplyWalk()
     for (const QList<QVariant> &args : listed)
         got << args.at(0).toString();
     QCOMPARE(got, entries);
-    QCOMPARE(m_fm->getListEntries().mid(namesBefore), names);
+    QCOMPARE(m_fm->getListEntries(), names);
     const QList<Packet> requests = m_ftp->requestsOf(Ftp::ListDirectory);
     if (error.isEmpty()) {
         QCOMPARE(errorsOf(errors), QStringList());
@@ -391,6 +396,71 @@ void TestFileManager::listRefusedByVehicle()
     QCOMPARE(errorsOf(errors), QStringList{QStringLiteral("Nak received, error: unknown error code")});
     QCOMPARE(done.count(), 0);
     expectIdle();
+}
+
+void TestFileManager::endlessListingIsBounded_data()
+{
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("replyDelay");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("entries") << int(FileManager::kMaxListEntries) << FileManager::kMaxListDurationMs << 0
+                             << QStringLiteral("List: more than 20000 entries, listing stopped");
+    QTest::newRow("time") << 1000000 << 400 << 30 << QStringLiteral("List: no end after 400 ms, listing stopped");
+}
+
+void TestFileManager::endlessListingIsBounded()
+{
+    QFETCH(int, maxEntries);
+    QFETCH(int, maxMs);
+    QFETCH(int, replyDelay);
+    QFETCH(QString, error);
+    auto restore = qScopeGuard([this] {
+        m_fm->setListLimits(FileManager::kMaxListEntries, FileManager::kMaxListDurationMs);
+    });
+    m_fm->setListLimits(uint32_t(maxEntries), maxMs);
+
+    // A vehicle that answers every list request with fresh entries at the offset asked for.
+    m_ftp->setReplyDelay(replyDelay);
+    m_lastDelay = replyDelay * 2;
+    m_ftp->setRequestHook([&](const Packet &request) {
+        if (request.opcode != Ftp::ListDirectory || request.path() != QLatin1String("APM"))
+            return false;
+        Packet r = Ftp::replyTo(request, Ftp::Ack);
+        QByteArray data;
+        for (int i = 0; i < 20; ++i)
+            data += QStringLiteral("Fn%1").arg(request.offset + uint32_t(i), 7, 10, QLatin1Char('0')).toLatin1() + '\0';
+        Ftp::setData(r, data);
+        r.offset = request.offset;
+        m_ftp->sendReply(r);
+        return true;
+    });
+
+    QSignalSpy done(m_fm, &FileManager::listCommandComplete);
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    QElapsedTimer clock;
+    clock.start();
+    m_fm->listDirectory(QStringLiteral("APM"));
+    QVERIFY(waitAny({&done, &errors}, 60000));
+    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(done.count(), 0);
+    const int kept = m_fm->getListEntries().size();
+    QVERIFY2(kept <= maxEntries + 20, qPrintable(QString::number(kept)));
+    QVERIFY(kept > 0);
+    if (replyDelay > 0)
+        QVERIFY(clock.elapsed() >= maxMs);
+
+    // The next listing starts empty and holds only its own folder's entries.
+    m_ftp->setRequestHook({});
+    m_ftp->setReplyDelay(0);
+    FakeVehicle::processEventsFor(m_lastDelay);
+    m_ftp->setFile(QStringLiteral("APM/TERRAIN/N01E001.DAT"), QByteArray(10, 'x'));
+    QSignalSpy done2(m_fm, &FileManager::listCommandComplete);
+    QSignalSpy errors2(m_fm, &FileManager::commandError);
+    m_fm->listDirectory(QStringLiteral("APM/TERRAIN"));
+    QVERIFY(waitAny({&done2, &errors2}));
+    QCOMPARE(errorsOf(errors2), QStringList());
+    QCOMPARE(m_fm->getListEntries(), QStringList{QStringLiteral("N01E001.DAT")});
 }
 
 void TestFileManager::requestPath_data()
@@ -1004,6 +1074,83 @@ void TestFileManager::downloadBounds()
     QCOMPARE(complete.count(), 0);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
     QCOMPARE(m_ftp->openSessions(), 0);
+    m_ftp->setReplyFilter({});
+    expectIdle();
+}
+
+// Heap in use now: arena bytes plus mmapped blocks (a large buffer is an mmapped block, counted
+// in full even before its pages are touched).
+static qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks) + qint64(m.hblkhd);
+}
+
+void TestFileManager::downloadGapWindow_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<quint32>("announced"); // 0: the real size
+    QTest::addColumn<quint32>("forgedOffset");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("2 GiB announced, one burst packet near its end")
+        << 3000 << quint32(0x7FFEFFFF) << quint32(0x7FFE0000)
+        << QStringLiteral("Download: file ended at 3000 of 2147418111 bytes");
+    QTest::newRow("forged packet far ahead inside a real file")
+        << 6 * 1024 * 1024 << quint32(0) << quint32(5 * 1024 * 1024) << QString();
+}
+
+void TestFileManager::downloadGapWindow()
+{
+    QFETCH(int, size);
+    QFETCH(quint32, announced);
+    QFETCH(quint32, forgedOffset);
+    QFETCH(QString, error);
+
+    const QByteArray content = pattern(size, 23);
+    m_ftp->setFile(kLogPath, content);
+    const qint64 base = heapInUse();
+    qint64 peak = base;
+    bool forged = false;
+    m_ftp->setReplyFilter([&](Packet &r) {
+        peak = std::max(peak, heapInUse());
+        if (r.opcode != Ftp::Ack)
+            return true;
+        if (r.reqOpcode == Ftp::OpenFileRO && announced != 0) {
+            std::memcpy(r.data, &announced, 4);
+        } else if (r.reqOpcode == Ftp::BurstReadFile && r.offset == 239 && !forged) {
+            // The second packet of the first burst claims to lie far ahead, with bytes of its own.
+            forged = true;
+            r.offset = forgedOffset;
+            std::memset(r.data, 0xEE, sizeof r.data);
+        }
+        return true;
+    });
+
+    QSignalSpy complete(m_fm, &FileManager::commandComplete);
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
+    QVERIFY(waitAny({&complete, &errors}, 60000));
+    QTRY_VERIFY(m_ftp->requestCount(Ftp::ResetSessions) >= 1);
+    QVERIFY(forged);
+
+    // Memory grew with the bytes that arrived, not with what the vehicle claimed.
+    const qint64 grown = peak - base;
+    QVERIFY2(grown < 3 * qint64(size) + 32 * 1024 * 1024, qPrintable(QString::number(grown)));
+    const QString local = m_dir.filePath(QStringLiteral("log.bin"));
+    if (error.isEmpty()) {
+        QCOMPARE(errorsOf(errors), QStringList());
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(readFile(local) == content);
+        // The packet lost to the forgery was read again on its own.
+        bool reread = false;
+        for (const Packet &p : m_ftp->requestsOf(Ftp::ReadFile))
+            reread = reread || p.offset == 239;
+        QVERIFY(reread);
+    } else {
+        QCOMPARE(errorsOf(errors), QStringList{error});
+        QCOMPARE(complete.count(), 0);
+        QVERIFY(!QFile::exists(local));
+    }
     m_ftp->setReplyFilter({});
     expectIdle();
 }
