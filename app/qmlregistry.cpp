@@ -46,11 +46,13 @@
 #include "setup/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compassparameter.h"
 #include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
 #include "setup/parachutesetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sensorscomponentcontroller.h"
 #include "setup/setflightparameters.h"
 #include "setup/terrainsettings.h"
 #include "sync/flightnotificationlist.h"
@@ -187,8 +189,11 @@ void registerTypes()
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(AirFrame);
+    CREATABLE(CompassParameter);
     CREATABLE(SetFlightParameters);
     CREATABLE(ReadDatabase);
+    creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
+                                          "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
