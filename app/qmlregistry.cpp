@@ -38,6 +38,7 @@
 #include "mission/pathcontroller.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
@@ -161,6 +162,7 @@ void registerTypes()
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);

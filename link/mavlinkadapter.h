@@ -42,8 +42,12 @@ public:
     void sendMissionAck();
     // Asks the vehicle to drop its whole fence (MISSION_CLEAR_ALL, mission type fence).
     Q_INVOKABLE void clearGeoFenceAll();
+    // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
+    Q_INVOKABLE void clearMissionAll();
 
 private:
+    void clearAll(uint8_t missionType);
+
     bool m_paramDownloadFlag = false;
     int m_fenceCount = 0;
     int m_latestCommandCount = 0;
