@@ -38,6 +38,7 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
@@ -57,7 +58,12 @@
 #include "setup/readdatabase.h"
 #include "setup/sensorscomponentcontroller.h"
 #include "setup/setflightparameters.h"
+#include "setup/sprayingconfiguration.h"
 #include "setup/terrainsettings.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -162,8 +168,11 @@ void registerTypes()
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
+    SINGLETON(SurveyPatternCreator);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    SINGLETON(SprayingConfiguration);
+    SINGLETON(MissionStatistics);
     WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -173,6 +182,7 @@ void registerTypes()
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
+    SINGLETON(CrossGridSurvey);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
@@ -180,6 +190,8 @@ void registerTypes()
     SINGLETON(FileManager);
     SINGLETON(TerrainSettings);
     SINGLETON(Slider);
+    SINGLETON(RunGeoIntersection);
+    SINGLETON(SurveyPatternController);
     SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
