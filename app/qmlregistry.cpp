@@ -38,6 +38,7 @@
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
@@ -156,6 +157,7 @@ void registerTypes()
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(MavRally);
