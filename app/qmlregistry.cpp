@@ -32,11 +32,13 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
@@ -44,9 +46,11 @@
 #include "setup/advancesetting.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/compassparameter.h"
 #include "setup/mapwrapper.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/sensorscomponentcontroller.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -140,6 +144,7 @@ void registerTypes()
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
+    SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
     SINGLETON(LocalStrings);
     WRAPPED_SINGLETON(CommLinkSettings);
@@ -152,6 +157,7 @@ void registerTypes()
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
@@ -177,7 +183,10 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(CompassParameter);
     CREATABLE(ReadDatabase);
+    creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
+                                          "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);

@@ -50,8 +50,12 @@ public:
     Q_INVOKABLE bool writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, double rtlLong);
     QList<QGeoCoordinate> fenceCordList() const { return m_fenceCordList; }
     static constexpr int kMaxFencePoints = 255;
+    // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
+    Q_INVOKABLE void clearMissionAll();
 
 private:
+    void clearAll(uint8_t missionType);
+
     bool m_paramDownloadFlag = false;
     int m_fenceCount = 0;
     QList<QGeoCoordinate> m_fenceCordList;

@@ -68,6 +68,19 @@ public:
     Q_INVOKABLE double getCompletedFlightsMinutes();
     Q_INVOKABLE QString getClientNameFromGeneralSetFile();
 
+    // Loading and searching (pruning plan folders that were never saved).
+    Q_INVOKABLE void loadProjects();
+    Q_INVOKABLE void loadTeamsProject(QStringList text);
+    Q_INVOKABLE void setSortingMethod(int value);
+    Q_INVOKABLE void readProjectGeneralSettingsFile(QString generalSettingsFileName);
+    Q_INVOKABLE void loadPlans(int projectIndex);
+    // The parameter holds the project name.
+    Q_INVOKABLE void loadPlans(QString projectIndex);
+    Q_INVOKABLE void loadAllPlans(int projectIndex);
+    Q_INVOKABLE void loadCompletedPlans(int projectIndex);
+    Q_INVOKABLE void loadSearchedPlans(QString text);
+    Q_INVOKABLE void loadSearchedProjects(QString text);
+
     // Old project settings: 1 when the project's settings file is in the old (array) form.
     Q_INVOKABLE int checkVersion(QString generalSettingsFileName2);
     void readOldProjectGeneralSettingsFile(QString projectPath);
@@ -83,6 +96,11 @@ private:
     Q_DISABLE_COPY(ProjectStructure)
 
     static QString newFlightId();
+    enum class PlanListing { Open, All, Done };
+    void countProjectPlans(const QString &projectPath);
+    void listProjects(const QStringList &projectFolders, bool readOldForm);
+    void listPlans(int projectIndex, PlanListing listing);
+    void addPlanEntry(const QString &projectPath, const QString &planFolder);
     // Makes the plan folder with its sub-folders and files; false when the folder could not be made.
     bool makePlanFolder(const QString &planFolder, const QJsonObject &planDetails, const QString &logName,
                         const QString &stamp);
@@ -103,6 +121,8 @@ private:
     int m_projectIndex = 0;
     int m_overallDoneCount = 0;
     double m_completedMinutes = 0.0;
+    int m_doneCount = 0;
+    int m_openCount = 0;
     int m_completedPlanCount = 0;
     int m_openPlanCount = 0;
     QString m_settingsClientName;
