@@ -1,6 +1,8 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/connectionpresenter.h"
+#include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
 #include "app/gpsupdate.h"
@@ -190,6 +192,10 @@ void registerTypes()
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+
+    // The fly view's and the connection page's rules: the station's own types, outside the table.
+    qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
+    qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
 }
 
 #undef SINGLETON
