@@ -38,6 +38,7 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
@@ -53,6 +54,11 @@
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/sprayingconfiguration.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -157,8 +163,11 @@ void registerTypes()
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
+    SINGLETON(SurveyPatternCreator);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    SINGLETON(SprayingConfiguration);
+    SINGLETON(MissionStatistics);
     WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -168,12 +177,15 @@ void registerTypes()
     SINGLETON(CorridorSurveyPlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
+    SINGLETON(CrossGridSurvey);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
     SINGLETON(Slider);
+    SINGLETON(RunGeoIntersection);
+    SINGLETON(SurveyPatternController);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
