@@ -43,6 +43,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
@@ -180,6 +181,7 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(CrossGridSurvey);
