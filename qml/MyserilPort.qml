@@ -250,6 +250,10 @@ FocusScope {
             root.refreshState()
             root.report(root.text("emptyParameters"))
         }
+        function onParamDownloadFailed(message) {
+            root.refreshState()
+            root.report(message)
+        }
         function onCommLostFromTransmitter() {
             root.refreshState()
         }
