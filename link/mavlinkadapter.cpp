@@ -186,12 +186,22 @@ void MavlinkAdapter::sendMissionAck()
     mavlinkSend(mavlink_msg_mission_ack_encode_status, s_adapterTable.channel(kMissionAckRecord), 0, ack);
 }
 
-void MavlinkAdapter::clearGeoFenceAll()
+void MavlinkAdapter::clearAll(uint8_t missionType)
 {
     mavlink_mission_clear_all_t clear;
     std::memset(&clear, 0, sizeof(clear));
     clear.target_system = 1;
     clear.target_component = 1;
-    clear.mission_type = MAV_MISSION_TYPE_FENCE;
+    clear.mission_type = missionType;
     mavlinkSend(mavlink_msg_mission_clear_all_encode_status, s_adapterTable.channel(0), kStationComponentId, clear);
+}
+
+void MavlinkAdapter::clearGeoFenceAll()
+{
+    clearAll(MAV_MISSION_TYPE_FENCE);
+}
+
+void MavlinkAdapter::clearMissionAll()
+{
+    clearAll(MAV_MISSION_TYPE_MISSION);
 }

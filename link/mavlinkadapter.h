@@ -51,9 +51,12 @@ public:
     void sendMissionAck();
     // Asks the vehicle to drop its whole fence (MISSION_CLEAR_ALL, mission type fence).
     Q_INVOKABLE void clearGeoFenceAll();
+    // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
+    Q_INVOKABLE void clearMissionAll();
 
 private:
     void parameterDownloadFailed(const QString &message);
+    void clearAll(uint8_t missionType);
 
     bool m_paramDownloadFlag = false;
     ParameterDownload m_paramDownload;

@@ -1,6 +1,14 @@
 #include "mission/selectplanbackend.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QQmlEngine>
+
+#include <algorithm>
 
 SelectPlanBackend::SelectPlanBackend(QObject *parent) : QObject(parent) {}
 
@@ -8,6 +16,92 @@ SelectPlanBackend *SelectPlanBackend::getInstance()
 {
     static SelectPlanBackend *instance = new SelectPlanBackend();
     return instance;
+}
+
+SelectPlanModel *SelectPlanBackend::make(const QString &name, const QString &updateTime, const QString &duration,
+                                         const QString &vehicleType, const QString &filePath,
+                                         const QString &planType, const QString &remarkStatus)
+{
+    auto *entry = new SelectPlanModel(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus);
+    QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
+    m_owned.insert(entry);
+    return entry;
+}
+
+void SelectPlanBackend::releaseUnlisted()
+{
+    QSet<QObject *> listed;
+    for (QObject *o : qAsConst(m_published))
+        listed.insert(o);
+    for (QObject *o : qAsConst(m_searchedList))
+        listed.insert(o);
+    for (QObject *o : qAsConst(m_planList))
+        listed.insert(o);
+    for (auto it = m_owned.begin(); it != m_owned.end();) {
+        if (listed.contains(*it)) {
+            ++it;
+        } else {
+            (*it)->deleteLater();
+            it = m_owned.erase(it);
+        }
+    }
+}
+
+QList<QObject *> SelectPlanBackend::dataList()
+{
+    qDebug() << "planlist count:" << m_published.size();
+    return m_published;
+}
+
+void SelectPlanBackend::addPlanIntoList(QString name, QString updateTime, QString duration, QString vehicleType,
+                                        QString filePath, QString planType, QString remarkStatus)
+{
+    m_planList.append(make(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
+    qDebug() << "From addPlanIntoList : " << name << m_planList.size();
+}
+
+void SelectPlanBackend::addNewPlan(QString, QString, QString, QString, QString, QString, QString)
+{
+    // Plans carry their creation time as "MMM dd, yyyy  h:mm ap", whose text order is not the
+    // order in time: the list is ordered by the parsed time, newest first, unreadable times last.
+    const QLocale c = QLocale::c();
+    auto when = [&c](const SelectPlanModel *p) {
+        return c.toDateTime(p->getUpdateTime(), QStringLiteral("MMM dd, yyyy  h:mm ap"));
+    };
+    std::stable_sort(m_planList.begin(), m_planList.end(), [&](const SelectPlanModel *a, const SelectPlanModel *b) {
+        const QDateTime ta = when(a);
+        const QDateTime tb = when(b);
+        if (ta.isValid() != tb.isValid())
+            return ta.isValid();
+        return ta.isValid() && ta > tb;
+    });
+    for (int i = 0; i < m_planList.size(); ++i) {
+        const SelectPlanModel *p = m_planList.at(i);
+        qDebug() << "projPlanModPtr.Name: " << i << p->getName() << p->getUpdateTime() << p->getDuration()
+                 << p->getVehicleType();
+        m_published.append(make(p->getName(), p->getUpdateTime(), p->getDuration(), p->getVehicleType(),
+                                p->getFilePath(), p->getPlanType(), p->getRemarkStatus()));
+    }
+    emit dataListPropertyChanged();
+    releaseUnlisted();
+}
+
+void SelectPlanBackend::addSearchedPlanIntoList(QString name, QString updateTime, QString duration,
+                                                QString vehicleType, QString filePath, QString planType,
+                                                QString remarkStatus)
+{
+    m_searchedList.append(make(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
+    m_published = m_searchedList;
+    emit dataListPropertyChanged();
+    releaseUnlisted();
+}
+
+void SelectPlanBackend::clearPlanList()
+{
+    m_planList.clear();
+    m_published.clear();
+    emit dataListPropertyChanged();
+    releaseUnlisted();
 }
 
 void SelectPlanBackend::setPlanName(QString planName)
@@ -21,7 +115,34 @@ QString SelectPlanBackend::getPlanName()
     return m_planName;
 }
 
+QString SelectPlanBackend::getCurrentProjectPlanName()
+{
+    QString name = m_planName;
+    name.remove(QStringLiteral("VantrelWorkspace/"));
+    qDebug() << "called from getCurrentProjectPlanName" << name;
+    return name;
+}
+
 void SelectPlanBackend::setPlan(QString plan)
 {
     m_plan = plan;
+}
+
+void SelectPlanBackend::setProjectName(QString projectName)
+{
+    const QStringList parts = projectName.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    m_projectName = parts.size() >= 2 ? parts.at(0) + QLatin1Char('/') + parts.at(1) : parts.value(0);
+}
+
+QString SelectPlanBackend::getClientName()
+{
+    QFile file(m_projectName + QStringLiteral("/GeneralProjectSettings.json"));
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull())
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    return doc.object().value(QStringLiteral("projectDetails")).toObject().value(QStringLiteral("clientName")).toString();
 }

@@ -68,9 +68,27 @@ public:
     Q_INVOKABLE double getCompletedFlightsMinutes();
     Q_INVOKABLE QString getClientNameFromGeneralSetFile();
 
+    // Loading and searching (pruning plan folders that were never saved).
+    Q_INVOKABLE void loadProjects();
+    Q_INVOKABLE void loadTeamsProject(QStringList text);
+    Q_INVOKABLE void setSortingMethod(int value);
+    Q_INVOKABLE void readProjectGeneralSettingsFile(QString generalSettingsFileName);
+    Q_INVOKABLE void loadPlans(int projectIndex);
+    // The parameter holds the project name.
+    Q_INVOKABLE void loadPlans(QString projectIndex);
+    Q_INVOKABLE void loadAllPlans(int projectIndex);
+    Q_INVOKABLE void loadCompletedPlans(int projectIndex);
+    Q_INVOKABLE void loadSearchedPlans(QString text);
+    Q_INVOKABLE void loadSearchedProjects(QString text);
+
     // Old project settings: 1 when the project's settings file is in the old (array) form.
     Q_INVOKABLE int checkVersion(QString generalSettingsFileName2);
     void readOldProjectGeneralSettingsFile(QString projectPath);
+    // Rewrites an old-form project and its plan folders; 1 when converted, 0 when it was not an
+    // old project or a file could not be written (that file then keeps its old form).
+    Q_INVOKABLE int covertOldtoNew(QString projectName);
+    // false when a plan file could not be written.
+    bool convertPlanFolders(QString projectPath);
     QString getSettingsDateTime() const { return m_settingsDateTime; }
 
     // Project path list: "VantrelWorkspace/<project>" per listed project, in published order.
@@ -83,6 +101,13 @@ private:
     Q_DISABLE_COPY(ProjectStructure)
 
     static QString newFlightId();
+    // The project folder of a name as the project list shows it; empty when the name is refused.
+    static QString projectFolderOf(const QString &name);
+    enum class PlanListing { Open, All, Done };
+    void countProjectPlans(const QString &projectPath);
+    void listProjects(const QStringList &projectFolders, bool readOldForm);
+    void listPlans(int projectIndex, PlanListing listing);
+    void addPlanEntry(const QString &projectPath, const QString &planFolder);
     // Makes the plan folder with its sub-folders and files; false when the folder could not be made.
     bool makePlanFolder(const QString &planFolder, const QJsonObject &planDetails, const QString &logName,
                         const QString &stamp);
@@ -103,6 +128,8 @@ private:
     int m_projectIndex = 0;
     int m_overallDoneCount = 0;
     double m_completedMinutes = 0.0;
+    int m_doneCount = 0;
+    int m_openCount = 0;
     int m_completedPlanCount = 0;
     int m_openPlanCount = 0;
     QString m_settingsClientName;

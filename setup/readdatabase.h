@@ -52,6 +52,8 @@ public:
     // The value of a name that is in the cache, or nothing: unlike the look-ups above, a miss never
     // yields the previous look-up's value.
     static std::optional<float> cachedValue(const QString &name);
+    // The same, with a name that is not in the cache reading as 0.
+    static float cachedValueOrZero(const QString &name) { return cachedValue(name).value_or(0.0f); }
     // Lowest cache index holding exactly this name, or -1; never scans the cache.
     static int lowestIndexOf(const QString &name);
     // All cache indices holding exactly this name, ascending.

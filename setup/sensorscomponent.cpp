@@ -4,16 +4,6 @@
 
 #include <QDebug>
 
-namespace {
-
-// A parameter that was never downloaded reads as 0, whatever was looked up before it.
-float parameter(const char *name)
-{
-    return ReadDatabase::cachedValue(QString::fromLatin1(name)).value_or(0.0f);
-}
-
-} // namespace
-
 SensorsComponent::SensorsComponent(QObject *parent) : QObject(parent) {}
 
 bool SensorsComponent::compassSetupNeeded() const
@@ -31,8 +21,9 @@ bool SensorsComponent::compassSetupNeeded() const
     for (int i = 0; i < 3; ++i) {
         const Compass &c = compasses[i];
         // NaN != 0 holds, so a value that is not a number counts as set.
-        calibrated[i] = parameter(c.devId) != 0.0f && parameter(c.use) != 0.0f && parameter(c.x) != 0.0f
-                        && parameter(c.y) != 0.0f && parameter(c.z) != 0.0f;
+        calibrated[i] = true;
+        for (const char *name : {c.devId, c.use, c.x, c.y, c.z})
+            calibrated[i] = calibrated[i] && ReadDatabase::cachedValueOrZero(QLatin1String(name)) != 0.0f;
     }
     qDebug() << "isCompass1Calibrated :" << calibrated[0];
     qDebug() << "isCompass2Calibrated :" << calibrated[1];
@@ -42,9 +33,9 @@ bool SensorsComponent::compassSetupNeeded() const
 
 bool SensorsComponent::accelSetupNeeded() const
 {
-    const float x = parameter("INS_ACCOFFS_X");
-    const float y = parameter("INS_ACCOFFS_Y");
-    const float z = parameter("INS_ACCOFFS_Z");
+    const float x = ReadDatabase::cachedValueOrZero(QLatin1String("INS_ACCOFFS_X"));
+    const float y = ReadDatabase::cachedValueOrZero(QLatin1String("INS_ACCOFFS_Y"));
+    const float z = ReadDatabase::cachedValueOrZero(QLatin1String("INS_ACCOFFS_Z"));
     qDebug() << "accelX :" << x;
     qDebug() << "accelY :" << y;
     qDebug() << "accelZ :" << z;

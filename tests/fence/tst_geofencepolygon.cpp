@@ -47,6 +47,8 @@ private slots:
     void gettersAndBounds();
     void storedRingLoad();
     void rallyPointsInsideFence();
+    void waypointsInsideFence_data();
+    void waypointsInsideFence();
 };
 
 void TestGeoFencePolygon::containment_data()
@@ -268,6 +270,54 @@ void TestGeoFencePolygon::rallyPointsInsideFence()
 
     fence.clearGeoFenceRows();
     rally.clearRallyPoint();
+}
+
+void TestGeoFencePolygon::waypointsInsideFence_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<Ring>("fenceRing");
+    QTest::addColumn<Ring>("waypoints");
+    QTest::addColumn<bool>("inside");
+
+    const Ring inArms{{2, 0.5}, {0.5, 1.5}, {2, 2.5}};
+    const Ring throughNotch{{2, 0.5}, {2, 1.5}, {2, 2.5}};
+    // Plan types whose rows are the plan: waypoints, vertical, KML, circular.
+    for (int type : {0, 3, 4, 6}) {
+        const QByteArray t = QByteArray::number(type);
+        QTest::newRow("type " + t + ", no waypoint") << type << kU << Ring{} << true;
+        QTest::newRow("type " + t + ", no fence") << type << Ring{} << inArms << false;
+        QTest::newRow("type " + t + ", all inside") << type << kU << inArms << true;
+        QTest::newRow("type " + t + ", one in the notch") << type << kU << throughNotch << false;
+    }
+    // The rows of generated plans are only their ends: these types always pass.
+    for (int type : {1, 2, 5, 7}) {
+        const QByteArray t = QByteArray::number(type);
+        QTest::newRow("type " + t + ", no fence") << type << Ring{} << inArms << true;
+        QTest::newRow("type " + t + ", one in the notch") << type << kU << throughNotch << true;
+    }
+}
+
+void TestGeoFencePolygon::waypointsInsideFence()
+{
+    QFETCH(int, planType);
+    QFETCH(Ring, fenceRing);
+    QFETCH(Ring, waypoints);
+    QFETCH(bool, inside);
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    MyListModel &list = context->m_listModel;
+    list.clearDataMarkers();
+    for (const QPointF &p : waypoints)
+        list.addAsset(QGeoCoordinate(p.x(), p.y()), "30", "5", "", "0", "0", "0", "0", "0", "0");
+    QCOMPARE(list.getListCount(), waypoints.size());
+    GeoFencePolygon &fence = context->m_geoFencePolygon;
+    fill(fence, fenceRing);
+    SettingsHandler::getInstance()->setMissionPlanType(planType);
+
+    QCOMPARE(fence.pointInsidePolygon(0), inside);
+
+    SettingsHandler::getInstance()->setMissionPlanType(0);
+    list.clearDataMarkers();
+    fence.clearGeoFenceRows();
 }
 
 QTEST_MAIN(TestGeoFencePolygon)

@@ -1,0 +1,242 @@
+#include "fence/mapobstacleavoidancemanager.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kCoordTypeWaypoint = QStringLiteral("0");
+const QString kCameraAction = QStringLiteral("cameraAction");
+
+// Plan types whose waypoint list shows only the ends of a generated path.
+bool isSurveyPlan(int planType)
+{
+    return planType == 1 || planType == 2;
+}
+
+} // namespace
+
+MapObstacleAvoidanceManager::MapObstacleAvoidanceManager(QObject *parent) : QObject(parent) {}
+
+MapObstacleAvoidanceManager *MapObstacleAvoidanceManager::getInstance()
+{
+    static MapObstacleAvoidanceManager *instance = new MapObstacleAvoidanceManager();
+    return instance;
+}
+
+void MapObstacleAvoidanceManager::refreshCircles()
+{
+    m_circleList = MainWindowGlobalContext::getInstance()->m_mapCircleModel.rows();
+    m_circles.clear();
+    m_circles.reserve(m_circleList.size());
+    for (const WaypointData &row : m_circleList)
+        m_circles.append({{row.getLatitude().toDouble(), row.getLongitude().toDouble()}, row.getRadius().toDouble()});
+}
+
+// On the circle's edge counts as inside.
+bool MapObstacleAvoidanceManager::insideAnyCircle(GeoLatLon point) const
+{
+    for (const Circle &c : m_circles) {
+        if (MissionHelper::distance(point, c.centre) <= c.radius)
+            return true;
+    }
+    return false;
+}
+
+void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
+                                           const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
+                                           const QString &gimbalRoll, const QString &hoverTime)
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    context->m_listModel.addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+                                  kCoordTypeWaypoint, kCameraAction);
+    context->m_pathController.addGeoCoordinates(coord);
+}
+
+bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
+                                                             QString name, QString gimbalPitch, QString gimbalYaw,
+                                                             QString gimbalRoll, QString hoverTime)
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    refreshCircles();
+    if (m_circles.isEmpty()) {
+        addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+        context->m_pathController.addGeoCoordinates(coord);
+        return true;
+    }
+
+    const GeoLatLon point = MissionHelper::latLon(coord);
+    bool inside = false;
+    for (const Circle &c : m_circles) {
+        if (MissionHelper::distance(point, c.centre) <= c.radius) {
+            qDebug() << "coordinate is inside circle ";
+            inside = true;
+        } else {
+            qDebug() << "coordinate is outside circle ";
+        }
+    }
+    if (inside)
+        return false;
+
+    if (context->m_listModel.getListCount() > 0) {
+        const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
+                                                   hoverTime);
+        addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+        if (!clear && SettingsHandler::getInstance()->getMissionPlanType() != 1)
+            emit pathInsideObstacleArea();
+        return true;
+    }
+
+    addPoint(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+    return true;
+}
+
+bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
+                                                          QString name, QString gimbalPitch, QString gimbalYaw,
+                                                          QString gimbalRoll, QString hoverTime)
+{
+    m_legSamples.clear();
+    refreshCircles();
+    if (m_circles.isEmpty()) {
+        m_pathResult = true;
+        return true;
+    }
+
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const int n = list.getListCount();
+    const int startRow = n < 1 ? 0 : n - 1;
+    // An empty list reads as latitude 0, longitude 0.
+    const GeoLatLon start{list.getLatitudeFromList(startRow), list.getLongitudeFromList(startRow)};
+    const GeoLatLon end = MissionHelper::latLon(coord);
+    const double bearing = MissionHelper::bearing(start, end);
+    const double distance = MissionHelper::distance(end, start);
+    qDebug() << "Distance :" << distance;
+
+    // Ten equal steps, or more so that no step is longer than half the smallest radius: a small
+    // circle cannot slip between two samples of a long leg.
+    double smallestRadius = 0;
+    for (const Circle &c : m_circles) {
+        if (c.radius > 0 && (smallestRadius == 0 || c.radius < smallestRadius))
+            smallestRadius = c.radius;
+    }
+    int steps = 10;
+    if (smallestRadius > 0) {
+        const double spacing = std::max(smallestRadius * 0.5, kMinSampleSpacingMeters);
+        const double needed = std::ceil(distance / spacing);
+        if (needed > steps)
+            steps = needed > kMaxLegSteps ? kMaxLegSteps : int(needed);
+    }
+
+    m_legSamples.reserve(steps + 1);
+    m_legSamples.append(start);
+    for (int i = 1; i <= steps; ++i)
+        m_legSamples.append(MissionHelper::destination(start, distance * i / steps, bearing));
+    if (steps == 10) {
+        for (const GeoLatLon &s : m_legSamples)
+            qDebug().noquote() << QString::number(s.latitude, 'f', 9) + "," + QString::number(s.longitude, 'f', 9);
+    } else {
+        qDebug() << "MapObstacleAvoidanceManager: leg sampled at" << m_legSamples.size() << "points";
+    }
+
+    bool blocked = false;
+    for (const GeoLatLon &s : m_legSamples) {
+        if (insideAnyCircle(s)) {
+            blocked = true;
+            break;
+        }
+    }
+    if (blocked) {
+        m_pathResult = false;
+        return false;
+    }
+    m_pathResult = true;
+    addPoint(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+    return true;
+}
+
+void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coord, QString altitude, QString speed,
+                                                              QString name, QString gimbalPitch, QString gimbalYaw,
+                                                              QString gimbalRoll, QString hoverTime)
+{
+    Q_UNUSED(coord)
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    if (!isSurveyPlan(settings->getMissionPlanType()))
+        return;
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    m_surveyList.clear();
+    context->m_listModel.clearDataMarkers();
+
+    const QList<QGeoCoordinate> path = context->m_pathController.missionCoordinates();
+    WaypointData &scratch = context->m_waypointData;
+    for (int i = 0; i < path.size(); ++i) {
+        scratch.setLatitude(QString::number(path.at(i).latitude(), 'f', 9));
+        scratch.setLongitude(QString::number(path.at(i).longitude(), 'f', 9));
+        scratch.setIndex(QString::number(i));
+        scratch.setAltitude(altitude, settings->getDistanceUnit());
+        scratch.setSpeed(speed, settings->getSpeedUnit());
+        m_surveyList.append(scratch);
+    }
+    if (m_surveyList.isEmpty())
+        return;
+
+    auto addRow = [&](const WaypointData &record) {
+        context->m_listModel.addAsset(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
+                                      altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+                                      kCoordTypeWaypoint, kCameraAction);
+    };
+    addRow(m_surveyList.first());
+    if (m_surveyList.size() >= 2)
+        addRow(m_surveyList.last());
+}
+
+void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index)
+{
+    qDebug() << " circleRadius :" << radius << "Coordinate :" << coord << " index :" << index;
+    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
+    scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
+    scratch.setIndex(QString::number(index));
+    scratch.setRadius(radius);
+    m_circleList.append(scratch);
+}
+
+void MapObstacleAvoidanceManager::addObstacleCenterCoordIntoList(QGeoCoordinate coord, int index)
+{
+    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
+    scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
+    scratch.setIndex(QString::number(index));
+    m_circleList.append(scratch);
+}
+
+void MapObstacleAvoidanceManager::addObstacleRadiusIntoList(QString radius, int index)
+{
+    if (index < 0 || index > m_circleList.size()) {
+        qDebug() << "MapObstacleAvoidanceManager: addObstacleRadiusIntoList index out of range" << index;
+        return;
+    }
+    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    scratch.setObstacleRadius(radius);
+    m_circleList.insert(index, scratch);
+}
+
+void MapObstacleAvoidanceManager::setObsctacleAvoidanceCheckbox(int index)
+{
+    m_checkboxIndex = index;
+    qDebug() << "index set to ObsctacleAvoidanceCheckbox : " << index;
+}
+
+int MapObstacleAvoidanceManager::getObsctacleAvoidanceCheckbox()
+{
+    qDebug() << "index get to ObsctacleAvoidanceCheckbox : " << m_checkboxIndex;
+    return m_checkboxIndex;
+}
+
+int MapObstacleAvoidanceManager::getSurveyListCountWithOA()
+{
+    return MainWindowGlobalContext::getInstance()->m_pathController.missionCoordinates().size();
+}

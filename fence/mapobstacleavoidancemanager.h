@@ -1,0 +1,79 @@
+#ifndef MAPOBSTACLEAVOIDANCEMANAGER_H
+#define MAPOBSTACLEAVOIDANCEMANAGER_H
+
+#include "mission/missionhelper.h"
+#include "mission/waypointdata.h"
+
+#include <QGeoCoordinate>
+#include <QList>
+#include <QObject>
+#include <QVector>
+
+// Gate for new mission points while obstacle-avoidance circles exist: a point inside a circle is
+// refused, a point whose leg from the last waypoint crosses a circle is not added (and reported).
+// It computes no detours.
+class MapObstacleAvoidanceManager : public QObject
+{
+    Q_OBJECT
+public:
+    static MapObstacleAvoidanceManager *getInstance();
+
+    // The point values are those of MyListModel::addAsset without the coordinate type and camera
+    // action. False only when the point itself lies inside a circle.
+    Q_INVOKABLE bool checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                                QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                                QString hoverTime);
+    // Samples the leg from the last waypoint to `coord`; adds the point when no sample is inside a circle.
+    Q_INVOKABLE bool checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                             QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                             QString hoverTime);
+    // Survey and spraying plans: the waypoint list becomes the first and last point of the mission path.
+    Q_INVOKABLE void addSurveyCoordIntoListModel(QGeoCoordinate coord, QString altitude, QString speed, QString name,
+                                                 QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
+                                                 QString hoverTime);
+    Q_INVOKABLE void addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index);
+    Q_INVOKABLE void addObstacleCenterCoordIntoList(QGeoCoordinate coord, int index);
+    Q_INVOKABLE void addObstacleRadiusIntoList(QString radius, int index);
+    Q_INVOKABLE void setObsctacleAvoidanceCheckbox(int index);
+    Q_INVOKABLE int getObsctacleAvoidanceCheckbox();
+    Q_INVOKABLE int getSurveyListCountWithOA();
+    // Detour planning is not offered: both do nothing.
+    Q_INVOKABLE void calcMidpointsOfPolyline() {}
+    Q_INVOKABLE void generateTwoPlansFromExistingPlan() {}
+
+    // The largest step between two samples of a leg is half the smallest circle radius, but never
+    // below this, so a tiny radius cannot make a leg cost millions of samples.
+    static constexpr double kMinSampleSpacingMeters = 0.5;
+    static constexpr int kMaxLegSteps = 200000;
+
+    QList<WaypointData> circleList() const { return m_circleList; }
+    QList<WaypointData> surveyList() const { return m_surveyList; }
+    int legSampleCount() const { return m_legSamples.size(); }
+    bool pathResult() const { return m_pathResult; }
+
+signals:
+    void pathInsideObstacleArea();
+
+private:
+    explicit MapObstacleAvoidanceManager(QObject *parent = nullptr);
+
+    void refreshCircles();
+    bool insideAnyCircle(GeoLatLon point) const;
+    void addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
+                  const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,
+                  const QString &hoverTime);
+
+    struct Circle {
+        GeoLatLon centre;
+        double radius = 0;
+    };
+
+    int m_checkboxIndex = 0;
+    QList<WaypointData> m_surveyList;
+    QList<WaypointData> m_circleList;
+    QVector<Circle> m_circles;
+    QVector<GeoLatLon> m_legSamples;
+    bool m_pathResult = false;
+};
+
+#endif // MAPOBSTACLEAVOIDANCEMANAGER_H

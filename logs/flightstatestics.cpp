@@ -1,0 +1,210 @@
+#include "logs/flightstatestics.h"
+
+#include "app/localstrings.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// The named array of a plan file; empty when the file is missing or does not parse.
+QJsonArray readPlanArray(const QString &path, const char *arrayName)
+{
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull())
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    return doc.object().value(QLatin1String(arrayName)).toArray();
+}
+
+QJsonObject firstRecord(const QString &path, const char *arrayName)
+{
+    return readPlanArray(path, arrayName).at(0).toObject();
+}
+
+QString missionTypeName(int type)
+{
+    static const char *const names[] = {"Waypoint", "Survey", "Spraying", "Vertical Planning",
+                                        "KML",      "Corridor", "Circular"};
+    return type >= 0 && type <= 6 ? QString::fromLatin1(names[type]) : QString();
+}
+
+// Plan creation times as the plan creators write them, in the system and in the C locale, and
+// the numeric form older plans used.
+QDateTime readPlanDate(const QString &text)
+{
+    const QString written = QStringLiteral("MMM dd, yyyy  h:mm ap");
+    QDateTime t = QLocale::system().toDateTime(text, written);
+    if (!t.isValid())
+        t = QLocale::c().toDateTime(text, written);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm"));
+    return t;
+}
+
+} // namespace
+
+FlightStatestics::FlightStatestics(QObject *parent) : QObject(parent) {}
+
+FlightStatestics *FlightStatestics::getInstance()
+{
+    static FlightStatestics *instance = new FlightStatestics();
+    return instance;
+}
+
+QString FlightStatestics::getPlanCreationDateTime(QString planName)
+{
+    qDebug() << "Plan Name: " << planName;
+    return firstRecord(planName + QStringLiteral("/planConfiguration.json"), "projectDetails")
+        .value(QStringLiteral("dateTime"))
+        .toString();
+}
+
+QString FlightStatestics::getMissionVehicleType(QString vehicleType)
+{
+    const QString fallback = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("quadCopter"));
+    const QString path = vehicleType + QStringLiteral("/MissionStatistics.json");
+    QString result = fallback;
+    if (QFileInfo::exists(path)) {
+        qDebug() << "file exists" << path;
+        const QJsonObject record = firstRecord(path, "missionStatistics");
+        qDebug() << "MissionStatistics read successfully" << record;
+        result = record.value(QStringLiteral("vehicleType")).toString();
+        if (result.isEmpty())
+            result = fallback;
+    }
+    qDebug() << "vehicleType" << result;
+    return result;
+}
+
+int FlightStatestics::isPlanCompleted(QString planName)
+{
+    return firstRecord(planName + QStringLiteral("/planConfiguration.json"), "projectDetails")
+        .value(QStringLiteral("planCompletedStatus"))
+        .toInt();
+}
+
+int FlightStatestics::isAllProjectFilePresent(QString planName)
+{
+    const QFileInfo mission(planName + QStringLiteral("/Mission.json"));
+    return mission.exists() && mission.size() > 0 ? 1 : 0;
+}
+
+double FlightStatestics::calculateDistanceBetweenTwoGeoLocation(double sourceLatitude, double sourceLongitude,
+                                                                 double destinationLatitude,
+                                                                 double destinationLongitude)
+{
+    const double toRad = 0.017453292519943295;
+    const float lat1 = static_cast<float>(sourceLatitude * toRad);
+    const float lon1 = static_cast<float>(sourceLongitude * toRad);
+    const float lat2 = static_cast<float>(destinationLatitude * toRad);
+    const float lon2 = static_cast<float>(destinationLongitude * toRad);
+    const float h1 = (lat2 - lat1) * 0.5f;
+    const float h2 = (lon2 - lon1) * 0.5f;
+    const float a = std::sin(h1) * std::sin(h1) + std::cos(lat1) * std::cos(lat2) * std::sin(h2) * std::sin(h2);
+    const float c = std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
+    return static_cast<double>(2.0f * c * 6371.0f);
+}
+
+double FlightStatestics::estimateFlightTime(const QString &path)
+{
+    m_approximateFlightTime = 0.0;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return 0.0;
+    }
+    const QJsonArray waypoints = doc.object().value(QStringLiteral("waypoints")).toArray();
+    double prevLat = 0.0;
+    double prevLon = 0.0;
+    double prevAlt = 0.0;
+    for (int i = 0; i < waypoints.size(); ++i) {
+        const QJsonObject wp = waypoints.at(i).toObject();
+        const double lat = wp.value(QStringLiteral("lat")).toDouble();
+        const double lon = wp.value(QStringLiteral("lon")).toDouble();
+        const double alt = wp.value(QStringLiteral("alt")).toDouble();
+        const double speed = wp.value(QStringLiteral("speed")).toDouble();
+        if (i == 0) {
+            prevLat = lat;
+            prevLon = lon;
+        }
+        const double d = calculateDistanceBetweenTwoGeoLocation(prevLat, prevLon, lat, lon) * 1000.0;
+        const double leg = std::fabs(prevAlt - alt) + d;
+        if (leg > 0.0 && speed > 0.0)
+            m_approximateFlightTime += leg / speed;
+        prevLat = lat;
+        prevLon = lon;
+        prevAlt = alt;
+        if (alt > 1.0)
+            m_currentFlightAltitude = alt;
+        if (speed > 1.0)
+            m_currentFlightSpeed = speed;
+        m_flightTotalDistance = leg;
+    }
+    return m_approximateFlightTime;
+}
+
+double FlightStatestics::getFlightApproximateTime(QString planName)
+{
+    const double seconds = estimateFlightTime(planName + QStringLiteral("/Mission.json"));
+    const double minutes = seconds > 0.0 ? seconds / 60.0 : 0.0;
+    return QString::number(minutes, 'g', 3).toDouble();
+}
+
+QString FlightStatestics::getMisssionType(QString planName)
+{
+    const QString path = planName + QStringLiteral("/MissionStatistics.json");
+    int type = 0;
+    if (QFileInfo::exists(path)) {
+        const QJsonObject record = firstRecord(path, "missionStatistics");
+        type = record.value(QStringLiteral("verticalMission")).toInt() == 1
+                   ? 3
+                   : record.value(QStringLiteral("missionType")).toInt();
+    }
+    qDebug() << "m=" << type;
+    return missionTypeName(type);
+}
+
+QString FlightStatestics::getLatestPlanIcon(QString projectName)
+{
+    QString result;
+    QDateTime latest;
+    bool first = true;
+    const QStringList folders = QDir(projectName).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                                                            QDir::NoSort);
+    for (const QString &folder : folders) {
+        const QString path = projectName + QLatin1Char('/') + folder;
+        const QDateTime created = readPlanDate(getPlanCreationDateTime(path));
+        // An unreadable date is earlier than every readable one.
+        if (first || (created.isValid() && (!latest.isValid() || created > latest))) {
+            latest = created;
+            result = path;
+            first = false;
+        }
+    }
+    return result;
+}
+
+QString FlightStatestics::remarkStatusString(QString planName)
+{
+    return QFileInfo::exists(planName + QStringLiteral("/ResumeMission.json")) ? QStringLiteral("Yes")
+                                                                                : QStringLiteral("No");
+}

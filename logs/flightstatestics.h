@@ -1,0 +1,47 @@
+#ifndef FLIGHTSTATESTICS_H
+#define FLIGHTSTATESTICS_H
+
+#include <QObject>
+#include <QString>
+
+// Per-plan figures read from a plan folder's files ("planConfiguration.json", "Mission.json",
+// "MissionStatistics.json", "ResumeMission.json"), for the project and plan lists. Every query
+// reads its file afresh; a missing or unreadable file gives the empty value.
+class FlightStatestics : public QObject
+{
+    Q_OBJECT
+public:
+    static FlightStatestics *getInstance();
+
+    Q_INVOKABLE QString getPlanCreationDateTime(QString planName);
+    Q_INVOKABLE QString getMissionVehicleType(QString vehicleType);
+    Q_INVOKABLE int isPlanCompleted(QString planName);
+    Q_INVOKABLE int isAllProjectFilePresent(QString planName);
+    // Great-circle distance in kilometres, in single precision as the flight figures always were.
+    Q_INVOKABLE double calculateDistanceBetweenTwoGeoLocation(double sourceLatitude, double sourceLongitude,
+                                                              double destinationLatitude,
+                                                              double destinationLongitude);
+    // Estimated flight time of the plan in minutes, three significant digits.
+    Q_INVOKABLE double getFlightApproximateTime(QString planName);
+    Q_INVOKABLE double getFlightTotalDistance() const { return m_flightTotalDistance; }
+    Q_INVOKABLE double getCurrentFlightAltitude() const { return m_currentFlightAltitude; }
+    Q_INVOKABLE double getCurrentFlightSpeed() const { return m_currentFlightSpeed; }
+    Q_INVOKABLE QString getMisssionType(QString planName);
+    // Path of the project's plan folder created last (the first folder when no date reads).
+    Q_INVOKABLE QString getLatestPlanIcon(QString projectName);
+    Q_INVOKABLE QString remarkStatusString(QString planName);
+
+private:
+    explicit FlightStatestics(QObject *parent = nullptr);
+    Q_DISABLE_COPY(FlightStatestics)
+
+    // Seconds to fly the mission file at `path`.
+    double estimateFlightTime(const QString &path);
+
+    double m_approximateFlightTime = 0.0;
+    double m_flightTotalDistance = 0.0;
+    double m_currentFlightAltitude = 0.0;
+    double m_currentFlightSpeed = 0.0;
+};
+
+#endif // FLIGHTSTATESTICS_H
