@@ -1,6 +1,8 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/connectionpresenter.h"
+#include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
 #include "app/gpsupdate.h"
@@ -36,6 +38,7 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
@@ -50,6 +53,11 @@
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/sprayingconfiguration.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -154,8 +162,11 @@ void registerTypes()
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
+    SINGLETON(SurveyPatternCreator);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    SINGLETON(SprayingConfiguration);
+    SINGLETON(MissionStatistics);
     WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
@@ -164,12 +175,15 @@ void registerTypes()
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
+    SINGLETON(CrossGridSurvey);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
     SINGLETON(Slider);
+    SINGLETON(RunGeoIntersection);
+    SINGLETON(SurveyPatternController);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
@@ -188,6 +202,10 @@ void registerTypes()
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+
+    // The fly view's and the connection page's rules: the station's own types, outside the table.
+    qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
+    qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
 }
 
 #undef SINGLETON

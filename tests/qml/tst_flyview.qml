@@ -352,7 +352,10 @@ Item {
         function test_mode_menu_changes_mode() {
             var box = findChild(view, "modeBox")
             tryCompare(box, "currentIndex", modeLoiter)
-            compare(box.count, 25)
+            // The copter table without the reserved number and the autopilot's own ADS-B mode.
+            compare(box.count, 23)
+            compare(view.modeList.indexOf("RESERVED 12"), -1)
+            compare(view.modeList.indexOf("AVOID ADSB"), -1)
             compare(box.displayText, "LOITER")
             // The menu index is the copter's custom mode.
             view.selectMode(modeStabilize)
