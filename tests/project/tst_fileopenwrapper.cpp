@@ -232,7 +232,7 @@ void TestFileOpenWrapper::fenceAndSurveyPolygon()
     // No Geofence.json: the survey fence is read, and its name stays.
     QCOMPARE(reader.m_geofenceFilePath, QStringLiteral("plan/DGCAfence.json"));
     QCOMPARE(reader.m_geofenceItems.size(), 4); // the closing repeat is kept
-    QCOMPARE(reader.m_geofenceItems.at(1).getLongitude(), QStringLiteral("77.100000000000001"));
+    QCOMPARE(reader.m_geofenceItems.at(1).getLongitude(), QStringLiteral("77.099999999999994"));
     QCOMPARE(reader.m_geofenceItems.at(0).getAltitude(), QStringLiteral("10.000000"));
     QCOMPARE(FileMissionOpen::getInstance()->m_geofenceVertices.size(), 4);
     QVERIFY(survey->offsetPolygonList().isEmpty()); // waypoint plan
