@@ -47,14 +47,20 @@
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
+#include "setup/airframe.h"
+#include "setup/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
+#include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
+#include "setup/parachutesetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/setflightparameters.h"
 #include "setup/sprayingconfiguration.h"
+#include "setup/terrainsettings.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveypatterncontroller.h"
@@ -173,6 +179,7 @@ void registerTypes()
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
+    WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
@@ -182,9 +189,11 @@ void registerTypes()
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
+    SINGLETON(TerrainSettings);
     SINGLETON(Slider);
     SINGLETON(RunGeoIntersection);
     SINGLETON(SurveyPatternController);
+    SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
@@ -196,13 +205,16 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(AirFrame);
     CREATABLE(CompassParameter);
+    CREATABLE(SetFlightParameters);
     CREATABLE(ReadDatabase);
     creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
                                           "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+    CREATABLE(AltitudeSetup);
     CREATABLE(FileOpenWrapper);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
