@@ -44,6 +44,7 @@
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/fileopenwrapper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
@@ -181,6 +182,7 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(CrossGridSurvey);
