@@ -125,6 +125,14 @@ public:
     Q_INVOKABLE QList<QGeoCoordinate> shortestPathFinderAlongPolyCoord(int index1, int index2);
     Q_INVOKABLE void arrangeUnvisitedWp(QList<QGeoCoordinate> unvisitedList);
     Q_INVOKABLE void plotPointsBetweenCoord(QGeoCoordinate from, QGeoCoordinate to);
+    // The obstacle ring (closed) with every vertex moved 1 m outward, closed again.
+    QList<QGeoCoordinate> clearanceRing(const QList<QGeoCoordinate> &ring, int index) const;
+    // Where a->b enters and leaves the clearance ring, with the way round it between the two,
+    // the shorter way; empty when the leg does not pass through the ring.
+    QList<QGeoCoordinate> detourAroundObstacle(const QList<QGeoCoordinate> &clearance, const QGeoCoordinate &a,
+                                               const QGeoCoordinate &b) const;
+    // Points of the finished plan on an obstacle's clearance ring: lane-end moves leave them.
+    QList<QGeoCoordinate> obstacleDetourPoints() const { return m_obstacleDetourPoints; }
     QList<QGeoCoordinate> detourAlongPolygon(const QList<QGeoCoordinate> &polygon, const QGeoCoordinate &a,
                                              const QGeoCoordinate &b);
     QList<int> arrangedCoordTypeList() const { return m_arrangedCoordTypeList; }
@@ -242,6 +250,7 @@ private:
     QList<int> m_arrangedCoordTypeList;
     QList<QList<QGeoCoordinate>> m_acceptedPathList;
     QList<QList<QGeoCoordinate>> m_acceptedPathCopyList;
+    QList<QGeoCoordinate> m_obstacleDetourPoints;
 
     void takeSegmentSamples(const QGeoCoordinate &source, const QGeoCoordinate &dest);
     QList<QGeoCoordinate> fenceRowPolygon() const;
