@@ -67,10 +67,17 @@ QList<QGeoCoordinate> SurveyPatternCreator::shortestPathFinderAlongObs(QList<QGe
         m_backwardIndexPath.append(index1);
         m_forwardIndexPath.append(index1);
     } else {
+        // edge[k] is the length from vertex k to vertex k + 1 (the last to vertex 0).
+        if (m_edgeLengthSource != obsVertexes || m_edgeLengths.size() != n) {
+            m_edgeLengths.resize(n);
+            for (int k = 0; k < n; ++k)
+                m_edgeLengths[k] = SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(k == n - 1 ? 0 : k + 1));
+        }
+        m_edgeLengthSource = obsVertexes;
         double sum = 0;
         for (int k = index1; k != index2;) {
             const int prev = k == 0 ? n - 1 : k - 1;
-            sum += SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(prev));
+            sum += m_edgeLengths.at(prev);
             m_backwardIndexPath.append(k);
             k = prev;
         }
@@ -78,7 +85,7 @@ QList<QGeoCoordinate> SurveyPatternCreator::shortestPathFinderAlongObs(QList<QGe
         double total = 0;
         for (int k = index1; k != index2;) {
             const int next = k == n - 1 ? 0 : k + 1;
-            total += SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(next));
+            total += m_edgeLengths.at(k);
             m_forwardIndexPath.append(k);
             k = next;
         }

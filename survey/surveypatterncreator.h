@@ -1,6 +1,7 @@
 #ifndef SURVEYPATTERNCREATOR_H
 #define SURVEYPATTERNCREATOR_H
 
+#include "base/evenoddpolygon.h"
 #include "fence/geofencedata.h"
 
 #include <QGeoCoordinate>
@@ -251,6 +252,14 @@ private:
     QList<QList<QGeoCoordinate>> m_acceptedPathList;
     QList<QList<QGeoCoordinate>> m_acceptedPathCopyList;
     QList<QGeoCoordinate> m_obstacleDetourPoints;
+    // The fence test and the edge lengths of the last polygon walked round, kept while their
+    // polygon stays the same: one generation tests thousands of points against one fence.
+    EvenOddPolygon m_fenceTest;
+    QList<QGeoCoordinate> m_fenceTestSource;
+    bool m_fenceTestReady = false;
+    QVector<double> m_edgeLengths;
+    QList<QGeoCoordinate> m_edgeLengthSource;
+    const EvenOddPolygon &fenceTest();
 
     void takeSegmentSamples(const QGeoCoordinate &source, const QGeoCoordinate &dest);
     QList<QGeoCoordinate> fenceRowPolygon() const;
