@@ -37,23 +37,31 @@
 #include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/dragandupdateplan.h"
 #include "mission/pathcontroller.h"
 #include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
+#include "setup/airframe.h"
+#include "setup/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
+#include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
+#include "setup/parachutesetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/setflightparameters.h"
 #include "setup/sprayingconfiguration.h"
+#include "setup/terrainsettings.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveypatterncontroller.h"
@@ -172,7 +180,10 @@ void registerTypes()
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
+    WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
+    SINGLETON(DragAndUpdatePlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(CrossGridSurvey);
@@ -181,9 +192,11 @@ void registerTypes()
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
+    SINGLETON(TerrainSettings);
     SINGLETON(Slider);
     SINGLETON(RunGeoIntersection);
     SINGLETON(SurveyPatternController);
+    SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
@@ -195,13 +208,16 @@ void registerTypes()
     CREATABLE(ArmingCheck);
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(AirFrame);
     CREATABLE(CompassParameter);
+    CREATABLE(SetFlightParameters);
     CREATABLE(ReadDatabase);
     creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
                                           "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+    CREATABLE(AltitudeSetup);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "mavlink.h"
+#include "setup/altitudesetup.h"
 
 class QSerialPort;
 class QTcpSocket;
@@ -196,6 +197,8 @@ signals:
     void rssiStrength(int rssi);
     void rcPWMChannelSignal();
     void paramDownloadSuccessfully();
+    // A full download ended with values missing after its retries; the text is for the operator.
+    void paramDownloadFailed(QString message);
     void resendheartbeatSignal();
     void firmwareVersionReceived(QString val);
     void droneIdPropertyChanged(QString val);
@@ -404,6 +407,9 @@ private:
     QTimer *m_paramCheckTimer = nullptr;
 
     UIUpdater *m_uiUpdater = nullptr;
+
+    // The mission-altitude table, made sure of at every successful open.
+    AltitudeSetup m_altitudeSetup;
 
     // ---- Receive-side records: the last message of each kind, each owned by its handler ----
     mavlink_heartbeat_t m_heartbeat{};

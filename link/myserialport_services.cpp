@@ -25,7 +25,11 @@ void MySerialPort::connectMissionSignals()
             &MySerialPort::storeWaypointsInFile, Qt::UniqueConnection);
 }
 
-void MySerialPort::openMissionAltitudeTable() {}
+void MySerialPort::openMissionAltitudeTable()
+{
+    m_altitudeSetup.connectToDatabase();
+    m_altitudeSetup.createMissionAltitudeTable();
+}
 
 void MySerialPort::listVehicleFolder()
 {
