@@ -28,6 +28,11 @@ public:
     QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
     void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
 
+    // The plan's coordinates (mission or fence) that the permission check compares with the
+    // permitted fence.
+    QList<QGeoCoordinate> getMissionWayPointsList() const { return m_missionWayPointsList; }
+    void setMissionWayPointsList(const QList<QGeoCoordinate> &list) { m_missionWayPointsList = list; }
+
 signals:
     void droneIdPropertyChanged(QString droneId);
 
@@ -36,6 +41,7 @@ private:
     double m_rtlLatitude = 0;
     double m_rtlLongitude = 0;
     QList<QGeoCoordinate> m_paFenceCoordinateList;
+    QList<QGeoCoordinate> m_missionWayPointsList;
 };
 
 #endif // NPNT_DATA_HELPER_H
