@@ -46,9 +46,13 @@
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
 #include "setup/mapwrapper.h"
+#include "setup/motortest.h"
+#include "setup/powersetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/safetycontroller.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/sprayingconfiguration.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -132,8 +136,10 @@ void registerTypes()
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
+    SINGLETON(MotorTest);
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
+    SINGLETON(PowerSetup);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
     SINGLETON(ProjectStructure);
@@ -155,6 +161,7 @@ void registerTypes()
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
+    SINGLETON(SprayingConfiguration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
@@ -177,6 +184,7 @@ void registerTypes()
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
     CREATABLE(ArmingCheck);
+    creatable<SafetyController>("safetyLib", "SafetyController", "SafetyController");
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(CompassParameter);

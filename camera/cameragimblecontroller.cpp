@@ -1,6 +1,8 @@
 #include "camera/cameragimblecontroller.h"
 
+#include "link/mavlinkadapter.h"
 #include "mavlink.h"
+#include "setup/readdatabase.h"
 
 #include <QDebug>
 #include <cmath>
@@ -11,6 +13,32 @@ CameraGimbleController *CameraGimbleController::getInstance()
 {
     static CameraGimbleController *instance = new CameraGimbleController();
     return instance;
+}
+
+namespace {
+
+void writeRcInput(const QString &name, int *held, int value)
+{
+    *held = value + 4;
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, float(*held), 2);
+    ReadDatabase().updateValueInDatabase(name, float(*held));
+}
+
+} // namespace
+
+void CameraGimbleController::setTiltRcChannel(int value)
+{
+    writeRcInput(QStringLiteral("MNT_RC_IN_TILT"), &m_tiltRcIn, value);
+}
+
+void CameraGimbleController::setRollRcChannel(int value)
+{
+    writeRcInput(QStringLiteral("MNT_RC_IN_ROLL"), &m_rollRcIn, value);
+}
+
+void CameraGimbleController::setPanRcChannel(int value)
+{
+    writeRcInput(QStringLiteral("MNT_RC_IN_PAN"), &m_panRcIn, value);
 }
 
 void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)

@@ -14,6 +14,7 @@ import SettingsHandlerLib 1.0
 import AudioModuleLib 1.0
 import CamTriggerLocationLib 1.0
 import SelectPlanBackendLib 1.0
+import CameraGimbalSettingsLib 1.0
 
 // Fly view: the map with the vehicle, the instrument panel, the vehicle's messages and the flight
 // actions. The telemetry store has no change signals, so the page reads it on a timer of its own;
@@ -54,6 +55,12 @@ Item {
     property real hdop: 0
     property int gpsFixType: 0
     property int rssi: -1
+    // RC input as last reported, and the gimbal PWM the station would override with (0 while the
+    // vehicle reports no RC channel or an axis has no RC input).
+    property int rcChannelCount: 0
+    property int gimbalRollPwm: 0
+    property int gimbalPitchPwm: 0
+    property int gimbalYawPwm: 0
     property bool vehicleValid: false
     property real latitude: 0
     property real longitude: 0
@@ -109,6 +116,14 @@ Item {
     }
 
     // ---- Reading the backends ----
+    // New RC channel values are in every store when the link says so.
+    function refreshRcChannels() {
+        rcChannelCount = UIUpdater.getRCChannelCounts()
+        gimbalRollPwm = CameraGimbalSettings.getCameraGimbalRollPWM()
+        gimbalPitchPwm = CameraGimbalSettings.getCameraGimbalPitchPWM()
+        gimbalYawPwm = CameraGimbalSettings.getCameraGimbalYawPWM()
+    }
+
     function refreshTelemetry() {
         linkOpen = MySerialPort.isSerialPortOpen()
         armed = UIUpdater.getArmedStatus()
@@ -333,6 +348,9 @@ Item {
         }
         function onRssiStrength(rssi) {
             root.rssi = rssi
+        }
+        function onRcPWMChannelSignal() {
+            root.refreshRcChannels()
         }
         function onAddSprayingMarker(servoPwm) {
             if (servoPwm === 1)
