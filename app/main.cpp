@@ -14,15 +14,43 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QWindow>
 
+namespace {
+
+// Qt Quick aborts ("Failed to create OpenGL context") where no OpenGL is to be had: offscreen, a
+// remote desktop, a machine without GPU drivers. There the software renderer draws the pages.
+void chooseSceneGraphBackend()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        return;
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    surface.create();
+    const bool openGl = context.create() && surface.isValid() && context.makeCurrent(&surface);
+    if (openGl) {
+        context.doneCurrent();
+        return;
+    }
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    qWarning() << "main: no OpenGL context available, using the Qt Quick software renderer";
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
-    QLoggingCategory::defaultCategory()->setEnabled(QtDebugMsg, true);
+    // Quiet by default: warnings only. QT_LOGGING_RULES (e.g. "vantrel.*=true" or "*.debug=true")
+    // overrides these rules, so the debug lines come back when asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QCoreApplication::addLibraryPath(QStringLiteral("."));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
@@ -31,6 +59,7 @@ int main(int argc, char *argv[])
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
 
     QApplication app(argc, argv);
+    chooseSceneGraphBackend();
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setOrganizationDomain(ServerConfiguration::getInstance()->getApiHost());
     qDebug() << "Initialising Vantrel...........";

@@ -1,6 +1,8 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/connectionpresenter.h"
+#include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
 #include "app/gpsupdate.h"
@@ -36,23 +38,36 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/pathcontroller.h"
+#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
+#include "setup/airframe.h"
+#include "setup/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
+#include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
 #include "setup/motortest.h"
+#include "setup/parachutesetup.h"
 #include "setup/powersetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
 #include "setup/safetycontroller.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "setup/setflightparameters.h"
 #include "setup/sprayingconfiguration.h"
+#include "setup/terrainsettings.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -159,22 +174,32 @@ void registerTypes()
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
+    SINGLETON(SurveyPatternCreator);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(SprayingConfiguration);
+    SINGLETON(MissionStatistics);
+    WRAPPED_SINGLETON(VerticalPlanGeneration);
     SINGLETON(MavlinkAdapter);
     SINGLETON(BatterySafeRTL);
     WRAPPED_SINGLETON(Flightflyplanning);
     WRAPPED_SINGLETON(FlightModesController);
+    WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
+    SINGLETON(CrossGridSurvey);
     SINGLETON(MavRally);
     SINGLETON(VehicleTypeManager);
     SINGLETON(MainWindowGlobalContext);
     SINGLETON(AudioModule);
     SINGLETON(FileManager);
+    SINGLETON(TerrainSettings);
     SINGLETON(Slider);
+    SINGLETON(RunGeoIntersection);
+    SINGLETON(SurveyPatternController);
+    SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
@@ -187,13 +212,20 @@ void registerTypes()
     creatable<SafetyController>("safetyLib", "SafetyController", "SafetyController");
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
+    CREATABLE(AirFrame);
     CREATABLE(CompassParameter);
+    CREATABLE(SetFlightParameters);
     CREATABLE(ReadDatabase);
     creatable<SensorsComponentController>("SensorComponentControllerLib", "SensorComponentController",
                                           "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
+    CREATABLE(AltitudeSetup);
+
+    // The fly view's and the connection page's rules: the station's own types, outside the table.
+    qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
+    qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
 }
 
 #undef SINGLETON

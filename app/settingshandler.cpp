@@ -585,6 +585,23 @@ double SettingsHandler::convertMetersIntoFeets(QString unitStr, double val)
     return val;
 }
 
+double SettingsHandler::speedInChosenUnit(double metersPerSecond)
+{
+    getSpeedUnit();
+    switch (m_speedParameter) {
+    case SPEED_FEET_PER_SECONDS:
+        return meterPerSecondToFeetPerSecond(metersPerSecond);
+    case SPEED_MILES_PER_HOUR:
+        return metersPerSecondToMilesPerHour(metersPerSecond);
+    case SPEED_KILOMETERS_PER_HOUR:
+        return metersPerSecondToKilometersPerHour(metersPerSecond);
+    case SPEED_KNOTS:
+        return metersPerSecondToKnots(metersPerSecond);
+    default:
+        return metersPerSecond;
+    }
+}
+
 double SettingsHandler::convertFeetsIntoMeters(double val) { return val * 0.3048; }
 int SettingsHandler::convertMPSIntoFPS(double val) { return roundHalfUp(val * 3.28084); }
 int SettingsHandler::convertMPSIntoMPH(double val) { return roundHalfUp(val * 2.23694); }

@@ -133,6 +133,9 @@ public:
     Q_INVOKABLE static double farenheitToCelsius(QVariant farenheit);
 
     Q_INVOKABLE double convertMetersIntoFeets(QString unitStr, double val);
+    // A speed in metres per second in the chosen speed unit, with its decimals (the convertMPSInto…
+    // conversions round to whole numbers).
+    Q_INVOKABLE double speedInChosenUnit(double metersPerSecond);
     Q_INVOKABLE double convertFeetsIntoMeters(double val);
     Q_INVOKABLE int convertMPSIntoFPS(double val);
     Q_INVOKABLE int convertMPSIntoMPH(double val);

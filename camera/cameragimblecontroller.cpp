@@ -1,8 +1,6 @@
 #include "camera/cameragimblecontroller.h"
 
-#include "link/mavlinkadapter.h"
 #include "mavlink.h"
-#include "setup/readdatabase.h"
 
 #include <QDebug>
 #include <cmath>
@@ -15,30 +13,11 @@ CameraGimbleController *CameraGimbleController::getInstance()
     return instance;
 }
 
-namespace {
-
-void writeRcInput(const QString &name, int *held, int value)
+void CameraGimbleController::holdRcInputParameters(int tilt, int roll, int pan)
 {
-    *held = value + 4;
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, float(*held), 2);
-    ReadDatabase().updateValueInDatabase(name, float(*held));
-}
-
-} // namespace
-
-void CameraGimbleController::setTiltRcChannel(int value)
-{
-    writeRcInput(QStringLiteral("MNT_RC_IN_TILT"), &m_tiltRcIn, value);
-}
-
-void CameraGimbleController::setRollRcChannel(int value)
-{
-    writeRcInput(QStringLiteral("MNT_RC_IN_ROLL"), &m_rollRcIn, value);
-}
-
-void CameraGimbleController::setPanRcChannel(int value)
-{
-    writeRcInput(QStringLiteral("MNT_RC_IN_PAN"), &m_panRcIn, value);
+    m_tiltRcIn = tilt;
+    m_rollRcIn = roll;
+    m_panRcIn = pan;
 }
 
 void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)

@@ -15,14 +15,13 @@ public:
     static CameraGimbleController *getInstance();
 
 public slots:
-    // RC input channel of an axis as the page lists it: the parameter minus 4 (RC 5 to 12 read as
-    // 1 to 8; -4 while no channel is held). The setters write the parameter as value + 4.
+    // RC input channel of an axis as the page lists it: the held parameter minus 4 (RC 5 to 12
+    // read as 1 to 8; -4 while no channel is held).
     int getTiltRcChannel() const { return m_tiltRcIn - 4; }
     int getRollRcChannel() const { return m_rollRcIn - 4; }
     int getPanRcChannel() const { return m_panRcIn - 4; }
-    void setTiltRcChannel(int value);
-    void setRollRcChannel(int value);
-    void setPanRcChannel(int value);
+    // Holds the vehicle's MNT_RC_IN_TILT, MNT_RC_IN_ROLL and MNT_RC_IN_PAN (0: no RC input).
+    void holdRcInputParameters(int tilt, int roll, int pan);
     // msgPTr: address of a received mavlink_message_t; read during the call only.
     void _handleGimbalOrientation(void *msgPTr);
 

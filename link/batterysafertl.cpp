@@ -1,4 +1,5 @@
 #include "link/batterysafertl.h"
+#include "link/linklogging.h"
 
 #include "app/settingshandler.h"
 #include "link/uiupdater.h"
@@ -49,9 +50,9 @@ void BatterySafeRTL::getCurrentBatteryVoltageData(int timeInterval)
     m_timeInterval = timeInterval;
     if (timeInterval == 1) {
         m_currentBatteryStatus.clear();
-        qDebug() << "Clear m_currentBatteryStatus List " << m_currentBatteryStatus.size();
+        qCDebug(lcLink) << "Clear m_currentBatteryStatus List " << m_currentBatteryStatus.size();
     }
-    qDebug() << " timeInterval : " << timeInterval;
+    qCDebug(lcLink) << " timeInterval : " << timeInterval;
     const double voltage = UIUpdater::getInstance()->getBatteryVoltageValue();
     // A separate flag tells the first sample of the process: the count drops to 0 after a restart
     // with interval 1, and testing the count alone would then throw away the restarted series.
@@ -84,11 +85,11 @@ void BatterySafeRTL::calcBatteryDrainVoltage()
             m_drainTerm = drain;
     }
     m_voltageDropToReturn = std::fabs(sum / n) + m_drainTerm + 10.2;
-    qDebug() << "voltageDropToReturn " << m_voltageDropToReturn;
-    qDebug() << "Current battery Status " << current;
+    qCDebug(lcLink) << "voltageDropToReturn " << m_voltageDropToReturn;
+    qCDebug(lcLink) << "Current battery Status " << current;
     m_batterySafe = current > m_voltageDropToReturn;
     if (m_batterySafe)
-        qDebug() << " Safe battery voltage ";
+        qCDebug(lcLink) << " Safe battery voltage ";
     else
-        qDebug() << " battery voltage is low need flight RTL ";
+        qCDebug(lcLink) << " battery voltage is low need flight RTL ";
 }

@@ -1,4 +1,5 @@
 #include "link/bluetoothbackend.h"
+#include "link/linklogging.h"
 
 #include <QBluetoothLocalDevice>
 #include <QBluetoothServiceInfo>
@@ -45,7 +46,7 @@ QtBluetoothDiscoveryAgent::QtBluetoothDiscoveryAgent(QObject *parent)
     // Without a usable adapter the agent reports an error and never finishes; the scan is over then.
     connect(m_agent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(&QBluetoothDeviceDiscoveryAgent::error),
             this, [this](QBluetoothDeviceDiscoveryAgent::Error error) {
-                qDebug() << "QtBluetoothDiscoveryAgent: discovery error" << error << m_agent->errorString();
+                qCDebug(lcLink) << "QtBluetoothDiscoveryAgent: discovery error" << error << m_agent->errorString();
                 emit finished();
             });
 }

@@ -1,4 +1,5 @@
 #include "link/bluetoothconfiguration.h"
+#include "link/linklogging.h"
 
 #include "link/bluetoothbackend.h"
 
@@ -17,7 +18,7 @@ BluetoothConfiguration::BluetoothConfiguration(QObject *parent) : QObject(parent
 
 void BluetoothConfiguration::startScan()
 {
-    qDebug() << "Start scanning";
+    qCDebug(lcLink) << "Start scanning";
     // A running agent is reused.
     if (m_agent)
         m_agent->stop();
@@ -29,7 +30,7 @@ void BluetoothConfiguration::startScan()
         m_agent = agent;
         emit scanningChanged();
     }
-    qDebug() << "Clear list";
+    qCDebug(lcLink) << "Clear list";
     nameList.clear();
     m_devices.clear();
     emit nameListChanged();
@@ -42,7 +43,7 @@ void BluetoothConfiguration::stopScan()
 {
     if (!m_agent)
         return;
-    qDebug() << "Stop scanning";
+    qCDebug(lcLink) << "Stop scanning";
     BluetoothDiscoveryAgent *agent = m_agent;
     releaseAgent();
     agent->stop();
@@ -73,7 +74,7 @@ bool BluetoothConfiguration::isBluetoothAvailable()
 QString BluetoothConfiguration::getDeviceNameAt(int m_index)
 {
     if (m_index < 0 || m_index >= nameList.size()) {
-        qDebug() << "BluetoothConfiguration: no device at index" << m_index;
+        qCDebug(lcLink) << "BluetoothConfiguration: no device at index" << m_index;
         return QString();
     }
     return nameList.at(m_index);
@@ -96,7 +97,7 @@ void BluetoothConfiguration::deviceDiscovered(QBluetoothDeviceInfo info)
 
 void BluetoothConfiguration::setDevName(QString name)
 {
-    qDebug() << "Bluetooth Device name : " << name;
+    qCDebug(lcLink) << "Bluetooth Device name : " << name;
     selectDevice(name);
 }
 
@@ -115,9 +116,9 @@ void BluetoothConfiguration::selectDevice(const QString &name)
 
 void BluetoothConfiguration::setDevName(int currIndex)
 {
-    qDebug() << "Bluetooth Device currIndex : " << currIndex;
+    qCDebug(lcLink) << "Bluetooth Device currIndex : " << currIndex;
     if (currIndex < 0 || currIndex >= nameList.size()) {
-        qDebug() << "BluetoothConfiguration: no device at index" << currIndex;
+        qCDebug(lcLink) << "BluetoothConfiguration: no device at index" << currIndex;
         return;
     }
     selectDevice(nameList.at(currIndex));

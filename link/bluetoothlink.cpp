@@ -1,4 +1,5 @@
 #include "link/bluetoothlink.h"
+#include "link/linklogging.h"
 
 #include "link/bluetoothbackend.h"
 #include "link/bluetoothconfiguration.h"
@@ -59,7 +60,7 @@ void BluetoothLink::_restartConnection()
 
 void BluetoothLink::_disconnect()
 {
-    qDebug() << "Bluetooth disconnect called";
+    qCDebug(lcLink) << "Bluetooth disconnect called";
     const bool hadSocket = m_socket != nullptr;
     if (hadSocket)
         releaseSocket();
@@ -87,7 +88,7 @@ void BluetoothLink::_writeBytes(const char *data, qlonglong len)
     if (!m_socket)
         return;
     if (m_socket->write(data, len) < 1)
-        qDebug() << "Bluetooth write error";
+        qCDebug(lcLink) << "Bluetooth write error";
 }
 
 void BluetoothLink::readBytes()
@@ -108,19 +109,19 @@ void BluetoothLink::deviceConnected()
 {
     m_connected = true;
     emit connected();
-    qDebug() << "Bluetooth connected";
+    qCDebug(lcLink) << "Bluetooth connected";
 }
 
 void BluetoothLink::deviceDisconnected()
 {
     m_connected = false;
     emit disconnected();
-    qDebug() << "Bluetooth disconnected";
+    qCDebug(lcLink) << "Bluetooth disconnected";
 }
 
 void BluetoothLink::deviceError(QBluetoothSocket::SocketError error)
 {
     m_connected = false;
-    qDebug() << "Bluetooth error" << error;
+    qCDebug(lcLink) << "Bluetooth error" << error;
     emit communicationError(tr("Bluetooth Link Error"), m_socket ? m_socket->errorString() : QString());
 }

@@ -1,4 +1,5 @@
 #include "link/flightflyplanning.h"
+#include "link/linklogging.h"
 #include "base/savefile.h"
 
 #include "app/audiomodule.h"
@@ -108,35 +109,35 @@ void Flightflyplanning::sendTakeOff(int altitude)
 {
     sendCommandLong(VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0.0f, 0.0f,
                     static_cast<float>(altitude), 1);
-    qDebug() << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
+    qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
     if (SettingsHandler::getInstance()->getMissionPlanType() != 1)
         return;
     CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
     recorder->m_CameraTriggCoordFlag = false;
-    qDebug() << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
+    qCDebug(lcLink) << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
     const QString path = planFilePath(QStringLiteral("Location.json"));
-    qDebug() << "Location json file from sendTakeOff " << path;
+    qCDebug(lcLink) << "Location json file from sendTakeOff " << path;
     if (path.isEmpty()) {
-        qDebug() << "Flightflyplanning: no plan selected, trigger locations file left alone";
+        qCDebug(lcLink) << "Flightflyplanning: no plan selected, trigger locations file left alone";
         return;
     }
     if (QFile::exists(path) && !QFile::remove(path))
-        qDebug() << "Flightflyplanning: unable to delete" << path;
+        qCDebug(lcLink) << "Flightflyplanning: unable to delete" << path;
 }
 
 void Flightflyplanning::flightLand()
 {
     setLandFlightMode();
     sendCommandLong(VehicleTypeManager::getInstance()->vehicleLandCommand(), 0.0f, 0.0f, 0.0f, 1);
-    qDebug() << "Flight LAND";
+    qCDebug(lcLink) << "Flight LAND";
 }
 
 void Flightflyplanning::setArmDelayTakeOff(int delaySec, int altitude)
 {
     // A delay the timer cannot run would arm the vehicle and never take off.
     if (delaySec < 0 || delaySec > INT_MAX / 1000) {
-        qDebug() << "Flightflyplanning: take-off delay out of range" << delaySec;
+        qCDebug(lcLink) << "Flightflyplanning: take-off delay out of range" << delaySec;
         return;
     }
     m_takeOffAltitude = altitude;
@@ -151,25 +152,25 @@ void Flightflyplanning::setArmDelayTakeOff(int delaySec, int altitude)
 void Flightflyplanning::setFlightArmed()
 {
     sendCommandLong(kCmdArmDisarm, 1.0f, 0.0f, 0.0f, 0);
-    qDebug() << "Flight is Armed";
+    qCDebug(lcLink) << "Flight is Armed";
 }
 
 void Flightflyplanning::setFlightDisarmed()
 {
     sendCommandLong(kCmdArmDisarm, 0.0f, 0.0f, 0.0f, 0);
-    qDebug() << "Flight is Disarmed";
+    qCDebug(lcLink) << "Flight is Disarmed";
 }
 
 void Flightflyplanning::emergencyStop()
 {
     sendCommandLong(kCmdArmDisarm, 0.0f, kForceDisarm, 0.0f, 0);
-    qDebug() << "Flight is Emergency stopped";
+    qCDebug(lcLink) << "Flight is Emergency stopped";
 }
 
 void Flightflyplanning::setGuidedFlightMode()
 {
     sendSetMode(modeFor(4, 15, 15), BaseModeArmedGuided);
-    qDebug() << "Flight Mode Changed It's guided mode";
+    qCDebug(lcLink) << "Flight Mode Changed It's guided mode";
 }
 
 void Flightflyplanning::setGuidedFlightMode(int baseModeValue)
@@ -180,13 +181,13 @@ void Flightflyplanning::setGuidedFlightMode(int baseModeValue)
 void Flightflyplanning::setAutoFlightMode(int lastCustomeMode)
 {
     sendSetMode(modeFor(3, 10, 10), lastCustomeMode);
-    qDebug() << "Flight Mode Changed It's Auto mode";
+    qCDebug(lcLink) << "Flight Mode Changed It's Auto mode";
 }
 
 void Flightflyplanning::setLandFlightMode()
 {
     sendSetMode(modeFor(9, 20, 20), BaseModeArmed);
-    qDebug() << "Flight Mode Changed It's Land mode";
+    qCDebug(lcLink) << "Flight Mode Changed It's Land mode";
 }
 
 void Flightflyplanning::setMissionReturnToLaunch()
@@ -197,13 +198,13 @@ void Flightflyplanning::setMissionReturnToLaunch()
         return;
     }
     sendCommandLong(kCmdReturnToLaunch, 0.0f, 0.0f, 0.0f, 1);
-    qDebug() << "Flight RTL";
+    qCDebug(lcLink) << "Flight RTL";
 }
 
 void Flightflyplanning::setMissionToPauseState()
 {
     sendCommandLong(kCmdPauseContinue, 0.0f, 0.0f, 100.0f, 1);
-    qDebug() << "Flight is Pause";
+    qCDebug(lcLink) << "Flight is Pause";
 }
 
 void Flightflyplanning::setMissionToContinueState()
@@ -215,16 +216,16 @@ void Flightflyplanning::saveMissionToResumeIntoFile()
 {
     const QString path = planFilePath(QStringLiteral("ResumeMission.json"));
     if (path.isEmpty()) {
-        qDebug() << "Flightflyplanning: no plan selected, resume-mission file left alone";
+        qCDebug(lcLink) << "Flightflyplanning: no plan selected, resume-mission file left alone";
         return;
     }
     // Emptied through an atomic rewrite: a failed write keeps the old file.
     QString error;
     if (!saveFileAtomically(path, QByteArray(), &error)) {
-        qDebug() << "Flightflyplanning: unable to empty" << path << error;
+        qCDebug(lcLink) << "Flightflyplanning: unable to empty" << path << error;
         return;
     }
-    qDebug() << "called from saveMissionToResumeIntoFile" << path;
+    qCDebug(lcLink) << "called from saveMissionToResumeIntoFile" << path;
 }
 
 Flightflyplanning::ModeChoice Flightflyplanning::copterMenuMode(int index, int currentBaseMode)
@@ -281,7 +282,7 @@ Flightflyplanning::ModeChoice Flightflyplanning::planeMenuMode(int index, int cu
 
 void Flightflyplanning::changeFlightMode(int index)
 {
-    qDebug() << "changeFlightMode ";
+    qCDebug(lcLink) << "changeFlightMode ";
     const int baseMode = UIUpdater::getInstance()->getBaseModeValue();
     ModeChoice choice;
     switch (vehicleKind()) {
@@ -296,7 +297,7 @@ void Flightflyplanning::changeFlightMode(int index)
         choice.baseMode = baseMode & 0xFF;
         break;
     }
-    qDebug() << "called from changeFlightMode " << choice.customMode << choice.baseMode;
+    qCDebug(lcLink) << "called from changeFlightMode " << choice.customMode << choice.baseMode;
     sendSetMode(static_cast<uint32_t>(choice.customMode), choice.baseMode);
 }
 
@@ -309,7 +310,7 @@ int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
     case Kind::QuadPlane:
     case Kind::Plane: {
         const int index = qMax(0, UIUpdater::planeModeTable().indexOf(currentMode));
-        qDebug() << "currentMode " << currentMode << "index " << index;
+        qCDebug(lcLink) << "currentMode " << currentMode << "index " << index;
         return index;
     }
     case Kind::Other:
@@ -320,7 +321,7 @@ int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
 
 void Flightflyplanning::setDefaultSpeedToMission(double speed)
 {
-    qDebug() << "called from setDefaultSpeedToMission";
+    qCDebug(lcLink) << "called from setDefaultSpeedToMission";
     const Kind kind = vehicleKind();
     if (kind == Kind::Other)
         return;
@@ -343,7 +344,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
             break;
         }
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
-        qDebug() << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
+        qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
         MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("WPNAV_SPEED"),
                                                           centimetresPerSecond, 0);
         m_readDatabase.updateValueInDatabase(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
@@ -356,7 +357,7 @@ void Flightflyplanning::changedMissionAltitude(float latitude, float longitude, 
     // The scaled position must fit the 32-bit fields; anything else is no place on Earth.
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitude)
         || std::fabs(latitude) > 90.0f || std::fabs(longitude) > 180.0f) {
-        qDebug() << "Flightflyplanning: target position out of range" << latitude << longitude << altitude;
+        qCDebug(lcLink) << "Flightflyplanning: target position out of range" << latitude << longitude << altitude;
         return;
     }
     mavlink_mission_item_int_t item;
@@ -388,8 +389,8 @@ double Flightflyplanning::getDefaultSpeedToMission()
     const double metresPerSecond = static_cast<double>(speed.paramValue) / 100.0;
     SettingsHandler *settings = SettingsHandler::getInstance();
     const int unit = settings->getSpeedUnit();
-    qDebug() << "getDefaultSpeedToMission val :" << speed.paramValue;
-    qDebug() << "speedUnit" << unit;
+    qCDebug(lcLink) << "getDefaultSpeedToMission val :" << speed.paramValue;
+    qCDebug(lcLink) << "speedUnit" << unit;
     switch (unit) {
     case 0:
         return metresPerSecond;
@@ -411,10 +412,10 @@ void Flightflyplanning::setBrakeFlightMode(int doSeBrakeMode)
 {
     if (doSeBrakeMode != 0) {
         sendSetMode(modeFor(17, 18, 18), BaseModeArmedGuided);
-        qDebug() << "Flight Mode Changed It's Brake flight mode";
+        qCDebug(lcLink) << "Flight Mode Changed It's Brake flight mode";
     } else {
         sendSetMode(modeFor(3, 10, 10), BaseModeArmedGuided);
-        qDebug() << "Flight Mode Changed It's Auto mode";
+        qCDebug(lcLink) << "Flight Mode Changed It's Auto mode";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "link/flightmodes.h"
+#include "link/linklogging.h"
 
 #include "link/flightmodescontroller.h"
 #include "link/mavlinksend.h"
@@ -28,12 +29,12 @@ void FlightModes::changeFlightMode(int pwm, QString unused, QString mode1, QStri
     m_mode5 = mode5.toUpper();
     m_mode6 = mode6.toUpper();
     const QString *modes[6] = {&m_mode1, &m_mode2, &m_mode3, &m_mode4, &m_mode5, &m_mode6};
-    qDebug() << "Applied mode is " << *modes[FlightModesController::slotForPwm(pwm) - 1];
+    qCDebug(lcLink) << "Applied mode is " << *modes[FlightModesController::slotForPwm(pwm) - 1];
 }
 
 void FlightModes::temp()
 {
-    qDebug() << "Hello from cpp";
+    qCDebug(lcLink) << "Hello from cpp";
 }
 
 void FlightModes::setFlightMode(QString flightMode)

@@ -1,4 +1,5 @@
 #include "link/flightmodescontroller.h"
+#include "link/linklogging.h"
 
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
@@ -67,7 +68,7 @@ void FlightModesController::loadParameter(const QString &name, int *target)
     // The accessor keeps its previous record for a missing name; taking that would show another
     // parameter's value in this field.
     if (ReadDatabase::lowestIndexOf(name) < 0) {
-        qDebug() << "FlightModesController: parameter not loaded" << name;
+        qCDebug(lcLink) << "FlightModesController: parameter not loaded" << name;
         return;
     }
     *target = static_cast<int>(m_readDatabase.readFromDatabaseSt(name).paramValue);
@@ -87,7 +88,7 @@ void FlightModesController::getAllUpdatedFlightModesFromDatabase()
 
 int FlightModesController::getSlot(int slot, int modeNumber)
 {
-    qDebug().noquote() << QStringLiteral("m_flightMode%1 ").arg(slot) << modeNumber;
+    qCDebug(lcLink).noquote() << QStringLiteral("m_flightMode%1 ").arg(slot) << modeNumber;
     return modeNumberToIndex(modeNumber);
 }
 
@@ -107,7 +108,7 @@ void FlightModesController::writeParameter(const QString &name, int value)
 void FlightModesController::setSlot(int slot, int index, int *target)
 {
     *target = indexToModeNumber(index);
-    qDebug().noquote() << QStringLiteral("Set m_flightMode%1 ").arg(slot) << *target;
+    qCDebug(lcLink).noquote() << QStringLiteral("Set m_flightMode%1 ").arg(slot) << *target;
     writeParameter(QStringLiteral("FLTMODE%1").arg(slot), *target);
 }
 
@@ -120,27 +121,27 @@ void FlightModesController::setFlightMode6(int value) { setSlot(6, value, &m_fli
 
 int FlightModesController::getFlightModeChannel()
 {
-    qDebug() << "m_flightModeChannel " << m_flightModeChannel;
+    qCDebug(lcLink) << "m_flightModeChannel " << m_flightModeChannel;
     return m_flightModeChannel;
 }
 
 void FlightModesController::setFlightModeChannel(int value)
 {
     m_flightModeChannel = value;
-    qDebug() << "Set m_flightModeChannel " << value;
+    qCDebug(lcLink) << "Set m_flightModeChannel " << value;
     writeParameter(QStringLiteral("FLTMODE_CH"), value);
 }
 
 int FlightModesController::getSimpleMode()
 {
-    qDebug() << "m_simpleMode " << m_simpleMode;
+    qCDebug(lcLink) << "m_simpleMode " << m_simpleMode;
     return m_simpleMode != 0 ? 1 : 0;
 }
 
 void FlightModesController::setSimpleMode(int value)
 {
     m_simpleMode = value;
-    qDebug() << "Set m_simpleMode " << value;
+    qCDebug(lcLink) << "Set m_simpleMode " << value;
     writeParameter(QStringLiteral("SIMPLE"), value);
 }
 
@@ -179,7 +180,7 @@ void FlightModesController::setFlightMode(QString flightMode)
     const int baseMode = updater->getBaseModeValue();
     const int index = updater->getCustomeModeList().indexOf(flightMode);
     if (index < 0) {
-        qDebug() << "Flight Mode Changed failed-----------------";
+        qCDebug(lcLink) << "Flight Mode Changed failed-----------------";
         return;
     }
     mavlink_set_mode_t mode;
@@ -189,7 +190,7 @@ void FlightModesController::setFlightMode(QString flightMode)
     mode.base_mode = static_cast<uint8_t>(baseMode);
     mavlinkSend(mavlink_msg_set_mode_encode_status, s_controllerTable.linkChannel(),
                 MySerialPort::getInstance()->getComponentId(), mode);
-    qDebug() << "Flight Mode Changed-----------------";
+    qCDebug(lcLink) << "Flight Mode Changed-----------------";
 }
 
 void FlightModesController::sendVtolTransition(bool toFixedWing)

@@ -1,4 +1,5 @@
 #include "link/handlemavlinkresponse.h"
+#include "link/linklogging.h"
 
 #include "app/audiomodule.h"
 #include "link/myserialport.h"
@@ -59,7 +60,7 @@ void HandleMavlinkResponse::handleStatusTextMessageNew(int severity, QString tex
     }
     const int failedAt = originalMessageText.indexOf(QLatin1String("Firmware checksum verification failed"));
     if (failedAt >= 0) {
-        qDebug() << "originalMessageText.indexOf(Firmware checksum verification failed..." << failedAt;
+        qCDebug(lcLink) << "originalMessageText.indexOf(Firmware checksum verification failed..." << failedAt;
         originalMessageText.clear();
         return;
     }
@@ -97,13 +98,13 @@ void HandleMavlinkResponse::handleMissionCommands(int command, int result)
     switch (command) {
     case MAV_CMD_NAV_RETURN_TO_LAUNCH:
         m_rtlResult = result;
-        qDebug() << "handleMissionCommands : " << result;
+        qCDebug(lcLink) << "handleMissionCommands : " << result;
         getRTLCommandResult();
         emit rtlPropertyChanged();
         break;
     case MAV_CMD_NAV_LAND:
         m_landResult = result;
-        qDebug() << "handleMissionCommands : " << result;
+        qCDebug(lcLink) << "handleMissionCommands : " << result;
         emit landPropertyChanged();
         break;
     case MAV_CMD_NAV_TAKEOFF:
@@ -147,6 +148,13 @@ QStringList HandleMavlinkResponse::errorMessages()
     return m_errorMessages;
 }
 
+void HandleMavlinkResponse::addStationMessage(const QString &text)
+{
+    m_errorMessages.prepend(text + QLatin1Char('_') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz")));
+    while (m_errorMessages.size() > kMaxErrorMessages)
+        m_errorMessages.removeLast();
+}
+
 QString HandleMavlinkResponse::getArmingResult() const
 {
     return m_armingResult != 0 ? QStringLiteral("Arm/Disarm failed") : QStringLiteral("Arm/Disarm succesful");
@@ -165,13 +173,13 @@ QString HandleMavlinkResponse::getLandResult() const
 
 int HandleMavlinkResponse::getPauseCommandResult() const
 {
-    qDebug() << "Pause resume command result :" << m_pauseResult;
+    qCDebug(lcLink) << "Pause resume command result :" << m_pauseResult;
     return m_pauseResult;
 }
 
 int HandleMavlinkResponse::getRTLCommandResult() const
 {
-    qDebug() << "getRTLCommandResult from HandleMavlinkResponse :: " << m_rtlResult;
+    qCDebug(lcLink) << "getRTLCommandResult from HandleMavlinkResponse :: " << m_rtlResult;
     return m_rtlResult;
 }
 

@@ -21,6 +21,8 @@ public:
     Q_INVOKABLE QString getErrorMessage() const { return m_statusText; }
     Q_INVOKABLE void clearErrorMessage();
     Q_INVOKABLE QStringList errorMessages();
+    // An entry of the station's own (link lost, ...) at the top of the message list.
+    void addStationMessage(const QString &text);
     Q_INVOKABLE int getCommand() const { return m_command; }
     Q_INVOKABLE int getResult() const { return m_result; }
     Q_INVOKABLE QString getArmingResult() const;

@@ -147,12 +147,66 @@ void MavlinkAdapter::sendMissionAck()
     mavlinkSend(mavlink_msg_mission_ack_encode_status, s_adapterTable.channel(kMissionAckRecord), 0, ack);
 }
 
-void MavlinkAdapter::clearGeoFenceAll()
+void MavlinkAdapter::clearAll(uint8_t missionType)
 {
     mavlink_mission_clear_all_t clear;
     std::memset(&clear, 0, sizeof(clear));
     clear.target_system = 1;
     clear.target_component = 1;
-    clear.mission_type = MAV_MISSION_TYPE_FENCE;
+    clear.mission_type = missionType;
     mavlinkSend(mavlink_msg_mission_clear_all_encode_status, s_adapterTable.channel(0), kStationComponentId, clear);
+}
+
+void MavlinkAdapter::clearGeoFenceAll()
+{
+    clearAll(MAV_MISSION_TYPE_FENCE);
+}
+
+void MavlinkAdapter::clearMissionAll()
+{
+    clearAll(MAV_MISSION_TYPE_MISSION);
+}
+
+bool MavlinkAdapter::writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, double rtlLong)
+{
+    for (const QGeoCoordinate &c : points)
+        qDebug() << "ListWriteTodevice : " << c;
+    if (points.size() + 1 > kMaxFencePoints) {
+        qDebug() << "MavlinkAdapter: fence of" << points.size() << "points refused, at most"
+                 << kMaxFencePoints - 1 << "fit with the return point";
+        return false;
+    }
+    m_fenceCordList = points;
+    qDebug() << "sending geofence to ardupilot " << points.size();
+    qDebug() << "GEofence RTL coord Lat " << rtlLat << ", Long" << rtlLong;
+    QGeoCoordinate returnPoint;
+    returnPoint.setLatitude(rtlLat);
+    returnPoint.setLongitude(rtlLong);
+    m_fenceCordList.prepend(returnPoint);
+    const int n = m_fenceCordList.size();
+    sendMavlinkMessage(QStringLiteral("FENCE_TOTAL"), float(n), 2);
+
+    for (int i = 0; i < n; ++i) {
+        const QGeoCoordinate &c = m_fenceCordList.at(i);
+        mavlink_fence_point_t point;
+        std::memset(&point, 0, sizeof(point));
+        point.target_system = 1;
+        point.target_component = 0;
+        point.idx = static_cast<uint8_t>(i);
+        point.count = static_cast<uint8_t>(n);
+        point.lat = static_cast<float>(c.latitude());
+        point.lng = static_cast<float>(c.longitude());
+        mavlinkSend(mavlink_msg_fence_point_encode_status, s_adapterTable.channel(0), kStationComponentId, point);
+        qDebug() << "Send geofene [" << i << "]Lat:" << c.latitude() << " Long:" << c.longitude();
+    }
+    for (int i = 0; i < n; ++i) {
+        mavlink_fence_fetch_point_t fetch;
+        std::memset(&fetch, 0, sizeof(fetch));
+        fetch.target_system = 1;
+        fetch.target_component = 0;
+        fetch.idx = static_cast<uint8_t>(i);
+        mavlinkSend(mavlink_msg_fence_fetch_point_encode_status, s_adapterTable.channel(0), kStationComponentId,
+                    fetch);
+    }
+    return true;
 }

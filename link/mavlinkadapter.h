@@ -1,6 +1,8 @@
 #ifndef MAVLINKADAPTER_H
 #define MAVLINKADAPTER_H
 
+#include <QGeoCoordinate>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -42,10 +44,21 @@ public:
     void sendMissionAck();
     // Asks the vehicle to drop its whole fence (MISSION_CLEAR_ALL, mission type fence).
     Q_INVOKABLE void clearGeoFenceAll();
+    // Fence upload: the return point goes first, FENCE_TOTAL is set to the point count, then every
+    // FENCE_POINT and every FENCE_FETCH_POINT back to back. Indexes are 8-bit, so a fence of more
+    // than 255 points with its return point is refused (false, nothing sent).
+    Q_INVOKABLE bool writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, double rtlLong);
+    QList<QGeoCoordinate> fenceCordList() const { return m_fenceCordList; }
+    static constexpr int kMaxFencePoints = 255;
+    // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
+    Q_INVOKABLE void clearMissionAll();
 
 private:
+    void clearAll(uint8_t missionType);
+
     bool m_paramDownloadFlag = false;
     int m_fenceCount = 0;
+    QList<QGeoCoordinate> m_fenceCordList;
     int m_latestCommandCount = 0;
     int m_flightEndFlag = 0;
 };

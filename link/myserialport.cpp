@@ -1,4 +1,5 @@
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 #include "base/savefile.h"
 
 #include "link/mavlinkadapter.h"
@@ -84,7 +85,7 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
     m_componentId = 190;
     m_mavlinkProtocolVersion = 100;
-    qDebug() << "allocateMavlinkChannel" << int(m_mavlinkChannel);
+    qCDebug(lcLink) << "allocateMavlinkChannel" << int(m_mavlinkChannel);
 
     s_instance = this;
     m_uiUpdater = UIUpdater::getInstance();
@@ -303,8 +304,8 @@ bool MySerialPort::openLink(QIODevice::OpenMode mode)
         // Host names are looked up by the socket; addresses connect directly.
         m_tcpSocket->connectToHost(m_hostAddr, m_portNum, mode);
         m_tcpOpening = false;
-        qDebug() << "tcp Host address :" << m_hostAddr;
-        qDebug() << "tcp port :" << m_portNum;
+        qCDebug(lcLink) << "tcp Host address :" << m_hostAddr;
+        qCDebug(lcLink) << "tcp port :" << m_portNum;
         if (m_tcpFailedWhileOpening || m_tcpSocket->state() == QAbstractSocket::UnconnectedState) {
             m_tcpSocket->abort();
             return false;
@@ -318,11 +319,11 @@ bool MySerialPort::openLink(QIODevice::OpenMode mode)
     }
     case INTERFACE_BLUETOOTH:
         m_disconnectSeconds = 6;
-        qDebug() << "called from open loop :";
+        qCDebug(lcLink) << "called from open loop :";
         return true;
     default:
         // No transport behind this number: the open fails rather than pretending success.
-        qDebug() << "MySerialPort: no transport for interface" << m_interface;
+        qCDebug(lcLink) << "MySerialPort: no transport for interface" << m_interface;
         return false;
     }
 }
@@ -399,7 +400,7 @@ void MySerialPort::serialErrorOccurred()
         return;
     // A vanished device keeps reporting read errors in a busy loop while open. Closing it keeps the
     // error for the no-data check, which reports the disconnect.
-    qDebug() << "MySerialPort: serial port error, closing:" << m_serialPort->errorString();
+    qCDebug(lcLink) << "MySerialPort: serial port error, closing:" << m_serialPort->errorString();
     void (MySerialPort::*entry)() = &MySerialPort::readData;
     disconnect(m_serialPort, &QSerialPort::readyRead, this, entry);
     m_serialPort->close();
@@ -409,6 +410,7 @@ void MySerialPort::tcpConnected()
 {
     m_tcpConnectedOnce = true;
     m_openedByReconnect = false;
+    emit transportConnected();
 }
 
 void MySerialPort::tcpErrorOccurred()
@@ -418,7 +420,8 @@ void MySerialPort::tcpErrorOccurred()
     // After the connection was made, loss shows through the supervision timers.
     if (m_tcpConnectedOnce)
         return;
-    qDebug() << "MySerialPort: tcp connection failed:" << m_tcpSocket->errorString();
+    qCDebug(lcLink) << "MySerialPort: tcp connection failed:" << m_tcpSocket->errorString();
+    m_lastOpenError = m_tcpSocket->errorString();
     if (m_tcpOpening) {
         m_tcpFailedWhileOpening = true;
         return;
@@ -436,7 +439,7 @@ void MySerialPort::tcpErrorOccurred()
     if (m_reconnectTimer->isActive())
         return;
     emit showMessageBoxUnableToConnectSeralPort();
-    qDebug() << tr("Open error");
+    qCDebug(lcLink) << tr("Open error");
     m_linkStatusText = QStringLiteral(" Please Connect device ");
 }
 
@@ -446,7 +449,7 @@ void MySerialPort::tcpErrorOccurred()
 
 void MySerialPort::openSerialPort()
 {
-    qDebug() << "called from  openSerialPort";
+    qCDebug(lcLink) << "called from  openSerialPort";
     if (isLinkOpen() && m_interface != INTERFACE_BLUETOOTH)
         closeLink();
 
@@ -457,13 +460,14 @@ void MySerialPort::openSerialPort()
         m_serialPort->setDataBits(static_cast<QSerialPort::DataBits>(m_dataBits));
         m_serialPort->setParity(static_cast<QSerialPort::Parity>(m_parity));
         m_serialPort->setFlowControl(static_cast<QSerialPort::FlowControl>(m_flowControl));
-        qDebug() << "COM Port : " << m_portName;
-        qDebug() << "Baud Rate : " << m_baudRate;
-        qDebug() << "Data Bits :" << m_dataBits;
-        qDebug() << "Parity :" << m_parity;
-        qDebug() << "Flow Control :" << m_flowControl;
+        qCDebug(lcLink) << "COM Port : " << m_portName;
+        qCDebug(lcLink) << "Baud Rate : " << m_baudRate;
+        qCDebug(lcLink) << "Data Bits :" << m_dataBits;
+        qCDebug(lcLink) << "Parity :" << m_parity;
+        qCDebug(lcLink) << "Flow Control :" << m_flowControl;
     }
 
+    m_lastOpenError.clear();
     if (openLink(QIODevice::ReadWrite)) {
         saveLinkSettings();
         m_linkStatusText = QStringLiteral(" Connected ");
@@ -481,7 +485,7 @@ void MySerialPort::openSerialPort()
         m_paramCheckTimer->start(kParamCheckIntervalMs);
         emit showMessageBoxToConnectSerialPort();
         emit serialPortConnected(QString());
-        qDebug() << "Connected";
+        qCDebug(lcLink) << "Connected";
         void (MySerialPort::*entry)() = &MySerialPort::readData;
         connect(m_serialPort, &QSerialPort::readyRead, this, entry, Qt::UniqueConnection);
         connectMissionSignals();
@@ -498,22 +502,24 @@ void MySerialPort::openSerialPort()
         return;
     }
 
+    if (m_lastOpenError.isEmpty())
+        m_lastOpenError = openErrorText();
     if (m_reconnectTimer->isActive()) {
         closeSerialPort(0);
     } else if (serialPortIsOpenFlag) {
         emit showMessageBoxSerialPortAlreadyConnected();
     } else {
         emit showMessageBoxUnableToConnectSeralPort();
-        qDebug() << tr("Open error");
+        qCDebug(lcLink) << tr("Open error");
         m_linkStatusText = QStringLiteral(" Please Connect device ");
     }
-    qDebug() << "serialPortIsOpenFlag " << m_linkStatusText << "serialPortIsOpenFlag1"
+    qCDebug(lcLink) << "serialPortIsOpenFlag " << m_linkStatusText << "serialPortIsOpenFlag1"
              << (serialPortIsOpenFlag ? "true" : "false");
 }
 
 void MySerialPort::closeSerialPort(int showPopup)
 {
-    qDebug() << "called from closeSerialPort";
+    qCDebug(lcLink) << "called from closeSerialPort";
     serialPortIsOpenFlag = false;
     m_paramCheckTimer->stop();
     m_commLostTimer->stop();
@@ -521,19 +527,19 @@ void MySerialPort::closeSerialPort(int showPopup)
     // Left existing and empty; a failed rewrite keeps the old file.
     QString error;
     if (!saveFileAtomically(QStringLiteral("Parameters.json"), QByteArray(), &error))
-        qDebug() << "MySerialPort: Parameters.json not emptied:" << error;
-    qDebug() << "paramIDMap.count() " << paramIDMap.count();
+        qCDebug(lcLink) << "MySerialPort: Parameters.json not emptied:" << error;
+    qCDebug(lcLink) << "paramIDMap.count() " << paramIDMap.count();
 
     if (isLinkOpen()) {
         closeLink();
         if (!m_reconnectTimer->isActive()) {
             if (showPopup)
                 emit showMessageBoxSerialPortDisconnected();
-            qDebug() << tr("Disconnected");
+            qCDebug(lcLink) << tr("Disconnected");
         }
         m_linkStatusText = QStringLiteral(" Disconnected ");
     } else {
-        qDebug() << tr("Serial Port not Connected");
+        qCDebug(lcLink) << tr("Serial Port not Connected");
         m_linkStatusText = QStringLiteral(" not connected ");
     }
 }
@@ -567,7 +573,7 @@ int MySerialPort::commLostIntervalMs() const
 
 void MySerialPort::isParamDownload()
 {
-    qDebug() << "called from isParamDownload" << m_serialPortParamFlag;
+    qCDebug(lcLink) << "called from isParamDownload" << m_serialPortParamFlag;
     if (m_serialPortParamFlag != 0)
         return;
     if (m_interface == INTERFACE_UDP) {
@@ -586,11 +592,13 @@ void MySerialPort::isParamDownload()
 
 void MySerialPort::disconnectDevice()
 {
+    if (m_heartbeatSeen)
+        emit noDataTimeout();
     switch (m_interface) {
     case INTERFACE_SERIAL:
         if (m_serialPort->error() != QSerialPort::NoError) {
             m_serialPort->clearError();
-            qDebug() << "Device is Disconnected";
+            qCDebug(lcLink) << "Device is Disconnected";
             if (isLinkOpen())
                 closeLink();
             if (m_heartbeatSeen) {
@@ -598,21 +606,26 @@ void MySerialPort::disconnectDevice()
                 m_heartbeatSeen = false;
                 serialPortIsOpenFlag = false;
                 stopSupervisionTimers();
+                // The radio may come back (plugged in again): retry until it opens.
+                startReconnectTimer();
             }
         }
         break;
     case INTERFACE_TCP:
         m_tcpSocket->close();
+        // A radio gap, not the operator's Disconnect: reconnect when the vehicle is back.
+        if (m_heartbeatSeen)
+            startReconnectTimer();
         break;
     case INTERFACE_UDP:
         closeLink();
         break;
     case INTERFACE_BLUETOOTH:
-        qDebug() << "isDeviceDisconnected" << (m_heartbeatSeen ? "true" : "false");
+        qCDebug(lcLink) << "isDeviceDisconnected" << (m_heartbeatSeen ? "true" : "false");
         if (m_heartbeatSeen && bluetoothIsConnected()) {
             m_heartbeatSeen = false;
             serialPortIsOpenFlag = false;
-            qDebug() << "called from INTERFACE_BLUETOOTH  disconnectDevice......";
+            qCDebug(lcLink) << "called from INTERFACE_BLUETOOTH  disconnectDevice......";
             bluetoothDisconnect();
             stopSupervisionTimers();
         }
@@ -625,7 +638,7 @@ void MySerialPort::disconnectDevice()
 
 void MySerialPort::commDataLost()
 {
-    qDebug() << "called from commDataLost ";
+    qCDebug(lcLink) << "called from commDataLost ";
     auto declareLoss = [this](bool keepHeartbeatSeen) {
         emit commLostFromTransmitter();
         if (!keepHeartbeatSeen)
@@ -640,12 +653,12 @@ void MySerialPort::commDataLost()
         break;
     case INTERFACE_BLUETOOTH:
         if (!bluetoothIsConnected()) {
-            qDebug() << "called from bluetooth commDataLost";
+            qCDebug(lcLink) << "called from bluetooth commDataLost";
             declareLoss(false);
         }
         break;
     default:
-        qDebug() << "called from commDataLost";
+        qCDebug(lcLink) << "called from commDataLost";
         declareLoss(false);
         break;
     }
@@ -660,6 +673,38 @@ void MySerialPort::startReconnectTimer()
     connect(m_reconnectTimer, &QTimer::timeout, this, &MySerialPort::openSerialPort,
             Qt::UniqueConnection);
     m_reconnectTimer->start();
+}
+
+void MySerialPort::stopReconnectTimer()
+{
+    m_reconnectTimer->stop();
+    m_openedByReconnect = false;
+}
+
+bool MySerialPort::isReconnecting() const
+{
+    return m_reconnectTimer->isActive();
+}
+
+bool MySerialPort::isTransportConnected()
+{
+    if (m_interface == INTERFACE_TCP)
+        return m_tcpSocket->state() == QAbstractSocket::ConnectedState;
+    return isLinkOpen();
+}
+
+QString MySerialPort::openErrorText() const
+{
+    switch (m_interface) {
+    case INTERFACE_SERIAL:
+        return m_serialPort->errorString();
+    case INTERFACE_TCP:
+        return m_tcpSocket->errorString();
+    case INTERFACE_UDP:
+        return m_udpSocket ? m_udpSocket->errorString() : QString();
+    default:
+        return QString();
+    }
 }
 
 void MySerialPort::reconnectIfClosed()

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "mavlink.h"
+#include "setup/altitudesetup.h"
 
 class QSerialPort;
 class QTcpSocket;
@@ -85,6 +86,17 @@ public:
 
     void reconnectIfClosed();
     void startReconnectTimer();
+    // The operator's Disconnect: no reconnect attempt follows.
+    void stopReconnectTimer();
+    bool isReconnecting() const;
+
+    // Why the last open failed, as the transport said it ("Connection refused", ...); empty after a
+    // successful open.
+    QString lastOpenError() const { return m_lastOpenError; }
+    // The transport carries bytes: for TCP the connection is made, not only being attempted.
+    bool isTransportConnected();
+    // A vehicle HEARTBEAT arrived since the link was opened and no loss was declared since.
+    bool hasVehicleHeartbeat() const { return m_heartbeatSeen; }
 
     // Whether the selected transport itself is open (device open, UDP bound, Bluetooth connected).
     bool isLinkOpen();
@@ -196,6 +208,10 @@ signals:
     void addSprayingMarker(int servoPwm);
     void logRequestList(mavlink_message_t msg);
     void logDataResponce(mavlink_message_t msg);
+    // The no-data timer expired while a vehicle was on the link.
+    void noDataTimeout();
+    // The TCP connection is made (the open itself only starts it).
+    void transportConnected();
 
 private slots:
     void emitStatusTextMessage(QString message);
@@ -303,6 +319,7 @@ private:
     void sendOpenRequests();
     void stopSupervisionTimers();
     int commLostIntervalMs() const;
+    QString openErrorText() const;
 
     // ---- Members ----
     QMutex m_writeMutex;
@@ -345,6 +362,7 @@ private:
     bool serialPortIsOpenFlag = false;
     bool &m_isSerialPortOpen = serialPortIsOpenFlag;
     QString m_linkStatusText;
+    QString m_lastOpenError;
 
     float m_paramProgress = 0.0001f;
     float m_missionProgress = 0.0001f;
@@ -387,6 +405,9 @@ private:
     QTimer *m_paramCheckTimer = nullptr;
 
     UIUpdater *m_uiUpdater = nullptr;
+
+    // The mission-altitude table, made sure of at every successful open.
+    AltitudeSetup m_altitudeSetup;
 
     // ---- Receive-side records: the last message of each kind, each owned by its handler ----
     mavlink_heartbeat_t m_heartbeat{};

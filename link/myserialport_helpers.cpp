@@ -3,6 +3,7 @@
 // live with their receive handlers.)
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 #include "base/savefile.h"
 
 #include "app/localstrings.h"
@@ -42,24 +43,24 @@ int MySerialPort::getTelemTimeOut()
 
 void MySerialPort::storeWaypointsInFile()
 {
-    qDebug() << "Waypoints Donwloaded from slot";
+    qCDebug(lcLink) << "Waypoints Donwloaded from slot";
     QString error;
     if (!saveFileAtomically(QStringLiteral("MissionWaypoints.json"),
                             QJsonDocument(m_waypointArray).toJson(QJsonDocument::Indented), &error))
-        qDebug() << "MySerialPort: MissionWaypoints.json not written:" << error;
+        qCDebug(lcLink) << "MySerialPort: MissionWaypoints.json not written:" << error;
     MavlinkAdapter::getInstance()->sendMissionAck();
 }
 
 void MySerialPort::checkDirectory()
 {
-    qDebug() << "isDirCreated :" << isDirCreated;
+    qCDebug(lcLink) << "isDirCreated :" << isDirCreated;
     if (isDirCreated)
         return;
     FileManager *ftp = FileManager::getInstance();
     const bool directoryAvailable = ftp->getListEntries().contains(QStringLiteral("DTERRAIN"));
-    qDebug() << "directoryAvailable :" << directoryAvailable;
+    qCDebug(lcLink) << "directoryAvailable :" << directoryAvailable;
     if (!directoryAvailable) {
-        qDebug() << "creating terrain directory";
+        qCDebug(lcLink) << "creating terrain directory";
         ftp->makeDirectory(QStringLiteral("APM/TERRAIN"));
     }
     // Set without waiting for the reply: the folder is checked once per process.
@@ -70,7 +71,7 @@ void MySerialPort::callAfterParameterDownload()
 {
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 1)
         return;
-    qDebug() << "Drone Id Request Sent";
+    qCDebug(lcLink) << "Drone Id Request Sent";
     ZORV_COMMANDER::getInstance()->requestDroneId();
 }
 

@@ -1,6 +1,7 @@
 // Bluetooth branch, stored link settings and the serial settings copy of the link.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include "link/bluetoothlink.h"
 #include "link/commlinksettings.h"
@@ -84,7 +85,7 @@ void MySerialPort::copySerialSettings()
     const CommLinkSettings *settings = CommLinkSettings::getInstance();
     const CommLinkSettings::SerialSettings serial = settings->getSerialSettings();
     if (serial.portName.isEmpty()) {
-        qDebug() << "MySerialPort: no serial port picked, using the stored settings";
+        qCDebug(lcLink) << "MySerialPort: no serial port picked, using the stored settings";
     } else {
         m_portName = serial.portName;
         m_baudRate = serial.baudRate;

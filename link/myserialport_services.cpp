@@ -1,6 +1,7 @@
 // Calls the link makes into other subsystems when it opens or loses the vehicle.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
@@ -15,7 +16,7 @@ void MySerialPort::announceDroneIdAtOpen()
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
         return;
     setDroneIdProperty(m_portSerialNumber);
-    qDebug() << "setDroneIdProperty " << m_portSerialNumber;
+    qCDebug(lcLink) << "setDroneIdProperty " << m_portSerialNumber;
 }
 
 void MySerialPort::connectMissionSignals()
@@ -24,7 +25,11 @@ void MySerialPort::connectMissionSignals()
             &MySerialPort::storeWaypointsInFile, Qt::UniqueConnection);
 }
 
-void MySerialPort::openMissionAltitudeTable() {}
+void MySerialPort::openMissionAltitudeTable()
+{
+    m_altitudeSetup.connectToDatabase();
+    m_altitudeSetup.createMissionAltitudeTable();
+}
 
 void MySerialPort::listVehicleFolder()
 {

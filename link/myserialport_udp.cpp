@@ -1,6 +1,7 @@
 // UDP branch of the link: bind, drain with learned targets, one datagram per target, close.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -30,8 +31,8 @@ bool MySerialPort::openUdpLocked()
     m_udpTargets.clear();
     m_localAddresses.clear();
 
-    qDebug() << "udp Host address :" << m_hostAddr;
-    qDebug() << "udp port :" << m_portNum;
+    qCDebug(lcLink) << "udp Host address :" << m_hostAddr;
+    qCDebug(lcLink) << "udp port :" << m_portNum;
     m_lastSenderAddress = QHostAddress(m_hostAddr);
     m_lastSenderPort = m_portNum;
     m_localAddresses = QNetworkInterface::allAddresses();
@@ -41,19 +42,19 @@ bool MySerialPort::openUdpLocked()
     if (!m_udpSocket->bind(QHostAddress::AnyIPv4, m_portNum,
                            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         udpOpen = false;
-        qDebug() << "Failed to open UDP socket !!!!"
+        qCDebug(lcLink) << "Failed to open UDP socket !!!!"
                  << tr("Error binding UDP port: %1").arg(m_udpSocket->errorString());
         return false;
     }
     // A machine without multicast routes cannot join; the unicast link works all the same.
     if (!m_udpSocket->joinMulticastGroup(QHostAddress(QStringLiteral("224.0.0.1"))))
-        qDebug() << "MySerialPort: multicast join failed:" << m_udpSocket->errorString();
+        qCDebug(lcLink) << "MySerialPort: multicast join failed:" << m_udpSocket->errorString();
     m_udpSocket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
     m_udpSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     m_udpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 128 * 1024);
     void (MySerialPort::*entry)() = &MySerialPort::readData;
     connect(m_udpSocket, &QUdpSocket::readyRead, this, entry, Qt::UniqueConnection);
-    qDebug() << "Success to open socket!!!!";
+    qCDebug(lcLink) << "Success to open socket!!!!";
     udpOpen = true;
     return true;
 }
@@ -101,7 +102,7 @@ QByteArray MySerialPort::drainUdp()
             }
         }
         if (!known) {
-            qDebug() << "Adding target" << sender << m_lastSenderPort;
+            qCDebug(lcLink) << "Adding target" << sender << m_lastSenderPort;
             m_udpTargets.append(UdpTarget{sender, m_lastSenderPort});
         }
     }
@@ -123,10 +124,10 @@ qint64 MySerialPort::writeUdpLocked(const char *data, qint64 len)
             continue;
         result = m_udpSocket->writeDatagram(data, len, target.address, target.port);
         if (result < 0)
-            qDebug() << "Error writing to count:" << result << target.address.toString() << ":"
+            qCDebug(lcLink) << "Error writing to count:" << result << target.address.toString() << ":"
                      << target.port;
         else
-            qDebug() << "Data write Success count:" << result << target.address.toString() << ":"
+            qCDebug(lcLink) << "Data write Success count:" << result << target.address.toString() << ":"
                      << target.port;
     }
     return result;

@@ -1,4 +1,5 @@
 #include "link/serialportsettings.h"
+#include "link/linklogging.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -17,20 +18,20 @@ SerialPortSettings::SerialPortSettings(QObject *parent) : QObject(parent)
     }
     if (!m_db.isOpen()) {
         if (!m_db.open()) {
-            qDebug() << "Failed to connect database" << m_db.lastError().text();
+            qCDebug(lcLink) << "Failed to connect database" << m_db.lastError().text();
             return;
         }
     }
-    qDebug() << "Connected to Database.";
+    qCDebug(lcLink) << "Connected to Database.";
 
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,"
             "COM_Port VARCHAR(50), Baud_Rate INTEGER, Data_Bits INTEGER,Parity VARCHAR(50), "
             "Stop_Bits INTEGER, Flow_Control VARCHAR(50))")))
-        qDebug() << "Settings Table created!";
+        qCDebug(lcLink) << "Settings Table created!";
     else
-        qDebug() << query.lastError().text();
+        qCDebug(lcLink) << query.lastError().text();
 }
 
 void SerialPortSettings::readSettings(QString comPortName, int baudRate, QString dataBits,
@@ -49,7 +50,7 @@ void SerialPortSettings::readSettings(QString comPortName, int baudRate, QString
     query.addBindValue(stopBits);
     query.addBindValue(flowControl);
     if (query.exec())
-        qDebug() << "Record Inserted!";
+        qCDebug(lcLink) << "Record Inserted!";
     else
-        qDebug() << query.lastError().text();
+        qCDebug(lcLink) << query.lastError().text();
 }

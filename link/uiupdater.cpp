@@ -1,4 +1,5 @@
 #include "link/uiupdater.h"
+#include "link/linklogging.h"
 
 #include "app/localstrings.h"
 #include "app/settingshandler.h"
@@ -146,7 +147,7 @@ void UIUpdater::setVibrationValues(float vibrationX, float vibrationY, float vib
 void UIUpdater::setRCChannelPWMValues(const uint16_t *rcChannels)
 {
     if (!rcChannels) {
-        qDebug() << "UIUpdater: no RC channel values given";
+        qCDebug(lcLink) << "UIUpdater: no RC channel values given";
         return;
     }
     std::memcpy(m_rcChannelsPWM, rcChannels, sizeof(m_rcChannelsPWM));

@@ -1,4 +1,5 @@
 #include "link/vehicletypemanager.h"
+#include "link/linklogging.h"
 
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
@@ -91,7 +92,7 @@ void VehicleTypeManager::setVehicleType()
 
 void VehicleTypeManager::setWPRadiusParam(double paramValue)
 {
-    qDebug() << "setWPRadiusParam : " << paramValue;
+    qCDebug(lcLink) << "setWPRadiusParam : " << paramValue;
     m_wpRadius = paramValue;
 }
 
@@ -106,7 +107,7 @@ void VehicleTypeManager::sendWPRadius()
 
 double VehicleTypeManager::getWPRadius()
 {
-    qDebug() << "getWPRadius " << m_wpRadius;
+    qCDebug(lcLink) << "getWPRadius " << m_wpRadius;
     return m_wpRadius;
 }
 
@@ -114,10 +115,10 @@ uint16_t VehicleTypeManager::vehicleTakeOffCommand()
 {
     if (isCopterFirmware()) {
         m_takeOffCommand = 22; // MAV_CMD_NAV_TAKEOFF
-        qDebug() << " vehicleTakeOffCommand Quad : " << m_takeOffCommand;
+        qCDebug(lcLink) << " vehicleTakeOffCommand Quad : " << m_takeOffCommand;
     } else if (isPlaneFirmware()) {
         m_takeOffCommand = 84; // MAV_CMD_NAV_VTOL_TAKEOFF
-        qDebug() << " vehicleTakeOffCommand Plane : " << m_takeOffCommand;
+        qCDebug(lcLink) << " vehicleTakeOffCommand Plane : " << m_takeOffCommand;
     }
     return m_takeOffCommand;
 }
@@ -147,7 +148,7 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
 {
     static const char *const ids[] = {"quadCopter", "plane", "quadPlane"};
     if (index < 0 || index > 2) {
-        qDebug() << "VehicleTypeManager: vehicle type index out of range" << index;
+        qCDebug(lcLink) << "VehicleTypeManager: vehicle type index out of range" << index;
         return;
     }
     m_vehicleType = LocalStrings::getInstance()->getLocalTextValue(QLatin1String(ids[index]));
@@ -161,7 +162,7 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
         return m_landCoordinate;
     const QGeoCoordinate last(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
     m_landCoordinate = destinationFromHeading(last, 50.0, 0.0);
-    qDebug() << " called from calcLandAltCoord" << m_landCoordinate;
+    qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;
 }

@@ -2,6 +2,7 @@
 // framing to MAVLink 2, and the dispatch to one handler per message id.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include <QDebug>
 
@@ -45,7 +46,7 @@ void MySerialPort::checkProtocolVersion()
     const bool outMavlink1 = status->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
     if (inMavlink1 || !outMavlink1)
         return;
-    qDebug() << "Switching outbound to mavlink 2.0 due to incoming mavlink 2.0 packet:"
+    qCDebug(lcReceive) << "Switching outbound to mavlink 2.0 due to incoming mavlink 2.0 packet:"
              << static_cast<void *>(status) << int(m_mavlinkChannel) << int(status->flags);
     status->flags &= ~MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
     m_mavlinkProtocolVersion = 200;

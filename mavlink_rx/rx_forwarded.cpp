@@ -4,6 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include <QDebug>
 
@@ -16,8 +17,8 @@ void MySerialPort::handleSetMode(const mavlink_message_t &message)
 void MySerialPort::handleCommandAck(const mavlink_message_t &message)
 {
     mavlink_msg_command_ack_decode(&message, &m_commandAck);
-    qDebug() << "Command :" << m_commandAck.command;
-    qDebug() << "Result :" << m_commandAck.result;
+    qCDebug(lcReceive) << "Command :" << m_commandAck.command;
+    qCDebug(lcReceive) << "Result :" << m_commandAck.result;
     emit mavlinkCommandResult(static_cast<int>(m_commandAck.command), static_cast<int>(m_commandAck.result));
 }
 
@@ -45,7 +46,7 @@ void MySerialPort::handleAutopilotVersion(const mavlink_message_t &message)
 
 void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &)
 {
-    qDebug() << "********************Received Fencce point";
+    qCDebug(lcReceive) << "********************Received Fencce point";
 }
 
 void MySerialPort::handleNpntKey(const mavlink_message_t &message)
@@ -80,5 +81,5 @@ void MySerialPort::receiveFirmwareVersion(mavlink_message_t message)
     const QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
     setFmuvProperty(text);
     m_firmwareMajorMinor = QStringLiteral("%1.%2").arg(major).arg(minor);
-    qDebug() << "Firmware version :" << major << "." << minor << "." << patch << "........." << text;
+    qCDebug(lcReceive) << "Firmware version :" << major << "." << minor << "." << patch << "........." << text;
 }

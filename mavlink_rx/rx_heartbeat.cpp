@@ -2,6 +2,7 @@
 // supervision timers.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include "link/uiupdater.h"
 
@@ -29,7 +30,7 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
     m_commLostTimer->stop();
 
     if (m_commLossFlag == 1) {
-        qDebug() << "getSerialPortConnectFlag" << m_commLossFlag;
+        qCDebug(lcReceive) << "getSerialPortConnectFlag" << m_commLossFlag;
         emit resendheartbeatSignal();
         m_commLossFlag = 0;
     }

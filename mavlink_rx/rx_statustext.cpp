@@ -4,6 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "npnt/npnt_data_helper.h"
@@ -85,10 +86,10 @@ void MySerialPort::emitStatusTextMessage(QString message)
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
     adapter->setLatestCommandCount(message);
     if (message.contains(QLatin1String("Land"))) {
-        qDebug() << "Land message from if loop " << message;
+        qCDebug(lcReceive) << "Land message from if loop " << message;
         adapter->setFlightEndFlag(1);
     } else if (message.contains(QLatin1String("RTL"))) {
-        qDebug() << "RTL message from if loop " << message;
+        qCDebug(lcReceive) << "RTL message from if loop " << message;
         adapter->setFlightEndFlag(1);
     }
 }
@@ -130,7 +131,7 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
         if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
             return;
         const QStringList datalst = statusText.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-        qDebug() << "datalst.size() : " << datalst.size();
+        qCDebug(lcReceive) << "datalst.size() : " << datalst.size();
         QString droneId;
         if (statusText.contains(QLatin1String("DESKTOP"))) {
             droneId = QStringLiteral("P0000SIM_DESK_") + statusText;
@@ -139,7 +140,7 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
             if (datalst.size() > 3)
                 droneId = QStringLiteral("P00001") + words.at(1) + words.at(2) + words.at(3);
         }
-        qDebug() << "Drone ID: " << droneId;
+        qCDebug(lcReceive) << "Drone ID: " << droneId;
         setDroneIdProperty(droneId);
         NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
         emit ZORV_COMMANDER::getInstance()->droneIdReceived(droneId);

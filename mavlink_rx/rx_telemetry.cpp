@@ -3,6 +3,7 @@
 // The dispatch hands them messages from the supervised vehicle (system 1) only.
 
 #include "link/myserialport.h"
+#include "link/linklogging.h"
 
 #include "app/settingshandler.h"
 #include "camera/cameragimblecontroller.h"
@@ -126,7 +127,7 @@ void MySerialPort::handleHomePosition(const mavlink_message_t &message)
     const double altitude = m_homePosition.altitude / 1000.0;
     SettingsHandler::getInstance()->setHomeLatLongAlt(latitude, longitude, altitude);
     emit homePositionRcv(message);
-    qDebug() << "Home Location From Device : lat:" << latitude << " lon:" << longitude
+    qCDebug(lcReceive) << "Home Location From Device : lat:" << latitude << " lon:" << longitude
              << " alt:" << altitude;
 }
 
@@ -167,7 +168,7 @@ void MySerialPort::handleRcChannels(const mavlink_message_t &message)
 void MySerialPort::handleScaledImu(const mavlink_message_t &message)
 {
     emit mavlinkScaledImu1(message);
-    qDebug() << "Scaled IMU Message";
+    qCDebug(lcReceive) << "Scaled IMU Message";
 }
 
 void MySerialPort::handleRawImu(const mavlink_message_t &message)

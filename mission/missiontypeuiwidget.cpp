@@ -1,6 +1,13 @@
 #include "mission/missiontypeuiwidget.h"
 
+#include "app/settingshandler.h"
 #include "base/textroletable.h"
+#include "link/vehicletypemanager.h"
+#include "mission/generatecircularmission.h"
+#include "mission/verticalplangeneration.h"
+
+#include <QDebug>
+#include <QGeoCoordinate>
 
 namespace {
 const TextRoleTable<MissionTypeItem> &roles()
@@ -13,6 +20,23 @@ const TextRoleTable<MissionTypeItem> &roles()
     };
     return table;
 }
+
+const QString kMissionAlt = QStringLiteral("Mission Alt");
+const QString kTakeOffAlt = QStringLiteral("TakeOff Alt");
+const QString kLandAlt = QStringLiteral("Land Alt");
+const QString kSpeed = QStringLiteral("Speed");
+const QString kWPRadius = QStringLiteral("WP Radius");
+const QString kCircleRadius = QStringLiteral("Circle Radius");
+const QString kMaxAltitude = QStringLiteral("Max Altitude");
+const QString kWPCount = QStringLiteral("No. of WP");
+const QString kMinOne = QStringLiteral("[min 1]");
+
+constexpr int kPlanTypeSurvey = 1;
+constexpr int kPlanTypeVertical = 3;
+constexpr int kPlanTypeCircular = 6;
+constexpr int kPlanTypeReadFromDevice = 7;
+constexpr int kDefaultCirclePoints = 20;
+
 } // namespace
 
 MissionTypeUiWidget::MissionTypeUiWidget(QObject *parent)
@@ -38,4 +62,278 @@ bool MissionTypeUiWidget::setData(const QModelIndex &index, const QVariant &valu
 QHash<int, QByteArray> MissionTypeUiWidget::roleNames() const
 {
     return roles().roleNames();
+}
+
+void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
+{
+    const QString vehicle = SettingsHandler::getInstance()->getVehicleTypeSetFromUI();
+    const bool copter = vehicle == QLatin1String("QuadCopter");
+    const bool plane = vehicle == QLatin1String("Plane") || vehicle == QLatin1String("QuadPlane");
+    if (!copter && !plane) {
+        qDebug() << "MissionTypeUiWidget: no parameters for vehicle type" << vehicle;
+        return;
+    }
+    auto row = [&](const QString &title, const QString &range, bool speedRow = false) {
+        addMissionTypeItems(title, range, speedRow ? speedUnit : altUnit, QStringLiteral("0"));
+    };
+    const QString wpRadiusRange = QStringLiteral("[min 0-max 32767]");
+    switch (set) {
+    case RowSet::Waypoint:
+        row(kMissionAlt, kMinOne);
+        if (plane) {
+            row(kTakeOffAlt, kMinOne);
+            row(kLandAlt, kMinOne);
+            row(kWPRadius, wpRadiusRange);
+        }
+        row(kSpeed, kMinOne, true);
+        break;
+    case RowSet::Survey:
+        if (plane) {
+            row(kTakeOffAlt, kMinOne);
+            row(kLandAlt, kMinOne);
+        }
+        row(kSpeed, kMinOne, true);
+        if (plane)
+            row(kWPRadius, wpRadiusRange);
+        break;
+    case RowSet::Kml:
+        if (plane) {
+            row(kTakeOffAlt, kMinOne);
+            row(kLandAlt, kMinOne);
+            row(kWPRadius, wpRadiusRange);
+        }
+        row(kSpeed, kMinOne, true);
+        break;
+    case RowSet::Vertical:
+        row(kMaxAltitude, copter ? QStringLiteral("[min 10]") : kMinOne);
+        if (plane) {
+            row(kTakeOffAlt, kMinOne);
+            row(kLandAlt, kMinOne);
+        }
+        row(kWPCount, kMinOne);
+        row(kSpeed, kMinOne, true);
+        if (plane)
+            row(kWPRadius, QStringLiteral("[min 0 -max 32767]"));
+        break;
+    case RowSet::Circular:
+        row(kMissionAlt, kMinOne);
+        if (plane) {
+            row(kTakeOffAlt, kMinOne);
+            row(kLandAlt, kMinOne);
+        }
+        row(kCircleRadius, QStringLiteral("[min 5]"));
+        row(kSpeed, kMinOne, true);
+        break;
+    }
+}
+
+void MissionTypeUiWidget::loadMissionTypeModel(int index)
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->readGeneralSettingsData();
+    settings->updateUnits();
+    m_speedUnitText = settings->getUnitSpeed();
+    m_distanceUnitText = settings->getUnitDistance();
+    resetMissionTypeModel();
+    switch (index) {
+    case 0:
+        loadWaypointParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 1:
+        loadSurveyParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 2:
+        loadSprayingParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 3:
+        loadVerticalParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 4:
+        loadKMLParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 5:
+        loadCorridorParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    case 6:
+        loadCircularParameters(m_distanceUnitText, m_speedUnitText);
+        break;
+    default:
+        break;
+    }
+}
+
+void MissionTypeUiWidget::loadWaypointParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Waypoint, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadSurveyParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Survey, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadSprayingParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Waypoint, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadVerticalParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Vertical, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadKMLParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Kml, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadCorridorParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Waypoint, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadCircularParameters(QString altUnit, QString speedUnit)
+{
+    appendRows(RowSet::Circular, altUnit, speedUnit);
+}
+
+void MissionTypeUiWidget::loadReadFromDeviceParameters(QString altUnit, QString speedUnit)
+{
+    Q_UNUSED(altUnit)
+    Q_UNUSED(speedUnit)
+}
+
+bool MissionTypeUiWidget::addMissionTypeItems(QString title, QString minmaxrange, QString unit, QString value)
+{
+    for (int i = 0; i < m_missionTypeItemsList.size(); ++i) {
+        if (m_missionTypeItemsList.at(i).getTitle() == title)
+            return setData(index(i), title, TitleNameRole);
+    }
+    MissionTypeItem item;
+    item.setTitle(title);
+    item.setRange(minmaxrange);
+    item.setUnit(unit);
+    item.setValue(value);
+    beginInsertRows(QModelIndex(), m_missionTypeItemsList.size(), m_missionTypeItemsList.size());
+    m_missionTypeItemsList.append(item);
+    endInsertRows();
+    return true;
+}
+
+void MissionTypeUiWidget::resetMissionTypeModel()
+{
+    beginResetModel();
+    m_missionTypeItemsList.clear();
+    endResetModel();
+}
+
+void MissionTypeUiWidget::refreshMissionTypeItemsModel(int index, QString value)
+{
+    if (index < 0 || index >= m_missionTypeItemsList.size()) {
+        qDebug() << "MissionTypeUiWidget: no row" << index;
+        return;
+    }
+    m_missionTypeItemsList[index].setValue(value);
+}
+
+double MissionTypeUiWidget::inMeters(double value) const
+{
+    if (m_distanceUnitText == QLatin1String("fts"))
+        return SettingsHandler::getInstance()->convertFeetsIntoMeters(value);
+    return value;
+}
+
+bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicleTypeIndex)
+{
+    if (missionTypeIndex == kPlanTypeReadFromDevice) {
+        m_checkParam = true;
+        return true;
+    }
+    if (m_missionTypeItemsList.isEmpty())
+        return m_checkParam;
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    for (const MissionTypeItem &item : qAsConst(m_missionTypeItemsList)) {
+        const QString title = item.getTitle();
+        const double value = item.getValue().toDouble();
+        void (MissionTypeUiWidget::*rejected)() = nullptr;
+        if (title == kMissionAlt) {
+            if (value > 0) {
+                settings->setFlightAltitude(value);
+                if (vehicleTypeIndex == 0)
+                    settings->setTakeOffAltitude(value);
+            } else {
+                rejected = &MissionTypeUiWidget::missionAltRange;
+            }
+        } else if (title == kTakeOffAlt) {
+            if (value > 0)
+                settings->setTakeOffAltitude(value);
+            else
+                rejected = &MissionTypeUiWidget::takeOffAltRange;
+        } else if (title == kLandAlt) {
+            if (value > 0)
+                settings->setLandAltitude(value);
+            else
+                rejected = &MissionTypeUiWidget::landAltRange;
+        } else if (title == kSpeed) {
+            if (value > 0) {
+                settings->setFlightSpeed(value);
+                m_speed = value;
+            } else {
+                rejected = &MissionTypeUiWidget::missionSpeedRange;
+            }
+        } else if (title == kWPRadius) {
+            if (value >= 0 && value <= 32767)
+                VehicleTypeManager::getInstance()->setWPRadiusParam(value);
+            else
+                rejected = &MissionTypeUiWidget::missionWPRadiusRange;
+        } else if (title == kCircleRadius) {
+            if (inMeters(value) >= 5)
+                m_circleRadius = value;
+            else
+                rejected = &MissionTypeUiWidget::missionCircleRadiusRange;
+        } else if (title == kMaxAltitude) {
+            if (inMeters(value) >= 10)
+                m_maxAltitude = value;
+            else
+                rejected = &MissionTypeUiWidget::missionMaxAltRange;
+        } else if (title == kWPCount) {
+            if (value >= 1)
+                m_waypointCount = int(value);
+            else
+                rejected = &MissionTypeUiWidget::missionWPCountRange;
+        } else {
+            continue;
+        }
+        if (rejected) {
+            m_checkParam = false;
+            emit(this->*rejected)();
+            return false;
+        }
+        m_checkParam = true;
+    }
+    return m_checkParam;
+}
+
+bool MissionTypeUiWidget::loadDefaultMissionFromParam(int index, int vehicleTypeIndex)
+{
+    const bool passed = checkParametersRange(index, vehicleTypeIndex);
+    if (!passed)
+        return false;
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QGeoCoordinate home(settings->getHomeLatitude(), settings->getHomeLongitude());
+    if (index == kPlanTypeSurvey) {
+        settings->setFlightAltitude(5.0);
+    } else if (index == kPlanTypeVertical) {
+        settings->setMissionPlanType(0);
+        VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
+        vertical->setVerticalPlanFlag(1);
+        vertical->generateVericalPlan(home, m_maxAltitude, m_waypointCount, QString::number(m_speed, 'g', 6));
+    } else if (index == kPlanTypeCircular) {
+        GenerateCircularMission *circle = GenerateCircularMission::getInstance();
+        circle->setCircularMissionFlag(1);
+        circle->setCenterCoordOfCircle(home);
+        circle->setWaypointCountAndCircleRadius(kDefaultCirclePoints, m_circleRadius);
+    }
+    return passed;
 }

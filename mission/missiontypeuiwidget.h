@@ -39,6 +39,32 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Rebuilds the form for plan type `index` with the display units of the settings.
+    Q_INVOKABLE void loadMissionTypeModel(int index);
+    Q_INVOKABLE void loadWaypointParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadSurveyParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadSprayingParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadVerticalParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadKMLParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadCorridorParameters(QString altUnit, QString speedUnit);
+    Q_INVOKABLE void loadCircularParameters(QString altUnit, QString speedUnit);
+    // A mission read from the vehicle has no parameters to edit.
+    Q_INVOKABLE void loadReadFromDeviceParameters(QString altUnit, QString speedUnit);
+    // Appends the row unless one with this title exists (that row keeps range, unit and value).
+    Q_INVOKABLE bool addMissionTypeItems(QString title, QString minmaxrange, QString unit, QString value);
+    Q_INVOKABLE void resetMissionTypeModel();
+    Q_INVOKABLE void refreshMissionTypeItemsModel(int index, QString value);
+    // Checks the rows in display order, applying each accepted value at once; the first rejected
+    // row emits its signal and ends the check with false.
+    Q_INVOKABLE bool checkParametersRange(int missionTypeIndex, int vehicleTypeIndex);
+    // The range check, then the default plan of the vertical and circular types at the home position.
+    Q_INVOKABLE bool loadDefaultMissionFromParam(int index, int vehicleTypeIndex);
+
+    double circleRadius() const { return m_circleRadius; }
+    int waypointCount() const { return m_waypointCount; }
+    double speed() const { return m_speed; }
+    double maxAltitude() const { return m_maxAltitude; }
+
 signals:
     void missionAltRange();
     void takeOffAltRange();
@@ -53,6 +79,10 @@ signals:
     void minMaxSpeedRange();
 
 private:
+    enum class RowSet { Waypoint, Survey, Kml, Vertical, Circular };
+    void appendRows(RowSet set, const QString &altUnit, const QString &speedUnit);
+    double inMeters(double value) const;
+
     QList<MissionTypeItem> m_missionTypeItemsList;
     double m_circleRadius = 0;
     int m_waypointCount = 0;

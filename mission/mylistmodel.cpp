@@ -3,6 +3,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/textroletable.h"
+#include "link/mavlinkadapter.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 
@@ -201,6 +202,7 @@ void MyListModel::removeAssetAtIndex(int index)
 void MyListModel::clearData()
 {
     clearDataMarkers();
+    MavlinkAdapter::getInstance()->clearMissionAll();
 }
 
 void MyListModel::clearDataMarkers()

@@ -58,7 +58,8 @@ public:
 
     // ---- Removing rows ----
     Q_INVOKABLE void removeAssetAtIndex(int index);
-    // The operator's explicit clear of the plan; generators and plan loading use clearDataMarkers.
+    // The operator's explicit clear: empties the list and tells the vehicle to clear its mission.
+    // Generators and plan loading use clearDataMarkers, so a plan edit never wipes a flying mission.
     Q_INVOKABLE void clearData();
     // Empties the list; nothing is sent.
     Q_INVOKABLE void clearDataMarkers();

@@ -1,6 +1,8 @@
 #ifndef PATHCONTROLLER_H
 #define PATHCONTROLLER_H
 
+#include "fence/geofencedata.h"
+
 #include <QGeoCoordinate>
 #include <QGeoPath>
 #include <QList>
@@ -91,6 +93,18 @@ public:
     int obstacleRingCount() const { return m_obstacleRingCount; }
     QList<ObstacleCircleRecord> obstacleCircles() const { return m_obstacleCircles; }
 
+    // ---- generated patterns (pathcontroller_patterns.cpp) ----
+    Q_INVOKABLE void drawSurveyPatternWaypoints();
+    Q_INVOKABLE void drawSurveyPatternGeofence();
+    Q_INVOKABLE void drawOuterFenceRectangle();
+    Q_INVOKABLE void drawOuterFencePolygon();
+    Q_INVOKABLE void drawOuterFencePolygonWaypoints();
+    Q_INVOKABLE void addDGCAGeoCoordinates();
+    QList<GeofenceData> outerFenceRectangleList() const { return m_outerFenceRectangleList; }
+    QList<GeofenceData> crossGridRectangleList() const { return m_crossGridRectangleList; }
+    QList<GeofenceData> surveyFenceWaypointsList() const { return m_surveyFenceWaypointsList; }
+    QList<QGeoCoordinate> dgcaFenceCoordinates() const { return m_dgcaFenceCoordinates; }
+
 signals:
     void geopathChanged();
     void dgcaGeopathChanged();
@@ -132,6 +146,13 @@ private:
     int m_arrowPoints = -1;
     QGeoCoordinate m_arrowLastPoint;
     quint64 m_arrowRevision = 0;
+
+    // Generated patterns: the outer and cross-grid squares as point records, the older
+    // spraying points, and the read-only fence last drawn into geopathDGCA.
+    QList<GeofenceData> m_outerFenceRectangleList;
+    QList<GeofenceData> m_crossGridRectangleList;
+    QList<GeofenceData> m_surveyFenceWaypointsList;
+    QList<QGeoCoordinate> m_dgcaFenceCoordinates;
 };
 
 #endif // PATHCONTROLLER_H

@@ -1,6 +1,8 @@
 #ifndef NPNT_DATA_HELPER_H
 #define NPNT_DATA_HELPER_H
 
+#include <QGeoCoordinate>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -17,11 +19,16 @@ public:
     // Emits droneIdPropertyChanged on every call, also when the id is unchanged.
     void setDroneIdProperty(QString droneId);
 
+    // Vertices of the fence of the applied permission artefact; empty until one is applied.
+    QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
+    void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
+
 signals:
     void droneIdPropertyChanged(QString droneId);
 
 private:
     QString m_droneId = QStringLiteral("NA");
+    QList<QGeoCoordinate> m_paFenceCoordinateList;
 };
 
 #endif // NPNT_DATA_HELPER_H

@@ -58,6 +58,14 @@ ProjectStructure *ProjectStructure::getInstance()
     return instance;
 }
 
+QString ProjectStructure::projectFolderOf(const QString &name)
+{
+    QString folder = QDir::fromNativeSeparators(name);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return isSafePathName(folder) ? workspaceRoot() + QLatin1Char('/') + folder : QString();
+}
+
 QString ProjectStructure::newFlightId()
 {
     return QUuid::createUuid().toString();
@@ -372,12 +380,9 @@ QString ProjectStructure::getClientNameFromGeneralSetFile() { return m_settingsC
 
 int ProjectStructure::checkVersion(QString generalSettingsFileName2)
 {
-    QString name = QDir::fromNativeSeparators(generalSettingsFileName2);
-    while (name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    if (!isSafePathName(name))
+    const QString projectPath = projectFolderOf(generalSettingsFileName2);
+    if (projectPath.isEmpty())
         return 0;
-    const QString projectPath = workspaceRoot() + QLatin1Char('/') + name;
     const QString settingsFile = projectPath + QLatin1Char('/') + kProjectSettings;
     qDebug() << "settingsFile" << settingsFile;
     if (!QFileInfo::exists(settingsFile))

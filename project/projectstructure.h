@@ -84,6 +84,11 @@ public:
     // Old project settings: 1 when the project's settings file is in the old (array) form.
     Q_INVOKABLE int checkVersion(QString generalSettingsFileName2);
     void readOldProjectGeneralSettingsFile(QString projectPath);
+    // Rewrites an old-form project and its plan folders; 1 when converted, 0 when it was not an
+    // old project or a file could not be written (that file then keeps its old form).
+    Q_INVOKABLE int covertOldtoNew(QString projectName);
+    // false when a plan file could not be written.
+    bool convertPlanFolders(QString projectPath);
     QString getSettingsDateTime() const { return m_settingsDateTime; }
 
     // Project path list: "VantrelWorkspace/<project>" per listed project, in published order.
@@ -96,6 +101,8 @@ private:
     Q_DISABLE_COPY(ProjectStructure)
 
     static QString newFlightId();
+    // The project folder of a name as the project list shows it; empty when the name is refused.
+    static QString projectFolderOf(const QString &name);
     enum class PlanListing { Open, All, Done };
     void countProjectPlans(const QString &projectPath);
     void listProjects(const QStringList &projectFolders, bool readOldForm);

@@ -10,6 +10,7 @@ import BluetoothLinkLib 1.0
 import BluetoothConfiguration 1.0
 import SettingsHandlerLib 1.0
 import AudioModuleLib 1.0
+import ConnectionPresenterLib 1.0
 
 // Vehicle connection page: the transport (serial port, TCP, UDP or Bluetooth) and its details,
 // connect and disconnect, and the link's state and errors as the link reports them.
@@ -35,13 +36,12 @@ FocusScope {
     readonly property var flowControlChoices: [{ textId: "none", value: 0 }, { textId: "rtsORcts", value: 1 },
         { textId: "xonORxoff", value: 2 }]
 
-    // ---- Link state as shown ----
-    property bool linkOpen: false
-    property string linkStatus: ""
+    // ---- Link state as shown (the presenter's) ----
+    readonly property bool linkOpen: presenter.linkOpen
+    readonly property string linkStatus: presenter.stateText
+    readonly property string lastMessage: presenter.message
+    readonly property bool bluetoothConnecting: presenter.connecting && transport === ConnectionPresenter.Bluetooth
     property real parameterProgress: 0
-    property string lastMessage: ""
-    property bool bluetoothConnecting: false
-    property bool switchingTransport: false
     property var serialPorts: []
 
     readonly property alias transportBox: transportBox
@@ -58,21 +58,17 @@ FocusScope {
     readonly property alias disconnectButton: disconnectButton
     readonly property alias messageBox: messageBox
     readonly property alias disconnectDialog: disconnectDialog
+    readonly property alias presenter: presenter
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
     readonly property int transport: transportBox.currentIndex
-    readonly property bool inputValid: {
-        switch (transport) {
-        case 0: return serialPortName().length > 0
-        case 1: return hostField.acceptableInput && tcpPortField.acceptableInput
-        case 2: return udpPortField.acceptableInput
-        case 3: return bluetoothDevice.length > 0
-        }
-        return false
-    }
+    readonly property string portEntry: portBox.currentIndex >= 0 && portBox.currentIndex < serialPorts.length
+                                        ? serialPorts[portBox.currentIndex] : ""
+    readonly property bool inputValid: presenter.inputValid(transport, portEntry, hostField.text, tcpPortField.text,
+                                                            udpPortField.text, bluetoothDevice)
     readonly property string bluetoothDevice: BluetoothConfiguration.devName
-    readonly property bool canConnect: !linkOpen && !bluetoothConnecting && inputValid
-    readonly property bool canDisconnect: linkOpen || bluetoothConnecting
+    readonly property bool canConnect: !linkOpen && !presenter.connecting && inputValid
+    readonly property bool canDisconnect: linkOpen || presenter.connecting || presenter.reconnecting
 
     function text(id) {
         return LocalStrings.getLocalTextValue(id)
@@ -95,43 +91,23 @@ FocusScope {
         }
         return 0
     }
-    // A port is listed as its name, followed by " (description)" when it has one.
-    function serialPortName() {
-        if (portBox.currentIndex < 0 || portBox.currentIndex >= serialPorts.length)
-            return ""
-        var entry = serialPorts[portBox.currentIndex]
-        var cut = entry.indexOf(" (")
-        return cut >= 0 ? entry.substring(0, cut) : entry
-    }
-    function selectedBaudRate() {
-        return parseInt(text(baudRateTextIds[Math.max(0, baudBox.currentIndex)]), 10)
+    function choiceAt(choices, box) {
+        return choices[Math.max(0, box.currentIndex)]
     }
 
     function refreshSerialPorts() {
-        var previous = serialPortName()
+        var previous = presenter.portNameOf(portEntry)
         serialPorts = CommLinkSettings.getSerialPort()
-        var keep = -1
-        for (var i = 0; i < serialPorts.length; ++i) {
-            if (serialPorts[i] === previous || serialPorts[i].indexOf(previous + " (") === 0)
-                keep = i
-        }
+        var keep = presenter.indexOfPort(serialPorts, previous)
         portBox.currentIndex = keep >= 0 ? keep : (serialPorts.length > 0 ? 0 : -1)
     }
 
     function refreshState() {
-        linkOpen = MySerialPort.isSerialPortOpen()
-        var status = MySerialPort.getStatusSerialPort().trim()
-        if (linkOpen)
-            linkStatus = text("connected")
-        else if (status === "Disconnected")
-            linkStatus = text("deviceIsDisconnected")
-        else
-            linkStatus = text("deviceNotConnected")
+        presenter.refresh()
         parameterProgress = Math.max(0, Math.min(1, MySerialPort.updateProgressBarValue()))
     }
 
     function report(message) {
-        lastMessage = message
         console.info("MyserilPort: " + message)
         if (root.visible)
             messageBox.ask(text("droneCon"), message)
@@ -140,49 +116,24 @@ FocusScope {
     function connectLink() {
         if (!canConnect)
             return
-        // A fresh open: the parameter check and the reboot handling start over.
-        SettingsHandler.setManualRebootFlag(0)
-        MySerialPort.setSerialPortParamFlag(0)
-        lastMessage = ""
         switch (transport) {
-        case 0: {
-            var name = serialPortName()
-            var baud = selectedBaudRate()
-            var dataBits = dataBitsChoices[Math.max(0, dataBitsBox.currentIndex)]
-            var parity = parityChoices[Math.max(0, parityBox.currentIndex)]
-            var stopBits = stopBitsChoices[Math.max(0, stopBitsBox.currentIndex)]
-            var flow = flowControlChoices[Math.max(0, flowControlBox.currentIndex)]
-            CommLinkSettings.connectSerialPort(name, baud, dataBits.value, parity.value, flow.value)
-            CommLinkSettings.setDTRBitValue(dtrBox.checked ? 1 : 0)
-            serialPortSettings.readSettings(name, baud, String(dataBits.value), text(parity.textId),
-                                            String(stopBits.value), text(flow.textId))
-            console.info("MyserilPort: connecting to serial port " + name + " at " + baud)
-            MySerialPort.setInterFace(0)
-            MySerialPort.openSerialPort()
+        case ConnectionPresenter.Serial: {
+            var parity = choiceAt(parityChoices, parityBox)
+            var flow = choiceAt(flowControlChoices, flowControlBox)
+            presenter.openSerial(portEntry, parseInt(text(baudRateTextIds[Math.max(0, baudBox.currentIndex)]), 10),
+                                 choiceAt(dataBitsChoices, dataBitsBox).value, parity.value,
+                                 choiceAt(stopBitsChoices, stopBitsBox).value, flow.value, dtrBox.checked,
+                                 text(parity.textId), text(flow.textId))
             break
         }
-        case 1:
-            console.info("MyserilPort: connecting over TCP to " + hostField.text.trim() + ":" + tcpPortField.text)
-            MySerialPort.setInterFace(1)
-            MySerialPort.setHostAddr(hostField.text.trim())
-            MySerialPort.setHostPort(parseInt(tcpPortField.text, 10))
-            MySerialPort.openSerialPort()
+        case ConnectionPresenter.Tcp:
+            presenter.openTcp(hostField.text, tcpPortField.text)
             break
-        case 2:
-            console.info("MyserilPort: listening for UDP on port " + udpPortField.text)
-            MySerialPort.setInterFace(2)
-            MySerialPort.setHostPort(parseInt(udpPortField.text, 10))
-            MySerialPort.openSerialPort()
+        case ConnectionPresenter.Udp:
+            presenter.openUdp(udpPortField.text)
             break
-        case 3:
-            // The Bluetooth link opens the vehicle link itself once its socket has connected.
-            console.info("MyserilPort: connecting over Bluetooth to " + bluetoothDevice)
-            // Selecting the transport may report the end of an earlier socket; that is not this attempt.
-            switchingTransport = true
-            MySerialPort.setInterFace(3)
-            switchingTransport = false
-            bluetoothConnecting = true
-            BluetoothLink._connect()
+        case ConnectionPresenter.Bluetooth:
+            presenter.openBluetooth()
             break
         }
         refreshState()
@@ -193,13 +144,13 @@ FocusScope {
             disconnectDialog.ask(text("disconnect"), text("disconnectConfirmation"))
     }
     function disconnectLink() {
-        bluetoothConnecting = false
-        MySerialPort.closeSerialPort(1)
+        presenter.disconnectLink()
         refreshState()
     }
 
     Component.onCompleted: {
-        transportBox.currentIndex = Math.max(0, Math.min(3, MySerialPort.getInterFace()))
+        transportBox.currentIndex = Math.max(ConnectionPresenter.Serial,
+                                             Math.min(ConnectionPresenter.Bluetooth, MySerialPort.getInterFace()))
         hostField.text = MySerialPort.getHostAddr()
         tcpPortField.text = String(MySerialPort.getHostPort())
         udpPortField.text = String(MySerialPort.getHostPort())
@@ -209,8 +160,14 @@ FocusScope {
     }
     onVisibleChanged: if (visible) refreshState()
 
-    SerialPortSettings {
-        id: serialPortSettings
+    ConnectionPresenter {
+        id: presenter
+        onConnected: {
+            AudioModule.speak("Drone Connected")
+            if (root.openFlyViewOnConnect && root.visible)
+                root.pageRequested(root.flyViewPage)
+        }
+        onFailed: root.report(reason)
     }
 
     // The open flag also changes on heartbeats and time-outs, which signal nothing.
@@ -223,55 +180,24 @@ FocusScope {
 
     Connections {
         target: MySerialPort
-        function onShowMessageBoxToConnectSerialPort() {
-            root.bluetoothConnecting = false
-            root.refreshState()
-            root.lastMessage = root.text("portConnected")
-            console.info("MyserilPort: " + root.lastMessage)
-            AudioModule.speak("Drone Connected")
-            if (root.openFlyViewOnConnect && root.visible)
-                root.pageRequested(root.flyViewPage)
-        }
-        function onShowMessageBoxUnableToConnectSeralPort() {
-            root.bluetoothConnecting = false
-            root.refreshState()
-            root.report(root.text("unableToConnectPort"))
-        }
         function onShowMessageBoxSerialPortAlreadyConnected() {
-            root.refreshState()
             root.report(root.text("portAlreadyConnected"))
         }
         function onShowMessageBoxSerialPortDisconnected() {
-            root.refreshState()
             AudioModule.speak("Drone Disconnected")
             root.report(root.text("portDisconnected"))
         }
         function onCommLinkError() {
-            root.refreshState()
             root.report(root.text("emptyParameters"))
-        }
-        function onCommLostFromTransmitter() {
-            root.refreshState()
-        }
-        function onResendheartbeatSignal() {
-            root.refreshState()
         }
     }
 
     Connections {
         target: BluetoothLink
         function onCommunicationError(title, error) {
-            root.bluetoothConnecting = false
-            root.lastMessage = title + ": " + error
-            console.info("MyserilPort: " + root.lastMessage)
+            console.info("MyserilPort: " + title + ": " + error)
             if (root.visible)
                 messageBox.ask(title, error)
-            root.refreshState()
-        }
-        function onDisconnected() {
-            if (!root.switchingTransport)
-                root.bluetoothConnecting = false
-            root.refreshState()
         }
     }
 

@@ -12,6 +12,7 @@ import HandleMavlinkResponseLib 1.0
 import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
 import AudioModuleLib 1.0
+import FlyViewPresenterLib 1.0
 import CamTriggerLocationLib 1.0
 import SelectPlanBackendLib 1.0
 import CameraGimbalSettingsLib 1.0
@@ -30,30 +31,25 @@ Item {
     property int telemetryIntervalMs: 100
     property int slowIntervalMs: 1000
     property string mapPluginName: mapSettings.mapPlugin
-    property var mapPluginParameters: parseParameters(mapSettings.mapPluginParameters)
+    property var mapPluginParameters: withOfflineTiles(parseParameters(mapSettings.mapPluginParameters),
+                                                       mapSettings.offlineTileFolder)
     property int takeOffDelaySeconds: 3
     // Spraying markers closer than this to the previous one are not added.
     property real sprayMarkerSpacing: 1.0
 
-    // ---- Vehicle state as shown ----
-    property bool linkOpen: false
-    property bool armed: false
-    property string armedText: ""
-    property string flightMode: ""
+    // ---- Vehicle state as shown (the presenter's) ----
+    readonly property alias presenter: presenter
+    readonly property bool linkOpen: presenter.linkOpen
+    readonly property bool armed: presenter.armed
+    readonly property string armedText: presenter.armedText
+    readonly property string flightMode: presenter.flightMode
     property int modeIndex: -1
-    property var modeList: []
-    property real roll: 0
-    property real pitch: 0
-    property real heading: 0
-    property real altitude: 0
-    property real groundSpeed: 0
-    property real airSpeed: 0
-    property real climb: 0
-    property real batteryVoltage: 0
-    property int batteryRemaining: -1
-    property int satellites: 0
-    property real hdop: 0
-    property int gpsFixType: 0
+    readonly property var modeList: presenter.modeList
+    readonly property real roll: presenter.roll
+    readonly property real pitch: presenter.pitch
+    readonly property real heading: presenter.heading
+    readonly property real altitude: presenter.altitude
+    readonly property int gpsFixType: presenter.gpsFixType
     property int rssi: -1
     // RC input as last reported, and the gimbal PWM the station would override with (0 while the
     // vehicle reports no RC channel or an axis has no RC input).
@@ -61,39 +57,33 @@ Item {
     property int gimbalRollPwm: 0
     property int gimbalPitchPwm: 0
     property int gimbalYawPwm: 0
-    property bool vehicleValid: false
-    property real latitude: 0
-    property real longitude: 0
-    property bool homeValid: false
-    property real homeLatitude: 0
-    property real homeLongitude: 0
+    readonly property bool vehicleValid: presenter.vehicleValid
+    readonly property real latitude: presenter.latitude
+    readonly property real longitude: presenter.longitude
+    readonly property bool homeValid: presenter.homeValid
+    readonly property bool stale: presenter.stale
     property var messages: []
     property string feedbackText: ""
-    // The operator's display units (short labels and the speed unit's index).
-    property string distanceUnitLabel: "m"
-    property string speedUnitLabel: "m/s"
-    property int speedUnitIndex: 0
 
     // The vehicle was armed while this page watched it (flight in progress).
     property bool vehicleArmStatus: false
-    // A pause was sent and not yet followed by a continue.
-    property bool missionPaused: false
-    // Armed and off the ground: a take-off makes no sense then.
-    readonly property bool airborne: armed && altitude > 1.0
+    readonly property bool missionPaused: presenter.missionPaused
+    readonly property bool airborne: presenter.airborne
 
     // ---- Which actions are offered ----
-    readonly property bool canArm: linkOpen && !armed
-    readonly property bool canDisarm: linkOpen && armed
-    readonly property bool canTakeOff: linkOpen && !airborne
-    readonly property bool canLand: linkOpen && armed
-    readonly property bool canReturnToLaunch: linkOpen && armed
-    readonly property bool canPause: linkOpen && armed && !missionPaused
-    readonly property bool canContinue: linkOpen && armed && missionPaused
-    readonly property bool canChangeMode: linkOpen && modeList.length > 0
+    readonly property bool canArm: presenter.canArm
+    readonly property bool canDisarm: presenter.canDisarm
+    readonly property bool canTakeOff: presenter.canTakeOff
+    readonly property bool canLand: presenter.canLand
+    readonly property bool canReturnToLaunch: presenter.canReturnToLaunch
+    readonly property bool canPause: presenter.canPause
+    readonly property bool canContinue: presenter.canContinue
+    readonly property bool canChangeMode: presenter.canChangeMode
 
     readonly property alias flyMap: flyMap
     readonly property alias instruments: instruments
     readonly property alias armDialog: armDialog
+    readonly property alias disarmDialog: disarmDialog
     readonly property alias takeOffDialog: takeOffDialog
     readonly property alias takeOffAltitudeBox: takeOffAltitudeBox
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
@@ -115,6 +105,13 @@ Item {
         return ({})
     }
 
+    // A field laptop without internet: Qt's osm plugin reads tiles from this folder.
+    function withOfflineTiles(parameters, folder) {
+        if (folder && folder.length > 0 && parameters["osm.mapping.offline.directory"] === undefined)
+            parameters["osm.mapping.offline.directory"] = folder
+        return parameters
+    }
+
     // ---- Reading the backends ----
     // New RC channel values are in every store when the link says so.
     function refreshRcChannels() {
@@ -125,60 +122,13 @@ Item {
     }
 
     function refreshTelemetry() {
-        linkOpen = MySerialPort.isSerialPortOpen()
-        armed = UIUpdater.getArmedStatus()
+        presenter.refresh()
         // Also a vehicle that was armed before the page was first shown is a flight in progress.
         if (armed)
             vehicleArmStatus = true
-        armedText = UIUpdater.getFlightArmedDisArmedStatus()
-        flightMode = UIUpdater.getCustomeMode()
-        roll = UIUpdater.getRollAngleValue()
-        pitch = UIUpdater.getPitchAngleValue()
-        heading = UIUpdater.getYawAngleValue()
-        altitude = UIUpdater.getRelativeAltitudeValue() / 1000.0
-        groundSpeed = UIUpdater.getVFRGroundSpeedValue()
-        airSpeed = UIUpdater.getVFRAirSpeedValue()
-        climb = UIUpdater.getVFRClimbValue()
-        var voltage = UIUpdater.getSystemBatteryVoltage()
-        var remaining = UIUpdater.getSystemBatteryRemaining()
-        if (voltage <= 0) {
-            // No SYS_STATUS voltage: take the battery report instead.
-            voltage = UIUpdater.getBatteryVoltageValue()
-            remaining = voltage > 0 ? UIUpdater.getBatteryPercentageValue() : -1
-        }
-        batteryVoltage = voltage
-        batteryRemaining = remaining
-        satellites = UIUpdater.getGPSSatelliteVisibleValue()
-        hdop = UIUpdater.getGPS_HDOPValue()
-        gpsFixType = UIUpdater.getGPSFixType()
-        var lat = UIUpdater.getGPSLatitudeValue()
-        var lon = UIUpdater.getGPSLongitudeValue()
-        latitude = lat
-        longitude = lon
-        vehicleValid = (lat !== 0 || lon !== 0) && Math.abs(lat) <= 90 && Math.abs(lon) <= 180
     }
 
-    function refreshSlow() {
-        var homeLat = SettingsHandler.getHomeLatitude()
-        var homeLon = SettingsHandler.getHomeLongitude()
-        homeLatitude = homeLat
-        homeLongitude = homeLon
-        homeValid = (homeLat !== 0 || homeLon !== 0) && Math.abs(homeLat) <= 90 && Math.abs(homeLon) <= 180
-        if (modeList.length === 0)
-            refreshModeList()
-        refreshUnits()
-    }
-
-    // Resolving the stored unit names also refreshes the labels.
-    function refreshUnits() {
-        SettingsHandler.getDistanceUnit()
-        distanceUnitLabel = SettingsHandler.getUnitDistance()
-        speedUnitIndex = SettingsHandler.getSpeedUnit()
-        speedUnitLabel = SettingsHandler.getUnitSpeed()
-    }
-
-    function refreshModeList() {
-        modeList = UIUpdater.getCustomeModeList()
+    function refreshModeIndex() {
         modeIndex = flightMode.length > 0 ? modeList.indexOf(flightMode) : -1
     }
 
@@ -188,7 +138,6 @@ Item {
 
     function refreshAll() {
         refreshTelemetry()
-        refreshSlow()
         refreshMessages()
     }
 
@@ -200,21 +149,17 @@ Item {
     function logState() {
         console.info("NewFlyView: mode " + (flightMode.length > 0 ? flightMode : "-")
                      + ", " + (armedText.length > 0 ? armedText : "-")
-                     + ", battery " + batteryVoltage.toFixed(2) + " V " + batteryRemaining + " %"
-                     + ", position " + (vehicleValid ? latitude.toFixed(6) + " " + longitude.toFixed(6) : "-"))
+                     + ", battery " + presenter.batteryVoltageText + " " + presenter.batteryRemainingText
+                     + ", position " + presenter.positionText)
     }
 
     onFlightModeChanged: {
-        if (flightMode.length > 0) {
-            if (modeList.length === 0)
-                modeList = UIUpdater.getCustomeModeList()
-            // Also announces the mode shown in the menu.
-            modeIndex = Flightflyplanning.changeFlightModePopupIndex(flightMode)
-        } else {
-            modeIndex = -1
-        }
+        if (flightMode.length > 0)
+            Flightflyplanning.changeFlightModePopupIndex(flightMode) // announces the mode
+        refreshModeIndex()
         Qt.callLater(logState)
     }
+    onModeListChanged: refreshModeIndex()
     // Logged once the refresh that brought the change has finished, so the line is consistent.
     onArmedTextChanged: Qt.callLater(logState)
     onVehicleValidChanged: Qt.callLater(logState)
@@ -222,14 +167,19 @@ Item {
     // ---- Actions ----
     function requestArm() {
         if (canArm)
-            armDialog.ask(text("arm"), text("armedWarning"))
+            armDialog.ask(text("arm"), qsTr("Arm the vehicle? The motors may start."))
     }
     function arm() {
-        Flightflyplanning.setFlightArmed()
+        presenter.arm()
+    }
+    // Disarming in flight drops the vehicle: always asked first.
+    function requestDisarm() {
+        if (canDisarm)
+            disarmDialog.ask(text("disarm"), airborne ? qsTr("The vehicle is flying. Disarm it anyway? It will fall.")
+                                                      : qsTr("Disarm the vehicle?"))
     }
     function disarm() {
-        if (canDisarm)
-            Flightflyplanning.setFlightDisarmed()
+        presenter.disarm()
     }
     function requestTakeOff() {
         if (!canTakeOff)
@@ -239,43 +189,29 @@ Item {
                 ? Math.round(stored) : 10
         takeOffDialog.ask(text("takeoff"), text("takeoffWarning"))
     }
-    // Take-off needs the guided mode; an unarmed vehicle is armed first and takes off after a delay.
     function takeOff(altitude) {
-        Flightflyplanning.setGuidedFlightMode()
-        if (armed)
-            Flightflyplanning.sendTakeOff(altitude)
-        else
-            Flightflyplanning.setArmDelayTakeOff(takeOffDelaySeconds, altitude)
+        presenter.takeOff(altitude, takeOffDelaySeconds)
     }
     function land() {
-        if (canLand)
-            Flightflyplanning.flightLand()
+        presenter.land()
     }
     function returnToLaunch() {
-        if (canReturnToLaunch)
-            Flightflyplanning.setMissionReturnToLaunch()
+        presenter.returnToLaunch()
     }
     function pauseMission() {
-        if (!canPause)
-            return
-        Flightflyplanning.setMissionToPauseState()
-        missionPaused = true
+        presenter.pauseMission()
     }
     function continueMission() {
-        if (!canContinue)
-            return
-        Flightflyplanning.setMissionToContinueState()
-        missionPaused = false
+        presenter.continueMission()
     }
     function selectMode(index) {
-        if (canChangeMode && index >= 0 && index < modeList.length)
-            Flightflyplanning.changeFlightMode(index)
+        presenter.selectModeAt(index)
     }
 
     function addSprayMarkerAtVehicle() {
         var lat = UIUpdater.getGPSLatitudeValue()
         var lon = UIUpdater.getGPSLongitudeValue()
-        if ((lat === 0 && lon === 0) || Math.abs(lat) > 90 || Math.abs(lon) > 180)
+        if (!presenter.isValidCoordinate(lat, lon))
             return
         var markers = flyMap.sprayMarkers
         if (markers.count > 0) {
@@ -290,7 +226,6 @@ Item {
     // The flight ended while this page watched it.
     function endFlight() {
         vehicleArmStatus = false
-        missionPaused = false
         var planFolder = SelectPlanBackend.getPlanName()
         if (planFolder.length > 0 && typeof CamTriggerLocation.saveCamTriggCoordInJson === "function")
             CamTriggerLocation.saveCamTriggCoordInJson(planFolder + "/Location.json")
@@ -302,6 +237,8 @@ Item {
         property string mapPlugin: "osm"
         // JSON object of plugin parameter names and values.
         property string mapPluginParameters: ""
+        // Folder of offline map tiles for the osm plugin; empty: none.
+        property string offlineTileFolder: ""
     }
 
     Timer {
@@ -312,12 +249,10 @@ Item {
         triggeredOnStart: true
         onTriggered: root.refreshTelemetry()
     }
-    Timer {
-        interval: root.slowIntervalMs
-        repeat: true
-        running: root.visible
-        triggeredOnStart: true
-        onTriggered: root.refreshSlow()
+    FlyViewPresenter {
+        id: presenter
+        onCommandAnswered: root.showFeedback(commandText)
+        onLinkLost: root.refreshMessages()
     }
     Timer {
         id: feedbackTimer
@@ -338,11 +273,9 @@ Item {
     Connections {
         target: MySerialPort
         function onVehicleArmed() {
-            root.armed = true
             root.vehicleArmStatus = true
         }
         function onVehicleDisArmed() {
-            root.armed = false
             if (root.visible && root.vehicleArmStatus)
                 root.endFlight()
         }
@@ -375,35 +308,6 @@ Item {
         function onPreArmError(msg) {
             root.refreshMessages()
         }
-        function onArmingPropertyChanged() {
-            root.showFeedback(HandleMavlinkResponse.getArmingResult())
-        }
-        function onTakeOffPropertyChanged() {
-            root.showFeedback(HandleMavlinkResponse.getResult() === 0 ? root.text("takeOffSucessMessage")
-                                                                      : root.text("takeoffFailedMessage"))
-        }
-        function onLandPropertyChanged() {
-            root.showFeedback(HandleMavlinkResponse.getResult() === 0 ? root.text("landSucess")
-                                                                      : root.text("landFailed"))
-        }
-        function onPauseResumePropertyChanged() {
-            var accepted = HandleMavlinkResponse.getPauseCommandResult() === 0
-            if (!accepted && root.missionPaused)
-                root.missionPaused = false
-            root.showFeedback((root.missionPaused ? root.text("pause") : root.text("resume")) + ": "
-                              + (accepted ? root.text("ok") : root.text("warn")))
-        }
-        function onRtlPropertyChanged() {
-            root.showFeedback(root.text("rtl") + ": " + (HandleMavlinkResponse.getRTLCommandResult() === 0
-                                                         ? root.text("ok") : root.text("warn")))
-        }
-    }
-
-    Connections {
-        target: VehicleTypeManager
-        function onVehicleTypeChanged() {
-            root.refreshModeList()
-        }
     }
 
     // ---- Layout ----
@@ -418,8 +322,10 @@ Item {
         vehicleLongitude: root.longitude
         vehicleHeading: root.heading
         homeValid: root.homeValid
-        homeLatitude: root.homeLatitude
-        homeLongitude: root.homeLongitude
+        homeLatitude: presenter.homeLatitude
+        homeLongitude: presenter.homeLongitude
+        trail: presenter.trail
+        scaleSource: presenter
     }
 
     FlyInstrumentPanel {
@@ -432,22 +338,22 @@ Item {
         roll: root.roll
         pitch: root.pitch
         heading: root.heading
-        altitude: root.altitude
-        groundSpeed: root.groundSpeed
-        airSpeed: root.airSpeed
-        climb: root.climb
-        batteryVoltage: root.batteryVoltage
-        batteryRemaining: root.batteryRemaining
-        satellites: root.satellites
-        hdop: root.hdop
-        gpsFixType: root.gpsFixType
+        altitudeText: presenter.altitudeText
+        groundSpeedText: presenter.groundSpeedText
+        airSpeedText: presenter.airSpeedText
+        climbText: presenter.climbText
+        batteryVoltageText: presenter.batteryVoltageText
+        batteryRemainingText: presenter.batteryRemainingText
+        gpsFixText: presenter.gpsFixText
+        positionText: presenter.positionText
+        satellites: presenter.satellites
+        hdop: presenter.hdop
         rssi: root.rssi
         flightMode: root.flightMode
         armedText: root.armedText
         armed: root.armed
-        distanceUnitLabel: root.distanceUnitLabel
-        speedUnitLabel: root.speedUnitLabel
-        speedUnitIndex: root.speedUnitIndex
+        stale: presenter.stale
+        staleText: presenter.staleText
     }
 
     FlyMessageList {
@@ -467,7 +373,7 @@ Item {
 
     Rectangle {
         objectName: "linkBanner"
-        visible: !root.linkOpen
+        visible: !root.linkOpen || presenter.waitingForVehicle || presenter.stale
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize()
@@ -478,7 +384,8 @@ Item {
         Text {
             id: bannerText
             anchors.centerIn: parent
-            text: root.text("deviceNotConnected")
+            text: presenter.stale ? qsTr("Link lost: ") + presenter.staleText
+                  : (root.linkOpen ? qsTr("Waiting for a vehicle…") : root.text("deviceNotConnected"))
             font.family: root.fontFamily
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
             color: StyleGlobalConsts.whiteColor()
@@ -534,7 +441,7 @@ Item {
                 text: root.text("disarm")
                 enabled: root.canDisarm
                 fillColor: StyleGlobalConsts.redColor()
-                onClicked: root.disarm()
+                onClicked: root.requestDisarm()
             }
             VantrelButton {
                 objectName: "takeOffButton"
@@ -593,6 +500,12 @@ Item {
         id: armDialog
         objectName: "armDialog"
         onAccepted: root.arm()
+    }
+
+    VantrelConfirmDialog {
+        id: disarmDialog
+        objectName: "disarmDialog"
+        onAccepted: root.disarm()
     }
 
     VantrelConfirmDialog {

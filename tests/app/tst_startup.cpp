@@ -50,9 +50,12 @@ private slots:
     void storedTokensStayUnreadable();
     void outdatedVersionResetsSettings();
     void secondThemeSelected();
+    void withoutOpenGlNorRules();
 
 private:
-    Run start(int settleMs = 300);
+    // `rules` is the QT_LOGGING_RULES of the run; the station is quiet without them.
+    Run start(int settleMs = 300, const QString &rules = QStringLiteral("default.debug=true"),
+              bool softwareRenderer = true, const QByteArray &readyLine = kReady);
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     QString m_program;
@@ -74,13 +77,20 @@ void TestStartup::init()
     QVERIFY(QDir().mkpath(path(QStringLiteral("home/.config"))));
 }
 
-Run TestStartup::start(int settleMs)
+Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine)
 {
     Run run;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    if (softwareRenderer)
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    else
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    if (rules.isEmpty())
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    else
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
     p.setProcessEnvironment(env);
@@ -90,11 +100,11 @@ Run TestStartup::start(int settleMs)
         return run;
     // Guard against a hang only; nothing here measures speed.
     QDeadlineTimer guard(25000);
-    while (!run.err.contains(kReady) && p.state() == QProcess::Running && !guard.hasExpired()) {
+    while (!run.err.contains(readyLine) && p.state() == QProcess::Running && !guard.hasExpired()) {
         p.waitForReadyRead(200);
         run.err += p.readAllStandardError();
     }
-    run.ready = run.err.contains(kReady);
+    run.ready = run.err.contains(readyLine);
     // Still alive in its event loop after it said it entered it.
     run.stillRunning = !p.waitForFinished(settleMs);
     run.err += p.readAllStandardError();
@@ -221,6 +231,23 @@ void TestStartup::secondThemeSelected()
     QVERIFY(run.err.contains("theme value= QJsonValue(double, 0)"));
     // The stored choice is read, not rewritten.
     QCOMPARE(QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array().at(1).toObject().value("themeValue").toInt(), 0);
+}
+
+// No renderer chosen, no OpenGL offscreen, no logging rules: the station still starts, says once that
+// it draws in software, and prints no debug lines.
+void TestStartup::withoutOpenGlNorRules()
+{
+    const Run quiet = start(1000, QString(), false, "using the Qt Quick software renderer");
+    QVERIFY2(quiet.ready, quiet.err.constData());
+    QVERIFY(quiet.stillRunning);
+    QVERIFY(!quiet.err.contains("Initialising Vantrel"));
+    QCOMPARE(quiet.err.count("using the Qt Quick software renderer"), 1);
+    QVERIFY2(!quiet.err.contains("Failed to create OpenGL context"), quiet.err.constData());
+
+    const Run run = start(300, QStringLiteral("default.debug=true"), false);
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY(run.stillRunning);
+    QVERIFY(run.err.contains("Initialising Vantrel"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

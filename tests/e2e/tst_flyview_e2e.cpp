@@ -235,6 +235,9 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    // The station is quiet by default; the run reads its page and link lines.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("default.debug=true;qml.debug=true;qml.info=true;vantrel.*=true"));
     m_station.setProcessEnvironment(env);
     m_station.setProcessChannelMode(QProcess::MergedChannels);
     m_station.start(QStringLiteral(QUILLMOOR_PATH), QStringList());
@@ -264,7 +267,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("flyview_e2e_connection"));
     QVERIFY(key(QStringLiteral("space")));
-    const QString listening = waitForOutput(QRegularExpression(QStringLiteral("MyserilPort: listening for UDP on port \\d+")), 10000);
+    const QString listening = waitForOutput(QRegularExpression(QStringLiteral("ConnectionPresenter: listening for UDP on port \\d+")), 10000);
     STEP(!listening.isEmpty(), "the connect button was not pressed on the UDP transport");
     QVERIFY2(listening.endsWith(QString::number(port)), qPrintable(listening));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/NewFlyView.qml")), 10000).isEmpty(), "the fly view did not follow the connection");
@@ -277,7 +280,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     vehicle.setHeartbeat(kArmed, kCopterLoiter);
     vehicle.sendHeartbeat();
 
-    const QRegularExpression shown(QStringLiteral("NewFlyView: mode LOITER, ARMED, battery 12\\.60 V 87 %, position 47\\.397742 8\\.545594"));
+    const QRegularExpression shown(QStringLiteral("NewFlyView: mode LOITER, ARMED, battery 12\\.60 V 87%, position 47\\.397742° N, 8\\.545594° E"));
     const QString state = waitForOutput(shown, 20000);
     STEP(!state.isEmpty(), "the fly view does not show the vehicle's mode, arming, battery and position");
 

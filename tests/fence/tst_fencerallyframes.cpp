@@ -5,6 +5,7 @@
 #include "fakevehicle.h"
 #include "fence/mavrally.h"
 #include "linkfixture.h"
+#include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mavframes.h"
 
@@ -67,6 +68,8 @@ private slots:
     void rallyClear();
     void fenceClear_data();
     void fenceClear();
+    void fenceUpload();
+    void oversizedFenceIsRefused();
 
 private:
     // Reopens the link with the vehicle speaking `version`; the station follows it.
@@ -292,6 +295,63 @@ void TestFenceRallyFrames::fenceClear()
         QCOMPARE(int(fenceClears.at(0).target_system), 1);
         QCOMPARE(int(fenceClears.at(0).target_component), 1);
     }
+}
+
+void TestFenceRallyFrames::fenceUpload()
+{
+    QVERIFY(openIn(2));
+    const QList<QGeoCoordinate> ring{{12.25, 77.5}, {12.25, 77.75}, {12.5, 77.75}, {12.25, 77.5}};
+    const int from = m_vehicle.frameCount();
+    QVERIFY(MavlinkAdapter::getInstance()->writeGeoFence(ring, 12.375, 77.625));
+    QVERIFY(m_vehicle.waitForFrames([](const Frame &f) { return f.msgid == MAVLINK_MSG_ID_FENCE_FETCH_POINT; }, 5,
+                                    5000, from));
+    QList<Frame> sent;
+    for (int i = from; i < m_vehicle.frameCount(); ++i) {
+        if (m_vehicle.frame(i).sysid == 255 && m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_HEARTBEAT)
+            sent << m_vehicle.frame(i);
+    }
+    QCOMPARE(sent.size(), 11);
+    const auto total = sent.at(0).decode<mavlink_param_set_t>();
+    QCOMPARE(MavFrames::fixedText(total.param_id, 16), QStringLiteral("FENCE_TOTAL"));
+    QCOMPARE(total.param_value, 5.0f);
+    QCOMPARE(int(total.param_type), 2);
+    // The return point first, then the ring as given; then one fetch per point.
+    const QList<QPointF> expected{{12.375, 77.625}, {12.25, 77.5}, {12.25, 77.75}, {12.5, 77.75}, {12.25, 77.5}};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(sent.at(1 + i).msgid, uint32_t(MAVLINK_MSG_ID_FENCE_POINT));
+        const auto p = sent.at(1 + i).decode<mavlink_fence_point_t>();
+        QCOMPARE(int(p.idx), i);
+        QCOMPARE(int(p.count), 5);
+        QCOMPARE(p.lat, float(expected.at(i).x()));
+        QCOMPARE(p.lng, float(expected.at(i).y()));
+        QCOMPARE(int(p.target_system), 1);
+        QCOMPARE(int(p.target_component), 0);
+        QCOMPARE(sent.at(6 + i).msgid, uint32_t(MAVLINK_MSG_ID_FENCE_FETCH_POINT));
+        QCOMPARE(int(sent.at(6 + i).decode<mavlink_fence_fetch_point_t>().idx), i);
+    }
+}
+
+void TestFenceRallyFrames::oversizedFenceIsRefused()
+{
+    QVERIFY(openIn(2));
+    QList<QGeoCoordinate> ring;
+    for (int i = 0; i < MavlinkAdapter::kMaxFencePoints; ++i) // 256 with the return point
+        ring.append(QGeoCoordinate(10 + i * 1e-4, 20));
+    const int from = m_vehicle.frameCount();
+    QVERIFY(!MavlinkAdapter::getInstance()->writeGeoFence(ring, 10, 20));
+    MavRally::getInstance()->clearRallyMission(); // barrier
+    const int barrier = waitForBarrier(MAVLINK_MSG_ID_MISSION_CLEAR_ALL, from);
+    QVERIFY(barrier >= 0);
+    for (int i = from; i < barrier; ++i) {
+        QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_FENCE_POINT);
+        QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_PARAM_SET);
+    }
+    // One point fewer fits: the 255th index is the last one.
+    ring.removeLast();
+    QVERIFY(MavlinkAdapter::getInstance()->writeGeoFence(ring, 10, 20));
+    QVERIFY(m_vehicle.waitForFrame([](const Frame &f) {
+        return f.msgid == MAVLINK_MSG_ID_FENCE_FETCH_POINT && f.decode<mavlink_fence_fetch_point_t>().idx == 254;
+    }, 5000, barrier) >= 0);
 }
 
 QTEST_MAIN(TestFenceRallyFrames)

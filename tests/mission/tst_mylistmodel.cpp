@@ -4,6 +4,9 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/mylistmodel.h"
+#include "fakevehicle.h"
+#include "linkfixture.h"
+#include "link/mavlinkadapter.h"
 #include "settingsunits.h"
 
 #include <QAbstractItemModelTester>
@@ -64,6 +67,7 @@ private slots:
     void planDistanceRoundTripsThroughFeet();
     void circularTime_data();
     void circularTime();
+    void onlyTheExplicitClearReachesTheVehicle();
 };
 
 void TestMyListModel::init()
@@ -430,6 +434,40 @@ void TestMyListModel::circularTime()
     add(model, east(meters));
     model.calcTotalPathDistance();
     QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionTime(), time);
+}
+
+void TestMyListModel::onlyTheExplicitClearReachesTheVehicle()
+{
+    FakeVehicle vehicle;
+    MySerialPort *link = MySerialPort::getInstance();
+    const QString opened = openTcpLink(link, vehicle);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    auto clearOf = [](uint8_t type) {
+        return [type](const FakeVehicle::Frame &f) {
+            return f.msg.msgid == MAVLINK_MSG_ID_MISSION_CLEAR_ALL
+                && f.decode<mavlink_mission_clear_all_t>().mission_type == type;
+        };
+    };
+
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 1));
+    model.clearDataMarkers();
+    add(model, QGeoCoordinate(1, 1));
+    model.clearData();
+    QCOMPARE(model.rowCount(), 0);
+    const int at = vehicle.waitForFrame(clearOf(MAV_MISSION_TYPE_MISSION));
+    QVERIFY(at >= 0);
+    const mavlink_mission_clear_all_t clear = vehicle.frame(at).decode<mavlink_mission_clear_all_t>();
+    QCOMPARE(clear.target_system, uint8_t(1));
+    QCOMPARE(clear.target_component, uint8_t(1));
+    QCOMPARE(vehicle.frame(at).msg.sysid, uint8_t(255));
+    QCOMPARE(vehicle.frame(at).msg.compid, uint8_t(190));
+
+    // Barrier: a fence clear sent afterwards arrives after anything the markers clear could have sent.
+    MavlinkAdapter::getInstance()->clearGeoFenceAll();
+    QVERIFY(vehicle.waitForFrame(clearOf(MAV_MISSION_TYPE_FENCE)) > at);
+    QCOMPARE(vehicle.count(MAVLINK_MSG_ID_MISSION_CLEAR_ALL), 2);
+    link->closeSerialPort(0);
 }
 
 QTEST_GUILESS_MAIN(TestMyListModel)

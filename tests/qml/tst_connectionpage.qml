@@ -237,7 +237,9 @@ Item {
             compare(page.portBox.currentText, "/dev/flyui-no-such-port")
             mouseClick(page.connectButton)
             tryCompare(page.messageBox, "opened", true)
-            compare(page.messageBox.message, "Unable to connect to the port.")
+            // The reason the port gave follows the page's text.
+            compare(page.messageBox.message.indexOf("Unable to connect to the port. ("), 0)
+            verify(page.messageBox.message.length > "Unable to connect to the port. ()".length)
             verify(!page.linkOpen)
             compare(findChild(page, "linkStatusText").text, "Device is not connected!")
             compare(pageRequests.count, 0)

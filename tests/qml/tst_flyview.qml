@@ -143,8 +143,7 @@ Item {
 
         function test_rc_channels_reach_the_gimbal_readout() {
             // Tilt on RC 6, pan on RC 7; the vehicle reports 1500 on channels 1 to 8.
-            CameraGimbleController.setTiltRcChannel(2)
-            CameraGimbleController.setPanRcChannel(3)
+            CameraGimbleController.holdRcInputParameters(6, 0, 7)
             fakeVehicle.sendRcChannels(80)
             tryCompare(view, "rcChannelCount", 8, 3000)
             // The gimbal mirror starts with the second report.
@@ -367,7 +366,10 @@ Item {
         function test_mode_menu_changes_mode() {
             var box = findChild(view, "modeBox")
             tryCompare(box, "currentIndex", modeLoiter)
-            compare(box.count, 25)
+            // The copter table without the reserved number and the autopilot's own ADS-B mode.
+            compare(box.count, 23)
+            compare(view.modeList.indexOf("RESERVED 12"), -1)
+            compare(view.modeList.indexOf("AVOID ADSB"), -1)
             compare(box.displayText, "LOITER")
             // The menu index is the copter's custom mode.
             view.selectMode(modeStabilize)

@@ -290,8 +290,7 @@ void TestRcCalibration::gimbalOverrideCarriesReportedChannels()
     QFETCH(int, pan);
     QFETCH(int, pitchSlot);
     QFETCH(int, yawSlot);
-    CameraGimbleController::getInstance()->setTiltRcChannel(tilt);
-    CameraGimbleController::getInstance()->setPanRcChannel(pan);
+    CameraGimbleController::getInstance()->holdRcInputParameters(tilt + 4, 0, pan + 4);
     receiveRc(reported(), 16);
     receiveRc(reported(), 16);
     CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
@@ -316,8 +315,7 @@ void TestRcCalibration::gimbalOverrideCarriesReportedChannels()
 void TestRcCalibration::gimbalNeedsRcData()
 {
     CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
-    CameraGimbleController::getInstance()->setTiltRcChannel(2);
-    CameraGimbleController::getInstance()->setPanRcChannel(3);
+    CameraGimbleController::getInstance()->holdRcInputParameters(6, 0, 7);
     int from = m_vehicle.frameCount();
     receiveRc(reported(), 0);
     gimbal->setCameraGimbalRollPitchYawValue(1500, 1300, 1700);
@@ -327,12 +325,12 @@ void TestRcCalibration::gimbalNeedsRcData()
     // An axis whose RC input has no slot among the eighteen sends nothing and reads 0.
     receiveRc(reported(), 16);
     receiveRc(reported(), 16);
-    CameraGimbleController::getInstance()->setTiltRcChannel(-4); // no RC input
+    CameraGimbleController::getInstance()->holdRcInputParameters(0, 0, 7); // tilt without RC input
     from = m_vehicle.frameCount();
     gimbal->setCameraGimbalRollPitchYawValue(1500, 1300, 1700);
     QVERIFY(overridesSince(from).isEmpty());
     QCOMPARE(gimbal->getCameraGimbalPitchPWM(), 0);
-    CameraGimbleController::getInstance()->setTiltRcChannel(20);
+    CameraGimbleController::getInstance()->holdRcInputParameters(24, 0, 7); // beyond the 18 channels
     QCOMPARE(gimbal->getCameraGimbalPitchPWM(), 0);
     QCOMPARE(gimbal->getCameraGimbalYawPWM(), int(reported().at(6)));
 }

@@ -1,0 +1,514 @@
+#include "app/flyviewpresenter.h"
+
+#include "app/audiomodule.h"
+#include "app/localstrings.h"
+#include "app/settingshandler.h"
+#include "link/flightflyplanning.h"
+#include "link/handlemavlinkresponse.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
+
+#include <QGeoCoordinate>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcFlyView, "vantrel.flyview")
+
+namespace {
+
+constexpr int kCmdReturnToLaunch = 20;
+constexpr int kCmdPauseContinue = 193;
+constexpr int kCmdArmDisarm = 400;
+// ArduPilot acknowledges SET_MODE with a COMMAND_ACK carrying the message id as command.
+constexpr int kAckSetMode = 11;
+// A quad-plane's return to launch is the QRTL mode change.
+constexpr int kQuadPlaneRtlMode = 21;
+
+QString oneDecimal(double value, const QString &unit)
+{
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + unit;
+}
+
+} // namespace
+
+FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    // A view opened on a link that already carries a vehicle shows it at once.
+    m_vehicleSeen = link->isSerialPortOpen() && link->hasVehicleHeartbeat();
+    m_batterySeen = m_vehicleSeen;
+    m_homeSeen = m_vehicleSeen;
+    m_sinceData.start();
+
+    connect(link, &MySerialPort::heartbeatSignal, this, [this] {
+        m_vehicleSeen = true;
+        markData();
+    });
+    connect(link, &MySerialPort::attitudeSignal, this, &FlyViewPresenter::markData);
+    connect(link, &MySerialPort::gpsSignal, this, &FlyViewPresenter::markData);
+    connect(link, &MySerialPort::systemStatusSignal, this, [this] { m_batterySeen = true; });
+    connect(link, &MySerialPort::batteryStatusSignal, this, [this] { m_batterySeen = true; });
+    connect(link, &MySerialPort::homePositionRcv, this, [this] { m_homeSeen = true; });
+    connect(link, &MySerialPort::noDataTimeout, this, &FlyViewPresenter::markLost);
+    connect(link, &MySerialPort::commLostFromTransmitter, this, &FlyViewPresenter::markLost);
+    connect(link, &MySerialPort::serialPortConnected, this, &FlyViewPresenter::startOfConnection);
+    connect(link, &MySerialPort::mavlinkCommandResult, this, &FlyViewPresenter::answer);
+    connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
+            [this] { m_modeList.clear(); refresh(); });
+    refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rules
+// ---------------------------------------------------------------------------------------------
+
+bool FlyViewPresenter::isValidCoordinate(double latitude, double longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return false;
+    if (latitude == 0.0 && longitude == 0.0)
+        return false;
+    return std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
+}
+
+int FlyViewPresenter::knownPercent(double remaining)
+{
+    if (!std::isfinite(remaining) || remaining < 0.0 || remaining > 100.0)
+        return -1;
+    return int(remaining);
+}
+
+bool FlyViewPresenter::knownVoltage(double volts)
+{
+    return std::isfinite(volts) && volts > 0.0 && volts < 65.535;
+}
+
+QString FlyViewPresenter::actionName(Action action)
+{
+    switch (action) {
+    case Arm: return tr("Arm");
+    case Disarm: return tr("Disarm");
+    case TakeOff: return tr("Take-off");
+    case Land: return tr("Land");
+    case ReturnToLaunch: return tr("Return to launch");
+    case Pause: return tr("Pause");
+    case Continue: return tr("Continue");
+    case ModeChange: return tr("Mode change");
+    }
+    return QString();
+}
+
+QString FlyViewPresenter::answerText(Action action, int result)
+{
+    const QString name = actionName(action);
+    if (result == NoAnswer)
+        return tr("%1: no answer from the vehicle").arg(name);
+    QString reason;
+    switch (result) {
+    case MAV_RESULT_ACCEPTED: break;
+    case MAV_RESULT_TEMPORARILY_REJECTED: reason = tr("temporarily rejected"); break;
+    case MAV_RESULT_DENIED: reason = tr("denied"); break;
+    case MAV_RESULT_UNSUPPORTED: reason = tr("unsupported"); break;
+    case MAV_RESULT_FAILED: reason = tr("failed"); break;
+    case MAV_RESULT_IN_PROGRESS: reason = tr("in progress"); break;
+    case MAV_RESULT_CANCELLED: reason = tr("cancelled"); break;
+    default: reason = tr("result %1").arg(result); break;
+    }
+    const bool accepted = result == MAV_RESULT_ACCEPTED;
+    // The result texts the station has always shown, where there are any.
+    QString base;
+    switch (action) {
+    case Arm:
+    case Disarm:
+        base = accepted ? QStringLiteral("Arm/Disarm succesful") : QStringLiteral("Arm/Disarm failed");
+        break;
+    case TakeOff:
+        base = accepted ? QStringLiteral("TakeOff command Sucess") : QStringLiteral("Take off command failed");
+        break;
+    case Land:
+        base = accepted ? QStringLiteral("Landing succesful") : QStringLiteral("land Failed");
+        break;
+    default:
+        base = accepted ? tr("%1 accepted").arg(name) : tr("%1 refused").arg(name);
+        break;
+    }
+    if (accepted)
+        return base;
+    if (action == Arm || action == Disarm)
+        return tr("%1 (%2): %3").arg(base, name, reason);
+    return base + QStringLiteral(": ") + reason;
+}
+
+QStringList FlyViewPresenter::selectableModes(const QStringList &table)
+{
+    static const QStringList notChosen = {QStringLiteral("RESERVED 12"), QStringLiteral("RESEVED"),
+                                          QStringLiteral("INITIALISING"), QStringLiteral("AVOID ADSB"),
+                                          QStringLiteral("AVOID_ADSB")};
+    QStringList modes;
+    for (const QString &mode : table) {
+        if (!notChosen.contains(mode))
+            modes.append(mode);
+    }
+    return modes;
+}
+
+QString FlyViewPresenter::positionTextOf(double latitude, double longitude)
+{
+    return QStringLiteral("%1° %2, %3° %4")
+        .arg(std::fabs(latitude), 0, 'f', 6)
+        .arg(latitude < 0 ? QLatin1Char('S') : QLatin1Char('N'))
+        .arg(std::fabs(longitude), 0, 'f', 6)
+        .arg(longitude < 0 ? QLatin1Char('W') : QLatin1Char('E'));
+}
+
+QVariantMap FlyViewPresenter::scaleBar(double metresPerPixel, int maxPixels) const
+{
+    if (!std::isfinite(metresPerPixel) || metresPerPixel <= 0.0 || maxPixels <= 0)
+        return {};
+    const bool feet = m_distanceUnitLabel == QLatin1String("fts");
+    const double unitMetres = feet ? 0.3048 : 1.0;
+    const double longest = maxPixels * metresPerPixel / unitMetres;
+    double step = std::pow(10.0, std::floor(std::log10(longest)));
+    double length = step;
+    for (double factor : {5.0, 2.0, 1.0}) {
+        if (factor * step <= longest) {
+            length = factor * step;
+            break;
+        }
+    }
+    QString text;
+    if (!feet && length >= 1000.0)
+        text = QString::number(length / 1000.0) + QStringLiteral(" km");
+    else
+        text = QString::number(length) + (feet ? QStringLiteral(" ft") : QStringLiteral(" m"));
+    return {{QStringLiteral("pixels"), int(std::round(length * unitMetres / metresPerPixel))},
+            {QStringLiteral("text"), text}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+void FlyViewPresenter::extendTrail()
+{
+    const QGeoCoordinate here(m_latitude, m_longitude);
+    if (!m_trail.isEmpty()) {
+        const QGeoCoordinate last = m_trail.constLast().value<QGeoCoordinate>();
+        if (last.distanceTo(here) < kTrailSpacingMetres)
+            return;
+    }
+    if (m_trail.size() >= kTrailMaxPoints)
+        m_trail.erase(m_trail.begin(), m_trail.begin() + (m_trail.size() - kTrailMaxPoints + 1));
+    m_trail.append(QVariant::fromValue(here));
+    emit trailChanged();
+}
+
+void FlyViewPresenter::markData()
+{
+    m_sinceData.restart();
+    if (m_stale) {
+        m_stale = false;
+        qCInfo(lcFlyView) << "FlyViewPresenter: vehicle data again";
+        emit linkRestored();
+    }
+}
+
+void FlyViewPresenter::markLost()
+{
+    if (m_stale || !m_vehicleSeen)
+        return;
+    m_stale = true;
+    const int seconds = staleSeconds();
+    qCWarning(lcFlyView) << "FlyViewPresenter: no vehicle data for" << seconds << "s";
+    HandleMavlinkResponse::getInstance()->addStationMessage(tr("Link lost: no data for %1 s").arg(seconds));
+    AudioModule::getInstance()->speak(QStringLiteral("Drone Disconnected"));
+    emit linkLost();
+    refresh();
+}
+
+void FlyViewPresenter::startOfConnection()
+{
+    // A reopen after a radio gap is the same vehicle: its last values stay until new ones arrive.
+    if (MySerialPort::getInstance()->isReconnecting() || m_stale)
+        return;
+    m_vehicleSeen = false;
+    m_batterySeen = false;
+    m_homeSeen = false;
+    m_missionPaused = false;
+    m_modeList.clear();
+    m_commandText.clear();
+    m_trail.clear();
+    emit trailChanged();
+    refresh();
+}
+
+int FlyViewPresenter::staleSeconds() const
+{
+    return int(m_sinceData.elapsed() / 1000);
+}
+
+QString FlyViewPresenter::staleText() const
+{
+    if (!m_stale)
+        return QString();
+    return tr("no data for %1 s").arg(staleSeconds());
+}
+
+QString FlyViewPresenter::batteryVoltageText() const
+{
+    return knownVoltage(m_batteryVoltage) ? QString::number(m_batteryVoltage, 'f', 2) + QStringLiteral(" V")
+                                          : LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("na"));
+}
+
+QString FlyViewPresenter::batteryRemainingText() const
+{
+    LocalStrings *texts = LocalStrings::getInstance();
+    return m_batteryRemaining >= 0 ? QString::number(m_batteryRemaining) + texts->getLocalTextValue(QStringLiteral("percentUnit"))
+                                   : texts->getLocalTextValue(QStringLiteral("na"));
+}
+
+QString FlyViewPresenter::positionText() const
+{
+    return m_vehicleValid ? positionTextOf(m_latitude, m_longitude)
+                          : LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("na"));
+}
+
+QString FlyViewPresenter::gpsFixText() const
+{
+    // Indexed by GPS_FIX_TYPE: no GPS, no fix, 2D, 3D, DGPS, RTK float, RTK fixed, static, PPP.
+    static const char *const ids[] = {"none", "none", "fix2D", "fix3D", "fixDGPS", "fixRtkFloat",
+                                      "fixRtkFixed", "fixStatic", "fixPPP"};
+    LocalStrings *texts = LocalStrings::getInstance();
+    if (m_gpsFixType < 0 || m_gpsFixType >= int(sizeof(ids) / sizeof(ids[0])))
+        return texts->getLocalTextValue(QStringLiteral("na"));
+    return texts->getLocalTextValue(QString::fromLatin1(ids[m_gpsFixType]));
+}
+
+void FlyViewPresenter::refresh()
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    UIUpdater *store = UIUpdater::getInstance();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+
+    m_linkOpen = link->isSerialPortOpen();
+    if (m_vehicleSeen) {
+        m_armed = store->getArmedStatus();
+        m_armedText = store->getFlightArmedDisArmedStatus();
+        m_flightMode = store->getCustomeMode();
+    } else {
+        m_armed = false;
+        m_armedText.clear();
+        m_flightMode.clear();
+    }
+    if (m_modeList.isEmpty())
+        m_modeList = selectableModes(store->getCustomeModeList());
+
+    m_roll = store->getRollAngleValue();
+    m_pitch = store->getPitchAngleValue();
+    m_heading = store->getYawAngleValue();
+    m_altitude = store->getRelativeAltitudeValue() / 1000.0;
+
+    // SYS_STATUS first; without a measured voltage there, the battery report.
+    double voltage = store->getSystemBatteryVoltage();
+    int remaining = knownPercent(store->getSystemBatteryRemaining());
+    if (!knownVoltage(voltage)) {
+        voltage = store->getBatteryVoltageValue();
+        remaining = knownVoltage(voltage) ? knownPercent(store->getBatteryPercentageValue()) : -1;
+    }
+    m_batteryVoltage = m_batterySeen && knownVoltage(voltage) ? voltage : 0.0;
+    m_batteryRemaining = m_batterySeen ? remaining : -1;
+
+    m_satellites = store->getGPSSatelliteVisibleValue();
+    m_hdop = store->getGPS_HDOPValue();
+    m_gpsFixType = store->getGPSFixType();
+    m_latitude = store->getGPSLatitudeValue();
+    m_longitude = store->getGPSLongitudeValue();
+    m_vehicleValid = isValidCoordinate(m_latitude, m_longitude);
+    if (m_vehicleValid && m_vehicleSeen && !m_stale)
+        extendTrail();
+
+    m_homeLatitude = settings->getHomeLatitude();
+    m_homeLongitude = settings->getHomeLongitude();
+    m_homeValid = m_homeSeen && isValidCoordinate(m_homeLatitude, m_homeLongitude);
+
+    settings->getDistanceUnit();
+    m_distanceUnitLabel = settings->getUnitDistance();
+    const QString speedUnit = settings->getUnitSpeed();
+    m_altitudeText = oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_altitude), m_distanceUnitLabel);
+    m_groundSpeedText = oneDecimal(settings->speedInChosenUnit(store->getVFRGroundSpeedValue()), speedUnit);
+    m_airSpeedText = oneDecimal(settings->speedInChosenUnit(store->getVFRAirSpeedValue()), speedUnit);
+    m_climbText = oneDecimal(settings->speedInChosenUnit(store->getVFRClimbValue()), speedUnit);
+
+    if (!m_armed)
+        m_missionPaused = false;
+    if (!m_requestedMode.isEmpty())
+        answerModeFromHeartbeat();
+    emit updated();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions and their answers
+// ---------------------------------------------------------------------------------------------
+
+void FlyViewPresenter::expect(Action action, int command)
+{
+    auto it = m_pending.find(command);
+    if (it != m_pending.end()) {
+        it->timer->stop();
+        it->timer->deleteLater();
+        m_pending.erase(it);
+    }
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, command] {
+        auto found = m_pending.find(command);
+        if (found == m_pending.end())
+            return;
+        const Action waiting = found->action;
+        found->timer->deleteLater();
+        m_pending.erase(found);
+        if (waiting == ModeChange)
+            m_requestedMode.clear();
+        finish(waiting, NoAnswer);
+    });
+    m_pending.insert(command, {action, timer});
+    timer->start(m_commandTimeoutMs);
+}
+
+void FlyViewPresenter::answer(int command, int result)
+{
+    auto it = m_pending.find(command);
+    if (it == m_pending.end())
+        return;
+    // Progress reports are not the answer; the deadline still runs.
+    if (result == MAV_RESULT_IN_PROGRESS)
+        return;
+    const Action action = it->action;
+    it->timer->stop();
+    it->timer->deleteLater();
+    m_pending.erase(it);
+    if (action == ModeChange)
+        m_requestedMode.clear();
+    if (action == Pause && result != MAV_RESULT_ACCEPTED)
+        m_missionPaused = false;
+    if (action == Continue && result != MAV_RESULT_ACCEPTED)
+        m_missionPaused = true;
+    finish(action, result);
+}
+
+// A vehicle that does not acknowledge SET_MODE still shows the new mode in its heartbeat.
+void FlyViewPresenter::answerModeFromHeartbeat()
+{
+    if (m_flightMode != m_requestedMode)
+        return;
+    answer(kAckSetMode, MAV_RESULT_ACCEPTED);
+}
+
+void FlyViewPresenter::finish(Action action, int result)
+{
+    m_commandText = answerText(action, result);
+    qCInfo(lcFlyView).noquote() << "FlyViewPresenter:" << m_commandText;
+    emit commandAnswered(action, result);
+    emit updated();
+}
+
+void FlyViewPresenter::arm()
+{
+    if (!canArm())
+        return;
+    expect(Arm, kCmdArmDisarm);
+    Flightflyplanning::getInstance()->setFlightArmed();
+}
+
+void FlyViewPresenter::disarm()
+{
+    if (!canDisarm())
+        return;
+    expect(Disarm, kCmdArmDisarm);
+    Flightflyplanning::getInstance()->setFlightDisarmed();
+}
+
+void FlyViewPresenter::takeOff(int altitude, int armDelaySeconds)
+{
+    if (!canTakeOff())
+        return;
+    Flightflyplanning *flight = Flightflyplanning::getInstance();
+    const int command = VehicleTypeManager::getInstance()->vehicleTakeOffCommand();
+    flight->setGuidedFlightMode();
+    expect(TakeOff, command);
+    if (m_armed) {
+        flight->sendTakeOff(altitude);
+        return;
+    }
+    expect(Arm, kCmdArmDisarm);
+    flight->setArmDelayTakeOff(armDelaySeconds, altitude);
+    // The take-off leaves after the delay: its deadline counts from then.
+    m_pending[command].timer->start(m_commandTimeoutMs + qMax(0, armDelaySeconds) * 1000);
+}
+
+void FlyViewPresenter::land()
+{
+    if (!canLand())
+        return;
+    expect(Land, VehicleTypeManager::getInstance()->vehicleLandCommand());
+    Flightflyplanning::getInstance()->flightLand();
+}
+
+void FlyViewPresenter::returnToLaunch()
+{
+    if (!canReturnToLaunch())
+        return;
+    const QString quadPlane = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("quadPlane"));
+    const bool viaMode = !quadPlane.isEmpty() && VehicleTypeManager::getInstance()->getVehicleType() == quadPlane;
+    if (viaMode) {
+        m_requestedMode = UIUpdater::planeModeTable().value(kQuadPlaneRtlMode);
+        expect(ReturnToLaunch, kAckSetMode);
+    } else {
+        expect(ReturnToLaunch, kCmdReturnToLaunch);
+    }
+    Flightflyplanning::getInstance()->setMissionReturnToLaunch();
+}
+
+void FlyViewPresenter::pauseMission()
+{
+    if (!canPause())
+        return;
+    expect(Pause, kCmdPauseContinue);
+    Flightflyplanning::getInstance()->setMissionToPauseState();
+    m_missionPaused = true;
+    emit updated();
+}
+
+void FlyViewPresenter::continueMission()
+{
+    if (!canContinue())
+        return;
+    expect(Continue, kCmdPauseContinue);
+    Flightflyplanning::getInstance()->setMissionToContinueState();
+    m_missionPaused = false;
+    emit updated();
+}
+
+void FlyViewPresenter::selectMode(const QString &mode)
+{
+    if (!canChangeMode() || !m_modeList.contains(mode))
+        return;
+    // The menu index the flight commands expect is the mode's number in the full table.
+    const int number = UIUpdater::getInstance()->getCustomeModeList().indexOf(mode);
+    if (number < 0)
+        return;
+    m_requestedMode = mode;
+    expect(ModeChange, kAckSetMode);
+    Flightflyplanning::getInstance()->changeFlightMode(number);
+}
+
+void FlyViewPresenter::selectModeAt(int index)
+{
+    if (index < 0 || index >= m_modeList.size()) {
+        qCDebug(lcFlyView) << "FlyViewPresenter: mode index out of range" << index;
+        return;
+    }
+    selectMode(m_modeList.at(index));
+}

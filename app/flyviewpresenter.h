@@ -1,0 +1,237 @@
+#ifndef FLYVIEWPRESENTER_H
+#define FLYVIEWPRESENTER_H
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QTimer;
+
+// What the fly view shows and offers, decided from the link and the telemetry store: valid
+// positions, the battery fallback, unit texts, which actions are possible, whether the values are
+// stale, and the vehicle's answer to every command the view sends. The page calls refresh() on its
+// own timer and binds to the properties; all rules live here.
+class FlyViewPresenter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool linkOpen READ linkOpen NOTIFY updated)
+    Q_PROPERTY(bool vehicleSeen READ vehicleSeen NOTIFY updated)
+    Q_PROPERTY(bool waitingForVehicle READ waitingForVehicle NOTIFY updated)
+    Q_PROPERTY(bool stale READ stale NOTIFY updated)
+    Q_PROPERTY(int staleSeconds READ staleSeconds NOTIFY updated)
+    Q_PROPERTY(QString staleText READ staleText NOTIFY updated)
+    Q_PROPERTY(bool armed READ armed NOTIFY updated)
+    Q_PROPERTY(QString armedText READ armedText NOTIFY updated)
+    Q_PROPERTY(QString flightMode READ flightMode NOTIFY updated)
+    Q_PROPERTY(QStringList modeList READ modeList NOTIFY updated)
+    Q_PROPERTY(double roll READ roll NOTIFY updated)
+    Q_PROPERTY(double pitch READ pitch NOTIFY updated)
+    Q_PROPERTY(double heading READ heading NOTIFY updated)
+    Q_PROPERTY(double altitude READ altitude NOTIFY updated)
+    Q_PROPERTY(bool airborne READ airborne NOTIFY updated)
+    Q_PROPERTY(double batteryVoltage READ batteryVoltage NOTIFY updated)
+    Q_PROPERTY(int batteryRemaining READ batteryRemaining NOTIFY updated)
+    Q_PROPERTY(int satellites READ satellites NOTIFY updated)
+    Q_PROPERTY(double hdop READ hdop NOTIFY updated)
+    Q_PROPERTY(int gpsFixType READ gpsFixType NOTIFY updated)
+    Q_PROPERTY(bool vehicleValid READ vehicleValid NOTIFY updated)
+    Q_PROPERTY(double latitude READ latitude NOTIFY updated)
+    Q_PROPERTY(double longitude READ longitude NOTIFY updated)
+    Q_PROPERTY(bool homeValid READ homeValid NOTIFY updated)
+    Q_PROPERTY(double homeLatitude READ homeLatitude NOTIFY updated)
+    Q_PROPERTY(double homeLongitude READ homeLongitude NOTIFY updated)
+    Q_PROPERTY(QString altitudeText READ altitudeText NOTIFY updated)
+    Q_PROPERTY(QString groundSpeedText READ groundSpeedText NOTIFY updated)
+    Q_PROPERTY(QString airSpeedText READ airSpeedText NOTIFY updated)
+    Q_PROPERTY(QString climbText READ climbText NOTIFY updated)
+    Q_PROPERTY(QString batteryVoltageText READ batteryVoltageText NOTIFY updated)
+    Q_PROPERTY(QString batteryRemainingText READ batteryRemainingText NOTIFY updated)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY updated)
+    Q_PROPERTY(QString gpsFixText READ gpsFixText NOTIFY updated)
+    Q_PROPERTY(QString distanceUnitLabel READ distanceUnitLabel NOTIFY updated)
+    Q_PROPERTY(bool missionPaused READ missionPaused NOTIFY updated)
+    Q_PROPERTY(bool canArm READ canArm NOTIFY updated)
+    Q_PROPERTY(bool canDisarm READ canDisarm NOTIFY updated)
+    Q_PROPERTY(bool canTakeOff READ canTakeOff NOTIFY updated)
+    Q_PROPERTY(bool canLand READ canLand NOTIFY updated)
+    Q_PROPERTY(bool canReturnToLaunch READ canReturnToLaunch NOTIFY updated)
+    Q_PROPERTY(bool canPause READ canPause NOTIFY updated)
+    Q_PROPERTY(bool canContinue READ canContinue NOTIFY updated)
+    Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY updated)
+    Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
+    Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
+    Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
+
+public:
+    // The actions whose answers are followed.
+    enum Action { Arm, Disarm, TakeOff, Land, ReturnToLaunch, Pause, Continue, ModeChange };
+    Q_ENUM(Action)
+
+    // How the vehicle answered: a MAV_RESULT, or one of these.
+    static constexpr int NoAnswer = -1;
+
+    // Above this relative altitude an armed vehicle counts as flying.
+    static constexpr double kAirborneMetres = 1.0;
+    // The flown trail keeps a point per this many metres, and at most this many points.
+    static constexpr double kTrailSpacingMetres = 2.0;
+    static constexpr int kTrailMaxPoints = 5000;
+
+    explicit FlyViewPresenter(QObject *parent = nullptr);
+
+    // ---- Rules, also used by other pages ----
+    // A position the vehicle can be at: finite, within the earth's ranges, and not the 0/0 the
+    // autopilot reports without a fix.
+    Q_INVOKABLE static bool isValidCoordinate(double latitude, double longitude);
+    // Battery remaining in percent, -1 when the report says unknown (-1 sent, 65535 after widening).
+    static int knownPercent(double remaining);
+    // A battery voltage that was measured: 0 and UINT16_MAX mV are the "not known" values.
+    static bool knownVoltage(double volts);
+    // The text shown for an answer to an action (MAV_RESULT or NoAnswer).
+    static QString answerText(Action action, int result);
+    // Modes an operator can pick from a mode table (reserved and autopilot-only entries left out).
+    static QStringList selectableModes(const QStringList &table);
+    // "47.397742° N, 8.545594° E".
+    static QString positionTextOf(double latitude, double longitude);
+    // The map's scale bar: the longest round length (1, 2 or 5 times a power of ten, in metres or
+    // feet) that fits maxPixels at metresPerPixel. {"pixels": width, "text": "200 m"}; empty when the
+    // scale is unknown.
+    Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
+
+    // ---- Reading ----
+    Q_INVOKABLE void refresh();
+
+    // ---- Actions (each checks that it is offered) ----
+    Q_INVOKABLE void arm();
+    Q_INVOKABLE void disarm();
+    // Guided mode, then take-off; an unarmed vehicle is armed first and takes off after the delay.
+    Q_INVOKABLE void takeOff(int altitude, int armDelaySeconds);
+    Q_INVOKABLE void land();
+    Q_INVOKABLE void returnToLaunch();
+    Q_INVOKABLE void pauseMission();
+    Q_INVOKABLE void continueMission();
+    Q_INVOKABLE void selectMode(const QString &mode);
+    // Menu index into modeList.
+    Q_INVOKABLE void selectModeAt(int index);
+
+    bool linkOpen() const { return m_linkOpen; }
+    bool vehicleSeen() const { return m_vehicleSeen; }
+    bool waitingForVehicle() const { return m_linkOpen && !m_vehicleSeen; }
+    bool stale() const { return m_stale; }
+    int staleSeconds() const;
+    QString staleText() const;
+    bool armed() const { return m_armed; }
+    QString armedText() const { return m_armedText; }
+    QString flightMode() const { return m_flightMode; }
+    QStringList modeList() const { return m_modeList; }
+    double roll() const { return m_roll; }
+    double pitch() const { return m_pitch; }
+    double heading() const { return m_heading; }
+    double altitude() const { return m_altitude; }
+    bool airborne() const { return m_armed && m_altitude > kAirborneMetres; }
+    double batteryVoltage() const { return m_batteryVoltage; }
+    int batteryRemaining() const { return m_batteryRemaining; }
+    int satellites() const { return m_satellites; }
+    double hdop() const { return m_hdop; }
+    int gpsFixType() const { return m_gpsFixType; }
+    bool vehicleValid() const { return m_vehicleValid; }
+    double latitude() const { return m_latitude; }
+    double longitude() const { return m_longitude; }
+    bool homeValid() const { return m_homeValid; }
+    double homeLatitude() const { return m_homeLatitude; }
+    double homeLongitude() const { return m_homeLongitude; }
+    QString altitudeText() const { return m_altitudeText; }
+    QString groundSpeedText() const { return m_groundSpeedText; }
+    QString airSpeedText() const { return m_airSpeedText; }
+    QString climbText() const { return m_climbText; }
+    QString batteryVoltageText() const;
+    QString batteryRemainingText() const;
+    QString positionText() const;
+    QString gpsFixText() const;
+    QString distanceUnitLabel() const { return m_distanceUnitLabel; }
+    bool missionPaused() const { return m_missionPaused; }
+    bool canCommand() const { return m_linkOpen && m_vehicleSeen && !m_stale; }
+    bool canArm() const { return canCommand() && !m_armed; }
+    bool canDisarm() const { return canCommand() && m_armed; }
+    bool canTakeOff() const { return canCommand() && !airborne(); }
+    bool canLand() const { return canCommand() && m_armed; }
+    bool canReturnToLaunch() const { return canCommand() && m_armed; }
+    bool canPause() const { return canCommand() && m_armed && !m_missionPaused; }
+    bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
+    bool canChangeMode() const { return canCommand() && !m_modeList.isEmpty(); }
+    QString commandText() const { return m_commandText; }
+    QVariantList trail() const { return m_trail; }
+    int commandTimeoutMs() const { return m_commandTimeoutMs; }
+    void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }
+
+signals:
+    void updated();
+    // A command was answered (or not answered in time); commandText says how.
+    void commandAnswered(int action, int result);
+    // The link fell silent while a vehicle was on it, or came back.
+    void linkLost();
+    void linkRestored();
+    void trailChanged();
+
+private:
+    void markData();
+    void markLost();
+    void startOfConnection();
+    void expect(Action action, int command);
+    void answer(int command, int result);
+    void answerModeFromHeartbeat();
+    void finish(Action action, int result);
+    static QString actionName(Action action);
+
+    // Receive state since the current connection began.
+    bool m_vehicleSeen = false;
+    bool m_batterySeen = false;
+    bool m_homeSeen = false;
+    bool m_stale = false;
+    QElapsedTimer m_sinceData;
+
+    bool m_linkOpen = false;
+    bool m_armed = false;
+    QString m_armedText;
+    QString m_flightMode;
+    QStringList m_modeList;
+    double m_roll = 0;
+    double m_pitch = 0;
+    double m_heading = 0;
+    double m_altitude = 0;
+    double m_batteryVoltage = 0;
+    int m_batteryRemaining = -1;
+    int m_satellites = 0;
+    double m_hdop = 0;
+    int m_gpsFixType = 0;
+    bool m_vehicleValid = false;
+    double m_latitude = 0;
+    double m_longitude = 0;
+    bool m_homeValid = false;
+    double m_homeLatitude = 0;
+    double m_homeLongitude = 0;
+    QString m_altitudeText;
+    QString m_groundSpeedText;
+    QString m_airSpeedText;
+    QString m_climbText;
+    QString m_distanceUnitLabel = QStringLiteral("m");
+    bool m_missionPaused = false;
+    QVariantList m_trail;
+    void extendTrail();
+
+    // Commands waiting for an answer: COMMAND_LONG id -> action, with its deadline timer.
+    struct Pending
+    {
+        Action action;
+        QTimer *timer;
+    };
+    QHash<int, Pending> m_pending;
+    QString m_requestedMode;
+    QString m_commandText;
+    int m_commandTimeoutMs = 4000;
+};
+
+#endif // FLYVIEWPRESENTER_H

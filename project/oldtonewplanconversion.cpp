@@ -1,0 +1,414 @@
+#include "project/oldtonewplanconversion.h"
+
+#include "base/savefile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+enum class Kind { Number, Integer, Truncated, Flag, Text };
+
+// Old values are read by their kind; a missing value or one of another kind gives the default.
+QJsonValue readAs(const QJsonValue &v, Kind kind)
+{
+    switch (kind) {
+    case Kind::Number:
+        return v.toDouble();
+    case Kind::Integer: {
+        const double d = v.toDouble();
+        return v.isDouble() && std::floor(d) == d && std::fabs(d) <= std::numeric_limits<int>::max()
+                   ? static_cast<int>(d)
+                   : 0;
+    }
+    case Kind::Truncated: {
+        const double d = std::trunc(v.toDouble());
+        if (d > std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        if (d < std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+        return static_cast<int>(d);
+    }
+    case Kind::Flag:
+        return v.toBool(false);
+    case Kind::Text:
+        return v.toString();
+    }
+    return QJsonValue();
+}
+
+struct Field {
+    const char *oldName;
+    const char *newName;
+    Kind kind;
+};
+
+void copyFields(const QJsonObject &from, QJsonObject *to, std::initializer_list<Field> fields)
+{
+    for (const Field &f : fields)
+        to->insert(QLatin1String(f.newName), readAs(from.value(QLatin1String(f.oldName)), f.kind));
+}
+
+enum class Form { Missing, Unreadable, Current, Old };
+
+// The file's top-level array when it is in the old form.
+Form readOldForm(const QString &path, QJsonArray *array, bool warnOnParseFailure = true)
+{
+    QFile file(path);
+    if (!file.exists())
+        return Form::Missing;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        if (warnOnParseFailure)
+            qWarning() << "Error loading JSON:" << error.errorString() << error.offset;
+        return Form::Unreadable;
+    }
+    if (!doc.isArray())
+        return Form::Current;
+    *array = doc.array();
+    return Form::Old;
+}
+
+bool write(const QString &path, const QJsonObject &root)
+{
+    QString error;
+    if (saveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error))
+        return true;
+    qWarning() << "OldToNewPlanConversion: old file kept," << path << "not written:" << error;
+    return false;
+}
+
+QJsonObject record(const QJsonValue &element, const char *key)
+{
+    return element.toObject().value(QLatin1String(key)).toObject();
+}
+
+} // namespace
+
+OldToNewPlanConversion::OldToNewPlanConversion(QObject *parent) : QObject(parent) {}
+
+OldToNewPlanConversion *OldToNewPlanConversion::getInstance()
+{
+    static OldToNewPlanConversion *instance = new OldToNewPlanConversion();
+    return instance;
+}
+
+bool OldToNewPlanConversion::convertFenceFile(const QString &path)
+{
+    QJsonArray old;
+    if (readOldForm(path, &old) != Form::Old || old.isEmpty())
+        return true;
+    m_root = QJsonObject();
+    m_list = QJsonArray();
+    for (const QJsonValue &element : qAsConst(old)) {
+        const QJsonObject v = record(element, "geofence");
+        QJsonObject vertex;
+        copyFields(v, &vertex, {{"geofence X", "lat", Kind::Number},
+                                {"geofence Y", "lon", Kind::Number},
+                                {"geofence Z", "alt", Kind::Number}});
+        qDebug() << "Coordinate" << vertex.value("lat").toDouble() << vertex.value("lon").toDouble()
+                 << vertex.value("alt").toDouble();
+        m_list.append(vertex);
+    }
+    m_root.insert(QStringLiteral("geofence"), m_list);
+    return write(path, m_root);
+}
+
+bool OldToNewPlanConversion::convertDGCAFenceFile(QString planPath)
+{
+    return convertFenceFile(planPath + QStringLiteral("/DGCAfence.json"));
+}
+
+bool OldToNewPlanConversion::convertGeofenceFile(QString planPath)
+{
+    return convertFenceFile(planPath + QStringLiteral("/Geofence.json"));
+}
+
+bool OldToNewPlanConversion::convertObsGeofenceFile(QString planPath)
+{
+    const QString path = planPath + QStringLiteral("/ObsGeofence.json");
+    QJsonArray old;
+    if (readOldForm(path, &old) != Form::Old || old.isEmpty())
+        return true;
+    m_root = QJsonObject();
+    m_list = QJsonArray();
+    for (const QJsonValue &element : qAsConst(old)) {
+        QJsonObject vertex;
+        copyFields(record(element, "obsgeofence"), &vertex,
+                   {{"obsgeofence X", "lat", Kind::Number},
+                    {"obsgeofence Y", "lon", Kind::Number},
+                    {"obsgeofence Z", "alt", Kind::Number}});
+        m_list.append(vertex);
+    }
+    // The old form kept one obstacle polygon as a flat list of points.
+    m_root.insert(QStringLiteral("polygons"), QJsonArray{QJsonObject{{QStringLiteral("vertices"), m_list}}});
+    return write(path, m_root);
+}
+
+bool OldToNewPlanConversion::convertRallyPointFile(QString planPath)
+{
+    const QString path = planPath + QStringLiteral("/RallyPointData.json");
+    QJsonArray old;
+    if (readOldForm(path, &old, false) != Form::Old)
+        return true;
+    m_root = QJsonObject();
+    m_list = QJsonArray();
+    for (const QJsonValue &element : qAsConst(old)) {
+        QJsonObject point;
+        copyFields(record(element, "RallyPoint"), &point,
+                   {{"RPLatitude", "rallyLat", Kind::Number},
+                    {"RPLongitude", "rallyLon", Kind::Number},
+                    {"RPAltitude", "rallyAlt", Kind::Number}});
+        m_list.append(point);
+    }
+    m_root.insert(QStringLiteral("rallyPoint"), m_list);
+    return write(path, m_root);
+}
+
+bool OldToNewPlanConversion::convertWaypointFile(const QString &path, WaypointFields fields)
+{
+    QJsonArray old;
+    const Form form = readOldForm(path, &old);
+    if (form == Form::Missing)
+        qWarning() << "Error loading JSON:" << path << "missing";
+    else if (form != Form::Old)
+        return true;
+    m_root = QJsonObject();
+    m_list = QJsonArray();
+    for (const QJsonValue &element : qAsConst(old)) {
+        const QJsonObject w = record(element, "waypoints");
+        QJsonObject item;
+        copyFields(w, &item, {{"MSG x", "lat", Kind::Number},
+                              {"Msg y", "lon", Kind::Number},
+                              {"Altitude", "alt", Kind::Number},
+                              {"Speed", "speed", Kind::Number}});
+        if (fields != WaypointFields::Corridor)
+            copyFields(w, &item, {{"Coord Type", "coordType", Kind::Integer}});
+        if (fields == WaypointFields::Full)
+            copyFields(w, &item, {{"Camera", "camera", Kind::Number},
+                                  {"CameraAction", "cameraAction", Kind::Number},
+                                  {"DelaySeconds", "delaySeconds", Kind::Number},
+                                  {"DelayStatus", "delayStatus", Kind::Number},
+                                  {"GimblePitch", "gimbalPitch", Kind::Number},
+                                  {"GimbleRoll", "gimbalRoll", Kind::Number},
+                                  {"GimbleStatus", "gimbalStatus", Kind::Number},
+                                  {"GimbleYaw", "gimbalYaw", Kind::Number}});
+        m_list.append(item);
+    }
+    m_root.insert(QStringLiteral("waypoints"), m_list);
+    return write(path, m_root);
+}
+
+bool OldToNewPlanConversion::convertMissionFile(QString planPath)
+{
+    // Survey and spraying points carry no camera, delay or gimbal settings of their own.
+    const bool generated = m_planType == 1 || m_planType == 2;
+    return convertWaypointFile(planPath + QStringLiteral("/Mission.json"),
+                               generated ? WaypointFields::Survey : WaypointFields::Full);
+}
+
+bool OldToNewPlanConversion::convertCorridorFile(QString planPath)
+{
+    return convertWaypointFile(planPath + QStringLiteral("/Corridor.json"), WaypointFields::Corridor);
+}
+
+bool OldToNewPlanConversion::convertPlanConfigurationFile(QString planPath)
+{
+    const QString path = planPath + QStringLiteral("/planConfiguration.json");
+    QJsonArray old;
+    const Form form = readOldForm(path, &old);
+    if (form == Form::Missing)
+        qWarning() << "Error loading JSON:" << path << "missing";
+    if (form != Form::Old)
+        return true;
+    QJsonObject details;
+    details.insert(QStringLiteral("projectName"), QString());
+    details.insert(QStringLiteral("planName"), QString());
+    details.insert(QStringLiteral("dateTime"), QString());
+    for (int i = 0; i < old.size(); ++i) {
+        // The second record of the old form holds no plan details.
+        if (i == 1)
+            continue;
+        copyFields(record(old.at(i), "ProjectDetails"), &details,
+                   {{"Project_Name", "projectName", Kind::Text},
+                    {"Plan_Name", "planName", Kind::Text},
+                    {"Date and Time", "dateTime", Kind::Text}});
+    }
+    details.insert(QStringLiteral("planCompletedStatus"), 0);
+    m_root = QJsonObject();
+    m_list = QJsonArray{details};
+    m_root.insert(QStringLiteral("projectDetails"), m_list);
+    return write(path, m_root);
+}
+
+bool OldToNewPlanConversion::convertMissionStatisticsFile(QString planPath)
+{
+    const QString path = planPath + QStringLiteral("/MissionStatistics.json");
+    m_planType = 0;
+    QJsonArray old;
+    const Form form = readOldForm(path, &old);
+    if (form == Form::Current) {
+        // Converted before (a run that stopped half way): its plan type still decides the mission.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            m_planType = QJsonDocument::fromJson(file.readAll())
+                             .object()
+                             .value(QStringLiteral("missionStatistics"))
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value(QStringLiteral("missionType"))
+                             .toInt();
+        return true;
+    }
+    if (form != Form::Old)
+        return true;
+
+    const QJsonObject s = record(old.at(0), "MissionStatistics");
+    bool corridorWritten = true;
+    QJsonObject out;
+    copyFields(s, &out, {{"Mission_Default_Altitude", "missionDefaultAltitude", Kind::Number},
+                         {"Mission_Default_Speed", "missionDefaultSpeed", Kind::Number},
+                         {"Mission_Home_Latitude", "missionHomeLatitude", Kind::Number},
+                         {"Mission_Home_Longitude", "missionHomeLongitude", Kind::Number},
+                         {"Mission_Home_Altitude", "missionHomeAltitude", Kind::Number},
+                         {"Vertical_Mission", "verticalMission", Kind::Truncated},
+                         {"Vertical_RularScaleMaxValue", "verticalRularScaleMaxValue", Kind::Number},
+                         {"SurveyCoordCount", "surveyCoordCount", Kind::Integer},
+                         {"WP_Radius", "wpRadius", Kind::Integer},
+                         {"Vehicle_Type", "vehicleType", Kind::Text},
+                         {"Plane_Min_Speed", "planeMinSpeed", Kind::Number},
+                         {"Plane_Max_Speed", "planeMaxSpeed", Kind::Number},
+                         {"TakeOff_Altitude", "takeOffAltitude", Kind::Number},
+                         {"Land_Altitude", "landAltitude", Kind::Number},
+                         {"TakeOff_Latitue", "takeOffLatitue", Kind::Number},
+                         {"TakeOff_Longitude", "takeOffLongitude", Kind::Number},
+                         {"Land_Latitue", "landLatitue", Kind::Number},
+                         {"Land_Longitude", "landLongitude", Kind::Number},
+                         {"LandAlt_Latitue", "landAltLatitue", Kind::Number},
+                         {"LandAlt_Longitude", "landAltLongitude", Kind::Number}});
+    m_planType = readAs(s.value(QStringLiteral("Mission_Type")), Kind::Integer).toInt();
+    // KML plans are flown as waypoint plans.
+    out.insert(QStringLiteral("missionType"), m_planType == 4 ? 0 : m_planType);
+
+    switch (m_planType) {
+    case 0:
+        copyFields(s, &out, {{"ROI_waypoint_latitude", "ROIwaypointlatitude", Kind::Number},
+                             {"ROI_waypoint_longitude", "ROIwaypointlongitude", Kind::Number}});
+        break;
+    case 1:
+        qDebug() << "Inside...1";
+        copyFields(s, &out, {{"Camera_Type", "cameraType", Kind::Number},
+                             {"Camera_Sensor_Height", "cameraSensorHeight", Kind::Number},
+                             {"Camera_Sensor_Width", "cameraSensorWidth", Kind::Number},
+                             {"Camera_Focal_Lenght", "cameraFocalLength", Kind::Number},
+                             {"Image_Front_Overlap", "imageFrontOverlap", Kind::Number},
+                             {"Image_Side_Overlap", "imageSideOverlap", Kind::Number},
+                             {"Image_Count", "imageCount", Kind::Number},
+                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
+                             {"Turnaround_Angle", "turnaroundAngle", Kind::Number},
+                             {"Survey_Area", "surveyArea", Kind::Number},
+                             {"Survey_Altitude", "surveyAltitude", Kind::Number},
+                             {"Speed", "speed", Kind::Number},
+                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
+                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
+                             {"ImageFootprintHeight", "imageFootprintHeight", Kind::Number},
+                             {"ImageFootprintWidth", "imageFootprintWidth", Kind::Number},
+                             {"CrossGridEnable", "crossGridEnable", Kind::Integer}});
+        break;
+    case 2:
+        qDebug() << "Inside...2";
+        copyFields(s, &out, {{"Camera_Type", "sprayingType", Kind::Number},
+                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
+                             {"Turnaround_Angle", "turnaroundAngle", Kind::Number},
+                             {"Speed", "speed", Kind::Number},
+                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
+                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
+                             {"ImageFootprintHeight", "imageFootprintHeight", Kind::Number},
+                             {"ImageFootprintWidth", "imageFootprintWidth", Kind::Number},
+                             {"CrossGridEnable", "crossGridEnable", Kind::Integer},
+                             {"Spraying_Trigger", "sprayingTrigger", Kind::Number},
+                             {"Spraying_Spacing", "sprayingSpacing", Kind::Number},
+                             {"Spraying_Speed", "sprayingSpeed", Kind::Number},
+                             {"Spraying_Pump_Rate", "sprayingPumpRate", Kind::Number},
+                             {"Spraying_Area", "sprayingArea", Kind::Number},
+                             {"Spraying_Spot", "sprayingSpot", Kind::Number},
+                             {"Spraying_Altitude", "sprayingAltitude", Kind::Number},
+                             {"Optimize_Spraying", "optimizeSpraying", Kind::Flag},
+                             {"HeadingLockStatus", "headingLockStatus", Kind::Flag},
+                             {"SprayLockHeading", "sprayLockHeading", Kind::Integer}});
+        break;
+    case 5:
+        corridorWritten = convertCorridorFile(planPath);
+        qDebug() << "From MissionStatistics Save Mission data ";
+        copyFields(s, &out, {{"Camera_Type", "cameraType", Kind::Number},
+                             {"Camera_Sensor_Height", "cameraSensorHeight", Kind::Number},
+                             {"Camera_Sensor_Width", "cameraSensorWidth", Kind::Number},
+                             {"Camera_Focal_Lenght", "cameraFocalLength", Kind::Number},
+                             {"Image_Front_Overlap", "imageFrontOverlap", Kind::Number},
+                             {"Image_Side_Overlap", "imageSideOverlap", Kind::Number},
+                             {"Image_Count", "imageCount", Kind::Number},
+                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
+                             {"Speed", "speed", Kind::Number},
+                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
+                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
+                             {"Corridor_Altitude", "corridorAltitude", Kind::Number},
+                             {"Corridor_Width", "corridorWidth", Kind::Number}});
+        break;
+    case 6:
+        qDebug() << "From MissionStatistics Save Circular Mission data ";
+        copyFields(s, &out, {{"Circle_Radius", "circleRadius", Kind::Number},
+                             {"Circle_Coord_Count", "circleCoordCount", Kind::Integer},
+                             {"Circle_Angle", "circleAngle", Kind::Number},
+                             {"Circle_Center_Coord_Lat", "circleCenterCoordLat", Kind::Number},
+                             {"Circle_Center_Coord_Lng", "circleCenterCoordLng", Kind::Number},
+                             {"Resize_Icon_Coord_Lat", "resizeIconCoordLat", Kind::Number},
+                             {"Resize_Icon_Coord_Lng", "resizeIconCoordLng", Kind::Number},
+                             {"Circular_Mission_Edit_Flag", "circularMissionEditFlag", Kind::Integer},
+                             {"ROI_Enable", "roiEnable", Kind::Flag}});
+        out.insert(QStringLiteral("circleDirection"),
+                   readAs(s.value(QStringLiteral("Circle_Direction")), Kind::Integer).toInt() != 0);
+        break;
+    default:
+        break;
+    }
+    if (m_planType >= 0 && m_planType <= 6)
+        copyFields(s, &out, {{"TotalPlanDistance", "totalPlanDistance", Kind::Number}});
+
+    m_root = QJsonObject();
+    m_list = QJsonArray{out};
+    m_root.insert(QStringLiteral("missionStatistics"), m_list);
+    return write(path, m_root) && corridorWritten;
+}
+
+bool OldToNewPlanConversion::convertResumeMissionFile(QString planPath)
+{
+    qDebug() << "inside resumeMission";
+    const QString path = planPath + QStringLiteral("/ResumeMission.json");
+    QJsonArray old;
+    if (readOldForm(path, &old) != Form::Old)
+        return true;
+    m_root = QJsonObject();
+    m_list = QJsonArray();
+    for (const QJsonValue &element : qAsConst(old)) {
+        const QJsonObject c = record(element, "ResumeMissionCmd");
+        QJsonObject item;
+        for (const char *name : {"autoContinue", "channel", "componentId", "current", "frameType", "missionCommand",
+                                 "missionType", "systemID", "targetComponent", "vehicleId"})
+            item.insert(QLatin1String(name), readAs(c.value(QLatin1String(name)), Kind::Truncated));
+        for (const char *name : {"param1", "param2", "param3", "param4", "param5", "param6", "param7"})
+            item.insert(QLatin1String(name), readAs(c.value(QLatin1String(name)), Kind::Number));
+        m_list.append(item);
+    }
+    m_root.insert(QStringLiteral("ResumeMissionCmd"), m_list);
+    return write(path, m_root);
+}

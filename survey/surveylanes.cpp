@@ -1,0 +1,188 @@
+// Outer square of the survey fence, the lanes laid across it and the entry-corner reordering.
+
+#include "survey/surveypatterncreator.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveygeo.h"
+#include "survey/surveypatterncontroller.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+constexpr double kSqrt2 = 1.4142135623730951;
+
+QGeoCoordinate recordCoordinate(const GeofenceData &row)
+{
+    return SurveyGeo::latLonOnly(row.getLatitude().toDouble(), row.getLongitude().toDouble());
+}
+} // namespace
+
+void SurveyPatternCreator::calcOuterFencePolygonWaypoints(int angle, double dist)
+{
+    const QList<GeofenceData> rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rows();
+    if (rows.size() < 2)
+        return;
+    m_fenceRowList = rows;
+    GeofenceData closing;
+    closing.setLatitude(QString::number(rows.first().getLatitude().toDouble(), 'f', 6));
+    closing.setLongitude(QString::number(rows.first().getLongitude().toDouble(), 'f', 6));
+    m_fenceRowList.append(closing);
+    m_outerFenceList.clear();
+
+    const QGeoCoordinate c = SurveyPatternController::getInstance()->getCentroidOfSurveyPolygon();
+    // All vertices on the centroid give a square of size zero.
+    double r = 0;
+    for (const GeofenceData &row : rows)
+        r = qMax(r, SurveyGeo::distance(c, recordCoordinate(row)));
+    const double d = r * kSqrt2;
+    for (int k : {45, 135, 225, 315})
+        m_outerFenceList.append(SurveyGeo::destination(c, d, angle + k));
+    m_outerFenceList.append(m_outerFenceList.first());
+
+    CrossGridSurvey::getInstance()->calcOuterCrossGridFencePolygonWaypoints(angle, dist);
+}
+
+double SurveyPatternCreator::calcFencePolygonAreaWithTurnaroundDist(int dist, int second)
+{
+    Q_UNUSED(second)
+    m_turnAroundDistance = dist;
+    const int n = qMin(MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rowCount(), m_fenceRowList.size());
+    m_fenceCoordinateList.clear();
+    for (int i = 0; i < n; ++i)
+        m_fenceCoordinateList.append(recordCoordinate(m_fenceRowList.at(i)));
+
+    const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
+    if (square.size() < 3)
+        return 0;
+    QList<QGeoCoordinate> ring;
+    for (const GeofenceData &row : square)
+        ring.append(recordCoordinate(row));
+    return ringArea(ring);
+}
+
+void SurveyPatternCreator::layLanes(const QGeoCoordinate &c2, double side, double angle, double spacing,
+                                    const QList<QGeoCoordinate> &fence, QList<QGeoCoordinate> *out)
+{
+    // The loop below ends only for a positive, finite spacing.
+    if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(side))
+        return;
+    RunGeoIntersection *geo = RunGeoIntersection::getInstance();
+    QGeoCoordinate previous = SurveyGeo::destination(c2, spacing, angle + 90);
+    QGeoCoordinate cursor = previous;
+    double threshold = 5.0;
+    double e = 0;
+    for (int k = 1; 2 * side / spacing > k; ++k) {
+        if (side > threshold) {
+            cursor = SurveyGeo::destination(cursor, side, angle + e);
+            threshold = side;
+        } else {
+            cursor = SurveyGeo::destination(cursor, spacing, angle + 90);
+            e = e == 0 ? 180 : 0;
+            threshold = 0.5;
+        }
+        if (chainIntersects(fence, previous, cursor))
+            out->append(geo->geoIntersectionPoint(fence, previous, cursor));
+        previous = cursor;
+    }
+}
+
+bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle, int startPt)
+{
+    m_reverseLaneBearing = 0;
+    m_laneBearing = 0;
+    m_turnAroundAngle = angle;
+    m_sprayingWaypointList.clear();
+    m_lanePointList.clear();
+
+    const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
+    if (square.size() >= 4) {
+        const QGeoCoordinate c0 = recordCoordinate(square.at(0));
+        const QGeoCoordinate c1 = recordCoordinate(square.at(1));
+        const QGeoCoordinate c2 = recordCoordinate(square.at(2));
+        const QGeoCoordinate c3 = recordCoordinate(square.at(3));
+        m_reverseLaneBearing = SurveyGeo::bearing(c0, c1);
+        m_laneBearing = SurveyGeo::bearing(c1, c0);
+        const double side = SurveyGeo::distance(c2, c3);
+        if (!(m_imageFootprintWidth > 0) || !std::isfinite(m_imageFootprintWidth))
+            qDebug() << "SurveyPatternCreator: no lane spacing, no lanes" << m_imageFootprintWidth;
+        layLanes(c2, side, angle, m_imageFootprintWidth, m_fenceCoordinateList, &m_lanePointList);
+    }
+
+    if (m_lanePointList.size() > 2) {
+        const int first = SurveyGeo::roundedBearing(SurveyGeo::bearing(m_lanePointList.at(0), m_lanePointList.at(1)));
+        m_entryPoint = first != SurveyGeo::roundedBearing(m_reverseLaneBearing) ? BOTTOM_LEFT : TOP_LEFT;
+        m_lanePointList = reorderLanesForEntryPoint(m_lanePointList, startPt);
+    }
+    m_surveyWaypointCount = m_sprayingWaypointList.size();
+    CrossGridSurvey::getInstance()->calcOuterFencePolygonCrossGridWaypoints(angle);
+    m_insidePolygonListCount = m_lanePointList.size();
+    if (MainWindowGlobalContext::getInstance()->m_obstaclePolygon.getPolygonListCount() >= 1) {
+        m_obstacleCoordList.clear();
+        obsPolygonCoords();
+    }
+    return true;
+}
+
+void SurveyPatternCreator::updateRightEntryPoint(const QList<QGeoCoordinate> &list)
+{
+    if (list.size() <= 2)
+        return;
+    const int first = SurveyGeo::roundedBearing(SurveyGeo::bearing(list.at(0), list.at(1)));
+    m_entryPoint = first != SurveyGeo::roundedBearing(m_reverseLaneBearing) ? BOTTOM_RIGHT : TOP_RIGHT;
+}
+
+QList<QGeoCoordinate> SurveyPatternCreator::reverseCoordinateList(const QList<QGeoCoordinate> &list)
+{
+    QList<QGeoCoordinate> reversed;
+    reversed.reserve(list.size());
+    for (int i = list.size() - 1; i >= 0; --i)
+        reversed.append(list.at(i));
+    return reversed;
+}
+
+QList<QGeoCoordinate> SurveyPatternCreator::swapLanePairs(const QList<QGeoCoordinate> &list)
+{
+    QList<QGeoCoordinate> swapped;
+    swapped.reserve(list.size());
+    int k = 0;
+    for (; 2 * k + 1 < list.size(); ++k) {
+        swapped.append(list.at(2 * k + 1));
+        swapped.append(list.at(2 * k));
+    }
+    if (list.size() % 2)
+        swapped.append(list.last());
+    return swapped;
+}
+
+QList<QGeoCoordinate> SurveyPatternCreator::reorderLanesForEntryPoint(const QList<QGeoCoordinate> &lanes,
+                                                                      int requested)
+{
+    switch (requested) {
+    case TOP_LEFT:
+        if (m_entryPoint != TOP_LEFT) {
+            m_entryPoint = TOP_LEFT;
+            return swapLanePairs(lanes);
+        }
+        return lanes;
+    case BOTTOM_LEFT:
+        if (m_entryPoint == BOTTOM_LEFT)
+            return lanes;
+        m_entryPoint = BOTTOM_LEFT;
+        return swapLanePairs(lanes);
+    case TOP_RIGHT:
+    case BOTTOM_RIGHT: {
+        const QList<QGeoCoordinate> reversed = reverseCoordinateList(lanes);
+        updateRightEntryPoint(reversed);
+        if (m_entryPoint == requested)
+            return reversed;
+        m_entryPoint = requested;
+        return swapLanePairs(reversed);
+    }
+    default:
+        return lanes;
+    }
+}

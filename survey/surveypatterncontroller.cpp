@@ -1,0 +1,204 @@
+#include "survey/surveypatterncontroller.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "base/planarcentroid.h"
+#include "setup/sprayingconfiguration.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveygeo.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+SurveyPatternController *SurveyPatternController::getInstance()
+{
+    static SurveyPatternController *instance = new SurveyPatternController();
+    return instance;
+}
+
+SurveyPatternController::SurveyPatternController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+namespace {
+QList<QGeoCoordinate> fenceVertices()
+{
+    const QList<GeofenceData> rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rows();
+    QList<QGeoCoordinate> vertices;
+    vertices.reserve(rows.size());
+    for (const GeofenceData &row : rows)
+        vertices.append(SurveyGeo::latLonOnly(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+    return vertices;
+}
+} // namespace
+
+void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double turnAroundDist, int index, int turnSign,
+                                                  int startPt)
+{
+    qDebug() << "createSurveyPattern" << index << turnAroundDist;
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    // Fewer than three vertices enclose no field: the previous plan stays as it is.
+    if (context->m_geoFencePolygon.rowCount() < 3) {
+        qDebug() << "SurveyPatternController: the fence needs three vertices for a survey";
+        return;
+    }
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    double d = turnAroundDist;
+    if (settings->getUnitDistance() == QLatin1String("fts"))
+        d = settings->convertFeetsIntoMeters(d);
+    const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
+    const bool spraying = settings->getMissionPlanType() == 2;
+
+    context->m_pathController.clearMissionCoordinates();
+    calcCentroidOfSurveyPolygon();
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    creator->calcOuterFencePolygonWaypoints(turnAroundAngle, d);
+    context->m_pathController.drawOuterFenceRectangle();
+    creator->calcFencePolygonAreaWithTurnaroundDist(int(d), turnSign);
+    creator->calcOuterFencePolygonSurveyPatternWaypoints(turnAroundAngle, startPt);
+    if (copter && spraying)
+        creator->calcTurnDistance(d);
+    // Every plan that has obstacles gets the points where its legs meet their outlines.
+    if (!context->m_obstaclePolygon.obstacleList().isEmpty())
+        creator->setLanePointList(RunGeoIntersection::getInstance()->insertObstacleCrossings(creator->lanePointList()));
+    GetPolygonWithOffset(creator->fenceCoordinateList());
+    creator->automaticPlanGeneration();
+    if (copter && !spraying) {
+        creator->calcTurnDistance(d);
+    } else {
+        // The lane ends move after the last finishing step, so the flown plan keeps them.
+        creator->overshootLeadIn(d, index);
+    }
+    // The figures describe the plan as it will be flown, moved lane ends included.
+    if (creator->surveyWaypointList().size() > 1 && creator->coordTypeList().size() == creator->surveyWaypointList().size()) {
+        creator->calcTotalSurveyDistance();
+        creator->calcSprayingArea();
+    }
+    context->m_pathController.drawSurveyPatternWaypoints();
+    calcMidpointsOfSurveyPolylines();
+    if (spraying)
+        checkOptimizeSprayingLines();
+}
+
+void SurveyPatternController::calcMidpointsOfSurveyPolylines()
+{
+    SurveyMultipointPolygon &handles = MainWindowGlobalContext::getInstance()->m_surveyPolygon;
+    handles.clearSurveyMidCoordPolygonModel();
+    const QList<QGeoCoordinate> vertices = fenceVertices();
+    const int n = vertices.size();
+    for (int i = 1; i < n; ++i)
+        handles.addSurveyMidCoordPolygonAsset(SurveyGeo::midpoint(vertices.at(i), vertices.at(i - 1)), QString(),
+                                              QStringLiteral("Midcoord"));
+    // The closing edge; with no vertex at all its handle lies at (0, 0).
+    const QGeoCoordinate first = n > 0 ? vertices.first() : SurveyGeo::latLonOnly(0, 0);
+    const QGeoCoordinate last = n > 0 ? vertices.last() : SurveyGeo::latLonOnly(0, 0);
+    handles.addSurveyMidCoordPolygonAsset(SurveyGeo::midpoint(first, last), QString(), QStringLiteral("Midcoord"));
+}
+
+void SurveyPatternController::clearSurveyPatternList()
+{
+    m_closedFenceList.clear();
+    m_offsetPolygonList.clear();
+    m_centroid = QGeoCoordinate(0, 0);
+    SurveyPatternCreator::getInstance()->clearSurveyPattern();
+    SurveyPatternCreator::getInstance()->overshootLeadInClear();
+}
+
+QGeoCoordinate SurveyPatternController::calcCentroidOfSurveyPolygon()
+{
+    m_centroid = QGeoCoordinate(0, 0);
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if (planType != 1 && planType != 2 && planType != 5)
+        return m_centroid;
+    const QList<QGeoCoordinate> vertices = fenceVertices();
+    if (vertices.isEmpty())
+        return m_centroid;
+    m_closedFenceList = vertices;
+    m_closedFenceList.append(vertices.first());
+    // Fewer than three vertices or a fence without area has no centroid; (0, 0) stays stored.
+    const QGeoCoordinate c = planarCentroid(vertices);
+    if (c.isValid())
+        m_centroid = c;
+    return m_centroid;
+}
+
+QGeoCoordinate SurveyPatternController::getCentroidOfSurveyPolygon()
+{
+    return m_centroid;
+}
+
+void SurveyPatternController::GetPolygonWithOffset(QList<QGeoCoordinate> offsetAddedList)
+{
+    m_offsetPolygonList.clear();
+    const int n = offsetAddedList.size();
+    // Fewer than three vertices enclose nothing, so there is nothing to grow.
+    if (n < 3)
+        return;
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    for (int i = 0; i < n; ++i) {
+        const QGeoCoordinate &p = offsetAddedList.at(i);
+        const QGeoCoordinate &prev = offsetAddedList.at((i + n - 1) % n);
+        const QGeoCoordinate &next = offsetAddedList.at((i + 1) % n);
+        const QGeoCoordinate m = SurveyGeo::midpoint(prev, next);
+        QGeoCoordinate moved;
+        if (creator->checkWaypointsPresentInPolygon(m)) {
+            // Convex corner: pushed 20 m further away from the midpoint of its neighbours.
+            moved = SurveyGeo::destination(m, SurveyGeo::distance(m, p) + 20.0, SurveyGeo::bearing(m, p));
+        } else {
+            // Reflex corner: the midpoint lies outside, so moving toward it moves outward.
+            moved = SurveyGeo::destination(p, 20.0, SurveyGeo::bearing(p, m));
+        }
+        m_offsetPolygonList.append(moved);
+    }
+    m_offsetPolygonList.append(m_offsetPolygonList.first());
+}
+
+int SurveyPatternController::checkOptimizeSprayingLines()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const double a = creator->getImageFootprintWidth();
+    qDebug() << "called from checkOptimizeSprayingLines";
+    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
+    if (SettingsHandler::getInstance()->getMissionPlanType() != 2 || !spraying->getSprayingType())
+        return 0;
+    const QList<QGeoCoordinate> points = creator->surveyWaypointList();
+    if (points.size() < 2)
+        return 0;
+    const double g = SurveyGeo::distance(points.at(0), points.at(1));
+    qDebug() << "if loop 1" << a << g;
+    const bool sameCentimetre = qint64(a * 100) == qint64(g * 100);
+    spraying->setOptimizeSprayingStatus(sameCentimetre || (a - 2 <= g && g <= a + 2));
+    return 0;
+}
+
+bool SurveyPatternController::compare(double value1, double value2, int precision)
+{
+    const qint64 m = qint64(std::pow(10.0, precision));
+    return qint64(value1 * m) == qint64(value2 * m);
+}
+
+void SurveyPatternController::setSprayingHeadingStatus(bool status)
+{
+    m_sprayHeadingStatus = status;
+    qDebug() << "Spray head:" << status;
+}
+
+bool SurveyPatternController::getSprayingHeadingStatus()
+{
+    return m_sprayHeadingStatus;
+}
+
+void SurveyPatternController::setSprayingHeading(int heading)
+{
+    qDebug() << "m_sprayHeding " << m_sprayHeding << "heading " << heading;
+    m_sprayHeding = heading;
+}
+
+int SurveyPatternController::getSprayingHeading()
+{
+    qDebug() << "m_sprayHeding " << m_sprayHeding;
+    return m_sprayHeding;
+}

@@ -1,0 +1,45 @@
+#ifndef SURVEYPATTERNCONTROLLER_H
+#define SURVEYPATTERNCONTROLLER_H
+
+#include <QGeoCoordinate>
+#include <QList>
+#include <QObject>
+
+// Turns the survey fence into a survey or spraying pattern, keeps the fence's centroid and the
+// fence grown 20 m outward, and holds the spraying heading lock.
+class SurveyPatternController : public QObject
+{
+    Q_OBJECT
+public:
+    static SurveyPatternController *getInstance();
+
+    Q_INVOKABLE void createSurveyPattern(int turnAroundAngle, double turnAroundDist, int index, int turnSign,
+                                         int startPt);
+    Q_INVOKABLE void GetPolygonWithOffset(QList<QGeoCoordinate> offsetAddedList);
+    Q_INVOKABLE QGeoCoordinate calcCentroidOfSurveyPolygon();
+    Q_INVOKABLE QGeoCoordinate getCentroidOfSurveyPolygon();
+    Q_INVOKABLE void calcMidpointsOfSurveyPolylines();
+    Q_INVOKABLE void clearSurveyPatternList();
+    Q_INVOKABLE int checkOptimizeSprayingLines();
+    Q_INVOKABLE bool compare(double value1, double value2, int precision);
+    Q_INVOKABLE void setSprayingHeadingStatus(bool status);
+    Q_INVOKABLE bool getSprayingHeadingStatus();
+    Q_INVOKABLE void setSprayingHeading(int heading);
+    Q_INVOKABLE int getSprayingHeading();
+
+    // The polygon that bounds a survey, spraying or corridor plan: a closed ring.
+    QList<QGeoCoordinate> offsetPolygonList() const { return m_offsetPolygonList; }
+    void setOffsetPolygonList(const QList<QGeoCoordinate> &list) { m_offsetPolygonList = list; }
+    QList<QGeoCoordinate> closedFenceList() const { return m_closedFenceList; }
+
+private:
+    explicit SurveyPatternController(QObject *parent = nullptr);
+
+    QList<QGeoCoordinate> m_closedFenceList;
+    QGeoCoordinate m_centroid{0, 0};
+    QList<QGeoCoordinate> m_offsetPolygonList;
+    bool m_sprayHeadingStatus = false;
+    int m_sprayHeding = 0;
+};
+
+#endif // SURVEYPATTERNCONTROLLER_H

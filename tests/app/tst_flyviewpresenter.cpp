@@ -1,0 +1,352 @@
+// The fly view's rules, and what it shows when the link or a command goes wrong, against the fake
+// vehicle over TCP.
+
+#include "app/audiomodule.h"
+#include "app/flyviewpresenter.h"
+#include "app/speechengine.h"
+#include "fakespeechengine.h"
+#include "fakevehicle.h"
+#include "link/handlemavlinkresponse.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "linkfixture.h"
+
+#include <QGeoCoordinate>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr uint8_t kDisarmed = 81;
+constexpr uint8_t kArmed = 209;
+constexpr uint32_t kLoiter = 5;
+
+} // namespace
+
+class TestFlyViewPresenter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void validCoordinate_data();
+    void validCoordinate();
+    void batteryValues();
+    void answerText_data();
+    void answerText();
+    void selectableModes();
+
+    void scaleBar_data();
+    void scaleBar();
+    void trailFollowsTheVehicle();
+    void commandAnswer_data();
+    void commandAnswer();
+    void gatingFollowsArming();
+    void silentLinkIsStaleThenReconnects();
+
+private:
+    bool vehicleState(uint8_t baseMode, uint32_t customMode);
+
+    MySerialPort *m_link = nullptr;
+    FakeVehicle m_vehicle;
+    QPointer<FakeSpeechEngine> m_speech;
+};
+
+void TestFlyViewPresenter::initTestCase()
+{
+    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
+        auto *fake = new FakeSpeechEngine(parent);
+        m_speech = fake;
+        return fake;
+    });
+    AudioModule::getInstance()->turnAudioOnOff(true);
+    m_link = MySerialPort::getInstance();
+    m_vehicle.setHeartbeat({2, 3, kDisarmed, kLoiter, 3, 3});
+    const QString failure = openTcpLink(m_link, m_vehicle, 200);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QTRY_VERIFY(m_link->hasVehicleHeartbeat());
+}
+
+void TestFlyViewPresenter::init()
+{
+    m_vehicle.clearCommandResults();
+    m_vehicle.setDefaultCommandResult(MAV_RESULT_ACCEPTED);
+    QVERIFY(vehicleState(kDisarmed, kLoiter));
+}
+
+void TestFlyViewPresenter::cleanupTestCase()
+{
+    m_vehicle.stopHeartbeat();
+    m_link->stopReconnectTimer();
+    m_link->closeSerialPort(0);
+    m_vehicle.stop();
+}
+
+bool TestFlyViewPresenter::vehicleState(uint8_t baseMode, uint32_t customMode)
+{
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.baseMode = baseMode;
+    hb.customMode = customMode;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    UIUpdater *store = UIUpdater::getInstance();
+    return QTest::qWaitFor([&] { return store->getBaseModeValue() == baseMode
+                                        && store->getCustomModeValue() == int(customMode); }, 3000);
+}
+
+void TestFlyViewPresenter::validCoordinate_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<bool>("valid");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("Zurich") << 47.397742 << 8.545594 << true;
+    QTest::newRow("south-west") << -33.9 << -70.6 << true;
+    QTest::newRow("no fix 0/0") << 0.0 << 0.0 << false;
+    QTest::newRow("on the equator") << 0.0 << 12.5 << true;
+    QTest::newRow("pole") << 90.0 << 0.0 << true;
+    QTest::newRow("latitude beyond") << 90.0001 << 8.0 << false;
+    QTest::newRow("longitude beyond") << 47.0 << -180.5 << false;
+    QTest::newRow("NaN") << nan << 8.0 << false;
+}
+
+void TestFlyViewPresenter::validCoordinate()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(bool, valid);
+    QCOMPARE(FlyViewPresenter::isValidCoordinate(latitude, longitude), valid);
+}
+
+void TestFlyViewPresenter::batteryValues()
+{
+    QCOMPARE(FlyViewPresenter::knownPercent(76), 76);
+    QCOMPARE(FlyViewPresenter::knownPercent(0), 0);
+    QCOMPARE(FlyViewPresenter::knownPercent(-1), -1);
+    QCOMPARE(FlyViewPresenter::knownPercent(65535), -1); // -1 widened to 16 bits
+    QCOMPARE(FlyViewPresenter::knownPercent(101), -1);
+    QVERIFY(FlyViewPresenter::knownVoltage(12.6));
+    QVERIFY(!FlyViewPresenter::knownVoltage(0.0));
+    QVERIFY(!FlyViewPresenter::knownVoltage(65.535)); // UINT16_MAX mV: not measured
+
+    // SYS_STATUS without voltage, no battery report either: not a 0.00 V battery.
+    FlyViewPresenter presenter;
+    mavlink_sys_status_t status{};
+    status.voltage_battery = UINT16_MAX;
+    status.battery_remaining = -1;
+    m_vehicle.send(MAVLINK_MSG_ID_SYS_STATUS, status);
+    QTRY_COMPARE(UIUpdater::getInstance()->getSystemBatteryRemaining(), 65535.0);
+    presenter.refresh();
+    QCOMPARE(presenter.batteryVoltageText(), QStringLiteral("NA"));
+    QCOMPARE(presenter.batteryRemainingText(), QStringLiteral("NA"));
+    QCOMPARE(presenter.batteryRemaining(), -1);
+
+    status.voltage_battery = 12340;
+    status.battery_remaining = 76;
+    m_vehicle.send(MAVLINK_MSG_ID_SYS_STATUS, status);
+    QTRY_COMPARE(UIUpdater::getInstance()->getSystemBatteryRemaining(), 76.0);
+    presenter.refresh();
+    QCOMPARE(presenter.batteryVoltageText(), QStringLiteral("12.34 V"));
+    QCOMPARE(presenter.batteryRemainingText(), QStringLiteral("76%"));
+}
+
+void TestFlyViewPresenter::answerText_data()
+{
+    using P = FlyViewPresenter;
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("arm accepted") << int(P::Arm) << int(MAV_RESULT_ACCEPTED) << "Arm/Disarm succesful";
+    QTest::newRow("arm denied") << int(P::Arm) << int(MAV_RESULT_DENIED) << "Arm/Disarm failed (Arm): denied";
+    QTest::newRow("disarm failed") << int(P::Disarm) << int(MAV_RESULT_FAILED) << "Arm/Disarm failed (Disarm): failed";
+    QTest::newRow("take-off accepted") << int(P::TakeOff) << int(MAV_RESULT_ACCEPTED) << "TakeOff command Sucess";
+    QTest::newRow("take-off later") << int(P::TakeOff) << int(MAV_RESULT_TEMPORARILY_REJECTED)
+                                    << "Take off command failed: temporarily rejected";
+    QTest::newRow("land unsupported") << int(P::Land) << int(MAV_RESULT_UNSUPPORTED) << "land Failed: unsupported";
+    QTest::newRow("rtl accepted") << int(P::ReturnToLaunch) << int(MAV_RESULT_ACCEPTED) << "Return to launch accepted";
+    QTest::newRow("mode refused") << int(P::ModeChange) << int(MAV_RESULT_DENIED) << "Mode change refused: denied";
+    QTest::newRow("pause unknown code") << int(P::Pause) << 42 << "Pause refused: result 42";
+    QTest::newRow("no answer") << int(P::Land) << int(P::NoAnswer) << "Land: no answer from the vehicle";
+}
+
+void TestFlyViewPresenter::answerText()
+{
+    QFETCH(int, action);
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QCOMPARE(FlyViewPresenter::answerText(FlyViewPresenter::Action(action), result), text);
+}
+
+void TestFlyViewPresenter::selectableModes()
+{
+    const QStringList copter = FlyViewPresenter::selectableModes(UIUpdater::copterModeTable());
+    QVERIFY(!copter.contains("RESERVED 12"));
+    QVERIFY(copter.contains("LOITER"));
+    QCOMPARE(copter.size(), UIUpdater::copterModeTable().size() - 2);
+    const QStringList plane = FlyViewPresenter::selectableModes(UIUpdater::planeModeTable());
+    for (const char *hidden : {"RESEVED", "INITIALISING", "AVOID_ADSB"})
+        QVERIFY2(!plane.contains(hidden), hidden);
+    QVERIFY(plane.contains("QRTL"));
+}
+
+void TestFlyViewPresenter::scaleBar_data()
+{
+    QTest::addColumn<double>("metresPerPixel");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("text");
+    // 160 px at most.
+    QTest::newRow("zoom 17") << 0.8 << 125 << "100 m";
+    QTest::newRow("just fits 200") << 1.25 << 160 << "200 m";
+    QTest::newRow("kilometres") << 40.0 << 125 << "5 km";
+    QTest::newRow("close") << 0.01 << 100 << "1 m";
+    QTest::newRow("unknown") << 0.0 << 0 << "";
+}
+
+void TestFlyViewPresenter::scaleBar()
+{
+    QFETCH(double, metresPerPixel);
+    QFETCH(int, pixels);
+    QFETCH(QString, text);
+    FlyViewPresenter presenter;
+    const QVariantMap bar = presenter.scaleBar(metresPerPixel, 160);
+    QCOMPARE(bar.value("pixels").toInt(), pixels);
+    QCOMPARE(bar.value("text").toString(), text);
+}
+
+void TestFlyViewPresenter::trailFollowsTheVehicle()
+{
+    FlyViewPresenter presenter;
+    auto at = [&](double latitude) {
+        mavlink_gps_raw_int_t gps{};
+        gps.lat = int32_t(latitude * 1e7);
+        gps.lon = 85455940;
+        gps.fix_type = 3;
+        gps.satellites_visible = 10;
+        m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+        return QTest::qWaitFor([&] { return std::fabs(UIUpdater::getInstance()->getGPSLatitudeValue() - latitude) < 1e-8; }, 3000);
+    };
+    QVERIFY(at(47.39));
+    presenter.refresh();
+    const int start = presenter.trail().size();
+    QVERIFY(start >= 1);
+    QVERIFY(at(47.390005)); // 0.56 m on: too close for a new point
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), start);
+    QVERIFY(at(47.39003)); // 3.3 m from the last point
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), start + 1);
+    QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+}
+
+void TestFlyViewPresenter::commandAnswer_data()
+{
+    QTest::addColumn<int>("vehicleResult"); // -1: the vehicle stays silent
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("accepted") << int(MAV_RESULT_ACCEPTED) << "Arm/Disarm succesful";
+    QTest::newRow("denied") << int(MAV_RESULT_DENIED) << "Arm/Disarm failed (Arm): denied";
+    QTest::newRow("no answer") << -1 << "Arm: no answer from the vehicle";
+}
+
+void TestFlyViewPresenter::commandAnswer()
+{
+    QFETCH(int, vehicleResult);
+    QFETCH(QString, shown);
+    m_vehicle.setCommandResult(MAV_CMD_COMPONENT_ARM_DISARM, vehicleResult);
+    FlyViewPresenter presenter;
+    presenter.setCommandTimeoutMs(400);
+    presenter.refresh();
+    QVERIFY(presenter.canArm());
+    QSignalSpy answered(&presenter, &FlyViewPresenter::commandAnswered);
+    presenter.arm();
+    QVERIFY(answered.wait(3000));
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(answered.at(0).at(0).toInt(), int(FlyViewPresenter::Arm));
+    QCOMPARE(answered.at(0).at(1).toInt(), vehicleResult < 0 ? int(FlyViewPresenter::NoAnswer) : vehicleResult);
+    QCOMPARE(presenter.commandText(), shown);
+    // One answer per command: a late acknowledgement after the deadline changes nothing.
+    if (vehicleResult < 0) {
+        m_vehicle.sendCommandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED);
+        m_vehicle.sendStatusText(6, "barrier");
+        QTRY_COMPARE(HandleMavlinkResponse::getInstance()->getErrorMessage(), QStringLiteral("barrier"));
+        QCOMPARE(answered.count(), 1);
+    }
+}
+
+void TestFlyViewPresenter::gatingFollowsArming()
+{
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(presenter.canArm());
+    QVERIFY(!presenter.canDisarm());
+    QVERIFY(!presenter.canLand());
+    QVERIFY(presenter.canTakeOff());
+    QVERIFY(vehicleState(kArmed, kLoiter));
+    presenter.refresh();
+    QVERIFY(!presenter.canArm());
+    QVERIFY(presenter.canDisarm());
+    QVERIFY(presenter.canPause());
+    QVERIFY(!presenter.canContinue());
+    presenter.pauseMission();
+    QVERIFY(presenter.missionPaused());
+    QVERIFY(presenter.canContinue());
+    // Armed and 15 m up: flying, so no take-off.
+    mavlink_global_position_int_t pos{};
+    pos.lat = 473977420;
+    pos.lon = 85455940;
+    pos.relative_alt = 15000;
+    m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
+    QTRY_VERIFY((presenter.refresh(), presenter.airborne()));
+    QVERIFY(!presenter.canTakeOff());
+    pos.relative_alt = 0;
+    m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
+    QTRY_VERIFY((presenter.refresh(), !presenter.airborne()));
+}
+
+// A 4 s radio gap on TCP: the values go stale, the log and the speech say so, the link closes on
+// the no-data timer and reconnects by itself when the vehicle is back; a later Disconnect stays.
+void TestFlyViewPresenter::silentLinkIsStaleThenReconnects()
+{
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(presenter.vehicleSeen());
+    QVERIFY(!presenter.stale());
+    QSignalSpy lost(&presenter, &FlyViewPresenter::linkLost);
+    QSignalSpy restored(&presenter, &FlyViewPresenter::linkRestored);
+    if (m_speech)
+        m_speech->spoken.clear();
+    const int connections = m_vehicle.tcpConnectionCount();
+
+    m_vehicle.stopHeartbeat();
+    QVERIFY(lost.wait(6000));
+    presenter.refresh();
+    QVERIFY(presenter.stale());
+    QVERIFY(presenter.staleSeconds() >= 2);
+    QVERIFY(presenter.staleText().startsWith("no data for "));
+    QVERIFY(!presenter.canArm());
+    // The values stay on show.
+    QCOMPARE(presenter.armedText(), QStringLiteral("DISARMED"));
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Link lost: no data for "); }));
+    QVERIFY(m_speech);
+    QVERIFY(m_speech->spoken.contains("Drone Disconnected"));
+    QVERIFY(m_link->isReconnecting());
+
+    QTest::qWait(1000);
+    m_vehicle.startHeartbeat(200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.tcpConnectionCount() > connections, 10000);
+    QVERIFY(restored.wait(5000) || restored.count() == 1);
+    presenter.refresh();
+    QVERIFY(!presenter.stale());
+    QVERIFY(presenter.canArm());
+    QVERIFY(!m_link->isReconnecting());
+    QCOMPARE(lost.count(), 1);
+}
+
+QTEST_MAIN(TestFlyViewPresenter)
+#include "tst_flyviewpresenter.moc"
