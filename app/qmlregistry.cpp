@@ -37,6 +37,7 @@
 #include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/dragandupdateplan.h"
 #include "mission/pathcontroller.h"
 #include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
@@ -187,6 +188,7 @@ void registerTypes()
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
     SINGLETON(CorridorSurveyPlan);
+    SINGLETON(DragAndUpdatePlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(CrossGridSurvey);

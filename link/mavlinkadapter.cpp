@@ -26,7 +26,12 @@ void sendCommandLong(uint16_t command, float param1, float param2, uint8_t confi
 
 } // namespace
 
-MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent) {}
+MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent)
+{
+    connect(&m_paramDownload, &ParameterDownload::listRequested, this, &MavlinkAdapter::requestParameterList);
+    connect(&m_paramDownload, &ParameterDownload::readRequested, this, &MavlinkAdapter::requestParameter);
+    connect(&m_paramDownload, &ParameterDownload::failed, this, &MavlinkAdapter::parameterDownloadFailed);
+}
 
 MavlinkAdapter *MavlinkAdapter::getInstance()
 {
@@ -51,13 +56,47 @@ void MavlinkAdapter::sendMavlinkMessage(QString paramName, float value, uint8_t 
 void MavlinkAdapter::refreshParameters()
 {
     qDebug() << "Refresh parameter send";
+    requestParameterList();
+    m_paramDownloadFlag = true;
+    m_paramDownload.start();
+}
+
+void MavlinkAdapter::requestParameterList()
+{
     mavlink_param_request_list_t req;
     std::memset(&req, 0, sizeof(req));
     req.target_system = 1;
     req.target_component = 0;
     mavlinkSend(mavlink_msg_param_request_list_encode_status, s_adapterTable.channel(0), kStationComponentId,
                 req);
-    m_paramDownloadFlag = true;
+}
+
+void MavlinkAdapter::requestParameter(int index)
+{
+    if (index < 0 || index > 0x7FFF) {
+        qDebug() << "MavlinkAdapter: parameter index" << index << "out of range";
+        return;
+    }
+    mavlink_param_request_read_t req;
+    std::memset(&req, 0, sizeof(req));
+    req.target_system = 1;
+    req.target_component = 1;
+    req.param_index = int16_t(index); // by index: the name stays empty
+    mavlinkSend(mavlink_msg_param_request_read_encode_status, s_adapterTable.channel(0), kStationComponentId,
+                req);
+}
+
+void MavlinkAdapter::setParamDownloadFlag(bool flag)
+{
+    m_paramDownloadFlag = flag;
+    if (!flag)
+        m_paramDownload.stop();
+}
+
+void MavlinkAdapter::parameterDownloadFailed(const QString &message)
+{
+    m_paramDownloadFlag = false;
+    emit MySerialPort::getInstance()->paramDownloadFailed(message);
 }
 
 void MavlinkAdapter::restoreParameters()

@@ -1,6 +1,8 @@
 #ifndef MAVLINKADAPTER_H
 #define MAVLINKADAPTER_H
 
+#include "link/parameterdownload.h"
+
 #include <QGeoCoordinate>
 #include <QList>
 #include <QObject>
@@ -32,7 +34,14 @@ public:
     Q_INVOKABLE void setFenceCount(int count) { m_fenceCount = count; }
 
     bool getParamDownloadFlag() const { return m_paramDownloadFlag; }
-    void setParamDownloadFlag(bool flag) { m_paramDownloadFlag = flag; }
+    // Clearing the flag also ends the gap filling of the running download.
+    void setParamDownloadFlag(bool flag);
+    // Which values of the running full download arrived; re-requests lost ones (PARAM_VALUE handler).
+    ParameterDownload *parameterDownload() { return &m_paramDownload; }
+    // PARAM_REQUEST_LIST to the vehicle, without starting a new download.
+    void requestParameterList();
+    // PARAM_REQUEST_READ of one index of the vehicle's list.
+    void requestParameter(int index);
 
     // Stores the number after the last '#' of a status text (mission progress reports).
     Q_INVOKABLE void setLatestCommandCount(QString commandString);
@@ -54,9 +63,11 @@ public:
     Q_INVOKABLE void clearMissionAll();
 
 private:
+    void parameterDownloadFailed(const QString &message);
     void clearAll(uint8_t missionType);
 
     bool m_paramDownloadFlag = false;
+    ParameterDownload m_paramDownload;
     int m_fenceCount = 0;
     QList<QGeoCoordinate> m_fenceCordList;
     int m_latestCommandCount = 0;

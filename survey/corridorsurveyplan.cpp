@@ -3,6 +3,8 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "mission/missionhelper.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 
 #include <QDebug>
 #include <cmath>
@@ -56,12 +58,6 @@ void CorridorSurveyPlan::setCentreLine(const QList<QGeoCoordinate> &line)
 {
     m_centreLine = line;
     fillHeadings();
-}
-
-void CorridorSurveyPlan::setLaneSpacingAndTrigger(double laneSpacing, double triggerDistance)
-{
-    m_laneSpacing = laneSpacing;
-    m_triggerDistance = triggerDistance;
 }
 
 void CorridorSurveyPlan::fillHeadings()
@@ -256,7 +252,13 @@ void CorridorSurveyPlan::laneMoves(QList<QGeoCoordinate> &work, int k, double of
 
 void CorridorSurveyPlan::setCorridorFence(const QList<QGeoCoordinate> &polygon)
 {
-    m_corridorFence = polygon;
+    // The fence upload and "DGCAfence.json" take a corridor plan's fence from here.
+    SurveyPatternController::getInstance()->setOffsetPolygonList(polygon);
+}
+
+QList<QGeoCoordinate> CorridorSurveyPlan::corridorFence() const
+{
+    return SurveyPatternController::getInstance()->offsetPolygonList();
 }
 
 void CorridorSurveyPlan::generatePlanInsideCorridorArea(double xCameraSensor, double yCameraSensor,
@@ -268,15 +270,32 @@ void CorridorSurveyPlan::generatePlanInsideCorridorArea(double xCameraSensor, do
     m_frontOverlap = frontOverlap;
     m_sideOverlap = sideOverlap;
     m_focalLength = focalLenght;
+
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    creator->calcImageFootprint(xCameraSensor, yCameraSensor, frontOverlap, sideOverlap, focalLenght, surveyAltitude,
+                                imageWidth, imageHeight);
+    m_triggerDistance = creator->getImageFootprintHeight();
+    m_laneSpacing = creator->getImageFootprintWidth();
+    m_corridorArea = creator->calcSurveyPolygonArea(m_outline);
+    // The image count divides square metres, whatever unit the operator reads the area in.
+    m_areaSquareMeters = creator->getSurveyArea();
     m_altitude = surveyAltitude;
-    Q_UNUSED(imageWidth)
-    Q_UNUSED(imageHeight)
+
     calcCorridorPlanCoord();
+
+    if (m_corridorAreaSurveyPlan.size() < 2) {
+        m_planDistance = 0;
+        m_planTime = QStringLiteral("00:00:00");
+        return;
+    }
+    m_planDistance = creator->calcTotalPlanDistance(m_corridorAreaSurveyPlan);
+    m_planTime = creator->calcTotalSurveyFlightTime();
 }
 
 void CorridorSurveyPlan::calcCorridorPlanCoord()
 {
     m_corridorAreaSurveyPlan.clear();
+    m_imageCount = m_areaSquareMeters / (m_laneSpacing * m_triggerDistance);
     const int n = m_rightEdge.size();
     // Lanes run along the right edge with both ends pushed out by the turn-around distance.
     QList<QGeoCoordinate> work = m_extendedOutline.mid(0, n);

@@ -77,12 +77,10 @@ public:
     QList<QGeoCoordinate> outline() const { return m_outline; }
     QList<QGeoCoordinate> extendedOutline() const { return m_extendedOutline; }
     // The polygon last built by GetCorridorPolygonWithOffset.
-    QList<QGeoCoordinate> corridorFence() const { return m_corridorFence; }
+    QList<QGeoCoordinate> corridorFence() const;
     double laneSpacing() const { return m_laneSpacing; }
     double imageCount() const { return m_imageCount; }
-    // Lane geometry without the camera: used by the lanes step and by tests.
-    void setLaneSpacingAndTrigger(double laneSpacing, double triggerDistance);
-    void setImageCount(double count) { m_imageCount = count; }
+    double areaInSquareMeters() const { return m_areaSquareMeters; }
 
 private:
     explicit CorridorSurveyPlan(QObject *parent = nullptr);
@@ -108,6 +106,7 @@ private:
     double m_sideOverlap = 0;
     double m_laneSpacing = 0;
     double m_corridorArea = 0;
+    double m_areaSquareMeters = 0;
     double m_altitude = 0;
     double m_planDistance = 0;
     QString m_planTime;
@@ -122,7 +121,6 @@ private:
     QList<QGeoCoordinate> m_corridorAreaSurveyPlan;
     QList<QGeoCoordinate> m_outline;
     QList<QGeoCoordinate> m_extendedOutline;
-    QList<QGeoCoordinate> m_corridorFence;
 };
 
 #endif // CORRIDORSURVEYPLAN_H
