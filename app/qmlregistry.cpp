@@ -44,6 +44,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/fileopenwrapper.h"
 #include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
@@ -218,6 +219,7 @@ void registerTypes()
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
     CREATABLE(AltitudeSetup);
+    CREATABLE(FileOpenWrapper);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
