@@ -44,18 +44,6 @@ double number(const QString &text)
     return ok ? v : 0.0;
 }
 
-int32_t scaled(double degrees)
-{
-    const double v = std::trunc(degrees * 1e7);
-    if (std::isnan(v))
-        return 0;
-    if (v <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(v);
-}
-
 int terrainFrame()
 {
     return TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT
@@ -292,8 +280,8 @@ void MavlinkAdapter::sendMissionItem(int seq)
     out.param2 = float(r.getParam2());
     out.param3 = float(r.getParam3());
     out.param4 = float(r.getParam4());
-    out.x = scaled(r.getParam5());
-    out.y = scaled(r.getParam6());
+    out.x = MavRally::scaledDegrees(r.getParam5());
+    out.y = MavRally::scaledDegrees(r.getParam6());
     out.z = float(r.getParam7());
     out.seq = uint16_t(seq);
     out.command = r.getMissionCommand();
