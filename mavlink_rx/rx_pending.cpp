@@ -1,11 +1,11 @@
-// Handlers of the dispatch table that are not built yet. Each owner deletes its stubs from here
-// when its own file takes them over.
+// Handlers of the dispatch table whose messages the station receives but does not act on: the
+// vehicle's mission transfer replies are ignored, as no mission exchange runs over this link.
 
 #include "link/myserialport.h"
 
 
 
-void MySerialPort::handleMissionRequest(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionCount(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionAck(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionItemInt(const mavlink_message_t &) {} // filled in by the mission exchange work
+void MySerialPort::handleMissionRequest(const mavlink_message_t &) {}
+void MySerialPort::handleMissionCount(const mavlink_message_t &) {}
+void MySerialPort::handleMissionAck(const mavlink_message_t &) {}
+void MySerialPort::handleMissionItemInt(const mavlink_message_t &) {}

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -38,19 +40,6 @@ QJsonArray sixElements(const QJsonValue &theme)
     a.append(QJsonObject{{"initialSetupFlag", 0}});
     a.append(QJsonObject{{"versionNumber", "V 2.3"}});
     return a;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QColor pixel(const QPixmap &p, int x, int y)

@@ -11,25 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QJsonArray loginRecords()
 {
     return QJsonDocument::fromJson(readAll(VantrelLogin::loginDataFileName)).array();

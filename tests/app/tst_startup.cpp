@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #ifndef VANTREL_PROGRAM
@@ -16,19 +18,6 @@
 
 namespace {
 const QByteArray kReady("main: root window loaded, entering the event loop");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // A started program: its working directory and everything it printed on stderr.
 struct Run {
