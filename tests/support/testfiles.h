@@ -4,21 +4,19 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QtTest>
 
-// The whole file; empty when it cannot be read.
-inline QByteArray readAll(const QString &path)
+// Whole-file reads and writes for tests: a file that cannot be read reads as empty; a write
+// reports whether every byte reached the file.
+inline QByteArray readFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes the file afresh; a file that cannot be opened fails the calling test.
-inline void writeFile(const QString &path, const QByteArray &bytes)
+inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 #endif // TESTFILES_H
