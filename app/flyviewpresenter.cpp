@@ -9,6 +9,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 
+#include <QGeoCoordinate>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <cmath>
@@ -162,9 +163,47 @@ QString FlyViewPresenter::positionTextOf(double latitude, double longitude)
         .arg(longitude < 0 ? QLatin1Char('W') : QLatin1Char('E'));
 }
 
+QVariantMap FlyViewPresenter::scaleBar(double metresPerPixel, int maxPixels) const
+{
+    if (!std::isfinite(metresPerPixel) || metresPerPixel <= 0.0 || maxPixels <= 0)
+        return {};
+    const bool feet = m_distanceUnitLabel == QLatin1String("fts");
+    const double unitMetres = feet ? 0.3048 : 1.0;
+    const double longest = maxPixels * metresPerPixel / unitMetres;
+    double step = std::pow(10.0, std::floor(std::log10(longest)));
+    double length = step;
+    for (double factor : {5.0, 2.0, 1.0}) {
+        if (factor * step <= longest) {
+            length = factor * step;
+            break;
+        }
+    }
+    QString text;
+    if (!feet && length >= 1000.0)
+        text = QString::number(length / 1000.0) + QStringLiteral(" km");
+    else
+        text = QString::number(length) + (feet ? QStringLiteral(" ft") : QStringLiteral(" m"));
+    return {{QStringLiteral("pixels"), int(std::round(length * unitMetres / metresPerPixel))},
+            {QStringLiteral("text"), text}};
+}
+
 // ---------------------------------------------------------------------------------------------
 // State
 // ---------------------------------------------------------------------------------------------
+
+void FlyViewPresenter::extendTrail()
+{
+    const QGeoCoordinate here(m_latitude, m_longitude);
+    if (!m_trail.isEmpty()) {
+        const QGeoCoordinate last = m_trail.constLast().value<QGeoCoordinate>();
+        if (last.distanceTo(here) < kTrailSpacingMetres)
+            return;
+    }
+    if (m_trail.size() >= kTrailMaxPoints)
+        m_trail.erase(m_trail.begin(), m_trail.begin() + (m_trail.size() - kTrailMaxPoints + 1));
+    m_trail.append(QVariant::fromValue(here));
+    emit trailChanged();
+}
 
 void FlyViewPresenter::markData()
 {
@@ -200,6 +239,8 @@ void FlyViewPresenter::startOfConnection()
     m_missionPaused = false;
     m_modeList.clear();
     m_commandText.clear();
+    m_trail.clear();
+    emit trailChanged();
     refresh();
 }
 
@@ -285,6 +326,8 @@ void FlyViewPresenter::refresh()
     m_latitude = store->getGPSLatitudeValue();
     m_longitude = store->getGPSLongitudeValue();
     m_vehicleValid = isValidCoordinate(m_latitude, m_longitude);
+    if (m_vehicleValid && m_vehicleSeen && !m_stale)
+        extendTrail();
 
     m_homeLatitude = settings->getHomeLatitude();
     m_homeLongitude = settings->getHomeLongitude();

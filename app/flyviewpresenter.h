@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 class QTimer;
 
@@ -60,6 +62,7 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(bool canPause READ canPause NOTIFY updated)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY updated)
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY updated)
+    Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
     Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
 
@@ -73,6 +76,9 @@ public:
 
     // Above this relative altitude an armed vehicle counts as flying.
     static constexpr double kAirborneMetres = 1.0;
+    // The flown trail keeps a point per this many metres, and at most this many points.
+    static constexpr double kTrailSpacingMetres = 2.0;
+    static constexpr int kTrailMaxPoints = 5000;
 
     explicit FlyViewPresenter(QObject *parent = nullptr);
 
@@ -90,6 +96,10 @@ public:
     static QStringList selectableModes(const QStringList &table);
     // "47.397742° N, 8.545594° E".
     static QString positionTextOf(double latitude, double longitude);
+    // The map's scale bar: the longest round length (1, 2 or 5 times a power of ten, in metres or
+    // feet) that fits maxPixels at metresPerPixel. {"pixels": width, "text": "200 m"}; empty when the
+    // scale is unknown.
+    Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
 
     // ---- Reading ----
     Q_INVOKABLE void refresh();
@@ -153,6 +163,7 @@ public:
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
     bool canChangeMode() const { return canCommand() && !m_modeList.isEmpty(); }
     QString commandText() const { return m_commandText; }
+    QVariantList trail() const { return m_trail; }
     int commandTimeoutMs() const { return m_commandTimeoutMs; }
     void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }
 
@@ -163,6 +174,7 @@ signals:
     // The link fell silent while a vehicle was on it, or came back.
     void linkLost();
     void linkRestored();
+    void trailChanged();
 
 private:
     void markData();
@@ -207,6 +219,8 @@ private:
     QString m_climbText;
     QString m_distanceUnitLabel = QStringLiteral("m");
     bool m_missionPaused = false;
+    QVariantList m_trail;
+    void extendTrail();
 
     // Commands waiting for an answer: COMMAND_LONG id -> action, with its deadline timer.
     struct Pending

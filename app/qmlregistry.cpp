@@ -37,12 +37,15 @@
 #include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/dragandupdateplan.h"
 #include "mission/pathcontroller.h"
 #include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/fileopenwrapper.h"
+#include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
@@ -180,6 +183,8 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(CorridorSurveyPlan);
+    SINGLETON(DragAndUpdatePlan);
     SINGLETON(GenerateCircularMission);
     SINGLETON(MissionHelper);
     SINGLETON(CrossGridSurvey);
@@ -214,6 +219,7 @@ void registerTypes()
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
     CREATABLE(MapWrapper);
     CREATABLE(AltitudeSetup);
+    CREATABLE(FileOpenWrapper);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");

@@ -14,6 +14,56 @@ function(vantrel_moc_rescan target srcs)
   endif()
 endfunction()
 
+# Which folders a folder may include from (besides itself and the generated MAVLink headers). base
+# is the bottom layer and uses nothing of ours; a folder without an entry is not checked. A new
+# dependency is a decision: add it here, or move the shared code to base/.
+set(VANTREL_INCLUDE_RULES
+  "base:"
+  "app:*"
+  "link:app,base,camera,mission,npnt,project,setup,sync"
+  "mavlink_rx:app,base,camera,link,npnt,setup,sync"
+  "logs:app,base"
+  "camera:base"
+  "npnt:base,link"
+  "cloud:base"
+  "sync:app,base"
+  # The planning and set-up folders still take shape; they may use each other and the shell.
+  "mission:*"
+  "survey:*"
+  "fence:*"
+  "project:*"
+  "setup:*")
+
+# Adds the build step that fails on an include the rules above forbid.
+function(vantrel_check_includes dir lib srcs)
+  set(rule "")
+  set(found FALSE)
+  foreach(r ${VANTREL_INCLUDE_RULES})
+    if(r MATCHES "^${dir}:(.*)$")
+      set(rule "${CMAKE_MATCH_1}")
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found OR rule STREQUAL "*")
+    return()
+  endif()
+  string(REPLACE "," ";" allowed "${rule}")
+  set(list ${CMAKE_BINARY_DIR}/includecheck/${dir}.sources)
+  file(WRITE ${list}.tmp "")
+  foreach(s ${srcs})
+    file(APPEND ${list}.tmp "${s}\n")
+  endforeach()
+  file(COPY_FILE ${list}.tmp ${list} ONLY_IF_DIFFERENT)
+  set(stamp ${CMAKE_BINARY_DIR}/includecheck/${dir}.ok)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DALLOWED=${allowed}" -DSOURCES=${list} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
+    DEPENDS ${srcs} ${list} ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
+    COMMENT "Checking the includes of ${dir}/" VERBATIM)
+  add_custom_target(${lib}_includes DEPENDS ${stamp})
+  add_dependencies(${lib} ${lib}_includes)
+endfunction()
+
 function(vantrel_subsystem dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -32,6 +82,7 @@ function(vantrel_subsystem dir)
   vantrel_moc_rescan(${lib} "${srcs}")
   target_link_libraries(${lib} PUBLIC vantrel_deps)
   add_dependencies(${lib} mavlink_gen)
+  vantrel_check_includes(${dir} ${lib} "${srcs}")
   set(VANTREL_OBJECT_LIBS ${VANTREL_OBJECT_LIBS} ${lib} PARENT_SCOPE)
 endfunction()
 

@@ -26,7 +26,12 @@ void sendCommandLong(uint16_t command, float param1, float param2, uint8_t confi
 
 } // namespace
 
-MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent) {}
+MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent)
+{
+    connect(&m_paramDownload, &ParameterDownload::listRequested, this, &MavlinkAdapter::requestParameterList);
+    connect(&m_paramDownload, &ParameterDownload::readRequested, this, &MavlinkAdapter::requestParameter);
+    connect(&m_paramDownload, &ParameterDownload::failed, this, &MavlinkAdapter::parameterDownloadFailed);
+}
 
 MavlinkAdapter *MavlinkAdapter::getInstance()
 {
@@ -51,13 +56,47 @@ void MavlinkAdapter::sendMavlinkMessage(QString paramName, float value, uint8_t 
 void MavlinkAdapter::refreshParameters()
 {
     qDebug() << "Refresh parameter send";
+    requestParameterList();
+    m_paramDownloadFlag = true;
+    m_paramDownload.start();
+}
+
+void MavlinkAdapter::requestParameterList()
+{
     mavlink_param_request_list_t req;
     std::memset(&req, 0, sizeof(req));
     req.target_system = 1;
     req.target_component = 0;
     mavlinkSend(mavlink_msg_param_request_list_encode_status, s_adapterTable.channel(0), kStationComponentId,
                 req);
-    m_paramDownloadFlag = true;
+}
+
+void MavlinkAdapter::requestParameter(int index)
+{
+    if (index < 0 || index > 0x7FFF) {
+        qDebug() << "MavlinkAdapter: parameter index" << index << "out of range";
+        return;
+    }
+    mavlink_param_request_read_t req;
+    std::memset(&req, 0, sizeof(req));
+    req.target_system = 1;
+    req.target_component = 1;
+    req.param_index = int16_t(index); // by index: the name stays empty
+    mavlinkSend(mavlink_msg_param_request_read_encode_status, s_adapterTable.channel(0), kStationComponentId,
+                req);
+}
+
+void MavlinkAdapter::setParamDownloadFlag(bool flag)
+{
+    m_paramDownloadFlag = flag;
+    if (!flag)
+        m_paramDownload.stop();
+}
+
+void MavlinkAdapter::parameterDownloadFailed(const QString &message)
+{
+    m_paramDownloadFlag = false;
+    emit MySerialPort::getInstance()->paramDownloadFailed(message);
 }
 
 void MavlinkAdapter::restoreParameters()
@@ -165,4 +204,48 @@ void MavlinkAdapter::clearGeoFenceAll()
 void MavlinkAdapter::clearMissionAll()
 {
     clearAll(MAV_MISSION_TYPE_MISSION);
+}
+
+bool MavlinkAdapter::writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, double rtlLong)
+{
+    for (const QGeoCoordinate &c : points)
+        qDebug() << "ListWriteTodevice : " << c;
+    if (points.size() + 1 > kMaxFencePoints) {
+        qDebug() << "MavlinkAdapter: fence of" << points.size() << "points refused, at most"
+                 << kMaxFencePoints - 1 << "fit with the return point";
+        return false;
+    }
+    m_fenceCordList = points;
+    qDebug() << "sending geofence to ardupilot " << points.size();
+    qDebug() << "GEofence RTL coord Lat " << rtlLat << ", Long" << rtlLong;
+    QGeoCoordinate returnPoint;
+    returnPoint.setLatitude(rtlLat);
+    returnPoint.setLongitude(rtlLong);
+    m_fenceCordList.prepend(returnPoint);
+    const int n = m_fenceCordList.size();
+    sendMavlinkMessage(QStringLiteral("FENCE_TOTAL"), float(n), 2);
+
+    for (int i = 0; i < n; ++i) {
+        const QGeoCoordinate &c = m_fenceCordList.at(i);
+        mavlink_fence_point_t point;
+        std::memset(&point, 0, sizeof(point));
+        point.target_system = 1;
+        point.target_component = 0;
+        point.idx = static_cast<uint8_t>(i);
+        point.count = static_cast<uint8_t>(n);
+        point.lat = static_cast<float>(c.latitude());
+        point.lng = static_cast<float>(c.longitude());
+        mavlinkSend(mavlink_msg_fence_point_encode_status, s_adapterTable.channel(0), kStationComponentId, point);
+        qDebug() << "Send geofene [" << i << "]Lat:" << c.latitude() << " Long:" << c.longitude();
+    }
+    for (int i = 0; i < n; ++i) {
+        mavlink_fence_fetch_point_t fetch;
+        std::memset(&fetch, 0, sizeof(fetch));
+        fetch.target_system = 1;
+        fetch.target_component = 0;
+        fetch.idx = static_cast<uint8_t>(i);
+        mavlinkSend(mavlink_msg_fence_fetch_point_encode_status, s_adapterTable.channel(0), kStationComponentId,
+                    fetch);
+    }
+    return true;
 }

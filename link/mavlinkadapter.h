@@ -1,6 +1,10 @@
 #ifndef MAVLINKADAPTER_H
 #define MAVLINKADAPTER_H
 
+#include "link/parameterdownload.h"
+
+#include <QGeoCoordinate>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -30,7 +34,14 @@ public:
     Q_INVOKABLE void setFenceCount(int count) { m_fenceCount = count; }
 
     bool getParamDownloadFlag() const { return m_paramDownloadFlag; }
-    void setParamDownloadFlag(bool flag) { m_paramDownloadFlag = flag; }
+    // Clearing the flag also ends the gap filling of the running download.
+    void setParamDownloadFlag(bool flag);
+    // Which values of the running full download arrived; re-requests lost ones (PARAM_VALUE handler).
+    ParameterDownload *parameterDownload() { return &m_paramDownload; }
+    // PARAM_REQUEST_LIST to the vehicle, without starting a new download.
+    void requestParameterList();
+    // PARAM_REQUEST_READ of one index of the vehicle's list.
+    void requestParameter(int index);
 
     // Stores the number after the last '#' of a status text (mission progress reports).
     Q_INVOKABLE void setLatestCommandCount(QString commandString);
@@ -42,14 +53,23 @@ public:
     void sendMissionAck();
     // Asks the vehicle to drop its whole fence (MISSION_CLEAR_ALL, mission type fence).
     Q_INVOKABLE void clearGeoFenceAll();
+    // Fence upload: the return point goes first, FENCE_TOTAL is set to the point count, then every
+    // FENCE_POINT and every FENCE_FETCH_POINT back to back. Indexes are 8-bit, so a fence of more
+    // than 255 points with its return point is refused (false, nothing sent).
+    Q_INVOKABLE bool writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, double rtlLong);
+    QList<QGeoCoordinate> fenceCordList() const { return m_fenceCordList; }
+    static constexpr int kMaxFencePoints = 255;
     // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
     Q_INVOKABLE void clearMissionAll();
 
 private:
+    void parameterDownloadFailed(const QString &message);
     void clearAll(uint8_t missionType);
 
     bool m_paramDownloadFlag = false;
+    ParameterDownload m_paramDownload;
     int m_fenceCount = 0;
+    QList<QGeoCoordinate> m_fenceCordList;
     int m_latestCommandCount = 0;
     int m_flightEndFlag = 0;
 };

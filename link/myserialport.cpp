@@ -522,6 +522,8 @@ void MySerialPort::closeSerialPort(int showPopup)
     qCDebug(lcLink) << "called from closeSerialPort";
     serialPortIsOpenFlag = false;
     m_paramCheckTimer->stop();
+    // No re-requests into a closed link.
+    MavlinkAdapter::getInstance()->parameterDownload()->stop();
     m_commLostTimer->stop();
 
     // Left existing and empty; a failed rewrite keeps the old file.
@@ -559,6 +561,7 @@ void MySerialPort::clearParameterDatabase()
 void MySerialPort::stopSupervisionTimers()
 {
     m_paramCheckTimer->stop();
+    MavlinkAdapter::getInstance()->parameterDownload()->stop();
     m_commLostTimer->stop();
 }
 

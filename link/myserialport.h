@@ -197,6 +197,8 @@ signals:
     void rssiStrength(int rssi);
     void rcPWMChannelSignal();
     void paramDownloadSuccessfully();
+    // A full download ended with values missing after its retries; the text is for the operator.
+    void paramDownloadFailed(QString message);
     void resendheartbeatSignal();
     void firmwareVersionReceived(QString val);
     void droneIdPropertyChanged(QString val);

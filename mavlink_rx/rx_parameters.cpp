@@ -1,4 +1,5 @@
-// PARAM_VALUE fills the parameter cache, drives the download progress and completes a full download;
+// PARAM_VALUE fills the parameter cache, drives the download progress (the share of the list stored)
+// and completes a full download once every index arrived;
 // PARAM_SET from the vehicle is decoded and dropped.
 
 #include "link/mavlinkadapter.h"
@@ -40,15 +41,19 @@ void MySerialPort::handleParamValue(const mavlink_message_t &message)
 
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
     if (adapter->getParamDownloadFlag()) {
-        if (index == count - 1) {
+        // Complete only when every index of the list arrived; lost values are asked for again.
+        ParameterDownload *download = adapter->parameterDownload();
+        if (!download->isRunning())
+            download->start();
+        if (download->received(index, count)) {
             m_progressBarValue = 1.0f;
             emit paramDownloadSuccessfully();
             VehicleTypeManager::getInstance()->setVehicleType();
             adapter->setParamDownloadFlag(false);
-        } else if (count > 0) {
-            m_progressBarValue = static_cast<float>(index + 1) / static_cast<float>(count);
+        } else if (download->expectedCount() > 0) {
+            m_progressBarValue = download->progress();
         }
-        // A count of 0 would divide by zero; the progress keeps its value.
+        // A count of 0 has no list to fill; the progress keeps its value.
     }
     emit paramUpdated(name, m_paramValue.param_value);
 }

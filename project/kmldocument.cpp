@@ -145,7 +145,9 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     QList<Point> points;
     QList<QGeoCoordinate> logged;
     for (const WaypointData &item : qAsConst(items)) {
-        points.append({number(item.getLatitude()), number(item.getLongitude()), number(item.getAltitude())});
+        // KML altitudes are metres, whatever unit the operator enters them in.
+        const QString metres = item.getAltitudeInMeters().isEmpty() ? item.getAltitude() : item.getAltitudeInMeters();
+        points.append({number(item.getLatitude()), number(item.getLongitude()), number(metres)});
         logged.append(QGeoCoordinate(points.last().lat, points.last().lon, points.last().alt));
     }
     qDebug() << "Geocoordinates list :" << logged;

@@ -1,6 +1,8 @@
 #ifndef PROJECTSTRUCTURE_H
 #define PROJECTSTRUCTURE_H
 
+#include "project/kmldocument.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -81,6 +83,10 @@ public:
     Q_INVOKABLE void loadSearchedPlans(QString text);
     Q_INVOKABLE void loadSearchedProjects(QString text);
 
+    // Writes the current plan's mission as <plan folder>/<planName>.kml and its fence as
+    // <planName>-Fence.kml; true when the mission file was written.
+    Q_INVOKABLE bool saveKMLFileIntoProject(QString planName);
+
     // Old project settings: 1 when the project's settings file is in the old (array) form.
     Q_INVOKABLE int checkVersion(QString generalSettingsFileName2);
     void readOldProjectGeneralSettingsFile(QString projectPath);
@@ -137,6 +143,7 @@ private:
 
     QString m_kmlFilePath;
     QString m_kmlFenceFilePath;
+    KmlDocument m_kmlDocument;
 };
 
 #endif // PROJECTSTRUCTURE_H

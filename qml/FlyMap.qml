@@ -4,7 +4,8 @@ import QtPositioning 5.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 
-// Map of the fly view: vehicle with its heading, home, spraying and camera markers. The geo-service
+// Map of the fly view: vehicle with its heading and flown trail, home, spraying and camera markers,
+// and a scale bar. The geo-service
 // plugin and its parameters are fixed when the map is created; without tiles (offline, or the
 // "itemsoverlay" plugin) the items are still drawn over the plain background.
 Item {
@@ -24,6 +25,11 @@ Item {
     property real homeLongitude: 0
     // The map follows the vehicle until the operator pans it.
     property bool followVehicle: true
+    // Flown positions (coordinates), oldest first.
+    property var trail: []
+    // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
+    property var scaleSource: null
+    readonly property alias scaleBarItem: scaleBar
 
     // Upper bound of each marker list, so a long flight cannot grow them without end.
     property int maxMarkers: 2000
@@ -92,12 +98,62 @@ Item {
         mapLoader.active = true
     }
 
+    // Scale of the map at its lower left corner, where the bar is drawn.
+    Item {
+        id: scaleBar
+        objectName: "scaleBar"
+        property int maxPixels: 160
+        property int barPixels: 0
+        property string text: ""
+        z: 20
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.bottomMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
+        width: Math.max(barPixels, scaleLabel.implicitWidth)
+        height: scaleLabel.implicitHeight + 8
+        visible: barPixels > 0
+
+        function update() {
+            var m = root.map
+            if (!m || !root.scaleSource || m.width <= maxPixels || m.height <= 0) {
+                barPixels = 0
+                return
+            }
+            var y = m.height - height - anchors.bottomMargin
+            var a = m.toCoordinate(Qt.point(anchors.leftMargin, y), false)
+            var b = m.toCoordinate(Qt.point(anchors.leftMargin + maxPixels, y), false)
+            var bar = a.isValid && b.isValid ? root.scaleSource.scaleBar(a.distanceTo(b) / maxPixels, maxPixels) : ({})
+            barPixels = bar.pixels !== undefined ? bar.pixels : 0
+            text = bar.text !== undefined ? bar.text : ""
+        }
+
+        Text {
+            id: scaleLabel
+            objectName: "scaleText"
+            text: scaleBar.text
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            font.bold: true
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: scaleBar.barPixels
+            height: 4
+            color: StyleGlobalConsts.getTextPrimaryColor()
+            border.color: StyleGlobalConsts.whiteColor()
+        }
+    }
+
     Loader {
         id: mapLoader
         anchors.fill: parent
         active: false
         // Not in the map's own onCompleted: the loader's item, which follow() reads, is set later.
-        onLoaded: d.follow()
+        onLoaded: {
+            d.follow()
+            scaleBar.update()
+        }
         sourceComponent: Map {
             id: map
             objectName: "flyMap"
@@ -114,6 +170,18 @@ Item {
                     root.followVehicle = false
                 }
             }
+
+            MapPolyline {
+                objectName: "trail"
+                line.width: 3
+                line.color: "#F7941D"
+                opacity: 0.8
+                path: root.trail
+            }
+
+            onZoomLevelChanged: scaleBar.update()
+            onCenterChanged: scaleBar.update()
+            onWidthChanged: scaleBar.update()
 
             MapItemView {
                 model: sprayModel

@@ -190,6 +190,9 @@ FocusScope {
         function onCommLinkError() {
             root.report(root.text("emptyParameters"))
         }
+        function onParamDownloadFailed(message) {
+            root.report(message)
+        }
     }
 
     Connections {

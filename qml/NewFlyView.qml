@@ -30,7 +30,8 @@ Item {
     property int telemetryIntervalMs: 100
     property int slowIntervalMs: 1000
     property string mapPluginName: mapSettings.mapPlugin
-    property var mapPluginParameters: parseParameters(mapSettings.mapPluginParameters)
+    property var mapPluginParameters: withOfflineTiles(parseParameters(mapSettings.mapPluginParameters),
+                                                       mapSettings.offlineTileFolder)
     property int takeOffDelaySeconds: 3
     // Spraying markers closer than this to the previous one are not added.
     property real sprayMarkerSpacing: 1.0
@@ -95,6 +96,13 @@ Item {
         }
         console.warn("NewFlyView: map plugin parameters are not a JSON object; none used")
         return ({})
+    }
+
+    // A field laptop without internet: Qt's osm plugin reads tiles from this folder.
+    function withOfflineTiles(parameters, folder) {
+        if (folder && folder.length > 0 && parameters["osm.mapping.offline.directory"] === undefined)
+            parameters["osm.mapping.offline.directory"] = folder
+        return parameters
     }
 
     // ---- Reading the backends ----
@@ -214,6 +222,8 @@ Item {
         property string mapPlugin: "osm"
         // JSON object of plugin parameter names and values.
         property string mapPluginParameters: ""
+        // Folder of offline map tiles for the osm plugin; empty: none.
+        property string offlineTileFolder: ""
     }
 
     Timer {
@@ -296,6 +306,8 @@ Item {
         homeValid: root.homeValid
         homeLatitude: presenter.homeLatitude
         homeLongitude: presenter.homeLongitude
+        trail: presenter.trail
+        scaleSource: presenter
     }
 
     FlyInstrumentPanel {

@@ -138,11 +138,11 @@ QList<QGeoCoordinate> RunGeoIntersection::geoIntersectionPoint(QList<QGeoCoordin
     m_intersectionPolygon = polygonList;
     // The inset depends only on the polygon, so one lane generation computes it once.
     if (m_insetRing.isEmpty() || m_insetSource != polygonList) {
-        m_insetSource = polygonList;
         m_insetRing = insetPolygon(polygonList);
         if (!m_insetRing.isEmpty())
             m_insetRing.append(m_insetRing.first());
     }
+    m_insetSource = polygonList;
     const QList<QGeoCoordinate> crossings = crossingsWithRing(makeArc(pair(c1), pair(c2)), m_insetRing);
     return waypointsSorting(crossings, c1);
 }

@@ -5,10 +5,13 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/evenoddpolygon.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 QList<QList<QGeoCoordinate>> obstacleRings()
@@ -64,10 +67,17 @@ QList<QGeoCoordinate> SurveyPatternCreator::shortestPathFinderAlongObs(QList<QGe
         m_backwardIndexPath.append(index1);
         m_forwardIndexPath.append(index1);
     } else {
+        // edge[k] is the length from vertex k to vertex k + 1 (the last to vertex 0).
+        if (m_edgeLengthSource != obsVertexes || m_edgeLengths.size() != n) {
+            m_edgeLengths.resize(n);
+            for (int k = 0; k < n; ++k)
+                m_edgeLengths[k] = SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(k == n - 1 ? 0 : k + 1));
+        }
+        m_edgeLengthSource = obsVertexes;
         double sum = 0;
         for (int k = index1; k != index2;) {
             const int prev = k == 0 ? n - 1 : k - 1;
-            sum += SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(prev));
+            sum += m_edgeLengths.at(prev);
             m_backwardIndexPath.append(k);
             k = prev;
         }
@@ -75,7 +85,7 @@ QList<QGeoCoordinate> SurveyPatternCreator::shortestPathFinderAlongObs(QList<QGe
         double total = 0;
         for (int k = index1; k != index2;) {
             const int next = k == n - 1 ? 0 : k + 1;
-            total += SurveyGeo::distance(obsVertexes.at(k), obsVertexes.at(next));
+            total += m_edgeLengths.at(k);
             m_forwardIndexPath.append(k);
             k = next;
         }
@@ -122,6 +132,79 @@ QList<QGeoCoordinate> SurveyPatternCreator::detourAlongPolygon(const QList<QGeoC
     return calcPathLength(path1) < calcPathLength(path2) ? path1 : path2;
 }
 
+QList<QGeoCoordinate> SurveyPatternCreator::clearanceRing(const QList<QGeoCoordinate> &ring, int index) const
+{
+    Q_UNUSED(index)
+    if (ring.size() < 4)
+        return {};
+    const int n = ring.size() - 1;
+    const EvenOddPolygon outline(ring);
+    QList<QGeoCoordinate> result;
+    for (int i = 0; i < n; ++i) {
+        const QGeoCoordinate &v = ring.at(i);
+        const QGeoCoordinate p = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, ring.at((i + n - 1) % n)));
+        const QGeoCoordinate q = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, ring.at((i + 1) % n)));
+        const QGeoCoordinate m = SurveyGeo::midpoint(p, q);
+        const double c = SurveyGeo::bearing(v, m);
+        result.append(SurveyGeo::destination(v, 1, outline.contains(m) ? c + 180 : c));
+    }
+    result.append(result.first());
+    return result;
+}
+
+QList<QGeoCoordinate> SurveyPatternCreator::detourAroundObstacle(const QList<QGeoCoordinate> &clearance,
+                                                                 const QGeoCoordinate &a, const QGeoCoordinate &b) const
+{
+    struct Crossing {
+        QGeoCoordinate point;
+        int edge; // from vertex edge to vertex edge + 1
+        double along;
+    };
+    using namespace GeoVector;
+    const GeoArc leg = makeArc({a.latitude(), a.longitude()}, {b.latitude(), b.longitude()});
+    QList<Crossing> crossings;
+    for (int e = 1; e < clearance.size(); ++e) {
+        const GeoArc edge = makeArc({clearance.at(e - 1).latitude(), clearance.at(e - 1).longitude()},
+                                    {clearance.at(e).latitude(), clearance.at(e).longitude()});
+        if (arcsIntersect(leg, edge)) {
+            const LatLonPair p = arcIntersectionPoint(leg, edge);
+            const QGeoCoordinate point = SurveyGeo::latLonOnly(p.latitude, p.longitude);
+            crossings.append({point, e - 1, SurveyGeo::distance(a, point)});
+        }
+    }
+    if (crossings.size() < 2)
+        return {};
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const Crossing &x, const Crossing &y) { return x.along < y.along; });
+    const Crossing in = crossings.first();
+    const Crossing out = crossings.last();
+    const int n = clearance.size() - 1;
+    QList<QGeoCoordinate> forward;
+    QList<QGeoCoordinate> backward;
+    if (in.edge != out.edge) {
+        for (int k = (in.edge + 1) % n;; k = (k + 1) % n) {
+            forward.append(clearance.at(k));
+            if (k == out.edge)
+                break;
+        }
+        for (int k = in.edge;; k = (k + n - 1) % n) {
+            backward.append(clearance.at(k));
+            if (k == (out.edge + 1) % n)
+                break;
+        }
+    }
+    auto length = [this, &in, &out](const QList<QGeoCoordinate> &way) {
+        QList<QGeoCoordinate> full{in.point};
+        full.append(way);
+        full.append(out.point);
+        return calcPathLength(full);
+    };
+    QList<QGeoCoordinate> detour{in.point};
+    detour.append(length(forward) < length(backward) ? forward : backward);
+    detour.append(out.point);
+    return detour;
+}
+
 void SurveyPatternCreator::arrangeWaypoints()
 {
     m_workingList.clear();
@@ -130,6 +213,7 @@ void SurveyPatternCreator::arrangeWaypoints()
     m_coordTypeList.clear();
     m_workingList = m_lanePointList;
     m_surveyWaypointList.clear();
+    m_obstacleDetourPoints.clear();
     if (m_workingList.isEmpty())
         return;
 
@@ -164,6 +248,15 @@ void SurveyPatternCreator::arrangeWaypoints()
         for (int i = 0; i < obstacles.size(); ++i) {
             if (!chainIntersects(obstacles.at(i), a, b))
                 continue;
+            // Around the obstacle outside it: in where the leg meets its clearance ring, along
+            // the ring the shorter way, out where the leg leaves it; the lane resumes there.
+            const QList<QGeoCoordinate> around = detourAroundObstacle(clearanceRing(obstacles.at(i), i), a, b);
+            if (!around.isEmpty()) {
+                for (int p = 0; p < around.size(); ++p)
+                    append(around.at(p), p == around.size() - 1 ? 1 : 0);
+                m_obstacleDetourPoints.append(around);
+                continue;
+            }
             if (!obstacleInsetReady.at(i)) {
                 obstacleInsets[i] = geo->insetObstacleOutline(obstacles.at(i), i);
                 obstacleInsetReady[i] = true;

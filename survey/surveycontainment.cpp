@@ -21,9 +21,20 @@ int fenceModelCount()
 }
 } // namespace
 
+const EvenOddPolygon &SurveyPatternCreator::fenceTest()
+{
+    if (!m_fenceTestReady || m_fenceTestSource != m_fenceCoordinateList) {
+        m_fenceTest = EvenOddPolygon(m_fenceCoordinateList);
+        m_fenceTestReady = true;
+    }
+    // Sharing the list makes the next comparison a pointer check.
+    m_fenceTestSource = m_fenceCoordinateList;
+    return m_fenceTest;
+}
+
 bool SurveyPatternCreator::checkWaypointsPresentInPolygon(QGeoCoordinate point)
 {
-    return EvenOddPolygon(m_fenceCoordinateList).contains(point);
+    return fenceTest().contains(point);
 }
 
 // The fence as the first n rows of the generation's fence copy, n counted by the fence model.
@@ -52,7 +63,7 @@ bool SurveyPatternCreator::checkObstaclePresentInPolygon()
     const QList<QList<QGeoCoordinate>> obstacles = obstacleModel().obstacleList();
     if (obstacles.isEmpty())
         return true;
-    const EvenOddPolygon fence(m_fenceCoordinateList);
+    const EvenOddPolygon &fence = fenceTest();
     for (const QList<QGeoCoordinate> &ring : obstacles) {
         for (const QGeoCoordinate &point : ring) {
             if (!fence.contains(point))
@@ -110,7 +121,7 @@ bool SurveyPatternCreator::isPointInActualPolygon(QGeoCoordinate source, QGeoCoo
     takeSegmentSamples(source, dest);
     if (m_sampleList.isEmpty())
         return true;
-    const EvenOddPolygon fence(m_fenceCoordinateList);
+    const EvenOddPolygon &fence = fenceTest();
     for (const QGeoCoordinate &sample : qAsConst(m_sampleList)) {
         if (!fence.contains(sample))
             return false;
@@ -173,7 +184,7 @@ bool SurveyPatternCreator::removePointOutsideActualPolygon()
     m_insidePolygonPointList = m_lanePointList;
     if (m_lanePointList.isEmpty())
         return false;
-    const EvenOddPolygon fence(m_fenceCoordinateList);
+    const EvenOddPolygon &fence = fenceTest();
     QList<QGeoCoordinate> kept;
     bool last = false;
     for (const QGeoCoordinate &point : qAsConst(m_lanePointList)) {

@@ -61,9 +61,8 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
     creator->calcOuterFencePolygonSurveyPatternWaypoints(turnAroundAngle, startPt);
     if (copter && spraying)
         creator->calcTurnDistance(d);
-    // Every plan that has obstacles gets the points where its legs meet their outlines.
-    if (!context->m_obstaclePolygon.obstacleList().isEmpty())
-        creator->setLanePointList(RunGeoIntersection::getInstance()->insertObstacleCrossings(creator->lanePointList()));
+    // Legs that cross an obstacle are routed round it by the plan finishing, for every plan
+    // type: points on the obstacle's inset outline would lie inside the obstacle.
     GetPolygonWithOffset(creator->fenceCoordinateList());
     creator->automaticPlanGeneration();
     if (copter && !spraying) {

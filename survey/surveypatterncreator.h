@@ -1,6 +1,7 @@
 #ifndef SURVEYPATTERNCREATOR_H
 #define SURVEYPATTERNCREATOR_H
 
+#include "base/evenoddpolygon.h"
 #include "fence/geofencedata.h"
 
 #include <QGeoCoordinate>
@@ -125,6 +126,14 @@ public:
     Q_INVOKABLE QList<QGeoCoordinate> shortestPathFinderAlongPolyCoord(int index1, int index2);
     Q_INVOKABLE void arrangeUnvisitedWp(QList<QGeoCoordinate> unvisitedList);
     Q_INVOKABLE void plotPointsBetweenCoord(QGeoCoordinate from, QGeoCoordinate to);
+    // The obstacle ring (closed) with every vertex moved 1 m outward, closed again.
+    QList<QGeoCoordinate> clearanceRing(const QList<QGeoCoordinate> &ring, int index) const;
+    // Where a->b enters and leaves the clearance ring, with the way round it between the two,
+    // the shorter way; empty when the leg does not pass through the ring.
+    QList<QGeoCoordinate> detourAroundObstacle(const QList<QGeoCoordinate> &clearance, const QGeoCoordinate &a,
+                                               const QGeoCoordinate &b) const;
+    // Points of the finished plan on an obstacle's clearance ring: lane-end moves leave them.
+    QList<QGeoCoordinate> obstacleDetourPoints() const { return m_obstacleDetourPoints; }
     QList<QGeoCoordinate> detourAlongPolygon(const QList<QGeoCoordinate> &polygon, const QGeoCoordinate &a,
                                              const QGeoCoordinate &b);
     QList<int> arrangedCoordTypeList() const { return m_arrangedCoordTypeList; }
@@ -242,6 +251,15 @@ private:
     QList<int> m_arrangedCoordTypeList;
     QList<QList<QGeoCoordinate>> m_acceptedPathList;
     QList<QList<QGeoCoordinate>> m_acceptedPathCopyList;
+    QList<QGeoCoordinate> m_obstacleDetourPoints;
+    // The fence test and the edge lengths of the last polygon walked round, kept while their
+    // polygon stays the same: one generation tests thousands of points against one fence.
+    EvenOddPolygon m_fenceTest;
+    QList<QGeoCoordinate> m_fenceTestSource;
+    bool m_fenceTestReady = false;
+    QVector<double> m_edgeLengths;
+    QList<QGeoCoordinate> m_edgeLengthSource;
+    const EvenOddPolygon &fenceTest();
 
     void takeSegmentSamples(const QGeoCoordinate &source, const QGeoCoordinate &dest);
     QList<QGeoCoordinate> fenceRowPolygon() const;

@@ -31,6 +31,9 @@ void SurveyPatternCreator::calcTurnDistance(double dist)
     // Moves the point twice by q; for spraying a move that would leave the fence is not made
     // and stops the moves of this leg.
     auto moveTwice = [this, q, spraying](QGeoCoordinate &point, double bearing) {
+        // A lane cut short by an obstacle keeps its ends at the obstacle's clearance ring.
+        if (m_obstacleDetourPoints.contains(point))
+            return true;
         for (int m = 0; m < 2; ++m) {
             const QGeoCoordinate moved = SurveyGeo::destination(point, q, bearing);
             if (spraying && !checkWaypointsPresentInPolygon(moved))
@@ -114,7 +117,7 @@ void SurveyPatternCreator::applyOvershootLeadIn()
                 double t = SurveyGeo::bearing(points.at(j - 1), points.at(j));
                 if (SurveyGeo::roundedBearing(t) == 360)
                     t = 0;
-                if (SurveyGeo::roundedBearing(t) == o)
+                if (SurveyGeo::roundedBearing(t) == o && !m_obstacleDetourPoints.contains(points.at(j)))
                     points[j] = SurveyGeo::destination(points.at(j), h, t);
             }
         } else {
@@ -122,7 +125,7 @@ void SurveyPatternCreator::applyOvershootLeadIn()
                 double t = SurveyGeo::bearing(points.at(j), points.at(j - 1));
                 if (SurveyGeo::roundedBearing(t) == 360)
                     t = 0;
-                if (SurveyGeo::roundedBearing(t) == o)
+                if (SurveyGeo::roundedBearing(t) == o && !m_obstacleDetourPoints.contains(points.at(j - 1)))
                     points[j - 1] = SurveyGeo::destination(points.at(j - 1), h, t);
             }
         }

@@ -9,8 +9,10 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
 #include "linkfixture.h"
 
+#include <QGeoCoordinate>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -41,6 +43,10 @@ private slots:
     void answerText();
     void selectableModes();
 
+    void scaleBar_data();
+    void scaleBar();
+    void trailFollowsTheVehicle();
+    void modeTableFollowsHeartbeatType();
     void commandAnswer_data();
     void commandAnswer();
     void gatingFollowsArming();
@@ -189,6 +195,87 @@ void TestFlyViewPresenter::selectableModes()
     for (const char *hidden : {"RESEVED", "INITIALISING", "AVOID_ADSB"})
         QVERIFY2(!plane.contains(hidden), hidden);
     QVERIFY(plane.contains("QRTL"));
+}
+
+void TestFlyViewPresenter::scaleBar_data()
+{
+    QTest::addColumn<double>("metresPerPixel");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("text");
+    // 160 px at most.
+    QTest::newRow("zoom 17") << 0.8 << 125 << "100 m";
+    QTest::newRow("just fits 200") << 1.25 << 160 << "200 m";
+    QTest::newRow("kilometres") << 40.0 << 125 << "5 km";
+    QTest::newRow("close") << 0.01 << 100 << "1 m";
+    QTest::newRow("unknown") << 0.0 << 0 << "";
+}
+
+void TestFlyViewPresenter::scaleBar()
+{
+    QFETCH(double, metresPerPixel);
+    QFETCH(int, pixels);
+    QFETCH(QString, text);
+    FlyViewPresenter presenter;
+    const QVariantMap bar = presenter.scaleBar(metresPerPixel, 160);
+    QCOMPARE(bar.value("pixels").toInt(), pixels);
+    QCOMPARE(bar.value("text").toString(), text);
+}
+
+void TestFlyViewPresenter::trailFollowsTheVehicle()
+{
+    FlyViewPresenter presenter;
+    auto at = [&](double latitude) {
+        mavlink_gps_raw_int_t gps{};
+        gps.lat = int32_t(latitude * 1e7);
+        gps.lon = 85455940;
+        gps.fix_type = 3;
+        gps.satellites_visible = 10;
+        m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+        return QTest::qWaitFor([&] { return std::fabs(UIUpdater::getInstance()->getGPSLatitudeValue() - latitude) < 1e-8; }, 3000);
+    };
+    QVERIFY(at(47.39));
+    presenter.refresh();
+    const int start = presenter.trail().size();
+    QVERIFY(start >= 1);
+    QVERIFY(at(47.390005)); // 0.56 m on: too close for a new point
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), start);
+    QVERIFY(at(47.39003)); // 3.3 m from the last point
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), start + 1);
+    QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+}
+
+// Another vehicle on the same link: its heartbeat's type brings its own mode names.
+void TestFlyViewPresenter::modeTableFollowsHeartbeatType()
+{
+    VehicleTypeManager *types = VehicleTypeManager::getInstance();
+    types->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QCOMPARE(presenter.flightMode(), QStringLiteral("LOITER"));
+    QVERIFY(presenter.modeList().contains("POS HOLD"));
+
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    const FakeVehicle::Heartbeat copter = hb;
+    hb.type = MAV_TYPE_FIXED_WING;
+    hb.customMode = 0;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("Plane"));
+    QTRY_COMPARE((presenter.refresh(), presenter.flightMode()), QStringLiteral("MANUAL"));
+    QVERIFY(presenter.modeList().contains("FBW A"));
+    QVERIFY(!presenter.modeList().contains("POS HOLD"));
+
+    // A VTOL heartbeat on a plane changes nothing: both share the plane's modes.
+    hb.type = MAV_TYPE_VTOL_TILTROTOR;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    m_vehicle.setHeartbeat(copter);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("QuadCopter"));
+    QTRY_COMPARE((presenter.refresh(), presenter.flightMode()), QStringLiteral("LOITER"));
+    types->setVehicleTypeFromMissionStat(QString());
 }
 
 void TestFlyViewPresenter::commandAnswer_data()

@@ -162,16 +162,16 @@ void TestParamStream::onlyTheAutopilotIsStored()
     QFETCH(int, sysid);
     QFETCH(int, compid);
     QFETCH(bool, stored);
-    feed("AUTOPILOT_P", 5.0f, 20, 2);
+    feed("AUTOPILOT_P", 5.0f, 20, 0);
     MavFrames::Options opt;
     opt.sysid = uint8_t(sysid);
     opt.compid = uint8_t(compid);
     QSignalSpy updated(link(), &MySerialPort::paramUpdated);
-    MavlinkAdapter::getInstance()->setParamDownloadFlag(true);
-    feed(QByteArray("CAM_P"), 9.0f, 9, 3, 2, opt);
-    QCOMPARE(link()->m_paramNameMap.value(2), stored ? QString("CAM_P") : QString("AUTOPILOT_P"));
+    MavlinkAdapter::getInstance()->refreshParameters();
+    feed(QByteArray("CAM_P"), 9.0f, 9, 1, 0, opt);
+    QCOMPARE(link()->m_paramNameMap.value(0), stored ? QString("CAM_P") : QString("AUTOPILOT_P"));
     QCOMPARE(updated.count(), stored ? 1 : 0);
-    // A foreign list's last index does not complete the autopilot's download.
+    // A foreign one-value list does not complete the autopilot's download.
     QCOMPARE(MavlinkAdapter::getInstance()->getParamDownloadFlag(), !stored);
 }
 
@@ -182,17 +182,26 @@ void TestParamStream::downloadProgressAndCompletion()
     MavlinkAdapter::getInstance()->refreshParameters();
     QVERIFY(MavlinkAdapter::getInstance()->getParamDownloadFlag());
 
+    // The progress is the share stored, whatever the order.
     feed("P0", 0.0f, 4, 0);
     QCOMPARE(link()->updateProgressBarValue(), 0.25f);
     feed("P2", 2.0f, 4, 2);
+    QCOMPARE(link()->updateProgressBarValue(), 0.5f);
+    // The last index with index 1 still missing completes nothing.
+    feed("P3", 3.0f, 4, 3);
     QCOMPARE(link()->updateProgressBarValue(), 0.75f);
     QCOMPARE(done.count(), 0);
-    // The last index completes even though index 1 never came.
+    QVERIFY(MavlinkAdapter::getInstance()->getParamDownloadFlag());
+    // A repeated value does not count twice.
     feed("P3", 3.0f, 4, 3);
+    QCOMPARE(link()->updateProgressBarValue(), 0.75f);
+    // The missing value completes it.
+    feed("P1", 1.0f, 4, 1);
     QCOMPARE(link()->updateProgressBarValue(), 1.0f);
     QCOMPARE(done.count(), 1);
     QCOMPARE(typeChanged.count(), 1);
     QVERIFY(!MavlinkAdapter::getInstance()->getParamDownloadFlag());
+    QVERIFY(!MavlinkAdapter::getInstance()->parameterDownload()->isRunning());
 
     // Late values are stored and announced; nothing completes again.
     QSignalSpy updated(link(), &MySerialPort::paramUpdated);
@@ -203,9 +212,13 @@ void TestParamStream::downloadProgressAndCompletion()
     QCOMPARE(done.count(), 1);
     checkKeys({0, 1, 2, 3});
 
-    // Only a new request makes another completion possible.
+    // A new request counts from nothing, even with the cache still full.
     MavlinkAdapter::getInstance()->refreshParameters();
     feed("P3", 3.0f, 4, 3);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(link()->updateProgressBarValue(), 0.25f);
+    for (int i = 0; i < 3; ++i)
+        feed(QStringLiteral("P%1").arg(i), float(i), 4, uint16_t(i));
     QCOMPARE(done.count(), 2);
     QCOMPARE(typeChanged.count(), 2);
 
@@ -228,13 +241,14 @@ void TestParamStream::completionOrder()
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, ctx.get(), [&] {
         order << QStringLiteral("type flag=%1").arg(MavlinkAdapter::getInstance()->getParamDownloadFlag());
     });
+    MavlinkAdapter::getInstance()->refreshParameters();
+    feed("FIRST", 1.0f, 2, 0);
     connect(link(), &MySerialPort::paramUpdated, ctx.get(), [&](QString name, float) {
         order << QStringLiteral("updated %1 flag=%2 progress=%3")
                      .arg(name)
                      .arg(MavlinkAdapter::getInstance()->getParamDownloadFlag())
                      .arg(link()->updateProgressBarValue());
     });
-    MavlinkAdapter::getInstance()->refreshParameters();
     feed("LAST", 7.0f, 2, 1);
     QCOMPARE(order, QStringList({"done flag=1 value=7", "type flag=1", "updated LAST flag=0 progress=1"}));
 }
@@ -243,32 +257,40 @@ void TestParamStream::oddIndicesDuringDownload()
 {
     QSignalSpy done(link(), &MySerialPort::paramDownloadSuccessfully);
     MavlinkAdapter::getInstance()->refreshParameters();
+    // An index outside the list is kept in the cache but fills no place of the list.
     feed("FAR", 1.0f, 10, 65535);
-    QVERIFY(link()->updateProgressBarValue() > 1.0f);
+    QCOMPARE(link()->updateProgressBarValue(), 0.0f);
     QCOMPARE(done.count(), 0);
     QVERIFY(MavlinkAdapter::getInstance()->getParamDownloadFlag());
     QCOMPARE(link()->m_paramNameMap.value(65535), QString("FAR"));
+    QCOMPARE(MavlinkAdapter::getInstance()->parameterDownload()->storedCount(), 0);
 
-    // A count of 0 has no last index and no defined fraction: the progress keeps its value.
+    // A count of 0 has no list: the progress keeps its value.
     feed("A", 1.0f, 10, 4);
-    QCOMPARE(link()->updateProgressBarValue(), 0.5f);
+    QCOMPARE(link()->updateProgressBarValue(), 0.1f);
     feed("ZERO", 1.0f, 0, 0);
-    QCOMPARE(link()->updateProgressBarValue(), 0.5f);
+    QCOMPARE(link()->updateProgressBarValue(), 0.1f);
     QCOMPARE(done.count(), 0);
     QVERIFY(MavlinkAdapter::getInstance()->getParamDownloadFlag());
+
+    // A list whose count changes starts over: the old count's values belong to another list.
+    feed("B", 1.0f, 2, 0);
+    QCOMPARE(link()->updateProgressBarValue(), 0.5f);
+    feed("C", 1.0f, 2, 1);
+    QCOMPARE(done.count(), 1);
 }
 
 void TestParamStream::outsideDownloadProgressStays()
 {
     MavlinkAdapter::getInstance()->refreshParameters();
     feed("X", 1.0f, 8, 1);
-    QCOMPARE(link()->updateProgressBarValue(), 0.25f);
+    QCOMPARE(link()->updateProgressBarValue(), 0.125f);
     MavlinkAdapter::getInstance()->setParamDownloadFlag(false);
     link()->setSerialPortParamFlag(0);
     QSignalSpy updated(link(), &MySerialPort::paramUpdated);
     QSignalSpy done(link(), &MySerialPort::paramDownloadSuccessfully);
     feed("Y", 1.0f, 8, 7);
-    QCOMPARE(link()->updateProgressBarValue(), 0.25f);
+    QCOMPARE(link()->updateProgressBarValue(), 0.125f);
     QCOMPARE(link()->getSerialPortParamFlag(), 1);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(done.count(), 0);

@@ -76,6 +76,7 @@ private slots:
     void emptyListsWriteNothing();
     void unwritablePath();
     void exportedMissionReadsBack();
+    void altitudesInMetres();
     void globeProgramFile();
     void ringOrientation();
     void polygonTuples_data();
@@ -162,6 +163,18 @@ void TestKmlDocument::exportedMissionReadsBack()
     QVERIFY(kml.readPathFromFile("m.kml", path));
     QVERIFY(kml.isLineStringLoaded());
     QCOMPARE(path, QList<QGeoCoordinate>({QGeoCoordinate(12.5, 77.25, 30), QGeoCoordinate(12.6, 77.35, 40)}));
+}
+
+// A row entered in feet carries its metre copy, which the file holds.
+void TestKmlDocument::altitudesInMetres()
+{
+    WaypointData feet = waypoint("12.5", "77.25", "0", "5");
+    feet.setAltitude("100", 1);
+    KmlDocument kml;
+    QVERIFY(kml.saveMissionToFile({feet}, "m.kml"));
+    QList<QGeoCoordinate> path;
+    QVERIFY(kml.readPathFromFile("m.kml", path));
+    QCOMPARE(path.value(0).altitude(), 30.48);
 }
 
 // A file as a desktop globe program writes it: styles, a folder with a polygon and a track,

@@ -30,4 +30,20 @@ inline QString openTcpLink(MySerialPort *link, FakeVehicle &vehicle, int heartbe
     return QString();
 }
 
+// The same open through a relay on loopback listening at relayPort (for example a LossyProxy that
+// forwards to the vehicle's TCP port).
+inline QString openTcpLinkVia(MySerialPort *link, FakeVehicle &vehicle, quint16 relayPort, int heartbeatMs = 500)
+{
+    link->setInterFace(INTERFACE_TCP);
+    link->setHostAddr(QStringLiteral("127.0.0.1"));
+    link->setHostPort(relayPort);
+    link->openSerialPort();
+    if (!link->isSerialPortOpen())
+        return QStringLiteral("link did not open");
+    if (!vehicle.waitForTcpClient())
+        return QStringLiteral("station never reached the vehicle");
+    vehicle.startHeartbeat(heartbeatMs);
+    return QString();
+}
+
 #endif // LINKFIXTURE_H

@@ -162,6 +162,12 @@ void TestSurveyContainment::lanePointFilters()
     QCOMPARE(creator.insidePolygonPointList(), QList<QGeoCoordinate>{a});
     creator.setLanePointList({});
     QVERIFY(!creator.removePointOutsideActualPolygon());
+    // A changed fence is tested as it is now.
+    QVERIFY(creator.checkWaypointsPresentInPolygon(a));
+    creator.setFenceCoordinateList(SurveyFixture::rectangle(kCentre, 40, 40));
+    QVERIFY(!creator.checkWaypointsPresentInPolygon(a));
+    QVERIFY(creator.checkWaypointsPresentInPolygon(kCentre));
+    useSquareFence(creator);
 
     creator.setLanePointList({a, kCentre, c});
     QVERIFY(creator.checkPointIsInsideObstaclePolygon());

@@ -1,0 +1,117 @@
+// Survey generation: the whole driver on large fences, and the crossing tests it is built on.
+//
+// Run: build/bench/bench_survey (QT_QPA_PLATFORM defaults to offscreen).
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "mission/missionhelper.h"
+#include "survey/rungeointersection.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+const QGeoCoordinate kCentre(12.97, 77.59);
+
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// A wavy field about 2 km across with `n` vertices.
+QList<QGeoCoordinate> field(int n)
+{
+    QList<QGeoCoordinate> vertices;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 360.0 * i / n;
+        const double radius = 950 + 50 * std::sin(7 * angle * M_PI / 180);
+        vertices.append(MissionHelper::getInstance()->calcDestinationGeocoordFromHeading(kCentre, radius, angle));
+    }
+    return vertices;
+}
+
+QList<QGeoCoordinate> square(const QGeoCoordinate &centre, double half)
+{
+    MissionHelper *geo = MissionHelper::getInstance();
+    QList<QGeoCoordinate> ring;
+    for (double bearing : {225.0, 315.0, 45.0, 135.0})
+        ring.append(geo->calcDestinationGeocoordFromHeading(centre, half * std::sqrt(2.0), bearing));
+    ring.append(ring.first());
+    return ring;
+}
+
+void setUp(int vertices, int obstacles)
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    GeoFencePolygon &fence = context->m_geoFencePolygon;
+    fence.clearGeoFenceRows();
+    for (const QGeoCoordinate &v : field(vertices))
+        fence.addGeoFenceAsset(v, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("bench"));
+    QList<QList<QGeoCoordinate>> rings;
+    MissionHelper *geo = MissionHelper::getInstance();
+    for (int i = 0; i < obstacles; ++i)
+        rings.append(square(geo->calcDestinationGeocoordFromHeading(kCentre, 300, 120.0 * i), 40));
+    context->m_obstaclePolygon.setObstacleList(rings);
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(1);
+    settings->setVehicleTypeFromMissionStat(QStringLiteral("Plane"));
+    SurveyPatternCreator::getInstance()->setImageFootprint(10, 20);
+}
+
+void BM_CreateSurveyPattern(benchmark::State &state)
+{
+    setUp(int(state.range(0)), int(state.range(1)));
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    for (auto _ : state)
+        controller->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+    state.counters["plan_points"] = SurveyPatternCreator::getInstance()->surveyWaypointList().size();
+}
+BENCHMARK(BM_CreateSurveyPattern)
+    ->ArgsProduct({{10, 100, 1000}, {0, 3}})
+    ->ArgNames({"vertices", "obstacles"})
+    ->Unit(benchmark::kMillisecond);
+
+// One lane segment clipped at a 1 000-vertex fence, the inset kept from the previous call.
+void BM_LaneCrossings1000(benchmark::State &state)
+{
+    const QList<QGeoCoordinate> fence = field(1000);
+    MissionHelper *geo = MissionHelper::getInstance();
+    const QGeoCoordinate south = geo->calcDestinationGeocoordFromHeading(kCentre, 1500, 190);
+    const QGeoCoordinate north = geo->calcDestinationGeocoordFromHeading(kCentre, 1500, 10);
+    RunGeoIntersection *intersection = RunGeoIntersection::getInstance();
+    intersection->geoIntersectionPoint(fence, south, north);
+    int crossings = 0;
+    for (auto _ : state) {
+        const bool crosses = SurveyPatternCreator::chainIntersects(fence, south, north);
+        crossings = intersection->geoIntersectionPoint(fence, south, north).size();
+        benchmark::DoNotOptimize(crosses);
+    }
+    state.counters["crossings"] = crossings;
+}
+BENCHMARK(BM_LaneCrossings1000)->Unit(benchmark::kMicrosecond);
+
+// The inset of a 1 000-vertex fence, worked out once per generation.
+void BM_InsetFence1000(benchmark::State &state)
+{
+    const QList<QGeoCoordinate> fence = field(1000);
+    RunGeoIntersection *intersection = RunGeoIntersection::getInstance();
+    intersection->geoIntersectionPoint(fence, kCentre, kCentre);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(intersection->insetPolygon(fence));
+}
+BENCHMARK(BM_InsetFence1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

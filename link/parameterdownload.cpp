@@ -1,0 +1,169 @@
+#include "link/parameterdownload.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+ParameterDownload::ParameterDownload(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(false);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ParameterDownload::tick);
+}
+
+void ParameterDownload::start()
+{
+    m_running = true;
+    m_filling = false;
+    m_count = 0;
+    m_stored = 0;
+    m_have.clear();
+    m_inFlight.clear();
+    m_cursor = 0;
+    m_listRequests = 1;
+    m_clock.start();
+    m_lastListRequest = 0;
+    m_lastValue = 0;
+    m_lastProgress = 0;
+    m_rttMs = 100.0;
+    m_timer.start(std::max(1, m_timing.tickMs));
+}
+
+void ParameterDownload::stop()
+{
+    m_running = false;
+    m_timer.stop();
+    m_inFlight.clear();
+}
+
+float ParameterDownload::progress() const
+{
+    return m_count > 0 ? float(m_stored) / float(m_count) : 0.0f;
+}
+
+bool ParameterDownload::received(int index, int count)
+{
+    if (!m_running)
+        return false;
+    const qint64 now = m_clock.elapsed();
+    m_lastValue = now;
+    if (count <= 0)
+        return false;
+    if (count != m_count) {
+        // A new list (the vehicle's parameters changed): what was counted belongs to the old one.
+        if (m_count > 0)
+            qDebug() << "ParameterDownload: the vehicle's count changed from" << m_count << "to" << count;
+        m_count = count;
+        m_have = QBitArray(count);
+        m_stored = 0;
+        m_inFlight.clear();
+        m_cursor = 0;
+        m_filling = false;
+        m_lastProgress = now;
+    }
+    if (index < 0 || index >= count) {
+        qDebug() << "ParameterDownload: index" << index << "outside the list of" << count;
+        return false;
+    }
+    const auto sent = m_inFlight.constFind(index);
+    if (sent != m_inFlight.constEnd()) {
+        m_rttMs = 0.875 * m_rttMs + 0.125 * double(now - sent.value());
+        m_inFlight.erase(sent);
+    }
+    if (!m_have.testBit(index)) {
+        m_have.setBit(index);
+        ++m_stored;
+        m_lastProgress = now;
+    }
+    // The vehicle streams its list in index order: the last index ends the stream.
+    if (index == count - 1 && !m_filling) {
+        m_filling = true;
+        m_lastProgress = now;
+    }
+    if (m_stored == m_count) {
+        stop();
+        return true;
+    }
+    return false;
+}
+
+int ParameterDownload::readTimeoutMs() const
+{
+    return std::clamp(int(3.0 * m_rttMs) + 50, m_timing.minReadTimeoutMs, m_timing.maxReadTimeoutMs);
+}
+
+int ParameterDownload::nextMissing()
+{
+    for (int n = 0; n < m_count; ++n) {
+        const int i = (m_cursor + n) % m_count;
+        if (!m_have.testBit(i) && !m_inFlight.contains(i)) {
+            m_cursor = i + 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ParameterDownload::tick()
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_count == 0) {
+        if (now - m_lastListRequest < m_timing.listTimeoutMs)
+            return;
+        if (m_listRequests <= m_timing.listRetries) {
+            ++m_listRequests;
+            m_lastListRequest = now;
+            qDebug() << "ParameterDownload: no parameter yet, list requested again";
+            emit listRequested();
+            return;
+        }
+        // Nothing at all arrived: that is the link's own parameter check to report.
+        qDebug() << "ParameterDownload: no parameter arrived";
+        stop();
+        return;
+    }
+
+    if (!m_filling) {
+        if (now - m_lastValue < m_timing.quietMs)
+            return;
+        m_filling = true;
+        m_lastProgress = now;
+    }
+
+    const int timeout = readTimeoutMs();
+    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+        if (now - it.value() >= timeout)
+            it = m_inFlight.erase(it);
+        else
+            ++it;
+    }
+
+    if (now - m_lastProgress >= m_timing.stallMs) {
+        if (m_listRequests <= m_timing.listRetries) {
+            ++m_listRequests;
+            m_lastListRequest = now;
+            m_filling = false;
+            m_lastValue = now;
+            m_lastProgress = now;
+            m_inFlight.clear();
+            qDebug() << "ParameterDownload: no progress," << missingCount() << "missing, list requested again";
+            emit listRequested();
+            return;
+        }
+        const QString message = QStringLiteral("Parameter download failed: %1 of %2 values missing")
+                                    .arg(missingCount())
+                                    .arg(m_count);
+        qDebug() << "ParameterDownload:" << message;
+        stop();
+        emit failed(message);
+        return;
+    }
+
+    if (m_inFlight.size() >= m_timing.window)
+        return;
+    const int index = nextMissing();
+    if (index < 0)
+        return;
+    m_inFlight.insert(index, now);
+    emit readRequested(index);
+}

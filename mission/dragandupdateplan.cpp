@@ -1,0 +1,135 @@
+#include "mission/dragandupdateplan.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionhelper.h"
+#include "survey/corridorsurveyplan.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+
+namespace {
+
+// The circle's resize handle sits this far beyond its first point along the drag.
+constexpr double kResizeHandleBeyond = 2.0;
+
+} // namespace
+
+DragAndUpdatePlan::DragAndUpdatePlan(QObject *parent) : QObject(parent) {}
+
+DragAndUpdatePlan *DragAndUpdatePlan::getInstance()
+{
+    static DragAndUpdatePlan *instance = new DragAndUpdatePlan();
+    return instance;
+}
+
+QGeoCoordinate DragAndUpdatePlan::move(const QGeoCoordinate &point) const
+{
+    return MissionHelper::coordinate(
+        MissionHelper::destination(MissionHelper::latLon(point), m_dragDistance, m_dragBearing));
+}
+
+void DragAndUpdatePlan::getUpdatedCoordList(QGeoCoordinate coord1, QGeoCoordinate coord2)
+{
+    m_updatedCoord = coord2;
+    m_dragBearing = MissionHelper::bearing(MissionHelper::latLon(coord1), MissionHelper::latLon(coord2));
+    m_dragDistance = MissionHelper::distance(MissionHelper::latLon(coord1), MissionHelper::latLon(coord2));
+    updateMissionCoordList();
+    updateFenceCoordList();
+}
+
+void DragAndUpdatePlan::updateMissionCoordList()
+{
+    m_movedMission.clear();
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PathController &path = context->m_pathController;
+    MyListModel &rows = context->m_listModel;
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+
+    if (planType == 1 || planType == 2) {
+        rows.clearDataMarkers();
+        const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+        for (int i = 0; i < points.size(); ++i) {
+            const QGeoCoordinate moved = move(points.at(i));
+            path.replaceGeoCoordinate(i, moved);
+            m_movedMission.append(moved);
+        }
+    } else if (planType == 5) {
+        rows.clearDataMarkers();
+        CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+        const QList<QGeoCoordinate> line = corridor->centreLine();
+        for (int j = 0; j < line.size(); ++j) {
+            const QGeoCoordinate moved = move(line.at(j));
+            path.replaceGeoCoordinate(j, moved);
+            m_movedMission.append(moved);
+        }
+        // The lanes are redrawn where they go; the generator makes them anew over the moved line.
+        const QList<QGeoCoordinate> lanes = corridor->corridorAreaSurveyPlan();
+        for (int i = 0; i < lanes.size(); ++i)
+            path.replaceCorridorCoordinate(i, move(lanes.at(i)));
+    } else if (planType == 6) {
+        const int count = rows.getListCount();
+        for (int i = 0; i < count; ++i) {
+            const QGeoCoordinate moved =
+                move(MissionHelper::coordinate({rows.getLatitudeFromList(i), rows.getLongitudeFromList(i)}));
+            path.replaceGeoCoordinate(i, moved);
+            m_movedMission.append(moved);
+        }
+        if (!m_movedMission.isEmpty()) {
+            const QGeoCoordinate first = m_movedMission.first();
+            GenerateCircularMission::getInstance()->setResizeIconCoord(MissionHelper::coordinate(
+                MissionHelper::destination(MissionHelper::latLon(first), kResizeHandleBeyond, m_dragBearing)));
+            // The circle's closing point follows its first point.
+            path.replaceGeoCoordinate(count, first);
+        }
+    }
+}
+
+void DragAndUpdatePlan::updateFenceCoordList()
+{
+    m_movedFence.clear();
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
+    GeoFencePolygon &fence = context->m_geoFencePolygon;
+    const int count = fence.getGeoFenceListCount();
+    if (m_movedMission.isEmpty() || count == 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const QGeoCoordinate moved = move(
+            MissionHelper::coordinate({fence.getFenceLatitudeFromList(i), fence.getFenceLongitudeFromList(i)}));
+        context->m_pathController.replaceFenceCoordinate(i, moved);
+        if (i == 0)
+            context->m_pathController.replaceFenceCoordinate(count, moved); // the ring's closing vertex
+        qDebug() << "updateFenceCoordList " << moved;
+        m_movedFence.append(moved);
+    }
+}
+
+void DragAndUpdatePlan::updateListModel()
+{
+    if (m_movedMission.isEmpty())
+        return;
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    // Only the station's lists are rebuilt: the vehicle keeps the fence it may be flying.
+    context->m_listModel.clearDataMarkers();
+    context->m_geoFencePolygon.clearGeoFenceRows();
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
+    const int planType = settings->getMissionPlanType();
+    if (planType == 1 || planType == 2 || planType == 5 || planType == 6) {
+        for (const QGeoCoordinate &point : m_movedMission)
+            context->m_listModel.addAsset(point, altitude, speed, QString(), QString(), QString(), QString(), QString(),
+                                          QString(), QString());
+    }
+    for (const QGeoCoordinate &point : m_movedFence)
+        context->m_geoFencePolygon.addGeoFenceAsset(point, altitude, speed, QString());
+}
+
+void DragAndUpdatePlan::clearDraggedListCoord()
+{
+    m_movedFence.clear();
+    m_movedMission.clear();
+}

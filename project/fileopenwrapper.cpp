@@ -1,0 +1,307 @@
+#include "project/fileopenwrapper.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "project/filemissionopen.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// Reads the whole file (a missing one reads as no bytes) and parses it; false with the warning
+// when it does not parse.
+bool parseFile(const QString &path, QJsonDocument *doc)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    *doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc->isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return false;
+    }
+    return true;
+}
+
+// The file holds metres and metres per second; the rows show the operator's units. The factors
+// are the rows' own, so the metric copy a row derives equals the stored value.
+double metresPerDistanceUnit(int unit)
+{
+    WaypointData probe;
+    probe.setAltitude(QStringLiteral("1"), unit);
+    const QString metres = probe.getAltitudeInMeters();
+    return metres.isEmpty() ? 1.0 : metres.toDouble();
+}
+
+double metresPerSecondPerSpeedUnit(int unit)
+{
+    WaypointData probe;
+    probe.setSpeed(QStringLiteral("1"), unit);
+    const QString mps = probe.getSpeedInMetersPerSecond();
+    return mps.isEmpty() ? 1.0 : mps.toDouble();
+}
+
+void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const int distanceUnit = settings->getDistanceUnit();
+    const int speedUnit = settings->getSpeedUnit();
+    row->setAltitude(QString::number(altitudeMetres / metresPerDistanceUnit(distanceUnit), 'f', 6), distanceUnit);
+    row->setSpeed(QString::number(speedMetresPerSecond / metresPerSecondPerSpeedUnit(speedUnit), 'f', 6), speedUnit);
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace
+
+FileOpenWrapper::FileOpenWrapper(QObject *parent) : QObject(parent) {}
+
+QString FileOpenWrapper::pathFromDialog(const QString &text)
+{
+    // "file:///C:/..." keeps its drive letter behind a slash, as the plan pages have always
+    // received it; other file URLs (percent-encoded blanks and all) become local paths.
+    static const QRegularExpression driveUrl(QStringLiteral("^file:///[A-Za-z]:"));
+    if (text.startsWith(QLatin1String("file:")) && !driveUrl.match(text).hasMatch()) {
+        const QUrl url(text);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    QString path = text;
+    path.remove(QStringLiteral("file://"));
+    return path;
+}
+
+void FileOpenWrapper::readFileName(QString fileName)
+{
+    m_missionFilePath = pathFromDialog(fileName);
+    qDebug() << "From readFileName file is " << m_missionFilePath;
+}
+
+void FileOpenWrapper::readGeofenceFileName(QString fileName)
+{
+    m_geofenceFilePath = pathFromDialog(fileName);
+    qDebug() << "file is :" << m_geofenceFilePath;
+}
+
+void FileOpenWrapper::readObsGeofenceFileName(QString fileName)
+{
+    m_obsGeofenceFilePath = pathFromDialog(fileName);
+    qDebug() << "file is :" << m_obsGeofenceFilePath;
+}
+
+void FileOpenWrapper::readCorridorFileName(QString fileName)
+{
+    m_corridorFilePath = pathFromDialog(fileName);
+    qDebug() << "readCorridorFileName file is :" << m_corridorFilePath;
+}
+
+void FileOpenWrapper::readPermissionArtifactListJsonFileName(QString fileName)
+{
+    m_permissionArtifactListFilePath = pathFromDialog(fileName);
+    qDebug() << "file is :" << m_permissionArtifactListFilePath;
+}
+
+void FileOpenWrapper::readGeneralSettingsFile(QString fileName)
+{
+    qDebug() << "general settings file is :" << fileName;
+    QJsonDocument doc;
+    if (parseFile(fileName, &doc))
+        m_generalSettingsObject = doc.object();
+}
+
+void FileOpenWrapper::readPlanConfigFile(QString fileName)
+{
+    qDebug() << "plan config file is :" << fileName;
+    QJsonDocument doc;
+    if (parseFile(fileName, &doc)) {
+        m_planConfigObject = doc.object();
+        qDebug() << "The PlanCon Obj : " << m_planConfigObject;
+    }
+}
+
+void FileOpenWrapper::readCorridorFile(QString fileName)
+{
+    qDebug() << "corridor file is :" << fileName;
+    if (!QFileInfo::exists(fileName))
+        return;
+    QJsonDocument doc;
+    if (parseFile(fileName, &doc))
+        m_corridorObject = doc.object();
+}
+
+void FileOpenWrapper::readJsonFile()
+{
+    qDebug() << "file name is " << m_missionFilePath;
+    QJsonDocument doc;
+    if (!parseFile(m_missionFilePath, &doc))
+        return;
+    m_missionObject = doc.object();
+    m_missionItems.clear();
+    QList<int> pointKinds;
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QJsonArray waypoints = m_missionObject.value(QStringLiteral("waypoints")).toArray();
+    for (const QJsonValue &value : waypoints) {
+        const QJsonObject item = value.toObject();
+        m_missionItemArray.append(item);
+        WaypointData row;
+        const int cameraAction = item.value(QStringLiteral("cameraAction")).toInt();
+        const int gimbalStatus = item.value(QStringLiteral("gimbalStatus")).toInt();
+        const int coordType = item.value(QStringLiteral("coordType")).toInt();
+        const int delayStatus = static_cast<int>(item.value(QStringLiteral("delayStatus")).toDouble());
+        if (cameraAction == 1)
+            settings->setCameraAction(1);
+        if (gimbalStatus == 1) {
+            settings->setGimbalAction(1);
+            row.setGimbalPitch(fixed(item.value(QStringLiteral("gimbalPitch")).toDouble(), 6));
+            row.setGimbalYaw(fixed(item.value(QStringLiteral("gimbalYaw")).toDouble(), 6));
+            row.setGimbalRoll(fixed(item.value(QStringLiteral("gimbalRoll")).toDouble(), 6));
+        }
+        if (delayStatus == 1) {
+            settings->setDoDelayAction(1);
+            row.setDoConditionalDelay(fixed(item.value(QStringLiteral("delaySeconds")).toDouble(), 6));
+        }
+        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
+        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
+                            item.value(QStringLiteral("speed")).toDouble());
+        row.setCoordType(QString::number(coordType));
+        m_missionItems.append(row);
+        pointKinds.append(coordType);
+    }
+    SurveyPatternCreator::getInstance()->setCoordTypeList(pointKinds);
+    FileMissionOpen::getInstance()->m_missionItems = m_missionItems;
+}
+
+void FileOpenWrapper::readCorridorPlanJsonFile()
+{
+    if (SettingsHandler::getInstance()->getMissionPlanType() != 5)
+        return;
+    QJsonDocument doc;
+    if (!parseFile(m_corridorFilePath, &doc))
+        return;
+    m_corridorPlanObject = doc.object();
+    m_corridorItems.clear();
+    const QJsonArray waypoints = m_corridorPlanObject.value(QStringLiteral("waypoints")).toArray();
+    for (const QJsonValue &value : waypoints) {
+        const QJsonObject item = value.toObject();
+        WaypointData row;
+        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
+        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
+                            item.value(QStringLiteral("speed")).toDouble());
+        m_corridorItems.append(row);
+    }
+    FileMissionOpen::getInstance()->m_corridorItems = m_corridorItems;
+}
+
+void FileOpenWrapper::readGeofenceJsonFile()
+{
+    if (!QFileInfo::exists(m_geofenceFilePath))
+        m_geofenceFilePath.replace(QStringLiteral("Geofence.json"), QStringLiteral("DGCAfence.json"));
+    QFile file(m_geofenceFilePath);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    SurveyPatternController *survey = SurveyPatternController::getInstance();
+    m_geofenceItems.clear();
+    survey->setOffsetPolygonList(QList<QGeoCoordinate>());
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return;
+    }
+    m_geofenceObject = doc.object();
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const bool surveyPolygon = planType == 1 || planType == 2 || planType == 5;
+    QList<QGeoCoordinate> polygon;
+    const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
+    for (const QJsonValue &value : vertices) {
+        const QJsonObject item = value.toObject();
+        m_geofenceItemArray.append(item);
+        const double lat = item.value(QStringLiteral("lat")).toDouble();
+        const double lon = item.value(QStringLiteral("lon")).toDouble();
+        GeofenceData vertex;
+        vertex.setLatitude(fixed(lat, 15));
+        vertex.setLongitude(fixed(lon, 15));
+        vertex.setAltitude(fixed(item.value(QStringLiteral("alt")).toDouble(), 6));
+        m_geofenceItems.append(vertex);
+        if (surveyPolygon)
+            polygon.append(QGeoCoordinate(lat, lon));
+    }
+    survey->setOffsetPolygonList(polygon);
+    FileMissionOpen::getInstance()->m_geofenceVertices = m_geofenceItems;
+}
+
+void FileOpenWrapper::readObsGeofenceJsonFile()
+{
+    QFile file(m_obsGeofenceFilePath);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
+    m_obsGeofenceItems.clear();
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return;
+    }
+    m_obsGeofenceObject = doc.object();
+    QList<QList<QGeoCoordinate>> rings;
+    const QJsonArray polygons = m_obsGeofenceObject.value(QStringLiteral("polygons")).toArray();
+    for (const QJsonValue &polygon : polygons) {
+        QList<QGeoCoordinate> ring;
+        for (const QJsonValue &value : polygon.toObject().value(QStringLiteral("vertices")).toArray()) {
+            const QJsonObject v = value.toObject();
+            ring.append(QGeoCoordinate(v.value(QStringLiteral("lat")).toDouble(),
+                                       v.value(QStringLiteral("lon")).toDouble(),
+                                       v.value(QStringLiteral("alt")).toDouble()));
+        }
+        rings.append(ring);
+    }
+    obstacles.setObstacleList(rings);
+}
+
+void FileOpenWrapper::readPermissionArtifactListJsonFile()
+{
+    qDebug() << "file name is : " << m_permissionArtifactListFilePath;
+    QJsonDocument doc;
+    if (!parseFile(m_permissionArtifactListFilePath, &doc))
+        return;
+    m_permissionArtifactIds.clear();
+    for (const QJsonValue &value : doc.array()) {
+        const QJsonObject entry = value.toObject();
+        // The artefact code stores the id as "PAId" inside "PermissionArtifactsData".
+        const QJsonValue stored = entry.value(QStringLiteral("PermissionArtifactsData")).toObject().value(QStringLiteral("PAId"));
+        m_permissionArtifactIds.append(stored.isString() ? stored.toString()
+                                                         : entry.value(QStringLiteral("ID")).toString());
+    }
+}
+
+int FileOpenWrapper::openFileInTextEditor(QString path)
+{
+    if (!QFileInfo::exists(path))
+        return 0;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return 1;
+}
