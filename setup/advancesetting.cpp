@@ -272,9 +272,7 @@ void AdvanceSetting::updateValue(int id, QString value)
         qDebug() << "AdvanceSetting: not writing" << name << "with value" << value;
         return;
     }
-    const float number = value.trimmed().toFloat();
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, number, 0);
-    m_readDatabase.updateValueInDatabase(name, number);
+    m_readDatabase.writeParameter(name, value.trimmed().toFloat());
 }
 
 bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
@@ -420,8 +418,7 @@ void AdvanceSetting::sendnextParam()
     if (!entry.first.contains(QLatin1Char(' '))) {
         qDebug() << "Writing Param : " << entry.first << " Val : " << entry.second;
         const float value = static_cast<float>(entry.second.toDouble());
-        MavlinkAdapter::getInstance()->sendMavlinkMessage(entry.first, value, 0);
-        m_readDatabase.updateValueInDatabase(entry.first, value);
+        m_readDatabase.writeParameter(entry.first, value);
     }
     ++m_uploadIndex;
     m_progress = static_cast<int>(static_cast<float>(m_uploadIndex) / static_cast<float>(m_uploadCount) * 100.0f);
