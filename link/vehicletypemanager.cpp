@@ -5,6 +5,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
+#include "mavlink.h"
 #include "mission/mylistmodel.h"
 
 #include <QDebug>
@@ -70,6 +71,54 @@ void VehicleTypeManager::setVehicleType(QString text)
         m_firmwareKind = plane;
     else if (!copter.isEmpty() && text.contains(copter, Qt::CaseSensitive))
         m_firmwareKind = copter;
+}
+
+void VehicleTypeManager::noteHeartbeatType(uint8_t mavType)
+{
+    if (m_vehicleType.isEmpty())
+        return;
+    enum class Kind { Copter, FixedWing, Vtol, Unknown };
+    Kind kind = Kind::Unknown;
+    switch (mavType) {
+    case MAV_TYPE_QUADROTOR:
+    case MAV_TYPE_COAXIAL:
+    case MAV_TYPE_HELICOPTER:
+    case MAV_TYPE_HEXAROTOR:
+    case MAV_TYPE_OCTOROTOR:
+    case MAV_TYPE_TRICOPTER:
+    case MAV_TYPE_DODECAROTOR:
+    case MAV_TYPE_DECAROTOR:
+        kind = Kind::Copter;
+        break;
+    case MAV_TYPE_FIXED_WING:
+        kind = Kind::FixedWing;
+        break;
+    case MAV_TYPE_VTOL_TAILSITTER_DUOROTOR:
+    case MAV_TYPE_VTOL_TAILSITTER_QUADROTOR:
+    case MAV_TYPE_VTOL_TILTROTOR:
+    case MAV_TYPE_VTOL_FIXEDROTOR:
+    case MAV_TYPE_VTOL_TAILSITTER:
+    case MAV_TYPE_VTOL_TILTWING:
+        kind = Kind::Vtol;
+        break;
+    default:
+        return;
+    }
+    LocalStrings *texts = LocalStrings::getInstance();
+    const QString copter = texts->getLocalTextValue(QStringLiteral("quadCopter"));
+    const bool isCopter = m_vehicleType == copter;
+    QString type;
+    if (kind == Kind::Copter && !isCopter)
+        type = copter;
+    else if (kind == Kind::FixedWing && isCopter)
+        type = texts->getLocalTextValue(QStringLiteral("plane"));
+    else if (kind == Kind::Vtol && isCopter)
+        type = texts->getLocalTextValue(QStringLiteral("quadPlane"));
+    if (type.isEmpty() || type == m_vehicleType)
+        return;
+    qCDebug(lcLink) << "VehicleTypeManager: heartbeat of another vehicle type, now" << type;
+    m_vehicleType = type;
+    emit vehicleTypeChanged();
 }
 
 void VehicleTypeManager::setVehicleTypeFromMissionStat(QString vehicleType)

@@ -36,6 +36,11 @@ public:
     Q_INVOKABLE int getInitialIndex() const { return m_initialIndex; }
     Q_INVOKABLE QGeoCoordinate calcLandAltCoord();
 
+    // A HEARTBEAT's MAV_TYPE of another kind than the settled type (another vehicle on the same link)
+    // switches the type: copter types to "QuadCopter", fixed wing to "Plane", VTOL types to
+    // "QuadPlane". Plane and quad-plane share one mode table, so neither replaces the other here.
+    void noteHeartbeatType(uint8_t mavType);
+
     // The firmware kind named by the last banner: the text of "arduCopter" or "arduPlane", or empty.
     QString getFirmwareKind() const { return m_firmwareKind; }
 

@@ -5,6 +5,7 @@
 #include "link/linklogging.h"
 
 #include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -43,6 +44,7 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
     m_uiUpdater->setHeartbeatValues(m_heartbeat.type, m_heartbeat.autopilot, m_heartbeat.base_mode,
                                     static_cast<int>(m_heartbeat.custom_mode),
                                     m_heartbeat.system_status, m_heartbeat.mavlink_version);
+    VehicleTypeManager::getInstance()->noteHeartbeatType(m_heartbeat.type);
 
     const uint8_t mode = m_heartbeat.base_mode & ~MAV_MODE_FLAG_GUIDED_ENABLED;
     if (mode == kArmedBaseMode) {

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -18,33 +17,9 @@ SelectPlanBackend *SelectPlanBackend::getInstance()
     return instance;
 }
 
-SelectPlanModel *SelectPlanBackend::make(const QString &name, const QString &updateTime, const QString &duration,
-                                         const QString &vehicleType, const QString &filePath,
-                                         const QString &planType, const QString &remarkStatus)
-{
-    auto *entry = new SelectPlanModel(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus);
-    QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
-    m_owned.insert(entry);
-    return entry;
-}
-
 void SelectPlanBackend::releaseUnlisted()
 {
-    QSet<QObject *> listed;
-    for (QObject *o : qAsConst(m_published))
-        listed.insert(o);
-    for (QObject *o : qAsConst(m_searchedList))
-        listed.insert(o);
-    for (QObject *o : qAsConst(m_planList))
-        listed.insert(o);
-    for (auto it = m_owned.begin(); it != m_owned.end();) {
-        if (listed.contains(*it)) {
-            ++it;
-        } else {
-            (*it)->deleteLater();
-            it = m_owned.erase(it);
-        }
-    }
+    m_entries.releaseUnlisted(m_published, m_searchedList, m_planList);
 }
 
 QList<QObject *> SelectPlanBackend::dataList()
@@ -56,7 +31,8 @@ QList<QObject *> SelectPlanBackend::dataList()
 void SelectPlanBackend::addPlanIntoList(QString name, QString updateTime, QString duration, QString vehicleType,
                                         QString filePath, QString planType, QString remarkStatus)
 {
-    m_planList.append(make(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
+    m_planList.append(
+        m_entries.make<SelectPlanModel>(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
     qDebug() << "From addPlanIntoList : " << name << m_planList.size();
 }
 
@@ -79,8 +55,9 @@ void SelectPlanBackend::addNewPlan(QString, QString, QString, QString, QString, 
         const SelectPlanModel *p = m_planList.at(i);
         qDebug() << "projPlanModPtr.Name: " << i << p->getName() << p->getUpdateTime() << p->getDuration()
                  << p->getVehicleType();
-        m_published.append(make(p->getName(), p->getUpdateTime(), p->getDuration(), p->getVehicleType(),
-                                p->getFilePath(), p->getPlanType(), p->getRemarkStatus()));
+        m_published.append(m_entries.make<SelectPlanModel>(p->getName(), p->getUpdateTime(), p->getDuration(),
+                                                           p->getVehicleType(), p->getFilePath(), p->getPlanType(),
+                                                           p->getRemarkStatus()));
     }
     emit dataListPropertyChanged();
     releaseUnlisted();
@@ -90,7 +67,8 @@ void SelectPlanBackend::addSearchedPlanIntoList(QString name, QString updateTime
                                                 QString vehicleType, QString filePath, QString planType,
                                                 QString remarkStatus)
 {
-    m_searchedList.append(make(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
+    m_searchedList.append(
+        m_entries.make<SelectPlanModel>(name, updateTime, duration, vehicleType, filePath, planType, remarkStatus));
     m_published = m_searchedList;
     emit dataListPropertyChanged();
     releaseUnlisted();

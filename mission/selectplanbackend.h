@@ -1,11 +1,11 @@
 #ifndef SELECTPLANBACKEND_H
 #define SELECTPLANBACKEND_H
 
+#include "base/publishedobjects.h"
 #include "mission/selectplanmodel.h"
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 // Process-wide record of the plan being worked on and holder of the plan list that the project
@@ -57,16 +57,12 @@ private:
     explicit SelectPlanBackend(QObject *parent = nullptr);
     Q_DISABLE_COPY(SelectPlanBackend)
 
-    SelectPlanModel *make(const QString &name, const QString &updateTime, const QString &duration,
-                          const QString &vehicleType, const QString &filePath, const QString &planType,
-                          const QString &remarkStatus);
-    // Entries that left every list go once QML had the chance to reread the published list.
     void releaseUnlisted();
 
     QList<QObject *> m_published;
     QList<QObject *> m_searchedList;
     QList<SelectPlanModel *> m_planList;
-    QSet<QObject *> m_owned;
+    PublishedObjects m_entries;
     QString m_planName;
     QString m_plan;
     QString m_projectName;

@@ -12,7 +12,8 @@
 
 namespace {
 
-enum class Kind { Number, Integer, Truncated, Flag, Text };
+// NonZero: true when the value read as an integer is not 0.
+enum class Kind { Number, Integer, Truncated, Flag, NonZero, Text };
 
 // Old values are read by their kind; a missing value or one of another kind gives the default.
 QJsonValue readAs(const QJsonValue &v, Kind kind)
@@ -36,6 +37,8 @@ QJsonValue readAs(const QJsonValue &v, Kind kind)
     }
     case Kind::Flag:
         return v.toBool(false);
+    case Kind::NonZero:
+        return readAs(v, Kind::Integer).toInt() != 0;
     case Kind::Text:
         return v.toString();
     }
@@ -53,6 +56,60 @@ void copyFields(const QJsonObject &from, QJsonObject *to, std::initializer_list<
     for (const Field &f : fields)
         to->insert(QLatin1String(f.newName), readAs(from.value(QLatin1String(f.oldName)), f.kind));
 }
+
+// Statistics fields that only some plan types carry; bit t of `types` stands for plan type t.
+struct TypedField {
+    const char *oldName;
+    const char *newName;
+    Kind kind;
+    unsigned types;
+};
+constexpr unsigned type(int t) { return 1u << t; }
+const TypedField kTypedStatistics[] = {
+    {"ROI_waypoint_latitude", "ROIwaypointlatitude", Kind::Number, type(0)},
+    {"ROI_waypoint_longitude", "ROIwaypointlongitude", Kind::Number, type(0)},
+    {"Camera_Type", "cameraType", Kind::Number, type(1) | type(5)},
+    {"Camera_Type", "sprayingType", Kind::Number, type(2)},
+    {"Camera_Sensor_Height", "cameraSensorHeight", Kind::Number, type(1) | type(5)},
+    {"Camera_Sensor_Width", "cameraSensorWidth", Kind::Number, type(1) | type(5)},
+    {"Camera_Focal_Lenght", "cameraFocalLength", Kind::Number, type(1) | type(5)},
+    {"Image_Front_Overlap", "imageFrontOverlap", Kind::Number, type(1) | type(5)},
+    {"Image_Side_Overlap", "imageSideOverlap", Kind::Number, type(1) | type(5)},
+    {"Image_Count", "imageCount", Kind::Number, type(1) | type(5)},
+    {"Turnaround_Distance", "turnaroundDistance", Kind::Number, type(1) | type(2) | type(5)},
+    {"Turnaround_Angle", "turnaroundAngle", Kind::Number, type(1) | type(2)},
+    {"Survey_Area", "surveyArea", Kind::Number, type(1)},
+    {"Survey_Altitude", "surveyAltitude", Kind::Number, type(1)},
+    {"Speed", "speed", Kind::Number, type(1) | type(2) | type(5)},
+    {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer, type(1) | type(2) | type(5)},
+    {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number, type(1) | type(2) | type(5)},
+    {"ImageFootprintHeight", "imageFootprintHeight", Kind::Number, type(1) | type(2)},
+    {"ImageFootprintWidth", "imageFootprintWidth", Kind::Number, type(1) | type(2)},
+    {"CrossGridEnable", "crossGridEnable", Kind::Integer, type(1) | type(2)},
+    {"Spraying_Trigger", "sprayingTrigger", Kind::Number, type(2)},
+    {"Spraying_Spacing", "sprayingSpacing", Kind::Number, type(2)},
+    {"Spraying_Speed", "sprayingSpeed", Kind::Number, type(2)},
+    {"Spraying_Pump_Rate", "sprayingPumpRate", Kind::Number, type(2)},
+    {"Spraying_Area", "sprayingArea", Kind::Number, type(2)},
+    {"Spraying_Spot", "sprayingSpot", Kind::Number, type(2)},
+    {"Spraying_Altitude", "sprayingAltitude", Kind::Number, type(2)},
+    {"Optimize_Spraying", "optimizeSpraying", Kind::Flag, type(2)},
+    {"HeadingLockStatus", "headingLockStatus", Kind::Flag, type(2)},
+    {"SprayLockHeading", "sprayLockHeading", Kind::Integer, type(2)},
+    {"Corridor_Altitude", "corridorAltitude", Kind::Number, type(5)},
+    {"Corridor_Width", "corridorWidth", Kind::Number, type(5)},
+    {"Circle_Radius", "circleRadius", Kind::Number, type(6)},
+    {"Circle_Coord_Count", "circleCoordCount", Kind::Integer, type(6)},
+    {"Circle_Direction", "circleDirection", Kind::NonZero, type(6)},
+    {"Circle_Angle", "circleAngle", Kind::Number, type(6)},
+    {"Circle_Center_Coord_Lat", "circleCenterCoordLat", Kind::Number, type(6)},
+    {"Circle_Center_Coord_Lng", "circleCenterCoordLng", Kind::Number, type(6)},
+    {"Resize_Icon_Coord_Lat", "resizeIconCoordLat", Kind::Number, type(6)},
+    {"Resize_Icon_Coord_Lng", "resizeIconCoordLng", Kind::Number, type(6)},
+    {"Circular_Mission_Edit_Flag", "circularMissionEditFlag", Kind::Integer, type(6)},
+    {"ROI_Enable", "roiEnable", Kind::Flag, type(6)},
+    {"TotalPlanDistance", "totalPlanDistance", Kind::Number, 0x7f},
+};
 
 enum class Form { Missing, Unreadable, Current, Old };
 
@@ -92,6 +149,18 @@ QJsonObject record(const QJsonValue &element, const char *key)
     return element.toObject().value(QLatin1String(key)).toObject();
 }
 
+// One new record per old one-key record, with the listed fields.
+QJsonArray convertRecords(const QJsonArray &old, const char *key, std::initializer_list<Field> fields)
+{
+    QJsonArray out;
+    for (const QJsonValue &element : old) {
+        QJsonObject converted;
+        copyFields(record(element, key), &converted, fields);
+        out.append(converted);
+    }
+    return out;
+}
+
 } // namespace
 
 OldToNewPlanConversion::OldToNewPlanConversion(QObject *parent) : QObject(parent) {}
@@ -108,17 +177,12 @@ bool OldToNewPlanConversion::convertFenceFile(const QString &path)
     if (readOldForm(path, &old) != Form::Old || old.isEmpty())
         return true;
     m_root = QJsonObject();
-    m_list = QJsonArray();
-    for (const QJsonValue &element : qAsConst(old)) {
-        const QJsonObject v = record(element, "geofence");
-        QJsonObject vertex;
-        copyFields(v, &vertex, {{"geofence X", "lat", Kind::Number},
-                                {"geofence Y", "lon", Kind::Number},
-                                {"geofence Z", "alt", Kind::Number}});
-        qDebug() << "Coordinate" << vertex.value("lat").toDouble() << vertex.value("lon").toDouble()
-                 << vertex.value("alt").toDouble();
-        m_list.append(vertex);
-    }
+    m_list = convertRecords(old, "geofence",
+                            {{"geofence X", "lat", Kind::Number},
+                             {"geofence Y", "lon", Kind::Number},
+                             {"geofence Z", "alt", Kind::Number}});
+    for (const QJsonValue &v : qAsConst(m_list))
+        qDebug() << "Coordinate" << v["lat"].toDouble() << v["lon"].toDouble() << v["alt"].toDouble();
     m_root.insert(QStringLiteral("geofence"), m_list);
     return write(path, m_root);
 }
@@ -140,15 +204,10 @@ bool OldToNewPlanConversion::convertObsGeofenceFile(QString planPath)
     if (readOldForm(path, &old) != Form::Old || old.isEmpty())
         return true;
     m_root = QJsonObject();
-    m_list = QJsonArray();
-    for (const QJsonValue &element : qAsConst(old)) {
-        QJsonObject vertex;
-        copyFields(record(element, "obsgeofence"), &vertex,
-                   {{"obsgeofence X", "lat", Kind::Number},
-                    {"obsgeofence Y", "lon", Kind::Number},
-                    {"obsgeofence Z", "alt", Kind::Number}});
-        m_list.append(vertex);
-    }
+    m_list = convertRecords(old, "obsgeofence",
+                            {{"obsgeofence X", "lat", Kind::Number},
+                             {"obsgeofence Y", "lon", Kind::Number},
+                             {"obsgeofence Z", "alt", Kind::Number}});
     // The old form kept one obstacle polygon as a flat list of points.
     m_root.insert(QStringLiteral("polygons"), QJsonArray{QJsonObject{{QStringLiteral("vertices"), m_list}}});
     return write(path, m_root);
@@ -161,15 +220,10 @@ bool OldToNewPlanConversion::convertRallyPointFile(QString planPath)
     if (readOldForm(path, &old, false) != Form::Old)
         return true;
     m_root = QJsonObject();
-    m_list = QJsonArray();
-    for (const QJsonValue &element : qAsConst(old)) {
-        QJsonObject point;
-        copyFields(record(element, "RallyPoint"), &point,
-                   {{"RPLatitude", "rallyLat", Kind::Number},
-                    {"RPLongitude", "rallyLon", Kind::Number},
-                    {"RPAltitude", "rallyAlt", Kind::Number}});
-        m_list.append(point);
-    }
+    m_list = convertRecords(old, "RallyPoint",
+                            {{"RPLatitude", "rallyLat", Kind::Number},
+                             {"RPLongitude", "rallyLon", Kind::Number},
+                             {"RPAltitude", "rallyAlt", Kind::Number}});
     m_root.insert(QStringLiteral("rallyPoint"), m_list);
     return write(path, m_root);
 }
@@ -300,89 +354,19 @@ bool OldToNewPlanConversion::convertMissionStatisticsFile(QString planPath)
     // KML plans are flown as waypoint plans.
     out.insert(QStringLiteral("missionType"), m_planType == 4 ? 0 : m_planType);
 
-    switch (m_planType) {
-    case 0:
-        copyFields(s, &out, {{"ROI_waypoint_latitude", "ROIwaypointlatitude", Kind::Number},
-                             {"ROI_waypoint_longitude", "ROIwaypointlongitude", Kind::Number}});
-        break;
-    case 1:
-        qDebug() << "Inside...1";
-        copyFields(s, &out, {{"Camera_Type", "cameraType", Kind::Number},
-                             {"Camera_Sensor_Height", "cameraSensorHeight", Kind::Number},
-                             {"Camera_Sensor_Width", "cameraSensorWidth", Kind::Number},
-                             {"Camera_Focal_Lenght", "cameraFocalLength", Kind::Number},
-                             {"Image_Front_Overlap", "imageFrontOverlap", Kind::Number},
-                             {"Image_Side_Overlap", "imageSideOverlap", Kind::Number},
-                             {"Image_Count", "imageCount", Kind::Number},
-                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
-                             {"Turnaround_Angle", "turnaroundAngle", Kind::Number},
-                             {"Survey_Area", "surveyArea", Kind::Number},
-                             {"Survey_Altitude", "surveyAltitude", Kind::Number},
-                             {"Speed", "speed", Kind::Number},
-                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
-                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
-                             {"ImageFootprintHeight", "imageFootprintHeight", Kind::Number},
-                             {"ImageFootprintWidth", "imageFootprintWidth", Kind::Number},
-                             {"CrossGridEnable", "crossGridEnable", Kind::Integer}});
-        break;
-    case 2:
-        qDebug() << "Inside...2";
-        copyFields(s, &out, {{"Camera_Type", "sprayingType", Kind::Number},
-                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
-                             {"Turnaround_Angle", "turnaroundAngle", Kind::Number},
-                             {"Speed", "speed", Kind::Number},
-                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
-                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
-                             {"ImageFootprintHeight", "imageFootprintHeight", Kind::Number},
-                             {"ImageFootprintWidth", "imageFootprintWidth", Kind::Number},
-                             {"CrossGridEnable", "crossGridEnable", Kind::Integer},
-                             {"Spraying_Trigger", "sprayingTrigger", Kind::Number},
-                             {"Spraying_Spacing", "sprayingSpacing", Kind::Number},
-                             {"Spraying_Speed", "sprayingSpeed", Kind::Number},
-                             {"Spraying_Pump_Rate", "sprayingPumpRate", Kind::Number},
-                             {"Spraying_Area", "sprayingArea", Kind::Number},
-                             {"Spraying_Spot", "sprayingSpot", Kind::Number},
-                             {"Spraying_Altitude", "sprayingAltitude", Kind::Number},
-                             {"Optimize_Spraying", "optimizeSpraying", Kind::Flag},
-                             {"HeadingLockStatus", "headingLockStatus", Kind::Flag},
-                             {"SprayLockHeading", "sprayLockHeading", Kind::Integer}});
-        break;
-    case 5:
+    if (m_planType == 5)
         corridorWritten = convertCorridorFile(planPath);
-        qDebug() << "From MissionStatistics Save Mission data ";
-        copyFields(s, &out, {{"Camera_Type", "cameraType", Kind::Number},
-                             {"Camera_Sensor_Height", "cameraSensorHeight", Kind::Number},
-                             {"Camera_Sensor_Width", "cameraSensorWidth", Kind::Number},
-                             {"Camera_Focal_Lenght", "cameraFocalLength", Kind::Number},
-                             {"Image_Front_Overlap", "imageFrontOverlap", Kind::Number},
-                             {"Image_Side_Overlap", "imageSideOverlap", Kind::Number},
-                             {"Image_Count", "imageCount", Kind::Number},
-                             {"Turnaround_Distance", "turnaroundDistance", Kind::Number},
-                             {"Speed", "speed", Kind::Number},
-                             {"SurveyCamTriggerFlag", "surveyCamTriggerFlag", Kind::Integer},
-                             {"SurveyCamTriggerDist", "surveyCamTriggerDist", Kind::Number},
-                             {"Corridor_Altitude", "corridorAltitude", Kind::Number},
-                             {"Corridor_Width", "corridorWidth", Kind::Number}});
-        break;
-    case 6:
-        qDebug() << "From MissionStatistics Save Circular Mission data ";
-        copyFields(s, &out, {{"Circle_Radius", "circleRadius", Kind::Number},
-                             {"Circle_Coord_Count", "circleCoordCount", Kind::Integer},
-                             {"Circle_Angle", "circleAngle", Kind::Number},
-                             {"Circle_Center_Coord_Lat", "circleCenterCoordLat", Kind::Number},
-                             {"Circle_Center_Coord_Lng", "circleCenterCoordLng", Kind::Number},
-                             {"Resize_Icon_Coord_Lat", "resizeIconCoordLat", Kind::Number},
-                             {"Resize_Icon_Coord_Lng", "resizeIconCoordLng", Kind::Number},
-                             {"Circular_Mission_Edit_Flag", "circularMissionEditFlag", Kind::Integer},
-                             {"ROI_Enable", "roiEnable", Kind::Flag}});
-        out.insert(QStringLiteral("circleDirection"),
-                   readAs(s.value(QStringLiteral("Circle_Direction")), Kind::Integer).toInt() != 0);
-        break;
-    default:
-        break;
+    switch (m_planType) {
+    case 1: qDebug() << "Inside...1"; break;
+    case 2: qDebug() << "Inside...2"; break;
+    case 5: qDebug() << "From MissionStatistics Save Mission data "; break;
+    case 6: qDebug() << "From MissionStatistics Save Circular Mission data "; break;
+    default: break;
     }
-    if (m_planType >= 0 && m_planType <= 6)
-        copyFields(s, &out, {{"TotalPlanDistance", "totalPlanDistance", Kind::Number}});
+    for (const TypedField &f : kTypedStatistics) {
+        if (m_planType >= 0 && m_planType <= 6 && (f.types & (1u << m_planType)))
+            out.insert(QLatin1String(f.newName), readAs(s.value(QLatin1String(f.oldName)), f.kind));
+    }
 
     m_root = QJsonObject();
     m_list = QJsonArray{out};

@@ -4,7 +4,6 @@
 #include "project/resentprojectmodel.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -16,35 +15,9 @@ ProjectModelHelper *ProjectModelHelper::getInstance()
     return instance;
 }
 
-template <typename Entry>
-Entry *ProjectModelHelper::make(const QString &name, const QString &clientName, const QString &date,
-                                const QString &icon, int completedFlights, int plannedFlights)
-{
-    Entry *entry = new Entry(name, clientName, date, icon, completedFlights, plannedFlights);
-    QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
-    m_owned.insert(entry);
-    return entry;
-}
-
 void ProjectModelHelper::releaseUnlisted()
 {
-    QSet<QObject *> listed;
-    for (QObject *o : qAsConst(m_loadedList))
-        listed.insert(o);
-    for (QObject *o : qAsConst(m_searchedList))
-        listed.insert(o);
-    for (QObject *o : qAsConst(m_dataList))
-        listed.insert(o);
-    for (QObject *o : qAsConst(m_gridDataList))
-        listed.insert(o);
-    for (auto it = m_owned.begin(); it != m_owned.end();) {
-        if (listed.contains(*it)) {
-            ++it;
-        } else {
-            (*it)->deleteLater();
-            it = m_owned.erase(it);
-        }
-    }
+    m_entries.releaseUnlisted(m_loadedList, m_searchedList, m_dataList, m_gridDataList);
 }
 
 void ProjectModelHelper::setSoftwareFlightStatus(int completed, int active, double minuts, int warnings)
@@ -71,7 +44,8 @@ QString ProjectModelHelper::hours() const
 void ProjectModelHelper::addProjectsIntoList(QString name, QString clientName, QString projCreationDateTime,
                                              QString icon, int completed, int planned)
 {
-    m_loadedList.append(make<ProjectModel>(name, clientName, projCreationDateTime, icon, planned, completed));
+    m_loadedList.append(
+        m_entries.make<ProjectModel>(name, clientName, projCreationDateTime, icon, planned, completed));
 }
 
 void ProjectModelHelper::addNewProject()
@@ -88,8 +62,8 @@ void ProjectModelHelper::addNewProject()
     }
     ProjectStructure *structure = ProjectStructure::getInstance();
     for (ProjectModel *e : qAsConst(m_loadedList)) {
-        m_dataList.append(make<ProjectModel>(e->name(), e->clientName(), e->projCreationDateTime(), e->icon(),
-                                             e->plannedFlights(), e->completedFlights()));
+        m_dataList.append(m_entries.make<ProjectModel>(e->name(), e->clientName(), e->projCreationDateTime(),
+                                                       e->icon(), e->plannedFlights(), e->completedFlights()));
         structure->appendProjectPath(ProjectStructure::workspaceRoot() + QLatin1Char('/') + e->name());
     }
     emit dataListPropertyChanged();
@@ -101,8 +75,9 @@ void ProjectModelHelper::addRecentProjectIntoList()
     m_gridDataList.clear();
     for (int i = 0; i < m_loadedList.size() && i < 5; ++i) {
         ProjectModel *e = m_loadedList.at(i);
-        m_gridDataList.append(make<ResentProjectModel>(e->name(), e->clientName(), e->projCreationDateTime(),
-                                                       e->icon(), e->plannedFlights(), e->completedFlights()));
+        m_gridDataList.append(m_entries.make<ResentProjectModel>(e->name(), e->clientName(),
+                                                                 e->projCreationDateTime(), e->icon(),
+                                                                 e->plannedFlights(), e->completedFlights()));
     }
     emit gridDataListPropertyChanged();
     releaseUnlisted();
@@ -111,7 +86,8 @@ void ProjectModelHelper::addRecentProjectIntoList()
 void ProjectModelHelper::addSearchedProjectIntoList(QString name, QString clientName, QString projCreationDateTime,
                                                     QString icon, int completed, int planned)
 {
-    m_searchedList.append(make<ProjectModel>(name, clientName, projCreationDateTime, icon, planned, completed));
+    m_searchedList.append(
+        m_entries.make<ProjectModel>(name, clientName, projCreationDateTime, icon, planned, completed));
 }
 
 void ProjectModelHelper::updateProjectModel()

@@ -1,11 +1,11 @@
 #ifndef PROJECTMODELHELPER_H
 #define PROJECTMODELHELPER_H
 
+#include "base/publishedobjects.h"
 #include "project/projectmodel.h"
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 // The home page's project lists and figures: every project (`dataList`), the first five as the
@@ -63,17 +63,13 @@ private:
     explicit ProjectModelHelper(QObject *parent = nullptr);
     Q_DISABLE_COPY(ProjectModelHelper)
 
-    template <typename Entry>
-    Entry *make(const QString &name, const QString &clientName, const QString &date, const QString &icon,
-                int completedFlights, int plannedFlights);
-    // Entries that left every list go once QML had the chance to rebuild its views.
     void releaseUnlisted();
 
     QList<ProjectModel *> m_loadedList;
     QList<QObject *> m_dataList;
     QList<ProjectModel *> m_searchedList;
     QList<QObject *> m_gridDataList;
-    QSet<QObject *> m_owned;
+    PublishedObjects m_entries;
     int m_completed = 0;
     int m_active = 0;
     int m_warnings = 0;

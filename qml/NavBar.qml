@@ -50,6 +50,7 @@ Item {
         if (url === "") {
             stackView.pop(null, StackView.Immediate)
             d.currentPage = ""
+            console.info("NavBar: showing home")
             menuButton.forceActiveFocus()
             return
         }
@@ -115,6 +116,11 @@ Item {
         edge: Qt.LeftEdge
         onOpened: {
             console.info("NavBar: menu opened")
+            // The keyboard starts on the page shown, never on an entry left over from before.
+            for (var i = 0; i < root.entries.length; ++i) {
+                if (root.entries[i].page === d.currentPage)
+                    entryList.currentIndex = i
+            }
             entryList.forceActiveFocus()
         }
 

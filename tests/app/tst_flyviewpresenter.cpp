@@ -9,6 +9,7 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
 #include "linkfixture.h"
 
 #include <QGeoCoordinate>
@@ -45,6 +46,7 @@ private slots:
     void scaleBar_data();
     void scaleBar();
     void trailFollowsTheVehicle();
+    void modeTableFollowsHeartbeatType();
     void commandAnswer_data();
     void commandAnswer();
     void gatingFollowsArming();
@@ -242,6 +244,38 @@ void TestFlyViewPresenter::trailFollowsTheVehicle()
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), start + 1);
     QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+}
+
+// Another vehicle on the same link: its heartbeat's type brings its own mode names.
+void TestFlyViewPresenter::modeTableFollowsHeartbeatType()
+{
+    VehicleTypeManager *types = VehicleTypeManager::getInstance();
+    types->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QCOMPARE(presenter.flightMode(), QStringLiteral("LOITER"));
+    QVERIFY(presenter.modeList().contains("POS HOLD"));
+
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    const FakeVehicle::Heartbeat copter = hb;
+    hb.type = MAV_TYPE_FIXED_WING;
+    hb.customMode = 0;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("Plane"));
+    QTRY_COMPARE((presenter.refresh(), presenter.flightMode()), QStringLiteral("MANUAL"));
+    QVERIFY(presenter.modeList().contains("FBW A"));
+    QVERIFY(!presenter.modeList().contains("POS HOLD"));
+
+    // A VTOL heartbeat on a plane changes nothing: both share the plane's modes.
+    hb.type = MAV_TYPE_VTOL_TILTROTOR;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    m_vehicle.setHeartbeat(copter);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("QuadCopter"));
+    QTRY_COMPARE((presenter.refresh(), presenter.flightMode()), QStringLiteral("LOITER"));
+    types->setVehicleTypeFromMissionStat(QString());
 }
 
 void TestFlyViewPresenter::commandAnswer_data()

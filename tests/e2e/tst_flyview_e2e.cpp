@@ -59,6 +59,12 @@ private:
         return tool(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
                                    + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     }
+    // A left click at a point of the station's window (its pages fill the 1280x800 screen).
+    bool click(int x, int y)
+    {
+        return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                QStringLiteral("click"), QStringLiteral("1")});
+    }
     bool type(const QString &text) { return tool(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
     // The visible window with the program's title, focused for the keyboard; 0 when none appears.
     qulonglong focusStationWindow(qulonglong other, int timeoutMs);
@@ -298,7 +304,42 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     saveArtifacts(QStringLiteral("flyview_e2e"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/flyview_e2e.png")).size() > 0);
 
+    // A refused command: the operator disarms (asked first), the vehicle says no, the view says why.
+    vehicle.vehicle()->setCommandResult(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_DENIED);
+    QVERIFY(click(172, 775)); // Disarm, in the action bar
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("flyview_e2e_disarm_question"));
+    QVERIFY(key(QStringLiteral("space"))); // the dialog's Yes has the keyboard
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("FlyViewPresenter: Arm/Disarm failed \\(Disarm\\): denied")),
+                        10000).isEmpty(),
+         "the refused disarm is not shown");
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("flyview_e2e_refused"));
+
+    // The link goes silent: the instruments go stale and say for how long.
     vehicle.vehicle()->stopPeriodic(telemetry);
+    vehicle.stopHeartbeat();
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("FlyViewPresenter: no vehicle data for")), 20000).isEmpty(),
+         "the lost link is not shown");
+    QTest::qWait(2500);
+    saveArtifacts(QStringLiteral("flyview_e2e_lost"));
+    vehicle.startHeartbeat(250);
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("FlyViewPresenter: vehicle data again")), 20000).isEmpty(),
+         "the view does not notice the vehicle is back");
+
+    // From the fly view back to the connection page through the drawer; nothing else is shown.
+    const int before = m_output.size();
+    QVERIFY(click(22, 22)); // the menu button
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open from the fly view");
+    QVERIFY(key(QStringLiteral("Up Up Up Down Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/MyserilPort.qml")), 10000).isEmpty(),
+         "the connection page did not open from the fly view");
+    QTest::qWait(1000);
+    saveArtifacts(QStringLiteral("flyview_e2e_back_to_connection"));
+    const QString after = QString::fromLocal8Bit(m_output.mid(before));
+    STEP(!after.contains(QStringLiteral("NavBar: showing home")), "the drawer went home unasked");
+    STEP(m_station.state() == QProcess::Running, "the station stopped");
+
     vehicle.stop();
 }
 

@@ -106,6 +106,30 @@ Item {
             verify(window.stack.currentItem.activeFocus, "the page takes the keyboard")
         }
 
+        // Keys pressed on a page after the drawer closed belong to the page, never to the drawer's
+        // entries (a Return or Space there would jump to another page).
+        function test_keys_after_the_drawer_stay_on_the_page() {
+            window.nav.showPage("qrc:/NewFlyView.qml")
+            window.nav.menuButton.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(window.nav.drawer, "opened", true)
+            var list = findChild(window.nav.drawer.contentItem, "navEntryList")
+            tryVerify(function() { return list.activeFocus })
+            while (list.currentIndex > 1)
+                keyClick(Qt.Key_Up)
+            while (list.currentIndex < 1)
+                keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(window.nav.drawer, "visible", false)
+            compare(window.stack.currentItem.objectName, "myserilPort")
+            verify(!list.activeFocus, "the entries let go of the keyboard")
+            verify(window.stack.currentItem.activeFocus, "the page has the keyboard")
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            compare(window.stack.currentItem.objectName, "myserilPort")
+            compare(window.nav.currentPage, "qrc:/MyserilPort.qml")
+        }
+
         function test_page_can_ask_for_another_page() {
             window.nav.showPage("qrc:/MyserilPort.qml")
             window.stack.currentItem.pageRequested("qrc:/NewFlyView.qml")
