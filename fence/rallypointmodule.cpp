@@ -2,6 +2,7 @@
 
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
+#include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -134,6 +135,8 @@ void RallyPointModule::readRallyPointJsonFile(QString m_filePath)
     if (document.isNull())
         return;
     clearRallyPoint();
+    // A plan is being opened: the previous plan's bounding polygon must not outlive it.
+    SurveyPatternController::getInstance()->setOffsetPolygonList({});
     const QJsonArray points = document.object().value(QStringLiteral("rallyPoint")).toArray();
     for (const QJsonValue &value : points) {
         const QJsonObject point = value.toObject();

@@ -23,12 +23,18 @@ public:
     QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
     void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
 
+    // The plan's coordinates (mission or fence) that the permission check compares with the
+    // permitted fence.
+    QList<QGeoCoordinate> getMissionWayPointsList() const { return m_missionWayPointsList; }
+    void setMissionWayPointsList(const QList<QGeoCoordinate> &list) { m_missionWayPointsList = list; }
+
 signals:
     void droneIdPropertyChanged(QString droneId);
 
 private:
     QString m_droneId = QStringLiteral("NA");
     QList<QGeoCoordinate> m_paFenceCoordinateList;
+    QList<QGeoCoordinate> m_missionWayPointsList;
 };
 
 #endif // NPNT_DATA_HELPER_H

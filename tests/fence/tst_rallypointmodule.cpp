@@ -3,6 +3,7 @@
 
 #include "fence/rallypointmodule.h"
 #include "messagecapture.h"
+#include "survey/surveypatterncontroller.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -165,7 +166,10 @@ void TestRallyPointModule::readReplacesRows()
     RallyPointModule rally;
     for (int i = 0; i < 5; ++i)
         rally.addRallyPointAsset(QGeoCoordinate(50, 50), "1", "", "");
+    // Opening a plan drops the previous plan's bounding polygon.
+    SurveyPatternController::getInstance()->setOffsetPolygonList({QGeoCoordinate(1, 1), QGeoCoordinate(1, 2)});
     rally.readRallyPointJsonFile(kFile);
+    QVERIFY(SurveyPatternController::getInstance()->offsetPolygonList().isEmpty());
     QCOMPARE(indexTexts(rally), QStringList({"1", "2", "3"}));
     // A missing or non-numeric value reads as 0.
     QCOMPARE(rally.getRallyPointListData().at(1).getLatitude(), QStringLiteral("0.000000000000000"));
