@@ -19,13 +19,11 @@ public:
     // Emits droneIdPropertyChanged on every call, also when the id is unchanged.
     void setDroneIdProperty(QString droneId);
 
-    // The plan the permission check compares with the permitted fence, and the plan's return point.
+    // The plan's return point.
     void setGeofenceRTLLatitude(double latitude) { m_rtlLatitude = latitude; }
     void setGeofenceRTLLongitude(double longitude) { m_rtlLongitude = longitude; }
     double getGeofenceRTLLatitude() const { return m_rtlLatitude; }
     double getGeofenceRTLLongitude() const { return m_rtlLongitude; }
-    void setMissionWayPointsList(QList<QGeoCoordinate> list) { m_missionWayPoints = list; }
-    QList<QGeoCoordinate> getMissionWayPointsList() const { return m_missionWayPoints; }
     // Vertices of the fence of the applied permission artefact; empty until one is applied.
     QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
     void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
@@ -42,7 +40,6 @@ private:
     QString m_droneId = QStringLiteral("NA");
     double m_rtlLatitude = 0;
     double m_rtlLongitude = 0;
-    QList<QGeoCoordinate> m_missionWayPoints;
     QList<QGeoCoordinate> m_paFenceCoordinateList;
     QList<QGeoCoordinate> m_missionWayPointsList;
 };
