@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
@@ -84,8 +85,7 @@ GeofenceData GeoFencePolygon::makeRow(const QGeoCoordinate &coord, const QString
                                       const QString &speed) const
 {
     GeofenceData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setIndex(index);
     row.setAltitude(altitude);
     row.setSpeed(speed);
@@ -323,8 +323,7 @@ bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
         // Stored as its producer left it; these vertices have no altitude.
         for (const QGeoCoordinate &c : SurveyPatternController::getInstance()->offsetPolygonList()) {
             GeofenceData row;
-            row.setLatitude(QString::number(c.latitude(), 'f', 15));
-            row.setLongitude(QString::number(c.longitude(), 'f', 15));
+            setPositionTexts(row, c);
             m_workingList.append(row);
         }
     } else {

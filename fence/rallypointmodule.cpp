@@ -1,5 +1,6 @@
 #include "fence/rallypointmodule.h"
 
+#include "base/coordinatetext.h"
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
 #include "survey/surveypatterncontroller.h"
@@ -26,8 +27,7 @@ RallyPointData makeRow(const QGeoCoordinate &coord, const QString &altitude, con
                        const QString &speed)
 {
     RallyPointData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setIndex(index);
     row.setAltitude(altitude);
     row.setSpeed(speed);

@@ -13,13 +13,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include "testfiles.h"
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QJsonObject vertex(double lat, double lon, double alt)
 {
@@ -68,7 +65,7 @@ void TestFencePlanFiles::drawnFenceIsClosed()
     fence().addGeoFenceAsset(QGeoCoordinate(12.75, 77.25), "", "", "geofenceCoord");
     fence().addGeoFenceAsset(QGeoCoordinate(12.75, 77.5), "high", "", "geofenceCoord");
     QVERIFY(fence().saveGeofenceData("Geofence.json"));
-    const QByteArray text = readAll("Geofence.json");
+    const QByteArray text = readFileBytes("Geofence.json");
     const QJsonObject root = QJsonDocument::fromJson(text).object();
     QCOMPARE(root.keys(), QStringList{"geofence"});
     // Empty and unparsable altitudes are written as 0; index and speed are not stored.
@@ -92,7 +89,7 @@ void TestFencePlanFiles::emptyFenceSavesEmptyList()
     QVERIFY(fence().saveGeofenceData("Geofence.json"));
     QVERIFY(fence().saveDGCAFence("DGCAfence.json"));
     for (const char *file : {"Geofence.json", "DGCAfence.json"}) {
-        const QJsonDocument doc = QJsonDocument::fromJson(readAll(file));
+        const QJsonDocument doc = QJsonDocument::fromJson(readFileBytes(file));
         QCOMPARE(doc.object(), (QJsonObject{{"geofence", QJsonArray()}}));
     }
 }
@@ -121,7 +118,7 @@ void TestFencePlanFiles::boundingPolygon()
     const QList<QGeoCoordinate> offset{{0.5, 0.5, 40}, {0.5, 2.5, 40}, {2.5, 2.5, 40}, {0.5, 0.5, 40}};
     SurveyPatternController::getInstance()->setOffsetPolygonList(offset);
     QVERIFY(fence().saveDGCAFence("DGCAfence.json"));
-    const QJsonArray stored = QJsonDocument::fromJson(readAll("DGCAfence.json")).object().value("geofence").toArray();
+    const QJsonArray stored = QJsonDocument::fromJson(readFileBytes("DGCAfence.json")).object().value("geofence").toArray();
     if (fromSurvey) {
         // As held, nothing added, every altitude 0.
         QCOMPARE(stored, (QJsonArray{vertex(0.5, 0.5, 0), vertex(0.5, 2.5, 0), vertex(2.5, 2.5, 0),
@@ -135,13 +132,13 @@ void TestFencePlanFiles::obstacleRings()
 {
     ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
     QVERIFY(fence().saveObsPolygonGeofenceData("ObsGeofence.json"));
-    QCOMPARE(QJsonDocument::fromJson(readAll("ObsGeofence.json")).object(), (QJsonObject{{"polygons", QJsonArray()}}));
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes("ObsGeofence.json")).object(), (QJsonObject{{"polygons", QJsonArray()}}));
 
     const QList<QGeoCoordinate> square{{1, 1, 10}, {1, 2, 10}, {2, 2, 10}, {1, 1, 10}};
     const QList<QGeoCoordinate> pentagon{{5, 5, 0}, {5, 6, 0}, {6, 6.5, 0}, {6.5, 5.5, 0}, {5, 5, 0}};
     obstacles.setObstacleList({square, pentagon, {}});
     QVERIFY(fence().saveObsPolygonGeofenceData("ObsGeofence.json"));
-    const QByteArray text = readAll("ObsGeofence.json");
+    const QByteArray text = readFileBytes("ObsGeofence.json");
     const QJsonArray polygons = QJsonDocument::fromJson(text).object().value("polygons").toArray();
     QCOMPARE(polygons.size(), 3);
     QJsonArray first;
@@ -164,7 +161,7 @@ void TestFencePlanFiles::savingTwiceKeepsTheSecond()
     QVERIFY(fence().saveGeofenceData("Geofence.json"));
     fence().removeGeofenceAssetAtIndex(2);
     QVERIFY(fence().saveGeofenceData("Geofence.json"));
-    QCOMPARE(QJsonDocument::fromJson(readAll("Geofence.json")).object().value("geofence").toArray(),
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes("Geofence.json")).object().value("geofence").toArray(),
              (QJsonArray{vertex(1, 1, 0), vertex(1, 2, 0), vertex(1, 1, 0)}));
 }
 
@@ -178,7 +175,7 @@ void TestFencePlanFiles::storedFenceComesBack()
     QCOMPARE(fence().getGeoFenceListData().at(0).getAltitude(), QStringLiteral("30.000000"));
     // Saved again, the ring is the same closed ring.
     QVERIFY(fence().saveGeofenceData("Geofence.json"));
-    QCOMPARE(QJsonDocument::fromJson(readAll("Geofence.json")).object().value("geofence").toArray().size(), 4);
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes("Geofence.json")).object().value("geofence").toArray().size(), 4);
 
     // The reader fills no obstacle fence: nothing is drawn from it.
     const int before = MainWindowGlobalContext::getInstance()->m_pathController.obstaclePath().size();
