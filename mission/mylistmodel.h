@@ -1,6 +1,7 @@
 #ifndef MYLISTMODEL_H
 #define MYLISTMODEL_H
 
+#include "camera/cameratriggercontroller.h"
 #include "mission/waypointdata.h"
 #include "project/kmldocument.h"
 
@@ -105,6 +106,14 @@ public:
     Q_INVOKABLE void calcCircularMissionTime();
 
     // ---- Handing the plan over (to the vehicle, to the NPNT permission check) ----
+    // Hands the plan's mission to the link's upload: 1 when it went, 0 (nothing sent) for an empty
+    // list, and 0 with the waypoint message for a generated plan without points.
+    Q_INVOKABLE int waypointUpload();
+    // Empties the list and asks the vehicle for its mission; the items arrive one by one.
+    Q_INVOKABLE void waypointDownload();
+    Q_INVOKABLE void addDownloadedAssets();
+    // Fraction of the running upload that item `n` stands for.
+    Q_INVOKABLE double updatePlanUplaodProgressvalue(int n);
     // The rows that make the mission of the current plan type: generated plans (survey, spraying,
     // corridor, circular) are rebuilt into the upload list from their generator's points with the
     // default altitude and speed; the other types go as the waypoint rows stand.
@@ -196,6 +205,7 @@ private:
     bool m_kmlSaved = false;
     QString m_kmlAltitude;
     KmlDocument m_kmlDocument;
+    CameraTriggerController m_cameraTrigger;
 };
 
 #endif // MYLISTMODEL_H
