@@ -57,9 +57,12 @@
 #include "setup/compassparameter.h"
 #include "setup/compasssensorparameters.h"
 #include "setup/mapwrapper.h"
+#include "setup/motortest.h"
 #include "setup/parachutesetup.h"
+#include "setup/powersetup.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/readdatabase.h"
+#include "setup/safetycontroller.h"
 #include "setup/sensorscomponentcontroller.h"
 #include "setup/setflightparameters.h"
 #include "setup/sprayingconfiguration.h"
@@ -151,8 +154,10 @@ void registerTypes()
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
+    SINGLETON(MotorTest);
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
+    SINGLETON(PowerSetup);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
     SINGLETON(ProjectStructure);
@@ -208,6 +213,7 @@ void registerTypes()
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
     CREATABLE(ArmingCheck);
+    creatable<SafetyController>("safetyLib", "SafetyController", "SafetyController");
     creatable<GeneraldatabaseUser>("GeneraldatabaseUser", "GeneraldatabaseUser", "GeneraldatabaseUser");
     creatable<FlightModes>("flightmodeLib", "FlightModes", "FlightModes");
     CREATABLE(AirFrame);

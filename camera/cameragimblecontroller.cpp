@@ -13,6 +13,13 @@ CameraGimbleController *CameraGimbleController::getInstance()
     return instance;
 }
 
+void CameraGimbleController::holdRcInputParameters(int tilt, int roll, int pan)
+{
+    m_tiltRcIn = tilt;
+    m_rollRcIn = roll;
+    m_panRcIn = pan;
+}
+
 void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)
 {
     if (!msgPTr) {

@@ -2,11 +2,19 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
+#include "base/jsonfile.h"
 #include "base/textroletable.h"
 #include "link/mavlinkadapter.h"
+#include "npnt/npnt_data_helper.h"
+#include "project/filemissionopen.h"
+#include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
 
 namespace {
 const TextRoleTable<GeofenceData> &roles()
@@ -19,6 +27,18 @@ const TextRoleTable<GeofenceData> &roles()
         {GeoFencePolygon::FenceSpeedRole, "fenceSpeed", &GeofenceData::getSpeed, &GeofenceData::setSpeed},
     };
     return table;
+}
+
+// Survey, spraying and corridor plans are bounded by the survey controller's polygon.
+bool isPatternPlan(int planType)
+{
+    return planType == 1 || planType == 2 || planType == 5;
+}
+
+QJsonObject vertexObject(double latitude, double longitude, double altitude)
+{
+    return QJsonObject{{QStringLiteral("lat"), latitude}, {QStringLiteral("lon"), longitude},
+                       {QStringLiteral("alt"), altitude}};
 }
 
 // Plan types whose waypoint rows are the plan itself: waypoints, vertical, KML, circular.
@@ -65,8 +85,7 @@ GeofenceData GeoFencePolygon::makeRow(const QGeoCoordinate &coord, const QString
                                       const QString &speed) const
 {
     GeofenceData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setIndex(index);
     row.setAltitude(altitude);
     row.setSpeed(speed);
@@ -249,4 +268,140 @@ bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
     }
     qDebug().noquote() << "----check Rally is inside polygon : " + QString(inside ? "true" : "false");
     return inside;
+}
+
+void GeoFencePolygon::addGeofenceIntoAssest()
+{
+    addStoredFence(FileMissionOpen::getInstance()->m_geofenceVertices);
+}
+
+void GeoFencePolygon::addObsGeofenceIntoAssest()
+{
+    m_loadedObstacleFence = FileMissionOpen::getInstance()->m_obsGeofenceVertices;
+    if (m_loadedObstacleFence.size() <= 1)
+        return;
+    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
+    for (int i = 0; i < m_loadedObstacleFence.size() - 1; ++i) {
+        const GeofenceData &entry = m_loadedObstacleFence.at(i);
+        path.addObstacleCoordinate(QGeoCoordinate(entry.getLatitude().toDouble(), entry.getLongitude().toDouble()));
+    }
+}
+
+void GeoFencePolygon::buildClosedDrawnFence()
+{
+    m_workingList = m_geofenceList;
+    if (m_workingList.isEmpty())
+        return;
+    GeofenceData closing;
+    closing.setLatitude(m_workingList.first().getLatitude());
+    closing.setLongitude(m_workingList.first().getLongitude());
+    closing.setAltitude(m_workingList.first().getAltitude());
+    m_workingList.append(closing);
+}
+
+bool GeoFencePolygon::writeFenceFile(const QString &path)
+{
+    QJsonArray vertices;
+    for (const GeofenceData &row : m_workingList)
+        vertices.append(vertexObject(row.getLatitude().toDouble(), row.getLongitude().toDouble(),
+                                     row.getAltitude().toDouble()));
+    return writeJsonDocument(path, QJsonDocument(QJsonObject{{QStringLiteral("geofence"), vertices}}),
+                             "GeoFencePolygon");
+}
+
+bool GeoFencePolygon::saveGeofenceData(QString m_FilePath)
+{
+    // No vertex writes an empty list, so a deleted fence does not come back on reopening.
+    buildClosedDrawnFence();
+    return writeFenceFile(m_FilePath);
+}
+
+bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
+{
+    m_workingList.clear();
+    if (isPatternPlan(SettingsHandler::getInstance()->getMissionPlanType())) {
+        // Stored as its producer left it; these vertices have no altitude.
+        for (const QGeoCoordinate &c : SurveyPatternController::getInstance()->offsetPolygonList()) {
+            GeofenceData row;
+            setPositionTexts(row, c);
+            m_workingList.append(row);
+        }
+    } else {
+        buildClosedDrawnFence();
+    }
+    return writeFenceFile(m_FilePath);
+}
+
+bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
+{
+    QJsonArray polygons;
+    for (const QList<QGeoCoordinate> &ring : MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList()) {
+        QJsonArray vertices;
+        for (const QGeoCoordinate &c : ring)
+            vertices.append(vertexObject(c.latitude(), c.longitude(), std::isnan(c.altitude()) ? 0.0 : c.altitude()));
+        polygons.append(QJsonObject{{QStringLiteral("vertices"), vertices}});
+    }
+    return writeJsonDocument(m_FilePath, QJsonDocument(QJsonObject{{QStringLiteral("polygons"), polygons}}),
+                             "GeoFencePolygon");
+}
+
+bool GeoFencePolygon::returnPoint(double *latitude, double *longitude) const
+{
+    MyListModel &plan = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (plan.getListCount() > 0) {
+        *latitude = plan.getLatitudeFromList(0);
+        *longitude = plan.getLongitudeFromList(0);
+        return true;
+    }
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const double lat = settings->getHomeLatitude();
+    const double lon = settings->getHomeLongitude();
+    // A home of 0, 0 is what the station holds before the vehicle has reported one.
+    if (!std::isfinite(lat) || !std::isfinite(lon) || (lat == 0.0 && lon == 0.0))
+        return false;
+    *latitude = lat;
+    *longitude = lon;
+    return true;
+}
+
+int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
+{
+    m_workingList = m_geofenceList;
+    if (m_workingList.size() < 2) {
+        qDebug() << "GeoFencePolygon: fence upload refused, fewer than two vertices";
+        emit showGeofenceErrorMessage();
+        return 0;
+    }
+    double rtlLat = 0, rtlLon = 0;
+    if (!returnPoint(&rtlLat, &rtlLon)) {
+        qDebug() << "GeoFencePolygon: fence upload refused, no plan point and no home for the return point";
+        emit showGeofenceErrorMessage();
+        return 0;
+    }
+    const bool npnt = MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1;
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+
+    if (isPatternPlan(SettingsHandler::getInstance()->getMissionPlanType())) {
+        const QList<QGeoCoordinate> polygon = SurveyPatternController::getInstance()->offsetPolygonList();
+        // Not generated yet: reporting success would leave the vehicle without the fence it expects.
+        if (polygon.isEmpty() || !adapter->writeGeoFence(polygon, rtlLat, rtlLon)) {
+            qDebug() << "GeoFencePolygon: fence upload refused, the plan's polygon has" << polygon.size()
+                     << "points";
+            emit showGeofenceErrorMessage();
+            return 0;
+        }
+        if (npnt)
+            NPNT_Data_helper::getInstance()->setMissionWayPointsList(polygon);
+        return 1;
+    }
+
+    buildClosedDrawnFence();
+    const QList<QGeoCoordinate> ring = MyListItemtoQGeocordinateList(m_workingList);
+    if (npnt)
+        NPNT_Data_helper::getInstance()->setMissionWayPointsList(ring);
+    if (!adapter->writeGeoFence(ring, rtlLat, rtlLon)) {
+        emit showGeofenceErrorMessage();
+        return 0;
+    }
+    return 1;
 }

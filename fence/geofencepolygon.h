@@ -55,7 +55,23 @@ public:
     // Appends the vertices of a stored closed ring (its last entry repeats the first and is
     // skipped); a ring of fewer than two entries adds nothing. The rows are not cleared first.
     void addStoredFence(const QList<GeofenceData> &storedRing);
+    // Older plan screens still call it; the stored fence is loaded by addGeofenceIntoAssest.
     Q_INVOKABLE void addfenceIntoAssest() {}
+
+    // Plan files: "Geofence.json" (the drawn fence, closed), "DGCAfence.json" (the polygon that
+    // bounds the plan) and "ObsGeofence.json" (the obstacle rings). False when the file could not
+    // be written (the old file is kept).
+    Q_INVOKABLE bool saveGeofenceData(QString m_FilePath);
+    Q_INVOKABLE bool saveDGCAFence(QString m_FilePath);
+    Q_INVOKABLE bool saveObsPolygonGeofenceData(QString m_FilePath);
+    // Hands the fence to the vehicle with its return point: 1 when sent; 0, with
+    // showGeofenceErrorMessage, when there is nothing sound to send.
+    Q_INVOKABLE int npntUpdateGeofenceWaypointUpload();
+
+    // Loads the fence the plan-file reader left in FileMissionOpen.
+    Q_INVOKABLE void addGeofenceIntoAssest();
+    // Extends the drawn obstacle outline with the obstacle fence the reader left in FileMissionOpen.
+    Q_INVOKABLE void addObsGeofenceIntoAssest();
 
     Q_INVOKABLE bool checkLatLongInsideFence(double lat, double lng);
     // The waypoints of the plan inside the fence (plan types 0, 3, 4, 6; other types pass).
@@ -73,11 +89,17 @@ private:
     GeofenceData makeRow(const QGeoCoordinate &coord, const QString &index, const QString &altitude,
                          const QString &speed) const;
     void appendRow(const GeofenceData &row);
+    // The working copy becomes the rows followed by a copy of the first (nothing without rows).
+    void buildClosedDrawnFence();
+    bool writeFenceFile(const QString &path);
+    // The first row of the plan, else the vehicle's home; false when neither is known.
+    bool returnPoint(double *latitude, double *longitude) const;
 
     QList<GeofenceData> m_geofenceList;
     // Scratch list: each containment test, save and upload refills it from the rows.
     QList<GeofenceData> m_workingList;
     QList<GeofenceData> m_loadedFence;
+    QList<GeofenceData> m_loadedObstacleFence;
     int m_fenceCounter = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "fence/mapcirclelistmodel.h"
 
+#include "base/coordinatetext.h"
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
 
@@ -58,8 +59,7 @@ bool MapCircleListModel::addMapCircleListModel(QGeoCoordinate coord, QString rad
     qDebug() << "MapCircleListModel :" << coord;
     ++m_circleCounter;
     WaypointData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setRadius(radius);
     row.setIndex(QString::number(m_circleCounter));
     const int at = m_circleRows.size();
@@ -115,8 +115,7 @@ void MapCircleListModel::readObstacleAVDataFile(QString m_FilePath)
     for (const QJsonValue &value : circles) {
         const QJsonObject circle = value.toObject().value(kCircleKey).toObject();
         WaypointData record;
-        record.setLatitude(QString::number(circle.value(kLatitudeKey).toDouble(), 'f', 15));
-        record.setLongitude(QString::number(circle.value(kLongitudeKey).toDouble(), 'f', 15));
+        setPositionTexts(record, circle.value(kLatitudeKey).toDouble(), circle.value(kLongitudeKey).toDouble());
         record.setRadius(QString::number(circle.value(kRadiusKey).toDouble(), 'f', 6));
         m_readRecords.append(record);
         qDebug() << "readObstacleAVDataFile " << value;

@@ -1,5 +1,6 @@
 #include "fence/obstaclecircle.h"
 
+#include "base/coordinatetext.h"
 #include "base/textroletable.h"
 
 #include <QDebug>
@@ -47,8 +48,7 @@ ObstacleCircleHelper ObstacleCircle::makeRow(const QGeoCoordinate &coord, const 
                                              const QString &radius, const QString &index) const
 {
     ObstacleCircleHelper row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setRadius(radius);
     row.setAltitude(altitude);
     row.setIndex(index);

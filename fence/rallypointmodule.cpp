@@ -1,7 +1,9 @@
 #include "fence/rallypointmodule.h"
 
+#include "base/coordinatetext.h"
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
+#include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -25,8 +27,7 @@ RallyPointData makeRow(const QGeoCoordinate &coord, const QString &altitude, con
                        const QString &speed)
 {
     RallyPointData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setIndex(index);
     row.setAltitude(altitude);
     row.setSpeed(speed);
@@ -134,6 +135,8 @@ void RallyPointModule::readRallyPointJsonFile(QString m_filePath)
     if (document.isNull())
         return;
     clearRallyPoint();
+    // A plan is being opened: the previous plan's bounding polygon must not outlive it.
+    SurveyPatternController::getInstance()->setOffsetPolygonList({});
     const QJsonArray points = document.object().value(QStringLiteral("rallyPoint")).toArray();
     for (const QJsonValue &value : points) {
         const QJsonObject point = value.toObject();

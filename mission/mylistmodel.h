@@ -2,6 +2,7 @@
 #define MYLISTMODEL_H
 
 #include "mission/waypointdata.h"
+#include "project/kmldocument.h"
 
 #include <QAbstractListModel>
 #include <QGeoCoordinate>
@@ -103,6 +104,54 @@ public:
                                                                  double destinationLongitude);
     Q_INVOKABLE void calcCircularMissionTime();
 
+    // ---- Handing the plan over (to the vehicle, to the NPNT permission check) ----
+    // The rows that make the mission of the current plan type: generated plans (survey, spraying,
+    // corridor, circular) are rebuilt into the upload list from their generator's points with the
+    // default altitude and speed; the other types go as the waypoint rows stand.
+    QList<WaypointData> missionUploadRows();
+    // Gives the NPNT code the plan's coordinates and its return point; 0 and the waypoint message
+    // when there is no plan (or no first point to return to), nothing is sent to the vehicle.
+    Q_INVOKABLE int npntUpdateWaypointUpload();
+    QList<WaypointData> uploadList() const { return m_uploadList; }
+
+    // ---- Plan files ----
+    // Writes "Mission.json" at the path; the plan's "ResumeMission.json" goes once it is written.
+    Q_INVOKABLE bool saveFile(QString m_FilePath, int cameraAction);
+    // Writes "Corridor.json" for a corridor plan; for any other plan type removes the file.
+    Q_INVOKABLE bool saveCorridorFile(QString m_FilePath);
+    // Loads the mission items of the opened plan into the list (metres and m/s shown in the display units).
+    Q_INVOKABLE void addOpenAssest();
+    Q_INVOKABLE QString getFlightAltitudeFromFile() { return m_flightAltitudeFromFile; }
+    Q_INVOKABLE double getFlightSpeedFromFile() { return m_flightSpeedFromFile; }
+    Q_INVOKABLE QString getCountOfWaypoints();
+    Q_INVOKABLE double getFirstWaypointLatitude();
+    Q_INVOKABLE double getFirstWaypointLongitude();
+    Q_INVOKABLE QString getFirstWaypointLocation() { return QString(); }
+    // A QML file URL as a local path.
+    Q_INVOKABLE QString getJSONFile(QString jsonFile);
+    QList<WaypointData> openedPlanList() const { return m_openedPlanList; }
+
+    // ---- KML ----
+    Q_INVOKABLE bool loadKMLFile(QString kmlFile);
+    Q_INVOKABLE bool loadKMLFenceFile(QString kmlFile);
+    Q_INVOKABLE void isContainsKmlPolygon();
+    Q_INVOKABLE void loadKMLWaypointsOnMap(double speed);
+    // Writes the rows as KML; isFileCreated() then tells whether the file was written.
+    Q_INVOKABLE bool saveKMLFile(QString kmlPath);
+    Q_INVOKABLE double getKmlAltitude() { return m_kmlAltitude.toDouble(); }
+    Q_INVOKABLE double getFirstKmlLatitude();
+    Q_INVOKABLE double getFirstKmlLongitude();
+    Q_INVOKABLE double getFirstKmlFenceLatitude();
+    Q_INVOKABLE double getFirstKmlFenceLongitude();
+    Q_INVOKABLE QList<QGeoCoordinate> getFenceKMLOnMap() { return m_kmlFenceList; }
+    Q_INVOKABLE void clearKmlList() { m_kmlPathList.clear(); }
+    Q_INVOKABLE void clearKmlFenceList() { m_kmlFenceList.clear(); }
+    Q_INVOKABLE bool isFileLoaded() { return m_kmlPathLoaded; }
+    // Clears the KML-path-loaded flag.
+    Q_INVOKABLE void setFileLoadedFlag() { m_kmlPathLoaded = false; }
+    Q_INVOKABLE bool isFileCreated() { return m_kmlSaved; }
+    QList<QGeoCoordinate> kmlPathList() const { return m_kmlPathList; }
+
     QList<WaypointData> rows() const { return m_rows; }
     int rowCounter() const { return m_rowCounter; }
 
@@ -122,6 +171,11 @@ private:
     void appendRow(const WaypointData &row);
     // The leg sum of the flight statistics, in metres.
     static double pathMeters(const QList<QGeoCoordinate> &points);
+    // A row of a generated plan: the point with the default altitude and speed.
+    WaypointData generatedRow(const QGeoCoordinate &point, const QString &coordType = QString()) const;
+    void rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds);
+    static QList<QGeoCoordinate> coordinatesOf(const QList<WaypointData> &rows);
+    static QString fileUrlToPath(QString url);
 
     QList<WaypointData> m_rows;
     int m_rowCounter = 0;
@@ -132,6 +186,16 @@ private:
     double m_pathDistanceMeters = 0;
     double m_uploadProgress = 0;
     int m_listUpdatedValue = 0;
+
+    QString m_flightAltitudeFromFile;
+    double m_flightSpeedFromFile = 0;
+
+    QList<QGeoCoordinate> m_kmlPathList;
+    QList<QGeoCoordinate> m_kmlFenceList;
+    bool m_kmlPathLoaded = false;
+    bool m_kmlSaved = false;
+    QString m_kmlAltitude;
+    KmlDocument m_kmlDocument;
 };
 
 #endif // MYLISTMODEL_H

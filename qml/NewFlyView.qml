@@ -15,6 +15,7 @@ import AudioModuleLib 1.0
 import FlyViewPresenterLib 1.0
 import CamTriggerLocationLib 1.0
 import SelectPlanBackendLib 1.0
+import CameraGimbalSettingsLib 1.0
 
 // Fly view: the map with the vehicle, the instrument panel, the vehicle's messages and the flight
 // actions. The telemetry store has no change signals, so the page reads it on a timer of its own;
@@ -50,6 +51,12 @@ Item {
     readonly property real altitude: presenter.altitude
     readonly property int gpsFixType: presenter.gpsFixType
     property int rssi: -1
+    // RC input as last reported, and the gimbal PWM the station would override with (0 while the
+    // vehicle reports no RC channel or an axis has no RC input).
+    property int rcChannelCount: 0
+    property int gimbalRollPwm: 0
+    property int gimbalPitchPwm: 0
+    property int gimbalYawPwm: 0
     readonly property bool vehicleValid: presenter.vehicleValid
     readonly property real latitude: presenter.latitude
     readonly property real longitude: presenter.longitude
@@ -106,6 +113,14 @@ Item {
     }
 
     // ---- Reading the backends ----
+    // New RC channel values are in every store when the link says so.
+    function refreshRcChannels() {
+        rcChannelCount = UIUpdater.getRCChannelCounts()
+        gimbalRollPwm = CameraGimbalSettings.getCameraGimbalRollPWM()
+        gimbalPitchPwm = CameraGimbalSettings.getCameraGimbalPitchPWM()
+        gimbalYawPwm = CameraGimbalSettings.getCameraGimbalYawPWM()
+    }
+
     function refreshTelemetry() {
         presenter.refresh()
         // Also a vehicle that was armed before the page was first shown is a flight in progress.
@@ -266,6 +281,9 @@ Item {
         }
         function onRssiStrength(rssi) {
             root.rssi = rssi
+        }
+        function onRcPWMChannelSignal() {
+            root.refreshRcChannels()
         }
         function onAddSprayingMarker(servoPwm) {
             if (servoPwm === 1)

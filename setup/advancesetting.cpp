@@ -234,8 +234,7 @@ void AdvanceSetting::updateValue(int id, QString value)
     }
     const QString name = m_paramList.at(id).paramId;
     const float number = value.toFloat();
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, number, 0);
-    m_readDatabase.updateValueInDatabase(name, number);
+    m_readDatabase.writeParameter(name, number);
 }
 
 bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
@@ -374,8 +373,7 @@ void AdvanceSetting::sendnextParam()
     if (!entry.first.contains(QLatin1Char(' '))) {
         qDebug() << "Writing Param : " << entry.first << " Val : " << entry.second;
         const float value = static_cast<float>(entry.second.toDouble());
-        MavlinkAdapter::getInstance()->sendMavlinkMessage(entry.first, value, 0);
-        m_readDatabase.updateValueInDatabase(entry.first, value);
+        m_readDatabase.writeParameter(entry.first, value);
     }
     ++m_uploadIndex;
     m_progress = static_cast<int>(static_cast<float>(m_uploadIndex) / static_cast<float>(m_uploadCount) * 100.0f);

@@ -1,6 +1,5 @@
 #include "setup/armingcheck.h"
 
-#include "link/mavlinkadapter.h"
 
 ArmingCheck::ArmingCheck(QObject *parent) : QObject(parent) {}
 
@@ -26,6 +25,5 @@ void ArmingCheck::sendArmingCheckMsg(bool allVal, bool baroVal, bool compassVal,
     const float mask = static_cast<float>(armingCheckMask(allVal, baroVal, compassVal, GPSLockVal, INSVal,
                                                           parametersVal, RCVal, boardVtgVal, batteryLevelVal,
                                                           airSpeedVal, loggingAvailableVal, HSSVal, GPSConfVal));
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("ARMING_CHECK"), mask, 0);
-    m_readDatabase.updateValueInDatabase(QStringLiteral("ARMING_CHECK"), mask);
+    m_readDatabase.writeParameter(QStringLiteral("ARMING_CHECK"), mask);
 }

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <cstdint>
 
-// Gimbal and sprayer steering by RC override. This holds the gimbal override buffer, a mirror of
-// the vehicle's latest RC channel values that the telemetry store keeps up to date.
+// Gimbal and sprayer steering by RC override: the station sends the vehicle all eighteen RC channel
+// values, in which one or two channels carry the station's value and the others repeat what the
+// vehicle last reported for its radio inputs. The gimbal override buffer mirrors the vehicle's
+// latest RC channel values (the telemetry store keeps it up to date).
 class CameraGimbalSettings : public QObject
 {
     Q_OBJECT
@@ -19,9 +21,21 @@ public:
     // Slot i holds RC channel i + 1; a slot outside 0..17 is ignored.
     void setRcChannelValue(int slot, uint16_t pwm);
     uint16_t getRcChannelValue(int slot) const;
+    uint16_t getSprayerChannelValue(int slot) const;
+
+    // PWM in microseconds. The roll value is only logged: the roll channel keeps the radio's value.
+    Q_INVOKABLE void setCameraGimbalRollPitchYawValue(int roll, int pitch, int yaw);
+    Q_INVOKABLE int getCameraGimbalYawPWM() const;
+    Q_INVOKABLE int getCameraGimbalPitchPWM() const;
+    Q_INVOKABLE int getCameraGimbalRollPWM() const;
+    // Puts val on the sprayer pump's channel (the pump servo function taken as a slot).
+    Q_INVOKABLE void setSprayerValue(int val);
 
 private:
+    int gimbalValue(int slot) const;
+
     uint16_t m_gimbalOverride[RcChannelCount] = {};
+    uint16_t m_sprayerOverride[RcChannelCount] = {};
 };
 
 #endif // CAMERAGIMBALSETTINGS_H

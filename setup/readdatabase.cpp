@@ -1,10 +1,12 @@
 #include "setup/readdatabase.h"
 
+#include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 
 #include <QHash>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -117,6 +119,20 @@ std::optional<float> ReadDatabase::cachedValue(const QString &name)
     if (index < 0)
         return std::nullopt;
     return MySerialPort::getInstance()->m_paramValueMap.value(index).toFloat();
+}
+
+int ReadDatabase::cachedIntOrZero(const QString &name)
+{
+    const float value = cachedValueOrZero(name);
+    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
+        return 0;
+    return static_cast<int>(value);
+}
+
+void ReadDatabase::writeParameter(const QString &name, float value)
+{
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);
+    updateValueInDatabase(name, value);
 }
 
 int ReadDatabase::lowestIndexOf(const QString &name)

@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void readSerialPortFromDatabase(int index);
     QList<valueFromDB> readAllParametersFromDatabase();
     Q_INVOKABLE void updateValueInDatabase(QString param_ID, float param_value);
+    // The parameter write of the setup controllers: one PARAM_SET (type 0) to the vehicle, then the
+    // same value into the station's copy so a page reading it back before the echo sees it.
+    void writeParameter(const QString &name, float value);
 
     Q_INVOKABLE QString getParamId() const { return m_paramId; }
     Q_INVOKABLE int getParamCount() const { return m_paramCount; }
@@ -54,6 +57,8 @@ public:
     static std::optional<float> cachedValue(const QString &name);
     // The same, with a name that is not in the cache reading as 0.
     static float cachedValueOrZero(const QString &name) { return cachedValue(name).value_or(0.0f); }
+    // The same truncated toward zero; a value no int can hold (NaN, huge) reads as 0.
+    static int cachedIntOrZero(const QString &name);
     // Lowest cache index holding exactly this name, or -1; never scans the cache.
     static int lowestIndexOf(const QString &name);
     // All cache indices holding exactly this name, ascending.

@@ -1,28 +1,64 @@
 #ifndef SPRAYINGCONFIGURATION_H
 #define SPRAYINGCONFIGURATION_H
 
-#include <QObject>
+#include "setup/readdatabase.h"
 
-// The sprayer set-up of the vehicle and the spraying choices of the current plan.
+#include <QObject>
+#include <QString>
+
+// The vehicle's crop-sprayer set-up (enable, pump and spinner servo outputs, RC switch, PWM count)
+// and the spraying choices of the current plan (pump speed and rate, continuous or optimised
+// spraying), plus the direct messages and the optimise-spraying switch that drive the sprayer.
 class SprayingConfiguration : public QObject
 {
     Q_OBJECT
 public:
-    static SprayingConfiguration *getInstance();
-
-    Q_INVOKABLE double getSprayingPumpRate() { return m_pumpRate; }
-    Q_INVOKABLE double getSprayingPumpSpeed() { return m_pumpSpeed; }
-    // true: optimised spraying; false: continuous spraying.
-    Q_INVOKABLE void setSprayingType(bool type) { m_sprayingType = type; }
-    Q_INVOKABLE bool getSprayingType() { return m_sprayingType; }
-    Q_INVOKABLE bool optimizeSprayingStatus() { return m_optimizeSprayingStatus; }
-    Q_INVOKABLE void setOptimizeSprayingStatus(bool status);
-
-private:
     explicit SprayingConfiguration(QObject *parent = nullptr);
 
-    double m_pumpRate = 0;
-    double m_pumpSpeed = 0;
+    static SprayingConfiguration *getInstance();
+
+    Q_INVOKABLE void setParamToEnableSpray(float value);
+    Q_INVOKABLE void setServoAuxConnectedToSprayingPump(float value);
+    Q_INVOKABLE void setServoAsPump(float value);
+    Q_INVOKABLE void setServoAsSprayingPumpMinValue(float value);
+    Q_INVOKABLE void setServoAsSprayingPumpMaxValue(float value);
+    Q_INVOKABLE void setServoAsSprayingPumpTrimValue(float value);
+    Q_INVOKABLE void setServoAux2ConnectedToSprayingPump(float value);
+    Q_INVOKABLE void setServoAsSpinner(float value);
+    Q_INVOKABLE void setServoAsSprayingSpinnerMinValue(float value);
+    Q_INVOKABLE void setServoAsSprayingSpinnerMaxValue(float value);
+    Q_INVOKABLE void setServoAsSprayingSpinnerTrimValue(float value);
+    Q_INVOKABLE void setAuxSwitchToOnOffSprayingPump(float value);
+    Q_INVOKABLE void setPWMCountParameter(float value);
+
+    Q_INVOKABLE void setSprayingPumpSpeedValue(float value);
+    Q_INVOKABLE void setSprayingPumpRate(float value);
+    Q_INVOKABLE double getSprayingPumpSpeed() const { return m_pumpSpeed; }
+    Q_INVOKABLE double getSprayingPumpRate() const { return m_pumpRate; }
+
+    Q_INVOKABLE void setSprayingType(bool optimised) { m_sprayingType = optimised; }
+    Q_INVOKABLE bool getSprayingType() const { return m_sprayingType; }
+    Q_INVOKABLE bool optimizeSprayingStatus() const { return m_optimizeSprayingStatus; }
+    Q_INVOKABLE void setOptimizeSprayingStatus(bool status);
+    Q_INVOKABLE void updateOptimizeSprayingStatus();
+    Q_INVOKABLE void enableOptimizeSpraying();
+
+    Q_INVOKABLE void sendRCRawValue();
+    Q_INVOKABLE void sendRCRawValue2();
+    Q_INVOKABLE void sendSevroCommand();
+
+    // The value last written to SERVO9_FUNCTION, truncated toward zero (-1 before the first write:
+    // no pump output is known).
+    int getPumpServoFunction() const { return m_pumpServoFunction; }
+
+private:
+    void writeParameter(const char *name, float value);
+    void sendChannel3(uint16_t pwm);
+
+    ReadDatabase m_readDatabase;
+    double m_pumpRate = 0.0;
+    double m_pumpSpeed = 0.0;
+    int m_pumpServoFunction = -1;
     bool m_sprayingType = false;
     bool m_optimizeSprayingStatus = false;
 };

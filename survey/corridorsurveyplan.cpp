@@ -2,7 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
-#include "mission/missionhelper.h"
+#include "survey/surveygeo.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -11,25 +11,10 @@
 
 namespace {
 
-QGeoCoordinate destination(const QGeoCoordinate &from, double metres, double bearing)
-{
-    return MissionHelper::coordinate(MissionHelper::destination(MissionHelper::latLon(from), metres, bearing));
-}
-
-double bearing(const QGeoCoordinate &from, const QGeoCoordinate &to)
-{
-    return MissionHelper::bearing(MissionHelper::latLon(from), MissionHelper::latLon(to));
-}
-
-double distance(const QGeoCoordinate &a, const QGeoCoordinate &b)
-{
-    return MissionHelper::distance(MissionHelper::latLon(a), MissionHelper::latLon(b));
-}
-
-QGeoCoordinate midpoint(const QGeoCoordinate &a, const QGeoCoordinate &b)
-{
-    return MissionHelper::coordinate(MissionHelper::midpoint(MissionHelper::latLon(a), MissionHelper::latLon(b)));
-}
+using SurveyGeo::bearing;
+using SurveyGeo::destination;
+using SurveyGeo::distance;
+using SurveyGeo::midpoint;
 
 // Legs whose probe midpoint lies this close to the vertex are taken as in line.
 constexpr double kInLineMetres = 0.5;
@@ -382,7 +367,7 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     m_corridorWidth = corridorWidth;
     m_turnAroundDistance = corridorTurnDistance;
     for (int i = 0; i < count; ++i)
-        m_centreLine.append(MissionHelper::coordinate({rows.getLatitudeFromList(i), rows.getLongitudeFromList(i)}));
+        m_centreLine.append(SurveyGeo::latLonOnly(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i)));
     fillHeadings();
 
     m_leftEdge.clear();
@@ -417,9 +402,9 @@ void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
     MyListModel &rows = context->m_listModel;
     const int count = rows.getListCount();
     for (int i = 1; i < count; ++i) {
-        const QGeoCoordinate a = MissionHelper::coordinate({rows.getLatitudeFromList(i), rows.getLongitudeFromList(i)});
+        const QGeoCoordinate a = SurveyGeo::latLonOnly(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i));
         const QGeoCoordinate b =
-            MissionHelper::coordinate({rows.getLatitudeFromList(i - 1), rows.getLongitudeFromList(i - 1)});
+            SurveyGeo::latLonOnly(rows.getLatitudeFromList(i - 1), rows.getLongitudeFromList(i - 1));
         context->m_surveyPolygon.addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
     }
 }

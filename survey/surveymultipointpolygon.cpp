@@ -1,5 +1,6 @@
 #include "survey/surveymultipointpolygon.h"
 
+#include "base/coordinatetext.h"
 #include "base/textroletable.h"
 
 #include <QDebug>
@@ -55,8 +56,7 @@ bool SurveyMultipointPolygon::addSurveyMidCoordPolygonAsset(QGeoCoordinate coord
     Q_UNUSED(name)
     ++m_handleCounter;
     GeofenceData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    setPositionTexts(row, coord);
     row.setAltitude(altitude);
     row.setIndex(QString::number(m_handleCounter));
     const int at = m_surveyList.size();

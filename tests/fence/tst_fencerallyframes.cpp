@@ -2,13 +2,17 @@
 // vehicle over TCP, in the MAVLink version the link speaks.
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "survey/surveypatterncontroller.h"
 #include "fakevehicle.h"
 #include "fence/mavrally.h"
 #include "linkfixture.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mavframes.h"
+#include "npnt/npnt_data_helper.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <cstring>
 
@@ -54,6 +58,8 @@ QByteArray expectedBytes(uint32_t msgid, const Record &record, int version, uint
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<QPointF>)
+
 class TestFenceRallyFrames : public QObject
 {
     Q_OBJECT
@@ -70,6 +76,8 @@ private slots:
     void fenceClear();
     void fenceUpload();
     void oversizedFenceIsRefused();
+    void fenceHandOver_data();
+    void fenceHandOver();
 
 private:
     // Reopens the link with the vehicle speaking `version`; the station follows it.
@@ -352,6 +360,98 @@ void TestFenceRallyFrames::oversizedFenceIsRefused()
     QVERIFY(m_vehicle.waitForFrame([](const Frame &f) {
         return f.msgid == MAVLINK_MSG_ID_FENCE_FETCH_POINT && f.decode<mavlink_fence_fetch_point_t>().idx == 254;
     }, 5000, barrier) >= 0);
+}
+
+using Points = QList<QPointF>; // x = latitude, y = longitude
+
+void TestFenceRallyFrames::fenceHandOver_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<Points>("fenceRows");
+    QTest::addColumn<Points>("planRows");
+    QTest::addColumn<QPointF>("home");        // (0, 0): not known
+    QTest::addColumn<Points>("offsetPolygon");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<Points>("sent");         // FENCE_POINT positions, return point first
+
+    const Points triangle{{12.0, 77.0}, {12.0, 77.01}, {12.01, 77.01}};
+    const Points closedTriangle{{12.0, 77.0}, {12.0, 77.01}, {12.01, 77.01}, {12.0, 77.0}};
+    const Points plan{{12.004, 77.006}, {12.005, 77.007}};
+    const Points offset{{11.99, 76.99}, {11.99, 77.02}, {12.02, 77.02}, {11.99, 76.99}};
+
+    QTest::newRow("one vertex") << 0 << Points{{12.0, 77.0}} << plan << QPointF() << Points() << 0 << Points();
+    QTest::newRow("waypoint plan: closed ring, first row returns")
+        << 0 << triangle << plan << QPointF(12.5, 77.5) << Points() << 1 << (Points{plan.first()} + closedTriangle);
+    QTest::newRow("no plan row: home returns")
+        << 0 << triangle << Points() << QPointF(12.5, 77.5) << Points() << 1 << (Points{{12.5, 77.5}} + closedTriangle);
+    QTest::newRow("no plan row and no home") << 0 << triangle << Points() << QPointF() << Points() << 0 << Points();
+    QTest::newRow("survey plan: the plan's polygon as held")
+        << 1 << triangle << plan << QPointF() << offset << 1 << (Points{plan.first()} + offset);
+    QTest::newRow("corridor plan: the plan's polygon as held")
+        << 5 << triangle << plan << QPointF() << offset << 1 << (Points{plan.first()} + offset);
+    QTest::newRow("survey plan not generated") << 1 << triangle << plan << QPointF() << Points() << 0 << Points();
+}
+
+void TestFenceRallyFrames::fenceHandOver()
+{
+    QFETCH(int, planType);
+    QFETCH(Points, fenceRows);
+    QFETCH(Points, planRows);
+    QFETCH(QPointF, home);
+    QFETCH(Points, offsetPolygon);
+    QFETCH(int, result);
+    QFETCH(Points, sent);
+    QVERIFY(openIn(2));
+    MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
+    GeoFencePolygon &fence = c->m_geoFencePolygon;
+    fence.clearGeoFenceRows();
+    for (const QPointF &p : fenceRows)
+        fence.addGeoFenceAsset(QGeoCoordinate(p.x(), p.y()), "25", "", "geofenceCoord");
+    c->m_listModel.clearDataMarkers();
+    for (const QPointF &p : planRows)
+        c->m_listModel.addAsset(QGeoCoordinate(p.x(), p.y()), "30", "5", "", "0", "0", "0", "0", "0", "0");
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setHomeLatLongAlt(home.x(), home.y(), 0);
+    settings->setMissionPlanType(planType);
+    QList<QGeoCoordinate> polygon;
+    for (const QPointF &p : offsetPolygon)
+        polygon.append(QGeoCoordinate(p.x(), p.y()));
+    SurveyPatternController::getInstance()->setOffsetPolygonList(polygon);
+    QSignalSpy refused(&fence, &GeoFencePolygon::showGeofenceErrorMessage);
+
+    const int from = m_vehicle.frameCount();
+    QCOMPARE(fence.npntUpdateGeofenceWaypointUpload(), result);
+    QCOMPARE(refused.count(), result == 1 ? 0 : 1);
+    MavRally::getInstance()->clearRallyMission(); // barrier
+    const int barrier = waitForBarrier(MAVLINK_MSG_ID_MISSION_CLEAR_ALL, from);
+    QVERIFY(barrier >= 0);
+    Points points;
+    int totals = 0;
+    for (int i = from; i < barrier; ++i) {
+        const Frame &f = m_vehicle.frame(i);
+        if (f.msgid == MAVLINK_MSG_ID_FENCE_POINT) {
+            const auto p = f.decode<mavlink_fence_point_t>();
+            QCOMPARE(int(p.count), sent.size());
+            points.append(QPointF(p.lat, p.lng));
+        } else if (f.msgid == MAVLINK_MSG_ID_PARAM_SET) {
+            QCOMPARE(f.decode<mavlink_param_set_t>().param_value, float(sent.size()));
+            ++totals;
+        }
+    }
+    QCOMPARE(totals, sent.isEmpty() ? 0 : 1);
+    QCOMPARE(points.size(), sent.size());
+    for (int i = 0; i < sent.size(); ++i) {
+        QCOMPARE(float(points.at(i).x()), float(sent.at(i).x()));
+        QCOMPARE(float(points.at(i).y()), float(sent.at(i).y()));
+    }
+    // NPNT is not built in: the permission check's list stays untouched.
+    QVERIFY(NPNT_Data_helper::getInstance()->getMissionWayPointsList().isEmpty());
+
+    fence.clearGeoFenceRows();
+    c->m_listModel.clearDataMarkers();
+    settings->setMissionPlanType(0);
+    settings->setHomeLatLongAlt(0, 0, 0);
+    SurveyPatternController::getInstance()->setOffsetPolygonList({});
 }
 
 QTEST_MAIN(TestFenceRallyFrames)

@@ -11,22 +11,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "testfiles.h"
+
 namespace {
 
 const QString kFile = QStringLiteral("ObstacleAvoidanceData.json");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
-}
 
 QJsonObject circle(double lat, double lon, double radius)
 {
@@ -103,7 +94,7 @@ void TestMapCircleListModel::savedFile()
     model.addMapCircleListModel(QGeoCoordinate(12.5, 77.25), "35.5");
     model.addMapCircleListModel(QGeoCoordinate(-1.125, 2.5), "wide");
     QVERIFY(model.saveObstacleAVData(kFile));
-    const QByteArray text = readAll(kFile);
+    const QByteArray text = readFileBytes(kFile);
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     QVERIFY(doc.isArray());
     // A radius that is not a number is written as 0.
@@ -114,15 +105,15 @@ void TestMapCircleListModel::savedFile()
     // Saving again leaves only the second content.
     model.removeMapCircleAtIndex(0);
     QVERIFY(model.saveObstacleAVData(kFile));
-    QCOMPARE(QJsonDocument::fromJson(readAll(kFile)).array(), (QJsonArray{circle(-1.125, 2.5, 0)}));
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes(kFile)).array(), (QJsonArray{circle(-1.125, 2.5, 0)}));
 }
 
 void TestMapCircleListModel::emptyModelSavesEmptyList()
 {
-    writeFile(kFile, QJsonDocument(QJsonArray{circle(1, 2, 3)}).toJson());
+    QVERIFY(writeFileBytes(kFile, QJsonDocument(QJsonArray{circle(1, 2, 3)}).toJson()));
     MapCircleListModel model;
     QVERIFY(model.saveObstacleAVData(kFile));
-    const QJsonDocument doc = QJsonDocument::fromJson(readAll(kFile));
+    const QJsonDocument doc = QJsonDocument::fromJson(readFileBytes(kFile));
     QVERIFY(doc.isArray());
     QVERIFY(doc.array().isEmpty());
     // Reopening brings nothing back.
@@ -136,7 +127,7 @@ void TestMapCircleListModel::readShowsFirstThree()
     QJsonArray five;
     for (int i = 1; i <= 5; ++i)
         five.append(circle(10 + i, 70 + i, 5 * i + 0.25));
-    writeFile(kFile, QJsonDocument(five).toJson());
+    QVERIFY(writeFileBytes(kFile, QJsonDocument(five).toJson()));
     MapCircleListModel model;
     model.addMapCircleListModel(QGeoCoordinate(1, 1), "99");
     model.readObstacleAVDataFile(kFile);
@@ -158,7 +149,7 @@ void TestMapCircleListModel::readShowsFirstThree()
 
 void TestMapCircleListModel::readDefaultsAndTopLevelObject()
 {
-    writeFile(kFile, R"([{"Obstacle-Cirle":{"Obstacle-Latitude":12.5,"Obstacle-Longitude":"east"}}, {"other":1}])");
+    QVERIFY(writeFileBytes(kFile, R"([{"Obstacle-Cirle":{"Obstacle-Latitude":12.5,"Obstacle-Longitude":"east"}}, {"other":1}])"));
     MapCircleListModel model;
     model.readObstacleAVDataFile(kFile);
     QCOMPARE(model.rowCount(), 2);
@@ -168,7 +159,7 @@ void TestMapCircleListModel::readDefaultsAndTopLevelObject()
     QCOMPARE(model.rows().at(1).getRadius(), QStringLiteral("0.000000"));
 
     // A top-level object holds no circle: the rows are cleared.
-    writeFile(kFile, R"({"Obstacle-Cirle":{"Obstacle-Radius":5}})");
+    QVERIFY(writeFileBytes(kFile, R"({"Obstacle-Cirle":{"Obstacle-Radius":5}})"));
     model.readObstacleAVDataFile(kFile);
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(model.readRecords().isEmpty());
@@ -185,7 +176,7 @@ void TestMapCircleListModel::unreadableFileKeepsRows()
 {
     QFETCH(QByteArray, content);
     if (!content.isEmpty())
-        writeFile(kFile, content);
+        QVERIFY(writeFileBytes(kFile, content));
     MapCircleListModel model;
     model.addMapCircleListModel(QGeoCoordinate(1, 1), "10");
     MessageCapture log;

@@ -3,6 +3,7 @@
 
 #include "fence/rallypointmodule.h"
 #include "messagecapture.h"
+#include "survey/surveypatterncontroller.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include "testfiles.h"
 
 namespace {
 
@@ -21,18 +24,7 @@ QStringList indexTexts(RallyPointModule &rally)
     return out;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
-}
 
 const QString kFile = QStringLiteral("RallyPointData.json");
 
@@ -134,7 +126,7 @@ void TestRallyPointModule::savedFileLayout()
     rally.addRallyPointAsset(QGeoCoordinate(12.5, 77.25), "120", "9", "RPCoord");
     rally.addRallyPointAsset(QGeoCoordinate(1, 2), "not a number", "", "RPCoord");
     QVERIFY(rally.saveRallyPoint(kFile));
-    const QByteArray text = readAll(kFile);
+    const QByteArray text = readFileBytes(kFile);
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     QVERIFY(doc.isObject());
     QCOMPARE(doc.object().keys(), QStringList{"rallyPoint"});
@@ -151,28 +143,31 @@ void TestRallyPointModule::savedFileLayout()
 
 void TestRallyPointModule::emptyModelSavesEmptyList()
 {
-    writeFile(kFile, R"({"rallyPoint":[{"rallyAlt":1,"rallyLat":2,"rallyLon":3}]})");
+    QVERIFY(writeFileBytes(kFile, R"({"rallyPoint":[{"rallyAlt":1,"rallyLat":2,"rallyLon":3}]})"));
     RallyPointModule rally;
     QVERIFY(rally.saveRallyPoint(kFile));
-    QCOMPARE(QJsonDocument::fromJson(readAll(kFile)).object(), (QJsonObject{{"rallyPoint", QJsonArray()}}));
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes(kFile)).object(), (QJsonObject{{"rallyPoint", QJsonArray()}}));
 }
 
 void TestRallyPointModule::readReplacesRows()
 {
-    writeFile(kFile, R"({"rallyPoint":[{"rallyAlt":10,"rallyLat":1,"rallyLon":2},
-                                       {"rallyLat":"x","rallyLon":4},
-                                       {"rallyAlt":12,"rallyLat":5,"rallyLon":6}]})");
+    QVERIFY(writeFileBytes(kFile, R"({"rallyPoint":[{"rallyAlt":10,"rallyLat":1,"rallyLon":2},
+                                                   {"rallyLat":"x","rallyLon":4},
+                                                   {"rallyAlt":12,"rallyLat":5,"rallyLon":6}]})"));
     RallyPointModule rally;
     for (int i = 0; i < 5; ++i)
         rally.addRallyPointAsset(QGeoCoordinate(50, 50), "1", "", "");
+    // Opening a plan drops the previous plan's bounding polygon.
+    SurveyPatternController::getInstance()->setOffsetPolygonList({QGeoCoordinate(1, 1), QGeoCoordinate(1, 2)});
     rally.readRallyPointJsonFile(kFile);
+    QVERIFY(SurveyPatternController::getInstance()->offsetPolygonList().isEmpty());
     QCOMPARE(indexTexts(rally), QStringList({"1", "2", "3"}));
     // A missing or non-numeric value reads as 0.
     QCOMPARE(rally.getRallyPointListData().at(1).getLatitude(), QStringLiteral("0.000000000000000"));
     QCOMPARE(rally.getRallyPointListData().at(1).getAltitude(), QStringLiteral("0"));
 
     // A document without the key clears the rows.
-    writeFile(kFile, R"({"other": 1})");
+    QVERIFY(writeFileBytes(kFile, R"({"other": 1})"));
     rally.readRallyPointJsonFile(kFile);
     QCOMPARE(rally.getRallyCount(), 0);
 }
@@ -192,7 +187,7 @@ void TestRallyPointModule::unreadableFilesKeepRows()
     QFETCH(QByteArray, content);
     QFETCH(bool, warns);
     if (!content.isEmpty())
-        writeFile(kFile, content);
+        QVERIFY(writeFileBytes(kFile, content));
     RallyPointModule rally;
     rally.addRallyPointAsset(QGeoCoordinate(1, 2), "30", "", "");
     rally.addRallyPointAsset(QGeoCoordinate(3, 4), "30", "", "");
@@ -212,13 +207,13 @@ void TestRallyPointModule::failedSaveKeepsOldFile()
     rally.addRallyPointAsset(QGeoCoordinate(1, 2), "30", "", "");
     QVERIFY(!rally.saveRallyPoint(QStringLiteral("blocked/RallyPointData.json")));
 
-    writeFile(kFile, R"({"rallyPoint":[]})");
+    QVERIFY(writeFileBytes(kFile, R"({"rallyPoint":[]})"));
     QFile::setPermissions(QStringLiteral("."), QFile::ReadOwner | QFile::ExeOwner);
     const bool saved = rally.saveRallyPoint(kFile);
     QFile::setPermissions(QStringLiteral("."), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (saved)
         QSKIP("the directory stayed writable (running as root)");
-    QCOMPARE(readAll(kFile), QByteArray(R"({"rallyPoint":[]})"));
+    QCOMPARE(readFileBytes(kFile), QByteArray(R"({"rallyPoint":[]})"));
 }
 
 QTEST_GUILESS_MAIN(TestRallyPointModule)

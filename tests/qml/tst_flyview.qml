@@ -6,6 +6,7 @@ import UIUpdaterLib 1.0
 import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
 import HandleMavlinkResponseLib 1.0
+import CameraGimbleControllerLib 1.0
 import "qrc:/"
 
 // The fly view against the real link and telemetry store, fed by the fake vehicle over TCP.
@@ -138,6 +139,19 @@ Item {
                 var place = map.fromCoordinate(QtPositioning.coordinate(47.397742, 8.545594), false)
                 return Math.abs(centre.x - place.x) < 1 && Math.abs(centre.y - place.y) < 1
             }, 3000, "the arrow's centre is the vehicle's place")
+        }
+
+        function test_rc_channels_reach_the_gimbal_readout() {
+            // Tilt on RC 6, pan on RC 7; the vehicle reports 1500 on channels 1 to 8.
+            CameraGimbleController.holdRcInputParameters(6, 0, 7)
+            fakeVehicle.sendRcChannels(80)
+            tryCompare(view, "rcChannelCount", 8, 3000)
+            // The gimbal mirror starts with the second report.
+            fakeVehicle.sendRcChannels(80)
+            tryCompare(view, "gimbalPitchPwm", 1500, 3000)
+            compare(view.gimbalYawPwm, 1500)
+            // Roll has no RC input: no value.
+            compare(view.gimbalRollPwm, 0)
         }
 
         function test_gps_fix_data() {

@@ -2,8 +2,11 @@
 #define VEHICLECOMMANDS_H
 
 #include "fakevehicle.h"
+#include "link/mavlinkadapter.h"
 
 #include <QList>
+#include <QPair>
+#include <QString>
 
 // The COMMAND_LONGs the vehicle received from frame `from` on; command 0 takes every command.
 inline QList<mavlink_command_long_t> commandLongsSince(const FakeVehicle &vehicle, int from, uint16_t command = 0)
@@ -17,6 +20,32 @@ inline QList<mavlink_command_long_t> commandLongsSince(const FakeVehicle &vehicl
             out.append(cmd);
     }
     return out;
+}
+
+// The PARAM_SETs (name, value) the vehicle received from frame `from` on, in order.
+inline QList<QPair<QString, float>> paramSetsSince(const FakeVehicle &vehicle, int from)
+{
+    QList<QPair<QString, float>> out;
+    for (int i = from; i < vehicle.frameCount(); ++i) {
+        if (vehicle.frame(i).msgid != MAVLINK_MSG_ID_PARAM_SET)
+            continue;
+        const auto set = vehicle.frame(i).decode<mavlink_param_set_t>();
+        out.append(qMakePair(MavFrames::fixedText(set.param_id, int(sizeof set.param_id)), set.param_value));
+    }
+    return out;
+}
+
+// Sends a marker (a parameter-list request) and waits until the vehicle has it: every frame the
+// station sent before the marker has then arrived. Returns the marker's frame index, -1 on time-out.
+// The vehicle should hold no parameters, or it answers the request with its list.
+inline int stationBarrier(FakeVehicle &vehicle)
+{
+    const int from = vehicle.frameCount();
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    const bool downloading = adapter->getParamDownloadFlag();
+    adapter->refreshParameters();
+    adapter->setParamDownloadFlag(downloading);
+    return vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, 5000, from);
 }
 
 #endif // VEHICLECOMMANDS_H

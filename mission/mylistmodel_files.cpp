@@ -1,0 +1,310 @@
+// MyListModel: handing the plan over, the plan files "Mission.json" and "Corridor.json", opening a plan.
+
+#include "mission/mylistmodel.h"
+
+#include "app/settingshandler.h"
+#include "base/savefile.h"
+#include "mission/generatecircularmission.h"
+#include "mission/missionstatistics.h"
+#include "mission/selectplanbackend.h"
+#include "npnt/npnt_data_helper.h"
+#include "project/filemissionopen.h"
+#include "survey/corridorsurveyplan.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+constexpr int kPlanTypeSurvey = 1;
+constexpr int kPlanTypeSpraying = 2;
+constexpr int kPlanTypeCorridor = 5;
+constexpr int kPlanTypeCircular = 6;
+
+SettingsHandler *settings()
+{
+    return SettingsHandler::getInstance();
+}
+
+int planType()
+{
+    return settings()->getMissionPlanType();
+}
+
+QJsonObject positionObject(const WaypointData &row)
+{
+    return QJsonObject{{QStringLiteral("lat"), row.getLatitude().toDouble()},
+                       {QStringLiteral("lon"), row.getLongitude().toDouble()},
+                       {QStringLiteral("alt"), row.getAltitudeInMeters().toDouble()},
+                       {QStringLiteral("speed"), row.getSpeedInMetersPerSecond().toDouble()}};
+}
+
+QJsonObject waypointObject(const WaypointData &row, bool gimbal, bool delay, int cameraAction)
+{
+    QJsonObject o = positionObject(row);
+    o.insert(QStringLiteral("gimbalStatus"), gimbal ? 1 : 0);
+    o.insert(QStringLiteral("gimbalPitch"), gimbal ? row.getGimbalPitch().toDouble() : 0.0);
+    o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.getGimbalYaw().toDouble() : 0.0);
+    o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.getGimbalRoll().toDouble() : 0.0);
+    o.insert(QStringLiteral("delayStatus"), delay ? 1 : 0);
+    o.insert(QStringLiteral("delaySeconds"), delay ? row.getDoConditionalDelay().toDouble() : 0.0);
+    const double action = row.getCameraAction().toDouble();
+    o.insert(QStringLiteral("cameraAction"), action);
+    o.insert(QStringLiteral("camera"), action != 0 ? cameraAction : 0);
+    return o;
+}
+
+bool writeWaypoints(const QString &path, const QJsonArray &waypoints)
+{
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("waypoints"), waypoints}}).toJson();
+    QString error;
+    if (saveFileAtomically(path, bytes, &error))
+        return true;
+    qDebug() << "MyListModel: plan file not written" << path << error;
+    return false;
+}
+
+// A speed in m/s as the operator enters it in the display unit.
+double speedInDisplayUnit(double metersPerSecond)
+{
+    switch (settings()->getSpeedUnit()) {
+    case 1:
+        return SettingsHandler::meterPerSecondToFeetPerSecond(metersPerSecond);
+    case 2:
+        return SettingsHandler::metersPerSecondToMilesPerHour(metersPerSecond);
+    case 3:
+        return SettingsHandler::metersPerSecondToKilometersPerHour(metersPerSecond);
+    case 4:
+        return SettingsHandler::metersPerSecondToKnots(metersPerSecond);
+    default:
+        return metersPerSecond;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Hand-over
+
+WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QString &coordType) const
+{
+    WaypointData row;
+    row.setLatitude(QString::number(point.latitude(), 'f', 15));
+    row.setLongitude(QString::number(point.longitude(), 'f', 15));
+    row.setAltitude(QString::number(settings()->getFlightAltitude(), 'g', 6), settings()->getDistanceUnit());
+    row.setSpeed(QString::number(settings()->getFlightSpeed(), 'g', 6), settings()->getSpeedUnit());
+    row.setCoordType(coordType);
+    return row;
+}
+
+void MyListModel::rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds)
+{
+    m_uploadList.clear();
+    m_uploadList.reserve(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        // Run-up points inserted by the turn distance have no kind of their own: they connect.
+        const QString kind = kinds ? QString::number(kinds->value(i, 0)) : QString();
+        if (kinds)
+            qDebug() << "waypointUpload coord type..." << kind;
+        m_uploadList.append(generatedRow(points.at(i), kind));
+    }
+}
+
+QList<QGeoCoordinate> MyListModel::coordinatesOf(const QList<WaypointData> &rows)
+{
+    QList<QGeoCoordinate> points;
+    points.reserve(rows.size());
+    for (const WaypointData &row : rows)
+        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble(),
+                                     row.getAltitude().toDouble()));
+    return points;
+}
+
+QList<WaypointData> MyListModel::missionUploadRows()
+{
+    switch (planType()) {
+    case kPlanTypeSurvey:
+    case kPlanTypeSpraying: {
+        SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
+        const QList<int> kinds = survey->coordTypeList();
+        rebuildUploadList(survey->surveyWaypointList(), &kinds);
+        return m_uploadList;
+    }
+    case kPlanTypeCorridor:
+        rebuildUploadList(CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan(), nullptr);
+        return m_uploadList;
+    case kPlanTypeCircular:
+        qDebug() << "circular mission type ";
+        rebuildUploadList(GenerateCircularMission::getInstance()->ring(), nullptr);
+        return m_uploadList;
+    default:
+        return m_rows;
+    }
+}
+
+int MyListModel::npntUpdateWaypointUpload()
+{
+    if (m_rows.isEmpty()) {
+        emit showWaypointMessageBox();
+        return 0;
+    }
+    WaypointData home = m_rows.first();
+    QList<QGeoCoordinate> plan;
+    const int type = planType();
+    if (type == kPlanTypeSurvey || type == kPlanTypeSpraying || type == kPlanTypeCorridor) {
+        const QList<QGeoCoordinate> points = type == kPlanTypeCorridor
+            ? CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan()
+            : SurveyPatternCreator::getInstance()->surveyWaypointList();
+        // A generated plan without points has no first point to return to.
+        if (points.isEmpty()) {
+            emit showWaypointMessageBox();
+            return 0;
+        }
+        rebuildUploadList(points, nullptr);
+        home = m_uploadList.first();
+        plan = coordinatesOf(m_uploadList);
+    } else if (type == kPlanTypeCircular) {
+        m_uploadList = m_rows;
+        const WaypointData &first = m_rows.first();
+        m_uploadList.append(
+            generatedRow(QGeoCoordinate(first.getLatitude().toDouble(), first.getLongitude().toDouble())));
+        plan = coordinatesOf(m_uploadList);
+    } else {
+        plan = coordinatesOf(m_rows);
+    }
+    NPNT_Data_helper *npnt = NPNT_Data_helper::getInstance();
+    npnt->setGeofenceRTLLatitude(home.getLatitude().toDouble());
+    npnt->setGeofenceRTLLongitude(home.getLongitude().toDouble());
+    npnt->setMissionWayPointsList(plan);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Plan files
+
+bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
+{
+    const QString resumeFile = SelectPlanBackend::getInstance()->getPlanName() + QStringLiteral("/ResumeMission.json");
+    QJsonArray waypoints;
+    const int type = planType();
+    const bool gimbal = settings()->getGimbalAction();
+    const bool delay = settings()->getDoDelayAction();
+    if (type == kPlanTypeSurvey || type == kPlanTypeSpraying) {
+        // The waypoint rows hold only the pattern's ends; the whole pattern is in the upload list,
+        // rebuilt from the generator's points by the hand-over that precedes a save.
+        for (const WaypointData &row : qAsConst(m_uploadList)) {
+            QJsonObject o = positionObject(row);
+            o.insert(QStringLiteral("coordType"), row.getCoordType().toInt());
+            waypoints.append(o);
+        }
+    } else {
+        for (const WaypointData &row : qAsConst(m_rows))
+            waypoints.append(waypointObject(row, gimbal, delay, cameraAction));
+        // The stored circle ends where it began.
+        if (type == kPlanTypeCircular && !m_rows.isEmpty())
+            waypoints.append(positionObject(m_rows.first()));
+    }
+    if (!writeWaypoints(m_FilePath, waypoints))
+        return false;
+    // A resume point belongs to the mission it was taken from; it goes only once the new mission is stored.
+    if (QFile::exists(resumeFile) && !QFile::remove(resumeFile))
+        qDebug() << "MyListModel: cannot remove" << resumeFile;
+    return true;
+}
+
+bool MyListModel::saveCorridorFile(QString m_FilePath)
+{
+    if (planType() != kPlanTypeCorridor) {
+        if (QFile::exists(m_FilePath) && !QFile::remove(m_FilePath))
+            qDebug() << "MyListModel: cannot remove" << m_FilePath;
+        return false;
+    }
+    // The upload list holds the corridor's lane points, rebuilt by the hand-over that precedes a save.
+    QJsonArray lanes;
+    for (const WaypointData &row : qAsConst(m_uploadList))
+        lanes.append(positionObject(row));
+    return writeWaypoints(m_FilePath, lanes);
+}
+
+void MyListModel::addOpenAssest()
+{
+    m_openedPlanList.clear();
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+
+    m_openedPlanList = FileMissionOpen::getInstance()->m_missionItems;
+    const int length = m_openedPlanList.size();
+    // The closing object of a stored circle is not a row of its own.
+    const int n = planType() == kPlanTypeCircular ? length - 1 : length;
+    QList<int> positions;
+    if (MissionStatistics::getInstance()->getSurvayCoordCount() != 0) {
+        // A saved survey keeps only its first and last point as rows; the pattern is regenerated.
+        for (int p : {0, length - 1}) {
+            if (p >= 0 && p < n && !positions.contains(p))
+                positions.append(p);
+        }
+    } else {
+        for (int p = 0; p < n; ++p)
+            positions.append(p);
+    }
+
+    const bool feet = settings()->getUnitDistance() == QLatin1String("fts");
+    for (int p : qAsConst(positions)) {
+        const WaypointData &item = m_openedPlanList.at(p);
+        if (p == positions.first()) {
+            NPNT_Data_helper::getInstance()->setGeofenceRTLLatitude(item.getLatitude().toDouble());
+            NPNT_Data_helper::getInstance()->setGeofenceRTLLongitude(item.getLongitude().toDouble());
+            m_flightSpeedFromFile = item.getSpeed().toDouble();
+            m_flightAltitudeFromFile = item.getAltitude();
+        }
+        // The file holds metres and m/s; the rows hold what the operator would have entered.
+        QString altitude = item.getAltitude();
+        if (feet)
+            altitude = QString::number(settings()->convertMetersIntoFeets(QStringLiteral("fts"), altitude.toDouble()),
+                                       'g', 6);
+        const QString speed = settings()->getSpeedUnit() == 0
+            ? item.getSpeed()
+            : QString::number(speedInDisplayUnit(item.getSpeed().toDouble()), 'g', 6);
+        addAsset(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()), altitude, speed,
+                 QStringLiteral("downlodpath"), item.getGimbalPitch(), item.getGimbalYaw(), item.getGimbalRoll(),
+                 item.getDoConditionalDelay(), item.getCoordType(), item.getCameraAction());
+    }
+}
+
+QString MyListModel::getCountOfWaypoints()
+{
+    return QStringLiteral("Waypoints ") + QString::number(m_openedPlanList.size()) + QStringLiteral(" Stops");
+}
+
+double MyListModel::getFirstWaypointLatitude()
+{
+    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().getLatitude().toDouble();
+}
+
+double MyListModel::getFirstWaypointLongitude()
+{
+    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().getLongitude().toDouble();
+}
+
+QString MyListModel::fileUrlToPath(QString url)
+{
+    // "file:///C:/..." names a drive: the text after the scheme is the path as it stands.
+    static const QRegularExpression drive(QStringLiteral("^file:///[A-Za-z]:"));
+    if (drive.match(url).hasMatch())
+        return url.remove(QStringLiteral("file:///"));
+    if (url.startsWith(QLatin1String("file:")))
+        return QUrl(url).toLocalFile();
+    return url;
+}
+
+QString MyListModel::getJSONFile(QString jsonFile)
+{
+    return fileUrlToPath(jsonFile);
+}

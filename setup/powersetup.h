@@ -1,0 +1,58 @@
+#ifndef POWERSETUP_H
+#define POWERSETUP_H
+
+#include "setup/readdatabase.h"
+
+#include <QObject>
+
+// The power setup page's controller: writes and reloads the battery-monitor parameters (BATT_*),
+// maps the page's list positions to parameter values, applies the power-sensor presets and
+// recognises them, and starts an ESC calibration.
+class PowerSetup : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PowerSetup(QObject *parent = nullptr);
+
+    static PowerSetup *getInstance();
+
+    Q_INVOKABLE void setBatteryMonitor(int position);
+    Q_INVOKABLE int getBatteryMonitorIndexInPowerSetup() const;
+    Q_INVOKABLE void setBatteryCapacity(int capacity);
+    Q_INVOKABLE int getBatteryCapacityInPowerSetup() const { return m_battaryCapacity; }
+    Q_INVOKABLE void sendMinimumArmingVoltage(float voltage);
+    Q_INVOKABLE double getBatteryMinArmingVoltageInPowerSetup() const { return m_minArmingVoltage; }
+    Q_INVOKABLE void setCurrentPinInPowerSetup(int position);
+    Q_INVOKABLE int getCurrentPinInPowerSetup() const;
+    Q_INVOKABLE void setVoltagePinInPowerSetup(int position);
+    Q_INVOKABLE int getVoltagePinInPowerSetup() const;
+    Q_INVOKABLE void setAmpsOffsetInPowerSetup(double offset);
+    Q_INVOKABLE void setVoltageMultiplierInPowerSetup(double multiplier);
+    Q_INVOKABLE void setAmpsPerVoltsInPowerSetup(double ampsPerVolt);
+    Q_INVOKABLE double getAmpsOffsetInPowerSetup() const { return m_ampsOffset; }
+    Q_INVOKABLE double getVoltageMultiplierInPowerSetup() const { return m_voltageMultiplier; }
+    Q_INVOKABLE double getAmpsPerVoltsInPowerSetup() const { return m_ampsPerVolts; }
+    Q_INVOKABLE int getPowerSensorInPowerSetup() const { return m_powerSensorIndex; }
+    Q_INVOKABLE void setPowerSensor(float position);
+    Q_INVOKABLE void getUpdatedPowerSetupValues();
+    Q_INVOKABLE void calibrateEsc();
+
+private:
+    void writeParameter(const char *name, float value);
+
+    ReadDatabase m_readDatabase;
+    int m_battaryMonitor = 0;
+    int m_battaryCapacity = 0;
+    double m_minArmingVoltage = 0.0;
+    int m_currentPin = 0;
+    int m_voltagePin = 0;
+    double m_ampsOffset = 0.0;
+    double m_voltageMultiplier = 0.0;
+    double m_ampsPerVolts = 0.0;
+    int m_powerSensorIndex = 0;
+};
+
+// ESC_CALIBRATION = 3 (calibrate at the next power-up) unless the vehicle already has a value set.
+void startEscCalibrationIfIdle();
+
+#endif // POWERSETUP_H

@@ -1,0 +1,74 @@
+#include "setup/safetycontroller.h"
+
+#include "link/myserialport.h"
+
+
+SafetyController::SafetyController(QObject *parent) : QObject(parent) {}
+
+void SafetyController::writeParameter(const QString &name, float value)
+{
+    m_readDatabase.writeParameter(name, value);
+}
+
+void SafetyController::batteryFailSafeTriggers(const QString &prefix, int lowAction, int criticalAction,
+                                               float lowVoltage, float criticalVoltage, float lowMah,
+                                               float criticalMah)
+{
+    writeParameter(prefix + QStringLiteral("FS_LOW_ACT"), float(lowAction));
+    writeParameter(prefix + QStringLiteral("FS_CRT_ACT"), float(criticalAction));
+    writeParameter(prefix + QStringLiteral("LOW_VOLT"), lowVoltage);
+    writeParameter(prefix + QStringLiteral("CRT_VOLT"), criticalVoltage);
+    writeParameter(prefix + QStringLiteral("LOW_MAH"), lowMah);
+    writeParameter(prefix + QStringLiteral("CRT_MAH"), criticalMah);
+}
+
+void SafetyController::battery1FailSafeTriggers(int lowAction, int criticalAction, float lowVoltage,
+                                                float criticalVoltage, float lowMah, float criticalMah)
+{
+    batteryFailSafeTriggers(QStringLiteral("BATT_"), lowAction, criticalAction, lowVoltage, criticalVoltage, lowMah,
+                            criticalMah);
+}
+
+void SafetyController::battery2FailSafeTriggers(int lowAction, int criticalAction, float lowVoltage,
+                                                float criticalVoltage, float lowMah, float criticalMah)
+{
+    batteryFailSafeTriggers(QStringLiteral("BATT2_"), lowAction, criticalAction, lowVoltage, criticalVoltage, lowMah,
+                            criticalMah);
+}
+
+void SafetyController::generalFailsafeTrigger(int gcsFailsafe, int index, float pwmValue)
+{
+    writeParameter(QStringLiteral("FS_GCS_ENABLE"), float(gcsFailsafe));
+    writeParameter(QStringLiteral("FS_THR_ENABLE"), float(index));
+    writeParameter(QStringLiteral("FS_THR_VALUE"), pwmValue);
+}
+
+void SafetyController::geoFence(float action, float radius, float maxAltitude)
+{
+    writeParameter(QStringLiteral("FENCE_ACTION"), action);
+    writeParameter(QStringLiteral("FENCE_RADIUS"), radius);
+    writeParameter(QStringLiteral("FENCE_ALT_MAX"), maxAltitude);
+}
+
+void SafetyController::returnCurrentAltitude() { writeParameter(QStringLiteral("RTL_ALT"), 0.0f); }
+void SafetyController::returnSpecificAltitude(float altitude) { writeParameter(QStringLiteral("RTL_ALT"), altitude); }
+void SafetyController::loiterHomeAbove(float time) { writeParameter(QStringLiteral("RTL_LOIT_TIME"), time); }
+void SafetyController::landWithDescend(float speed) { writeParameter(QStringLiteral("LAND_SPEED"), speed); }
+void SafetyController::finalLoiterAltitude(float altitude) { writeParameter(QStringLiteral("RTL_ALT_FINAL"), altitude); }
+
+void SafetyController::getUpdatedSafetyController()
+{
+    // A threshold the vehicle never reported reads as 0, not as the one looked up before it.
+    m_lowAction = ReadDatabase::cachedIntOrZero(QStringLiteral("BATT_FS_LOW_ACT"));
+    m_criticalAction = ReadDatabase::cachedIntOrZero(QStringLiteral("BATT_FS_CRT_ACT"));
+    m_lowVoltageThreshold = ReadDatabase::cachedValueOrZero(QStringLiteral("BATT_LOW_VOLT"));
+    m_criticalVoltageThreshold = ReadDatabase::cachedValueOrZero(QStringLiteral("BATT_CRT_VOLT"));
+    m_rcFailsafeEnable = ReadDatabase::cachedIntOrZero(QStringLiteral("FS_THR_ENABLE"));
+    m_rcFailsafeThrottleValue = ReadDatabase::cachedIntOrZero(QStringLiteral("FS_THR_VALUE"));
+    m_gcsFailsafeEnable = ReadDatabase::cachedIntOrZero(QStringLiteral("FS_GCS_ENABLE"));
+}
+
+int SafetyController::getSafetyStatus() const
+{
+    return MySerialPort::getInstance()->isSerialPortOpen() ? 1 : 0;
+}

@@ -1,0 +1,119 @@
+// Failsafe and return settings: the writes in order, the reload, and the link status.
+#include "fakevehicle.h"
+#include "linkfixture.h"
+#include "paramcache.h"
+#include "setup/safetycontroller.h"
+#include "vehiclecommands.h"
+
+#include <QtTest>
+#include <functional>
+
+using Writes = QList<QPair<QString, float>>;
+using Action = std::function<void(SafetyController &)>;
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+MySerialPort *link() { return MySerialPort::getInstance(); }
+} // namespace
+
+class TestSafetyController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { clearParameterCache(); }
+    void writes_data();
+    void writes();
+    void reload();
+    void safetyStatusFollowsLink();
+
+private:
+    FakeVehicle m_vehicle;
+};
+
+void TestSafetyController::initTestCase()
+{
+    m_vehicle.setCommandAutoReply(false);
+    const QString error = openTcpLink(link(), m_vehicle);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestSafetyController::writes_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<Writes>("written");
+    QTest::newRow("battery 1") << Action([](SafetyController &s) { s.battery1FailSafeTriggers(2, 1, 10.5f, 10.0f, 0, 0); })
+                               << Writes{{"BATT_FS_LOW_ACT", 2}, {"BATT_FS_CRT_ACT", 1}, {"BATT_LOW_VOLT", 10.5f},
+                                         {"BATT_CRT_VOLT", 10}, {"BATT_LOW_MAH", 0}, {"BATT_CRT_MAH", 0}};
+    QTest::newRow("battery 2") << Action([](SafetyController &s) { s.battery2FailSafeTriggers(3, 5, 22.2f, 21.0f, 1200, 600); })
+                               << Writes{{"BATT2_FS_LOW_ACT", 3}, {"BATT2_FS_CRT_ACT", 5}, {"BATT2_LOW_VOLT", 22.2f},
+                                         {"BATT2_CRT_VOLT", 21}, {"BATT2_LOW_MAH", 1200}, {"BATT2_CRT_MAH", 600}};
+    QTest::newRow("general") << Action([](SafetyController &s) { s.generalFailsafeTrigger(1, 3, 975); })
+                             << Writes{{"FS_GCS_ENABLE", 1}, {"FS_THR_ENABLE", 3}, {"FS_THR_VALUE", 975}};
+    QTest::newRow("fence") << Action([](SafetyController &s) { s.geoFence(1, 300, 120); })
+                           << Writes{{"FENCE_ACTION", 1}, {"FENCE_RADIUS", 300}, {"FENCE_ALT_MAX", 120}};
+    QTest::newRow("return at current altitude") << Action([](SafetyController &s) { s.returnCurrentAltitude(); })
+                                                << Writes{{"RTL_ALT", 0}};
+    QTest::newRow("return at altitude") << Action([](SafetyController &s) { s.returnSpecificAltitude(3000); })
+                                        << Writes{{"RTL_ALT", 3000}};
+    QTest::newRow("loiter") << Action([](SafetyController &s) { s.loiterHomeAbove(5000); }) << Writes{{"RTL_LOIT_TIME", 5000}};
+    QTest::newRow("land speed") << Action([](SafetyController &s) { s.landWithDescend(50); }) << Writes{{"LAND_SPEED", 50}};
+    QTest::newRow("final altitude") << Action([](SafetyController &s) { s.finalLoiterAltitude(-1); }) << Writes{{"RTL_ALT_FINAL", -1}};
+}
+
+void TestSafetyController::writes()
+{
+    QFETCH(Action, action);
+    QFETCH(Writes, written);
+    receiveParameter("RTL_ALT", 1500, 1, 0);
+    SafetyController safety;
+    const int from = stationBarrier(m_vehicle) + 1;
+    action(safety);
+    QVERIFY(stationBarrier(m_vehicle) >= 0);
+    QCOMPARE(paramSetsSince(m_vehicle, from), written);
+    // The station's copy follows at once; the controller's own values only on a reload.
+    for (const auto &w : written)
+        QCOMPARE(ReadDatabase::cachedValueOrZero(w.first), w.second);
+    QCOMPARE(safety.getLowActionEnableStatus(), 0);
+    QCOMPARE(safety.getRcFailsafeTrottleValue(), 0);
+}
+
+void TestSafetyController::reload()
+{
+    SafetyController safety;
+    safety.getUpdatedSafetyController();
+    QCOMPARE(safety.getLowActionThresholdValue(), 0.0);
+    receiveParameter("BATT_FS_LOW_ACT", 2, 6, 0);
+    receiveParameter("BATT_FS_CRT_ACT", 1, 6, 1);
+    receiveParameter("BATT_LOW_VOLT", 10.5f, 6, 2);
+    receiveParameter("FS_THR_ENABLE", 3, 6, 3);
+    receiveParameter("FS_THR_VALUE", 975, 6, 4);
+    receiveParameter("FS_GCS_ENABLE", 1, 6, 5);
+    safety.getUpdatedSafetyController();
+    QCOMPARE(safety.getLowActionEnableStatus(), 2);
+    QCOMPARE(safety.getCriticalActionEnableStatus(), 1);
+    QCOMPARE(safety.getLowActionThresholdValue(), 10.5);
+    // BATT_CRT_VOLT was never reported: 0, not the low threshold looked up before it.
+    QCOMPARE(safety.getCriticalActionThresholdValue(), 0.0);
+    QCOMPARE(safety.getRcFailsafeEnableStatus(), 3);
+    QCOMPARE(safety.getRcFailsafeTrottleValue(), 975);
+    QCOMPARE(safety.getGCSFailsafeEnableStatus(), 1);
+    // A write shows after the next reload.
+    safety.battery1FailSafeTriggers(4, 5, 11, 10.8f, 0, 0);
+    safety.getUpdatedSafetyController();
+    QCOMPARE(safety.getLowActionEnableStatus(), 4);
+    QCOMPARE(safety.getCriticalActionThresholdValue(), double(10.8f));
+}
+
+void TestSafetyController::safetyStatusFollowsLink()
+{
+    SafetyController safety;
+    QCOMPARE(safety.getSafetyStatus(), 1);
+    link()->closeSerialPort(0);
+    QCOMPARE(safety.getSafetyStatus(), 0);
+    link()->openSerialPort();
+    QCOMPARE(safety.getSafetyStatus(), 1);
+}
+
+QTEST_MAIN(TestSafetyController)
+#include "tst_safetycontroller.moc"
