@@ -10,6 +10,8 @@ class MissionStatistics : public QObject
 public:
     static MissionStatistics *getInstance();
 
+    Q_INVOKABLE void setSurvayCoordCount(int count) { m_surveyCoordCount = count; }
+    Q_INVOKABLE int getSurvayCoordCount() { return m_surveyCoordCount; }
     Q_INVOKABLE void setSurveyCamTriggDist(double distance) { m_surveyCamTriggDist = distance; }
     Q_INVOKABLE double getSurveyCamTriggDist() { return m_surveyCamTriggDist; }
     Q_INVOKABLE void setSurveyImageCount(double count) { m_surveyImageCount = count; }
@@ -26,6 +28,7 @@ public:
 private:
     explicit MissionStatistics(QObject *parent = nullptr);
 
+    int m_surveyCoordCount = 0;
     double m_surveyCamTriggDist = 0;
     double m_surveyImageCount = 0;
     double m_imageFootprintHeight = 0;

@@ -5,9 +5,12 @@
 #include "app/settingshandler.h"
 #include "base/savefile.h"
 #include "mission/generatecircularmission.h"
+#include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/filemissionopen.h"
+#include "survey/corridorsurveyplan.h"
+#include "survey/surveypatterncreator.h"
 
 #include <QDebug>
 #include <QFile>
@@ -126,6 +129,16 @@ QList<QGeoCoordinate> MyListModel::coordinatesOf(const QList<WaypointData> &rows
 QList<WaypointData> MyListModel::missionUploadRows()
 {
     switch (planType()) {
+    case kPlanTypeSurvey:
+    case kPlanTypeSpraying: {
+        SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
+        const QList<int> kinds = survey->coordTypeList();
+        rebuildUploadList(survey->surveyWaypointList(), &kinds);
+        return m_uploadList;
+    }
+    case kPlanTypeCorridor:
+        rebuildUploadList(CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan(), nullptr);
+        return m_uploadList;
     case kPlanTypeCircular:
         qDebug() << "circular mission type ";
         rebuildUploadList(GenerateCircularMission::getInstance()->ring(), nullptr);
@@ -144,7 +157,19 @@ int MyListModel::npntUpdateWaypointUpload()
     WaypointData home = m_rows.first();
     QList<QGeoCoordinate> plan;
     const int type = planType();
-    if (type == kPlanTypeCircular) {
+    if (type == kPlanTypeSurvey || type == kPlanTypeSpraying || type == kPlanTypeCorridor) {
+        const QList<QGeoCoordinate> points = type == kPlanTypeCorridor
+            ? CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan()
+            : SurveyPatternCreator::getInstance()->surveyWaypointList();
+        // A generated plan without points has no first point to return to.
+        if (points.isEmpty()) {
+            emit showWaypointMessageBox();
+            return 0;
+        }
+        rebuildUploadList(points, nullptr);
+        home = m_uploadList.first();
+        plan = coordinatesOf(m_uploadList);
+    } else if (type == kPlanTypeCircular) {
         m_uploadList = m_rows;
         const WaypointData &first = m_rows.first();
         m_uploadList.append(
@@ -219,8 +244,16 @@ void MyListModel::addOpenAssest()
     // The closing object of a stored circle is not a row of its own.
     const int n = planType() == kPlanTypeCircular ? length - 1 : length;
     QList<int> positions;
-    for (int p = 0; p < n; ++p)
-        positions.append(p);
+    if (MissionStatistics::getInstance()->getSurvayCoordCount() != 0) {
+        // A saved survey keeps only its first and last point as rows; the pattern is regenerated.
+        for (int p : {0, length - 1}) {
+            if (p >= 0 && p < n && !positions.contains(p))
+                positions.append(p);
+        }
+    } else {
+        for (int p = 0; p < n; ++p)
+            positions.append(p);
+    }
 
     const bool feet = settings()->getUnitDistance() == QLatin1String("fts");
     for (int p : qAsConst(positions)) {

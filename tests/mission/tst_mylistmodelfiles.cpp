@@ -2,11 +2,14 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "mission/generatecircularmission.h"
+#include "mission/missionstatistics.h"
 #include "mission/mylistmodel.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
 #include "project/filemissionopen.h"
 #include "settingsunits.h"
+#include "survey/corridorsurveyplan.h"
+#include "survey/surveypatterncreator.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +32,14 @@ void writeAll(const QString &path, const QByteArray &content)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
+}
+
+QList<QGeoCoordinate> lanePoints(int n)
+{
+    QList<QGeoCoordinate> points;
+    for (int i = 0; i < n; ++i)
+        points << QGeoCoordinate(47.0 + 0.0002 * (i / 2), 8.0 + 0.001 * ((i + 1) / 2 % 2));
+    return points;
 }
 
 QJsonArray waypointsOf(const QString &path)
@@ -76,6 +87,15 @@ private slots:
     void npntHandOver_data();
     void npntHandOver();
     void npntWithoutPlanShowsMessage();
+    void generatedPlanRows_data();
+    void generatedPlanRows();
+    void circularPlanGoesClosed();
+    void waypointPlanGoesAsItStands();
+    void surveyPlanFile();
+    void corridorPlanFile();
+    void npntGeneratedPlans_data();
+    void npntGeneratedPlans();
+    void openedSurveyKeepsItsEnds();
     void kmlRoundTrip();
     void kmlPolygonAsPathAndFence();
     void kmlLineIsNoFence();
@@ -92,6 +112,12 @@ void TestMyListModelFiles::init()
     s->setDoDelayAction(0);
     MainWindowGlobalContext::getInstance()->m_pathController.clearGeoPath();
     FileMissionOpen::getInstance()->m_missionItems.clear();
+    SurveyPatternCreator::getInstance()->setSurveyWaypointList({});
+    SurveyPatternCreator::getInstance()->setCoordTypeList({});
+    CorridorSurveyPlan::getInstance()->setCorridorAreaSurveyPlan({});
+    MissionStatistics::getInstance()->setSurvayCoordCount(0);
+    s->setFlightAltitude(30);
+    s->setFlightSpeed(5);
     QDir().mkpath(QStringLiteral("VantrelWorkspace/p/q"));
     SelectPlanBackend::getInstance()->setPlanName(QStringLiteral("VantrelWorkspace/p/q"));
 }
@@ -336,6 +362,188 @@ void TestMyListModelFiles::npntWithoutPlanShowsMessage()
     QCOMPARE(model.npntUpdateWaypointUpload(), 0);
     QCOMPARE(message.count(), 1);
     QCOMPARE(NPNT_Data_helper::getInstance()->getMissionWayPointsList().size(), 1);
+}
+
+void TestMyListModelFiles::generatedPlanRows_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<QString>("distanceUnit");
+    QTest::addColumn<int>("kinds");
+    QTest::newRow("survey") << 1 << "Meters" << 12;
+    QTest::newRow("spraying in feet") << 2 << "Feets" << 12;
+    // Run-up points added by the turn distance carry no kind: they connect.
+    QTest::newRow("fewer kinds than points") << 1 << "Meters" << 9;
+    QTest::newRow("corridor") << 5 << "Meters" << 0;
+}
+
+void TestMyListModelFiles::generatedPlanRows()
+{
+    QFETCH(int, planType);
+    QFETCH(QString, distanceUnit);
+    QFETCH(int, kinds);
+    useDisplayUnits(distanceUnit, QStringLiteral("Kilometers/Hour"));
+    SettingsHandler *s = SettingsHandler::getInstance();
+    s->setMissionPlanType(planType);
+    s->setFlightAltitude(100);
+    s->setFlightSpeed(36);
+    const QList<QGeoCoordinate> points = lanePoints(12);
+    QList<int> kindList;
+    for (int i = 0; i < kinds; ++i)
+        kindList << (i % 2);
+    SurveyPatternCreator::getInstance()->setSurveyWaypointList(points);
+    SurveyPatternCreator::getInstance()->setCoordTypeList(kindList);
+    CorridorSurveyPlan::getInstance()->setCorridorAreaSurveyPlan(points);
+
+    MyListModel model;
+    addRow(model, QGeoCoordinate(1, 1), "7", "7"); // the list's own rows do not go
+    const QList<WaypointData> rows = model.missionUploadRows();
+    QCOMPARE(rows.size(), 12);
+    QCOMPARE(model.uploadList().size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const WaypointData &row = rows.at(i);
+        QCOMPARE(row.getLatitude(), QString::number(points.at(i).latitude(), 'f', 15));
+        QCOMPARE(row.getAltitude(), QStringLiteral("100"));
+        QCOMPARE(row.getAltitudeInMeters(), distanceUnit == "Feets" ? QStringLiteral("30.48") : QStringLiteral("100"));
+        QCOMPARE(row.getSpeed(), QStringLiteral("36"));
+        QCOMPARE(row.getSpeedInMetersPerSecond(), QStringLiteral("10"));
+        const QString kind = planType == 5 ? QString() : QString::number(i < kinds ? i % 2 : 0);
+        QCOMPARE(row.getCoordType(), kind);
+        QVERIFY(row.getGimbalPitch().isEmpty() && row.getCameraAction().isEmpty() && row.getIndex().isEmpty());
+    }
+}
+
+void TestMyListModelFiles::circularPlanGoesClosed()
+{
+    SettingsHandler::getInstance()->setMissionPlanType(6);
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    GenerateCircularMission *circle = GenerateCircularMission::getInstance();
+    circle->setCenterCoordOfCircle(QGeoCoordinate(18.5, 73.8));
+    circle->generateCircularPlan(true, 0, 10);
+    MyListModel &rows = context->m_listModel;
+    QCOMPARE(rows.rowCount(), 20);
+    const QList<WaypointData> upload = rows.missionUploadRows();
+    QCOMPARE(upload.size(), 21);
+    QCOMPARE(upload.last().getLatitude(), upload.first().getLatitude());
+    QCOMPARE(upload.last().getLongitude(), upload.first().getLongitude());
+    QCOMPARE(rows.npntUpdateWaypointUpload(), 1);
+    QCOMPARE(NPNT_Data_helper::getInstance()->getMissionWayPointsList().size(), 21);
+    rows.clearDataMarkers();
+    context->m_pathController.clearGeoPath();
+}
+
+void TestMyListModelFiles::waypointPlanGoesAsItStands()
+{
+    MyListModel model;
+    for (int i = 0; i < 5; ++i)
+        addRow(model, QGeoCoordinate(1 + 0.01 * i, 1), QString::number(10 + i), "4");
+    const QList<WaypointData> rows = model.missionUploadRows();
+    QCOMPARE(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(rows.at(i).getAltitude(), QString::number(10 + i));
+        QCOMPARE(rows.at(i).getIndex(), QString::number(i + 1));
+    }
+    QVERIFY(model.uploadList().isEmpty());
+}
+
+void TestMyListModelFiles::surveyPlanFile()
+{
+    SettingsHandler::getInstance()->setMissionPlanType(1);
+    SurveyPatternCreator::getInstance()->setSurveyWaypointList(lanePoints(6));
+    SurveyPatternCreator::getInstance()->setCoordTypeList({0, 1, 0, 1, 0, 1});
+    MyListModel model;
+    addRow(model, lanePoints(6).first(), "30", "5");
+    addRow(model, lanePoints(6).last(), "30", "5");
+    // The save order: the hand-over rebuilds the upload list, then the file is written.
+    QCOMPARE(model.npntUpdateWaypointUpload(), 1);
+    model.missionUploadRows();
+    QVERIFY(model.saveFile(QStringLiteral("Mission.json"), 1));
+    const QJsonArray written = waypointsOf(QStringLiteral("Mission.json"));
+    QCOMPARE(written.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QJsonObject o = written.at(i).toObject();
+        QCOMPARE(o.keys(), QStringList({"alt", "coordType", "lat", "lon", "speed"}));
+        QCOMPARE(o.value("coordType").toInt(), i % 2);
+        QCOMPARE(o.value("alt").toDouble(), 30.0);
+        QCOMPARE(o.value("lat").toDouble(), lanePoints(6).at(i).latitude());
+    }
+    QVERIFY(readAll(QStringLiteral("Mission.json")).contains("\"coordType\": 1"));
+}
+
+void TestMyListModelFiles::corridorPlanFile()
+{
+    SettingsHandler::getInstance()->setMissionPlanType(5);
+    CorridorSurveyPlan::getInstance()->setCorridorAreaSurveyPlan(lanePoints(4));
+    MyListModel model;
+    addRow(model, lanePoints(4).first(), "30", "5");
+    QCOMPARE(model.npntUpdateWaypointUpload(), 1);
+    QVERIFY(model.saveCorridorFile(QStringLiteral("Corridor.json")));
+    const QJsonArray lanes = waypointsOf(QStringLiteral("Corridor.json"));
+    QCOMPARE(lanes.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject o = lanes.at(i).toObject();
+        QCOMPARE(o.keys(), QStringList({"alt", "lat", "lon", "speed"}));
+        QCOMPARE(o.value("lon").toDouble(), lanePoints(4).at(i).longitude());
+        QCOMPARE(o.value("speed").toDouble(), 5.0);
+    }
+    // Mission.json of a corridor holds the waypoint rows.
+    QVERIFY(model.saveFile(QStringLiteral("Mission.json"), 0));
+    QCOMPARE(waypointsOf(QStringLiteral("Mission.json")).size(), 1);
+}
+
+void TestMyListModelFiles::npntGeneratedPlans_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("result");
+    QTest::newRow("survey") << 1 << 8 << 1;
+    QTest::newRow("spraying") << 2 << 8 << 1;
+    QTest::newRow("corridor") << 5 << 8 << 1;
+    QTest::newRow("survey without points") << 1 << 0 << 0;
+    QTest::newRow("corridor without lanes") << 5 << 0 << 0;
+}
+
+void TestMyListModelFiles::npntGeneratedPlans()
+{
+    QFETCH(int, planType);
+    QFETCH(int, points);
+    QFETCH(int, result);
+    SettingsHandler::getInstance()->setMissionPlanType(planType);
+    SurveyPatternCreator::getInstance()->setSurveyWaypointList(lanePoints(points));
+    CorridorSurveyPlan::getInstance()->setCorridorAreaSurveyPlan(lanePoints(points));
+    NPNT_Data_helper::getInstance()->setMissionWayPointsList({});
+    MyListModel model;
+    addRow(model, QGeoCoordinate(1, 1), "30", "5");
+    QSignalSpy message(&model, &MyListModel::showWaypointMessageBox);
+    QCOMPARE(model.npntUpdateWaypointUpload(), result);
+    QCOMPARE(message.count(), result ? 0 : 1);
+    const QList<QGeoCoordinate> plan = NPNT_Data_helper::getInstance()->getMissionWayPointsList();
+    QCOMPARE(plan.size(), points);
+    if (points) {
+        QCOMPARE(NPNT_Data_helper::getInstance()->getGeofenceRTLLatitude(), lanePoints(points).first().latitude());
+        QCOMPARE(plan.at(3).latitude(), lanePoints(points).at(3).latitude());
+        // The generated rows carry no kinds in this hand-over.
+        QVERIFY(model.uploadList().first().getCoordType().isEmpty());
+    }
+}
+
+void TestMyListModelFiles::openedSurveyKeepsItsEnds()
+{
+    SettingsHandler::getInstance()->setMissionPlanType(1);
+    QList<WaypointData> items;
+    for (int i = 0; i < 6; ++i)
+        items << item(QString::number(10 + i), "20", "30", "5");
+    FileMissionOpen::getInstance()->m_missionItems = items;
+    MissionStatistics::getInstance()->setSurvayCoordCount(6);
+    MyListModel model;
+    model.addOpenAssest();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.getLatitudeFromList(0), 10.0);
+    QCOMPARE(model.getLatitudeFromList(1), 15.0);
+    QCOMPARE(model.getCountOfWaypoints(), QStringLiteral("Waypoints 6 Stops"));
+    // One item only: one row.
+    FileMissionOpen::getInstance()->m_missionItems = items.mid(0, 1);
+    model.addOpenAssest();
+    QCOMPARE(model.rowCount(), 1);
 }
 
 void TestMyListModelFiles::kmlRoundTrip()
