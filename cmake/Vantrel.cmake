@@ -20,7 +20,7 @@ endfunction()
 set(VANTREL_INCLUDE_RULES
   "base:"
   "app:*"
-  "link:app,base,camera,mission,npnt,project,setup,sync"
+  "link:app,base,camera,fence,mission,npnt,project,setup,survey,sync"
   "mavlink_rx:app,base,camera,link,npnt,setup,sync"
   "logs:app,base"
   "camera:base"

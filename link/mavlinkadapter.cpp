@@ -26,8 +26,17 @@ void sendCommandLong(uint16_t command, float param1, float param2, uint8_t confi
 
 } // namespace
 
+MavlinkSequenceTable &MavlinkAdapter::sequenceTable()
+{
+    return s_adapterTable;
+}
+
 MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent)
 {
+    m_uploadTimer.setSingleShot(true);
+    m_downloadTimer.setSingleShot(true);
+    connect(&m_uploadTimer, &QTimer::timeout, this, &MavlinkAdapter::uploadTimeout);
+    connect(&m_downloadTimer, &QTimer::timeout, this, &MavlinkAdapter::downloadTimeout);
     connect(&m_paramDownload, &ParameterDownload::listRequested, this, &MavlinkAdapter::requestParameterList);
     connect(&m_paramDownload, &ParameterDownload::readRequested, this, &MavlinkAdapter::requestParameter);
     connect(&m_paramDownload, &ParameterDownload::failed, this, &MavlinkAdapter::parameterDownloadFailed);

@@ -1,17 +1,27 @@
 #ifndef MAVLINKADAPTER_H
 #define MAVLINKADAPTER_H
 
+#include "link/missioncommanddata.h"
 #include "link/parameterdownload.h"
+#include "mission/waypointdata.h"
 
 #include <QGeoCoordinate>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
 // Send facade for everything that is not a flight command: parameter writes, the parameter-list
-// request, single COMMAND_LONG requests, sprayer, manual control and RC override. Mission, fence and
-// resume-mission operations are added to this class separately.
+// request, single COMMAND_LONG requests, sprayer, manual control and RC override; the mission
+// exchange with the vehicle (upload, download, clear), the mission item builder and the mission
+// continuation with its "ResumeMission.json" (link/mavlinkadapter_mission.cpp).
+//
+// Mission transfers are acted on only while one runs; a transfer that stops hearing from the
+// vehicle resends what the protocol allows (the count, the last item, the item request) a few times
+// and then reports the failure through missionTransferFailed, never ending as a silent partial.
+class MavlinkSequenceTable;
+
 class MavlinkAdapter : public QObject
 {
     Q_OBJECT
@@ -62,16 +72,108 @@ public:
     // Asks the vehicle to drop its whole mission (MISSION_CLEAR_ALL, mission type mission).
     Q_INVOKABLE void clearMissionAll();
 
+    // ---- Mission exchange ----
+    // Starts an upload of the plan rows (or of the continuation / resume list prepared before).
+    void writeMissionCount(QList<WaypointData> rows);
+    Q_INVOKABLE void requestMissionCount();
+    Q_INVOKABLE void stopRequestMission();
+    Q_INVOKABLE int getMissionCount() const { return m_missionCount; }
+    Q_INVOKABLE void setMissionCount(int count) { m_missionCount = count; }
+    // The built list's size minus 1.
+    Q_INVOKABLE int getMissionListCount();
+    // Rebuilds m_missionList from m_waypointRows.
+    void setMavlinkMessagesIntoList();
+    QList<MissionCommandData> missionList() const { return m_missionList; }
+
+    // Transfer state for the receive handlers.
+    bool missionUploadRunning() const { return m_uploadRunning; }
+    // The sequence number a running download waits for; -1 when it waits for no item.
+    int awaitedMissionItem() const { return m_downloadAwait; }
+    void missionDownloadEnded();
+    // The vehicle's MISSION_ACK for a mission of this type.
+    void missionAckReceived(uint8_t type, uint8_t missionType);
+
+    // ---- Mission continuation ----
+    Q_INVOKABLE void setInitialCommandCount() { m_latestCommandCount = 0; }
+    Q_INVOKABLE void writeRemainingMissionCount();
+    Q_INVOKABLE void checkCurrentFlightModeToResumePlan();
+    Q_INVOKABLE void saveMissionToResumeIntoFile(QString fileName);
+    Q_INVOKABLE void readMissionToResumeFromFile(QString fileName);
+    Q_INVOKABLE void readResumeWaypoint(QString fileName);
+    Q_INVOKABLE QGeoCoordinate getResumeCoord();
+    Q_INVOKABLE void writePreviousMission();
+    Q_INVOKABLE void resumeMissionfromRTLCoord(QString commandString);
+    Q_INVOKABLE QString getResumeMissionRTLCommand() const { return m_resumeMissionRTLCommand; }
+    Q_INVOKABLE void setResumeMissionRTLCommand(QString command) { m_resumeMissionRTLCommand = command; }
+    Q_INVOKABLE QString getLatestCommandString() const { return m_latestCommandString; }
+    Q_INVOKABLE void setLatestCommandString(QString commandString) { m_latestCommandString = commandString; }
+    Q_INVOKABLE int getPlanResumeFlag() const { return m_planResumeFlag; }
+    Q_INVOKABLE void setPlanResumeFlag(int planResumeFlag) { m_planResumeFlag = planResumeFlag; }
+    Q_INVOKABLE bool getPlanContinuationStatus() const { return m_planContinuationFlag; }
+    Q_INVOKABLE void setPlanContinuationStatus(bool status);
+    Q_INVOKABLE bool getMissionResumeStatus() const { return m_missionResumeStatus; }
+    Q_INVOKABLE void setMissionResumeStatus(bool status) { m_missionResumeStatus = status; }
+
+public slots:
+    // Answers the vehicle's request for one item of the upload.
+    void writeMissionIatems(int sequnceNo);
+    // Requests one item of the download.
+    void requestMissionItem(int seqToRequest = 0);
+
+signals:
+    void planContinuationSignal();
+    // The vehicle accepted the uploaded mission.
+    void missionUploadComplete();
+    // An upload or download ended without the whole mission; the text is for the operator.
+    void missionTransferFailed(QString message);
+
 private:
     void parameterDownloadFailed(const QString &message);
+    void sendMissionCountFrame();
+    void sendMissionItem(int seq);
+    void sendMissionRequest(int seq);
+    void sendMissionRequestList();
+    void uploadTimeout();
+    void downloadTimeout();
+    MissionCommandData commonItem() const;
+    // The adapter's own sequence counters (record 0 most messages, record 1 MISSION_ACK).
+    static MavlinkSequenceTable &sequenceTable();
     void clearAll(uint8_t missionType);
 
     bool m_paramDownloadFlag = false;
     ParameterDownload m_paramDownload;
     int m_fenceCount = 0;
     QList<QGeoCoordinate> m_fenceCordList;
-    int m_latestCommandCount = 0;
+    int m_latestCommandCount = 0; // the mission command the vehicle reached last
     int m_flightEndFlag = 0;
+
+    QList<MissionCommandData> m_missionList;
+    QList<MissionCommandData> m_previousMissionList;
+    QList<MissionCommandData> m_resumeMissionList;
+    QList<WaypointData> m_waypointRows;
+    bool m_missionResumeStatus = false;
+    int m_missionCount = 0;
+    int m_missionDownloadFlag = 0;
+    double m_homeItemAltitude = 5.0;
+    QGeoCoordinate m_vehiclePosition;
+    QGeoCoordinate m_resumePoint;
+    QGeoCoordinate m_fileResumeCoord;
+    QGeoCoordinate m_resumeCoord;
+    int m_remainingCount = 0;
+    int m_planResumeFlag = 0;
+    bool m_planContinuationFlag = false;
+    QString m_resumeMissionRTLCommand;
+    QString m_latestCommandString;
+
+    // Transfer supervision.
+    QTimer m_uploadTimer;
+    QTimer m_downloadTimer;
+    bool m_uploadRunning = false;
+    bool m_uploadSeenRequest = false;
+    int m_uploadLastSeq = 0;
+    int m_uploadRetries = 0;
+    int m_downloadAwait = -1;   // kAwaitCount while MISSION_COUNT is awaited
+    int m_downloadRetries = 0;
 };
 
 #endif // MAVLINKADAPTER_H

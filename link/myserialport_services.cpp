@@ -7,6 +7,7 @@
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
 #include "link/filemanager.h"
+#include "link/mavlinkadapter.h"
 
 #include <QDebug>
 
@@ -23,6 +24,11 @@ void MySerialPort::connectMissionSignals()
 {
     connect(this, &MySerialPort::handleWaypointDownloadFinish, this,
             &MySerialPort::storeWaypointsInFile, Qt::UniqueConnection);
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    connect(this, &MySerialPort::handleRequestNextWaypoint, adapter, &MavlinkAdapter::requestMissionItem,
+            Qt::UniqueConnection);
+    connect(this, &MySerialPort::handleMissionUploadItems, adapter, &MavlinkAdapter::writeMissionIatems,
+            Qt::UniqueConnection);
 }
 
 void MySerialPort::openMissionAltitudeTable()

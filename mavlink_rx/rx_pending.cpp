@@ -2,10 +2,3 @@
 // when its own file takes them over.
 
 #include "link/myserialport.h"
-
-
-
-void MySerialPort::handleMissionRequest(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionCount(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionAck(const mavlink_message_t &) {} // filled in by the mission exchange work
-void MySerialPort::handleMissionItemInt(const mavlink_message_t &) {} // filled in by the mission exchange work

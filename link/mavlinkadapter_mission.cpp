@@ -1,0 +1,628 @@
+// The mission side of MavlinkAdapter: the item builder, the upload and download with their
+// supervision, and the mission continuation with its resume file.
+
+#include "link/mavlinkadapter.h"
+
+#include "app/localstrings.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "base/savefile.h"
+#include "fence/mavrally.h"
+#include "link/mavlinksend.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
+#include "mission/missionhelper.h"
+#include "mission/missionstatistics.h"
+#include "mission/regionofinterest.h"
+#include "mission/selectplanbackend.h"
+#include "setup/terrainsettings.h"
+#include "survey/surveypatterncontroller.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr uint8_t kStationComponentId = 190;
+// A transfer that hears nothing for this long resends what the protocol allows, a few times.
+constexpr int kMissionTimeoutMs = 1000;
+constexpr int kMissionRetries = 10;
+constexpr int kAwaitCount = -2;
+
+double number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+int terrainFrame()
+{
+    return TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT
+                                                                                         : MAV_FRAME_GLOBAL_RELATIVE_ALT;
+}
+
+bool isPlaneClass()
+{
+    const QString type = VehicleTypeManager::getInstance()->getVehicleType();
+    LocalStrings *texts = LocalStrings::getInstance();
+    return type == texts->getLocalTextValue(QStringLiteral("quadPlane"))
+           || type == texts->getLocalTextValue(QStringLiteral("plane"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Item builder
+// ---------------------------------------------------------------------------------------------
+
+MissionCommandData MavlinkAdapter::commonItem() const
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    MissionCommandData r;
+    r.setSystemID(MySerialPort::mavlinkSystemId());
+    r.setComponentId(link->getComponentId());
+    r.setChannel(link->getMavlinkChannel());
+    r.setVehicleId(1);
+    r.setTargetComponent(0);
+    r.setCurrent(0);
+    r.setAutoContinue(1);
+    r.setMissionType(0);
+    return r;
+}
+
+int MavlinkAdapter::getMissionListCount()
+{
+    qDebug() << " commandCount " << m_missionList.size();
+    return m_missionList.size() - 1;
+}
+
+void MavlinkAdapter::setMavlinkMessagesIntoList()
+{
+    m_missionList.clear();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    UIUpdater *ui = UIUpdater::getInstance();
+    const bool plane = isPlaneClass();
+    const int T = terrainFrame();
+    const int planType = settings->getMissionPlanType();
+    const double planSpeed = settings->getSpeedInMPS();
+    SurveyPatternController *survey = SurveyPatternController::getInstance();
+    const bool headingLock = planType == 2 && survey->getSprayingHeadingStatus();
+    const double heading = double(survey->getSprayingHeading());
+
+    auto item = [this](int frame, uint16_t command, double p1 = 0, double p2 = 0, double p3 = 0, double p4 = 0,
+                       double p5 = 0, double p6 = 0, double p7 = 0) {
+        MissionCommandData r = commonItem();
+        r.setFrameType(frame);
+        r.setMissionCommand(command);
+        r.setParam1(p1);
+        r.setParam2(p2);
+        r.setParam3(p3);
+        r.setParam4(p4);
+        r.setParam5(p5);
+        r.setParam6(p6);
+        r.setParam7(p7);
+        m_missionList.append(r);
+    };
+
+    // Head.
+    item(T, VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0, 0, 0, 0, ui->getGPSLatitudeValue(),
+         ui->getGPSLongitudeValue(), settings->getTakeOffAltitude());
+    RegionOfInterest *roi = RegionOfInterest::getInstance();
+    qDebug() << "RegionOfInterest::getInstance()->isRoiAdded() " << (roi->isRoiAdded() ? "true" : "false");
+    if (roi->isRoiAdded()) {
+        const double firstAltitude = m_waypointRows.isEmpty() ? 0.0 : number(m_waypointRows.first().getAltitudeInMeters());
+        item(T, MAV_CMD_DO_SET_ROI, 3, 0, 0, 0, roi->getROILatitude(), roi->getROILongitude(), firstAltitude);
+    }
+    if (headingLock)
+        item(T, MAV_CMD_CONDITION_YAW, heading);
+    if (plane)
+        item(T, MAV_CMD_DO_CHANGE_SPEED, 0, planSpeed);
+
+    // Rows.
+    const int triggerDistance = settings->getCameraTriggAtDistance();
+    const double firmware = number(MySerialPort::getInstance()->getFirmwareMajorMinor());
+    bool triggerAdded = false;
+    for (const WaypointData &row : qAsConst(m_waypointRows)) {
+        item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 0, number(row.getLatitude()), number(row.getLongitude()),
+             number(row.getAltitudeInMeters()));
+        if (headingLock)
+            item(T, MAV_CMD_CONDITION_YAW, heading);
+        qDebug() << "SettingsHandler::getInstance()->getCameraTriggAtDistance()" << triggerDistance;
+        if (triggerDistance != 0 && !triggerAdded && (planType == 1 || planType == 5)) {
+            qDebug() << "1..";
+            item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, MissionStatistics::getInstance()->getSurveyCamTriggDist(), 0, 1, 0, 1);
+            triggerAdded = true;
+        }
+        if (triggerDistance != 0 && !triggerAdded && planType == 2 && firmware > 4)
+            item(0, MAV_CMD_DO_SPRAYER, double(int(number(row.getCoordType()))));
+        if (planType == 6) {
+            qDebug() << "5..";
+            item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
+        }
+        if (settings->getGimbalAction())
+            item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
+                 number(row.getGimbalYaw()));
+        const double delay = number(row.getDoConditionalDelay());
+        if (settings->getDoDelayAction() && settings->getCameraAction() && delay > 0)
+            item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
+        if (settings->getCameraAction())
+            item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
+        if (settings->getDoDelayAction() && delay > 0)
+            item(0, MAV_CMD_NAV_DELAY, delay);
+        const double rowSpeed = number(row.getSpeed());
+        if (rowSpeed != planSpeed)
+            item(0, MAV_CMD_DO_CHANGE_SPEED, 0, rowSpeed, -1);
+    }
+
+    // Tail, after the last row's items.
+    if (!m_waypointRows.isEmpty()) {
+        const WaypointData &last = m_waypointRows.last();
+        if (plane) {
+            if (planType == 1 || planType == 2 || planType == 5)
+                item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
+            item(0, MAV_CMD_DO_LAND_START);
+            const QGeoCoordinate approach = settings->getLandAltCoord();
+            item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 1, approach.latitude(), approach.longitude(),
+                 settings->getLandAltitude());
+            const QGeoCoordinate land = settings->getLandCoord();
+            item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_LAND, 0, 0, 0, 1, land.latitude(), land.longitude(), 0);
+        } else {
+            if (planType == 1 || planType == 5)
+                item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
+            item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_RETURN_TO_LAUNCH, 0, 0, 0, 0, number(last.getLatitude()),
+                 number(last.getLongitude()), number(last.getAltitudeInMeters()));
+        }
+    }
+    m_previousMissionList = m_missionList;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upload
+// ---------------------------------------------------------------------------------------------
+
+void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
+{
+    qDebug() << "called from writeMissionCount " << m_latestCommandCount;
+    if (m_latestCommandCount == 0) {
+        if (!m_missionResumeStatus) {
+            qDebug() << "Set new mission using setMavlinkMessagesIntoList";
+            m_waypointRows = rows;
+            setMavlinkMessagesIntoList();
+            m_missionResumeStatus = false;
+        } else {
+            m_missionList = m_resumeMissionList;
+            qDebug() << "resumeMissionList " << m_resumeMissionList.size();
+        }
+    }
+    const int n = m_missionList.size();
+    qDebug() << "MissionList count " << n;
+    m_missionCount = n;
+    if (uint16_t(n + 1) == 0 || n + 1 > 0xFFFF) {
+        qDebug() << "Error: Please enter correct waypoint count";
+        m_uploadRunning = false;
+        m_uploadTimer.stop();
+    } else {
+        m_uploadRunning = true;
+        m_uploadSeenRequest = false;
+        m_uploadLastSeq = 0;
+        m_uploadRetries = 0;
+        sendMissionCountFrame();
+        m_uploadTimer.start(kMissionTimeoutMs);
+    }
+    MavRally::getInstance()->sendRallyCount();
+    m_resumeMissionList.clear();
+}
+
+void MavlinkAdapter::sendMissionCountFrame()
+{
+    mavlink_mission_count_t count;
+    std::memset(&count, 0, sizeof(count));
+    count.count = uint16_t(m_missionList.size() + 1);
+    count.target_system = 1;
+    count.target_component = 0;
+    count.mission_type = MAV_MISSION_TYPE_MISSION;
+    mavlinkSend(mavlink_msg_mission_count_encode_status, sequenceTable().channel(0), kStationComponentId, count);
+}
+
+void MavlinkAdapter::writeMissionIatems(int sequnceNo)
+{
+    qDebug() << "writeMissionIatems :";
+    if (m_missionCount <= 0 && !m_waypointRows.isEmpty()) {
+        qDebug() << "There is no mission in flight";
+        return;
+    }
+    if (!m_uploadRunning) {
+        qDebug() << "MavlinkAdapter: item request" << sequnceNo << "outside an upload ignored";
+        return;
+    }
+    if (sequnceNo < 0 || sequnceNo > m_missionList.size()) {
+        qDebug() << "MavlinkAdapter: item request" << sequnceNo << "beyond the mission of" << m_missionList.size()
+                 << "items ignored";
+        return;
+    }
+    m_uploadSeenRequest = true;
+    m_uploadLastSeq = sequnceNo;
+    m_uploadRetries = 0;
+    m_uploadTimer.start(kMissionTimeoutMs);
+    sendMissionItem(sequnceNo);
+}
+
+void MavlinkAdapter::sendMissionItem(int seq)
+{
+    mavlink_mission_item_int_t out;
+    std::memset(&out, 0, sizeof(out));
+    if (seq == 0) {
+        out.z = float(m_homeItemAltitude);
+        out.command = MAV_CMD_NAV_WAYPOINT;
+        out.target_system = 1;
+        out.target_component = 0;
+        out.frame = MAV_FRAME_GLOBAL;
+        out.autocontinue = 1;
+        mavlinkSend(mavlink_msg_mission_item_int_encode_status, sequenceTable().channel(0), kStationComponentId, out);
+        return;
+    }
+    qDebug() << "MissionList all coord :" << m_missionList.size();
+    if (seq == m_missionList.size()) {
+        SettingsHandler::getInstance()->setCameraAction(0);
+        SettingsHandler::getInstance()->setGimbalAction(0);
+    }
+    const MissionCommandData &r = m_missionList.at(seq - 1);
+    out.param1 = float(r.getParam1());
+    out.param2 = float(r.getParam2());
+    out.param3 = float(r.getParam3());
+    out.param4 = float(r.getParam4());
+    out.x = MavRally::scaledDegrees(r.getParam5());
+    out.y = MavRally::scaledDegrees(r.getParam6());
+    out.z = float(r.getParam7());
+    out.seq = uint16_t(seq);
+    out.command = r.getMissionCommand();
+    out.target_system = uint8_t(r.getVehicleId());
+    out.target_component = uint8_t(r.getTargetComponent());
+    out.frame = uint8_t(r.getFrameType());
+    out.current = uint8_t(r.getCurrent());
+    out.autocontinue = uint8_t(r.getAutoContinue());
+    out.mission_type = uint8_t(r.getMissionType());
+    mavlink_message_t msg{};
+    mavlink_msg_mission_item_int_encode_status(uint8_t(r.getSystemID()), uint8_t(r.getComponentId()),
+                                               sequenceTable().channel(uint8_t(r.getChannel())), &msg, &out);
+    mavlinkWrite(msg);
+}
+
+void MavlinkAdapter::missionAckReceived(uint8_t type, uint8_t missionType)
+{
+    if (missionType != MAV_MISSION_TYPE_MISSION || !m_uploadRunning)
+        return;
+    m_uploadRunning = false;
+    m_uploadTimer.stop();
+    if (type == MAV_MISSION_ACCEPTED) {
+        qDebug() << "MavlinkAdapter: mission upload accepted";
+        emit missionUploadComplete();
+        return;
+    }
+    const QString message = QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(type);
+    qDebug() << "MavlinkAdapter:" << message;
+    emit missionTransferFailed(message);
+}
+
+void MavlinkAdapter::uploadTimeout()
+{
+    if (!m_uploadRunning)
+        return;
+    if (++m_uploadRetries > kMissionRetries) {
+        m_uploadRunning = false;
+        const QString message = QStringLiteral("Mission upload failed: no answer from the vehicle");
+        qDebug() << "MavlinkAdapter:" << message;
+        emit missionTransferFailed(message);
+        return;
+    }
+    // Before any request, or after the last item (its acknowledgement lost), the count starts the
+    // upload again; in between the vehicle may have missed the item it asked for last.
+    if (!m_uploadSeenRequest || m_uploadLastSeq >= m_missionList.size()) {
+        qDebug() << "MavlinkAdapter: no answer to the upload, count sent again";
+        m_uploadSeenRequest = false;
+        sendMissionCountFrame();
+    } else {
+        qDebug() << "MavlinkAdapter: no answer to the upload, item" << m_uploadLastSeq << "sent again";
+        sendMissionItem(m_uploadLastSeq);
+    }
+    m_uploadTimer.start(kMissionTimeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Download
+// ---------------------------------------------------------------------------------------------
+
+void MavlinkAdapter::requestMissionCount()
+{
+    m_missionDownloadFlag = 1;
+    m_missionCount = 0;
+    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
+    qDebug() << "Called from request mission Count";
+    m_downloadAwait = kAwaitCount;
+    m_downloadRetries = 0;
+    sendMissionRequestList();
+    m_downloadTimer.start(kMissionTimeoutMs);
+}
+
+void MavlinkAdapter::sendMissionRequestList()
+{
+    mavlink_mission_request_list_t list;
+    std::memset(&list, 0, sizeof(list));
+    list.target_system = 1;
+    list.target_component = 1;
+    list.mission_type = MAV_MISSION_TYPE_MISSION;
+    mavlinkSend(mavlink_msg_mission_request_list_encode_status, sequenceTable().channel(0), kStationComponentId,
+                list);
+}
+
+void MavlinkAdapter::requestMissionItem(int seqToRequest)
+{
+    if (m_missionDownloadFlag != 1)
+        return;
+    qDebug() << "called from requestMissionItem";
+    if (m_missionCount == 0)
+        qDebug() << "There is no mission in flight";
+    if (m_missionCount == seqToRequest + 1)
+        m_missionDownloadFlag = 0;
+    if (seqToRequest >= 0 && seqToRequest < m_missionCount) {
+        qDebug() << "mission in flight from requestMissionItem" << m_missionCount << seqToRequest;
+        m_downloadAwait = seqToRequest;
+        m_downloadRetries = 0;
+        sendMissionRequest(seqToRequest);
+        m_downloadTimer.start(kMissionTimeoutMs);
+    }
+}
+
+void MavlinkAdapter::sendMissionRequest(int seq)
+{
+    mavlink_mission_request_int_t request;
+    std::memset(&request, 0, sizeof(request));
+    request.seq = uint16_t(seq);
+    request.target_system = 1;
+    request.target_component = 1;
+    request.mission_type = MAV_MISSION_TYPE_MISSION;
+    mavlinkSend(mavlink_msg_mission_request_int_encode_status, sequenceTable().channel(0), kStationComponentId,
+                request);
+}
+
+void MavlinkAdapter::stopRequestMission()
+{
+    m_missionDownloadFlag = 0;
+    m_downloadAwait = -1;
+    m_downloadTimer.stop();
+}
+
+void MavlinkAdapter::missionDownloadEnded()
+{
+    m_downloadAwait = -1;
+    m_downloadTimer.stop();
+}
+
+void MavlinkAdapter::downloadTimeout()
+{
+    if (m_downloadAwait == -1)
+        return;
+    if (++m_downloadRetries > kMissionRetries) {
+        const int awaited = m_downloadAwait;
+        stopRequestMission();
+        MySerialPort::getInstance()->m_missionDownloadRequested = false;
+        const QString message = awaited == kAwaitCount
+                                    ? QStringLiteral("Mission download failed: no mission count from the vehicle")
+                                    : QStringLiteral("Mission download failed: item %1 of %2 never arrived")
+                                          .arg(awaited)
+                                          .arg(m_missionCount);
+        qDebug() << "MavlinkAdapter:" << message;
+        emit missionTransferFailed(message);
+        return;
+    }
+    if (m_downloadAwait == kAwaitCount) {
+        qDebug() << "MavlinkAdapter: no mission count, list requested again";
+        sendMissionRequestList();
+    } else {
+        qDebug() << "MavlinkAdapter: item" << m_downloadAwait << "requested again";
+        sendMissionRequest(m_downloadAwait);
+    }
+    m_downloadTimer.start(kMissionTimeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Continuation
+// ---------------------------------------------------------------------------------------------
+
+void MavlinkAdapter::setPlanContinuationStatus(bool status)
+{
+    m_planContinuationFlag = status;
+    qDebug() << "m_planContinuationFlag " << status;
+}
+
+void MavlinkAdapter::resumeMissionfromRTLCoord(QString commandString)
+{
+    if (!commandString.contains(QLatin1Char('R')))
+        return;
+    m_resumeMissionRTLCommand = QStringLiteral("R") + commandString.split(QLatin1Char('R')).last();
+}
+
+void MavlinkAdapter::writeRemainingMissionCount()
+{
+    qDebug() << "Called from writeRemainingMissionCount";
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if (!(planType == 1 || planType == 2 || planType == 5) || m_latestCommandCount < 1
+        || m_latestCommandCount == m_missionList.size() - 1)
+        return;
+    const QList<WaypointData> rows = MainWindowGlobalContext::getInstance()->m_listModel.rows();
+    // Without plan rows there is no point to resume at; a command beyond the list has nothing left.
+    if (rows.isEmpty() || m_latestCommandCount > m_missionList.size()) {
+        qDebug() << "MavlinkAdapter: no continuation (" << rows.size() << "rows, command" << m_latestCommandCount
+                 << "of" << m_missionList.size() << ")";
+        return;
+    }
+    m_resumeMissionList.clear();
+    UIUpdater *ui = UIUpdater::getInstance();
+    m_vehiclePosition = QGeoCoordinate(ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue());
+    m_remainingCount = m_missionList.size() - m_latestCommandCount;
+
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QGeoCoordinate c(number(rows.at(i).getLatitude()), number(rows.at(i).getLongitude()));
+        const double d = MissionHelper::getInstance()->calcDistanceBetweenTwoWaypoint(m_vehiclePosition, c);
+        qDebug() << "distance : " << d << " calcDistance : " << best << " " << i;
+        if (d <= best) { // of equal distances the later row wins
+            best = d;
+            m_resumePoint = c;
+        }
+    }
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MissionCommandData takeOff = commonItem();
+    takeOff.setFrameType(MAV_FRAME_GLOBAL_RELATIVE_ALT);
+    takeOff.setMissionCommand(VehicleTypeManager::getInstance()->vehicleTakeOffCommand());
+    takeOff.setParam5(settings->getHomeLatitude());
+    takeOff.setParam6(settings->getHomeLongitude());
+    takeOff.setParam7(settings->getFlightAltitude());
+    m_resumeMissionList.append(takeOff);
+
+    MissionCommandData resume = commonItem();
+    resume.setFrameType(terrainFrame());
+    resume.setMissionCommand(MAV_CMD_NAV_WAYPOINT);
+    resume.setParam5(m_resumePoint.latitude());
+    resume.setParam6(m_resumePoint.longitude());
+    resume.setParam7(settings->getFlightAltitude());
+    m_resumeMissionList.append(resume);
+
+    MissionCommandData trigger = commonItem();
+    trigger.setFrameType(0);
+    trigger.setMissionCommand(MAV_CMD_DO_SET_CAM_TRIGG_DIST);
+    trigger.setParam1(MissionStatistics::getInstance()->getSurveyCamTriggDist());
+    trigger.setParam3(1);
+    trigger.setParam5(1);
+    m_resumeMissionList.append(trigger);
+
+    m_resumeMissionList.append(m_missionList.mid(m_latestCommandCount));
+    m_missionList = m_resumeMissionList;
+    emit planContinuationSignal();
+    qDebug() << "emit PlanContinuationSignal .............";
+}
+
+void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
+{
+    if (m_planResumeFlag != 0)
+        return;
+    const QString mode = UIUpdater::getInstance()->getCustomeMode();
+    if (mode != QLatin1String("RTL") && mode != QLatin1String("LAND") && mode != QLatin1String("LOITER"))
+        return;
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if (!(planType == 1 || planType == 2 || planType == 5))
+        return;
+    writeRemainingMissionCount();
+    m_planContinuationFlag = true;
+    m_resumeMissionRTLCommand = QStringLiteral("RTL");
+    m_planResumeFlag = 1;
+    saveMissionToResumeIntoFile(SelectPlanBackend::getInstance()->getPlanName()
+                                + QStringLiteral("/ResumeMission.json"));
+}
+
+void MavlinkAdapter::saveMissionToResumeIntoFile(QString fileName)
+{
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if (!(planType == 1 || planType == 2 || planType == 5))
+        return;
+    qDebug() << "called from saveMissionToResumeIntoFile" << fileName << m_resumeMissionList.size();
+    if (m_resumeMissionList.isEmpty()) {
+        m_missionResumeStatus = false;
+        if (QFile::exists(fileName) && !QFile::remove(fileName))
+            qDebug() << "MavlinkAdapter: cannot remove" << fileName;
+        return;
+    }
+    QJsonArray array;
+    for (int i = 0; i < m_resumeMissionList.size(); ++i) {
+        QJsonObject element;
+        element.insert(QStringLiteral("ResumeMissionCmd"), m_resumeMissionList.at(i).toJson());
+        qDebug() << "i" << i << element;
+        array.append(element);
+    }
+    QString error;
+    if (!saveFileAtomically(fileName, QJsonDocument(array).toJson(QJsonDocument::Indented), &error)) {
+        qDebug() << "MavlinkAdapter: resume file not written:" << error;
+        return;
+    }
+    qDebug() << "write resume file ";
+}
+
+namespace {
+
+// The root array of a resume file, or nothing (missing or not parsable).
+bool readResumeArray(const QString &fileName, QJsonArray *out)
+{
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        return false;
+    }
+    *out = doc.array();
+    return true;
+}
+
+} // namespace
+
+void MavlinkAdapter::readMissionToResumeFromFile(QString fileName)
+{
+    QJsonArray array;
+    if (!readResumeArray(fileName, &array) || array.isEmpty())
+        return;
+    m_resumeMissionList.clear();
+    m_missionResumeStatus = true;
+    for (int i = 0; i < array.size(); ++i) {
+        const MissionCommandData r =
+            MissionCommandData::fromJson(array.at(i).toObject().value(QStringLiteral("ResumeMissionCmd")).toObject());
+        qDebug() << "setCommand : " << r.getMissionCommand();
+        m_resumeMissionList.append(r);
+        if (i == 1) {
+            m_fileResumeCoord = QGeoCoordinate(r.getParam5(), r.getParam6());
+            qDebug() << "The Resume Coor : " << m_fileResumeCoord;
+        }
+    }
+    qDebug() << "called from readMissionToResumeFromFile :" << fileName << m_resumeMissionList.size();
+}
+
+void MavlinkAdapter::readResumeWaypoint(QString fileName)
+{
+    QJsonArray array;
+    if (!readResumeArray(fileName, &array))
+        return;
+    const QJsonObject cmd = array.size() >= 2
+                                ? array.at(1).toObject().value(QStringLiteral("ResumeMissionCmd")).toObject()
+                                : QJsonObject();
+    m_resumeCoord = QGeoCoordinate(cmd.value(QStringLiteral("param5")).toDouble(0),
+                                   cmd.value(QStringLiteral("param6")).toDouble(0));
+    qDebug() << "The Resume Coordinates here!! " << m_resumeCoord.latitude();
+}
+
+QGeoCoordinate MavlinkAdapter::getResumeCoord()
+{
+    const QString fileName = SelectPlanBackend::getInstance()->getPlanName() + QStringLiteral("/ResumeMission.json");
+    if (!QFile::exists(fileName)) {
+        qDebug() << "The ResumeCordi is not Present!!";
+        return QGeoCoordinate(0, 0);
+    }
+    qDebug() << "The ResumeCordi methods : " << m_fileResumeCoord;
+    return m_resumeCoord;
+}
+
+void MavlinkAdapter::writePreviousMission()
+{
+    if (!m_previousMissionList.isEmpty())
+        m_missionList = m_previousMissionList;
+}

@@ -1,0 +1,102 @@
+// The vehicle's side of the mission protocol: item requests of an upload, the count and the items
+// of a download, and the acknowledgement that ends an upload. Only the autopilot (1/1) is heard,
+// and only while a transfer runs.
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "link/flightflyplanning.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+
+#include <QDebug>
+#include <QGeoCoordinate>
+
+namespace {
+
+bool fromAutopilot(const mavlink_message_t &message)
+{
+    return message.sysid == MySerialPort::kVehicleSystemId && message.compid == MySerialPort::kVehicleComponentId;
+}
+
+} // namespace
+
+void MySerialPort::handleMissionRequest(const mavlink_message_t &message)
+{
+    mavlink_msg_mission_request_int_decode(&message, &m_missionRequest);
+    if (!fromAutopilot(message))
+        return;
+    // Fence and rally lists have senders of their own; a mission item is no answer to them.
+    if (m_missionRequest.mission_type != MAV_MISSION_TYPE_MISSION) {
+        qDebug() << "MySerialPort: item request for mission type" << m_missionRequest.mission_type << "ignored";
+        return;
+    }
+    const int seq = int(m_missionRequest.seq);
+    UIUpdater::getInstance()->setSequenceNumberOfMissionWaypoint(seq);
+    emit handleMissionUploadItems(seq);
+}
+
+void MySerialPort::handleMissionCount(const mavlink_message_t &message)
+{
+    mavlink_msg_mission_count_decode(&message, &m_missionCount);
+    if (!m_missionDownloadRequested || !fromAutopilot(message)
+        || m_missionCount.mission_type != MAV_MISSION_TYPE_MISSION)
+        return;
+    m_missionDownloadRequested = false;
+    m_missionDownloadProgress = 0;
+    m_downloadItemCount = int(m_missionCount.count);
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    adapter->setMissionCount(m_downloadItemCount);
+    if (m_downloadItemCount > 0) {
+        m_missionDownloadProgress = 1.0f;
+        emit handleRequestNextWaypoint(0);
+        return;
+    }
+    // An empty mission is a finished download.
+    adapter->stopRequestMission();
+    m_missionDownloadProgress = 1.0f;
+    emit handleWaypointDownloadFinish();
+}
+
+void MySerialPort::handleMissionAck(const mavlink_message_t &message)
+{
+    mavlink_mission_ack_t ack;
+    mavlink_msg_mission_ack_decode(&message, &ack);
+    if (!fromAutopilot(message))
+        return;
+    MavlinkAdapter::getInstance()->missionAckReceived(ack.type, ack.mission_type);
+}
+
+void MySerialPort::handleMissionItemInt(const mavlink_message_t &message)
+{
+    mavlink_msg_mission_item_int_decode(&message, &m_missionItemInt);
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    const int seq = int(m_missionItemInt.seq);
+    // Only the item the download waits for: a repeated or stray item would add a wrong row.
+    if (!fromAutopilot(message) || m_missionItemInt.mission_type != MAV_MISSION_TYPE_MISSION
+        || adapter->awaitedMissionItem() != seq) {
+        qDebug() << "MySerialPort: mission item" << seq << "ignored, awaited" << adapter->awaitedMissionItem();
+        return;
+    }
+
+    const QString altitude = QString::number(double(m_missionItemInt.z), 'g', 6);
+    const QString speed = QString::number(Flightflyplanning::getInstance()->getDefaultSpeedToMission(), 'f', 10);
+    if (seq != 0 && m_missionItemInt.command == MAV_CMD_NAV_WAYPOINT && m_missionItemInt.x != 0
+        && m_missionItemInt.y != 0) {
+        const QGeoCoordinate coord(double(m_missionItemInt.x) / 1e7, double(m_missionItemInt.y) / 1e7);
+        MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+        context->m_listModel.addAsset(coord, altitude, speed, QString(), QString(), QString(), QString(), QString(),
+                                      QString(), QString());
+        context->m_pathController.addGeoCoordinates(coord);
+        if (context->m_listModel.getListCount() == 1)
+            SettingsHandler::getInstance()->setFlightAltitude(double(m_missionItemInt.z));
+    }
+    m_missionDownloadProgress = float(seq) / float(m_downloadItemCount);
+    if (seq == m_downloadItemCount - 1) {
+        adapter->missionDownloadEnded();
+        m_missionDownloadProgress = 1.0f;
+        emit handleWaypointDownloadFinish();
+        return;
+    }
+    emit handleRequestNextWaypoint(seq + 1);
+}

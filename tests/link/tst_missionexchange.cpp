@@ -1,0 +1,491 @@
+// The mission exchange against the fake vehicle over TCP (through a relay that can lose frames):
+// the built item list per vehicle type as the vehicle receives it, the download with its progress
+// and acknowledgement, transfers under loss, stray requests, and the mission continuation with its
+// resume file.
+
+#include "fakevehicle.h"
+#include "linkfixture.h"
+#include "lossyproxy.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
+#include "messagecapture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using Frame = FakeVehicle::Frame;
+
+WaypointData row(double lat, double lon, double alt, const QString &speed)
+{
+    WaypointData w;
+    w.setLatitude(QString::number(lat, 'f', 9));
+    w.setLongitude(QString::number(lon, 'f', 9));
+    w.setAltitude(QString::number(alt), 0);
+    w.setSpeed(speed, 0);
+    w.setDoConditionalDelay(QStringLiteral("0"));
+    return w;
+}
+
+mavlink_mission_item_int_t vehicleItem(uint16_t command, double lat, double lon, float z)
+{
+    mavlink_mission_item_int_t it;
+    std::memset(&it, 0, sizeof it);
+    it.command = command;
+    it.x = int32_t(lat * 1e7);
+    it.y = int32_t(lon * 1e7);
+    it.z = z;
+    it.frame = 3;
+    it.autocontinue = 1;
+    return it;
+}
+
+void setVehicle(const QString &firmwareBanner, const QString &type)
+{
+    VehicleTypeManager::getInstance()->setVehicleType(firmwareBanner);
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(type);
+}
+
+bool wait(QSignalSpy &a, QSignalSpy &b, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (a.isEmpty() && b.isEmpty() && t.elapsed() < ms)
+        FakeVehicle::processEventsFor(5);
+    return !a.isEmpty() || !b.isEmpty();
+}
+
+} // namespace
+
+class TestMissionExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void uploadPerVehicleType_data();
+    void uploadPerVehicleType();
+    void uploadUnderLoss_data();
+    void uploadUnderLoss();
+    void download();
+    void downloadUnderLoss_data();
+    void downloadUnderLoss();
+    void downloadEmptyMission();
+    void strayRequestsAndItems();
+    void continuationFromCommand4();
+    void resumeFileIsValidatedOnRead();
+
+private:
+    QList<WaypointData> threeRows() const;
+    void startDownload();
+
+    MySerialPort *m_link = nullptr;
+    MavlinkAdapter *m_adapter = nullptr;
+    FakeVehicle m_vehicle;
+    LossyProxy m_proxy{4242};
+    double m_planSpeed = 0;
+};
+
+void TestMissionExchange::initTestCase()
+{
+    m_link = MySerialPort::getInstance();
+    m_adapter = MavlinkAdapter::getInstance();
+    m_vehicle.setParamAutoReply(false);
+    m_vehicle.setCommandAutoReply(false);
+    QVERIFY(m_vehicle.listenTcp());
+    QVERIFY(m_proxy.listen(m_vehicle.tcpPort()));
+    const QString failure = openTcpLinkVia(m_link, m_vehicle, m_proxy.port(), 100);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_planSpeed = SettingsHandler::getInstance()->getSpeedInMPS();
+}
+
+void TestMissionExchange::init()
+{
+    m_proxy.setLoss(0);
+    FakeVehicle::processEventsFor(20);
+    m_vehicle.clearFrames();
+    m_vehicle.setMissionAutoReply(true);
+    m_vehicle.setMissionUploadResult(0);
+    SettingsHandler::getInstance()->setMissionPlanType(0);
+    SettingsHandler::getInstance()->setCameraTriggAtDistance(0);
+    SettingsHandler::getInstance()->setCameraAction(0);
+    SettingsHandler::getInstance()->setGimbalAction(0);
+    SettingsHandler::getInstance()->setDoDelayAction(0);
+    m_adapter->setInitialCommandCount();
+    m_adapter->setMissionResumeStatus(false);
+    m_adapter->stopRequestMission();
+    setVehicle(QStringLiteral("ArduCopter V4.3.0"), QStringLiteral("QuadCopter"));
+}
+
+QList<WaypointData> TestMissionExchange::threeRows() const
+{
+    const QString speed = QString::number(m_planSpeed, 'g', 17);
+    return {row(12.97160019, 77.59460015, 30, speed), row(12.9726001, 77.5956001, 35, speed),
+            row(-12.97360019, -77.59660015, 40, speed)};
+}
+
+void TestMissionExchange::uploadPerVehicleType_data()
+{
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QList<int>>("commands"); // after the home item
+    QTest::newRow("copter") << "ArduCopter V4.3.0" << "QuadCopter" << QList<int>{22, 16, 16, 16, 20};
+    QTest::newRow("plane") << "ArduPlane V4.3.0" << "Plane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21};
+    QTest::newRow("quad-plane") << "ArduPlane V4.3.0" << "QuadPlane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21};
+}
+
+void TestMissionExchange::uploadPerVehicleType()
+{
+    QFETCH(QString, banner);
+    QFETCH(QString, type);
+    QFETCH(QList<int>, commands);
+    setVehicle(banner, type);
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    const QList<WaypointData> rows = threeRows();
+    m_adapter->writeMissionCount(rows);
+    QVERIFY(wait(done, failed, 10000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(done.count(), 1);
+
+    // Every frame of the exchange as the vehicle saw it.
+    const QList<Frame> counts = m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_COUNT);
+    QCOMPARE(counts.size(), 2); // the mission, then the rally list
+    const auto count = counts.at(0).decode<mavlink_mission_count_t>();
+    QCOMPARE(int(count.count), commands.size() + 1);
+    QCOMPARE(int(count.target_system), 1);
+    QCOMPARE(int(count.target_component), 0);
+    QCOMPARE(int(count.mission_type), 0);
+    QCOMPARE(int(counts.at(1).decode<mavlink_mission_count_t>().mission_type), 2);
+
+    const QList<Frame> items = m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ITEM_INT);
+    QCOMPARE(items.size(), commands.size() + 1);
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(int(items.at(i).sysid), 255);
+        QCOMPARE(int(items.at(i).compid), 190);
+        const auto it = items.at(i).decode<mavlink_mission_item_int_t>();
+        QCOMPARE(int(it.seq), i);
+        QCOMPARE(int(it.target_system), 1);
+        QCOMPARE(int(it.target_component), 0);
+        QCOMPARE(int(it.mission_type), 0);
+        QCOMPARE(int(it.autocontinue), 1);
+        if (i == 0) {
+            // The home item.
+            QCOMPARE(int(it.command), 16);
+            QCOMPARE(int(it.frame), 0);
+            QCOMPARE(it.x, 0);
+            QCOMPARE(it.y, 0);
+            QCOMPARE(it.z, 5.0f);
+            continue;
+        }
+        QCOMPARE(int(it.command), commands.at(i - 1));
+    }
+    // Waypoints: degrees x 10^7 truncated toward zero (rounding would give ...002), negative too.
+    const int first = type == QLatin1String("QuadCopter") ? 2 : 3;
+    const auto w1 = items.at(first).decode<mavlink_mission_item_int_t>();
+    QCOMPARE(w1.x, 129716001);
+    QCOMPARE(w1.y, 775946001);
+    QCOMPARE(w1.z, 30.0f);
+    QCOMPARE(int(w1.frame), 3);
+    const auto w3 = items.at(first + 2).decode<mavlink_mission_item_int_t>();
+    QCOMPARE(w3.x, -129736001);
+    QCOMPARE(w3.y, -775966001);
+    // The vehicle stored exactly what was sent.
+    QCOMPARE(m_vehicle.mission(0).size(), commands.size() + 1);
+    QCOMPARE(m_adapter->getMissionListCount(), commands.size() - 1);
+}
+
+void TestMissionExchange::uploadUnderLoss_data()
+{
+    QTest::addColumn<double>("loss");
+    QTest::newRow("20 % both ways") << 0.2;
+    QTest::newRow("35 % both ways") << 0.35;
+}
+
+void TestMissionExchange::uploadUnderLoss()
+{
+    QFETCH(double, loss);
+    QList<WaypointData> rows;
+    const QString speed = QString::number(m_planSpeed, 'g', 17);
+    for (int i = 0; i < 8; ++i)
+        rows << row(10 + i * 0.001, 20 + i * 0.001, 30 + i, speed);
+    m_proxy.setLoss(loss);
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_adapter->writeMissionCount(rows);
+    QVERIFY(wait(done, failed, 120000));
+    m_proxy.setLoss(0);
+    // Never a silent partial: the exact mission, or the failure told.
+    if (!done.isEmpty()) {
+        const QList<mavlink_mission_item_int_t> stored = m_vehicle.mission(0);
+        const QList<MissionCommandData> list = m_adapter->missionList();
+        QCOMPARE(stored.size(), list.size() + 1);
+        for (int i = 0; i < list.size(); ++i) {
+            QCOMPARE(int(stored.at(i + 1).command), int(list.at(i).getMissionCommand()));
+            QCOMPARE(stored.at(i + 1).z, float(list.at(i).getParam7()));
+        }
+    } else {
+        QVERIFY(failed.at(0).at(0).toString().startsWith(QLatin1String("Mission upload")));
+    }
+    // At this loss the retries are all but certain to carry it through.
+    if (loss <= 0.2)
+        QCOMPARE(done.count(), 1);
+}
+
+void TestMissionExchange::startDownload()
+{
+    m_link->m_missionDownloadRequested = true;
+    m_adapter->requestMissionCount();
+}
+
+void TestMissionExchange::download()
+{
+    m_vehicle.setMission({vehicleItem(16, 0, 0, 0), vehicleItem(22, 0, 0, 20), vehicleItem(16, 12.5, 77.25, 15.5),
+                          vehicleItem(16, 12.75, 77.5, 123.4567f)});
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    list.addAsset(QGeoCoordinate(1, 1), "1", "1", {}, {}, {}, {}, {}, {}, {}); // emptied by the download
+    QList<float> progress;
+    auto ctx = std::make_unique<QObject>();
+    connect(m_link, &MySerialPort::handleRequestNextWaypoint, ctx.get(),
+            [&] { progress << m_link->getMissiDownloadProgress(); });
+    QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    startDownload();
+    QVERIFY(wait(finished, failed, 10000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(progress, (QList<float>{1.0f, 0.0f, 0.25f, 0.5f}));
+    QCOMPARE(m_link->getMissiDownloadProgress(), 1.0f);
+
+    // Two waypoint rows; the first one set the flight altitude.
+    QCOMPARE(list.getListCount(), 2);
+    QCOMPARE(list.getLatitudeFromList(0), 12.5);
+    QCOMPARE(list.getLongitudeFromList(1), 77.5);
+    QCOMPARE(list.rows().at(0).getAltitude(), QStringLiteral("15.5"));
+    QCOMPARE(list.rows().at(1).getAltitude(), QStringLiteral("123.457"));
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 15.5);
+
+    // Requests one at a time for 0..3, then the acknowledgement.
+    QList<int> asked;
+    for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_REQUEST_INT))
+        asked << f.decode<mavlink_mission_request_int_t>().seq;
+    QCOMPARE(asked, (QList<int>{0, 1, 2, 3}));
+    QTRY_COMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), 1);
+    const Frame ack = m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ACK).first();
+    QCOMPARE(int(ack.compid), 0);
+    QCOMPARE(int(ack.decode<mavlink_mission_ack_t>().type), 0);
+    QCOMPARE(m_adapter->awaitedMissionItem(), -1);
+}
+
+void TestMissionExchange::downloadUnderLoss_data()
+{
+    QTest::addColumn<double>("loss");
+    QTest::newRow("20 % both ways") << 0.2;
+    QTest::newRow("35 % both ways") << 0.35;
+}
+
+void TestMissionExchange::downloadUnderLoss()
+{
+    QFETCH(double, loss);
+    QList<mavlink_mission_item_int_t> mission{vehicleItem(16, 0, 0, 0)};
+    for (int i = 1; i < 12; ++i)
+        mission << vehicleItem(16, 10 + i * 0.001, 20 + i * 0.001, float(i));
+    m_vehicle.setMission(mission);
+    QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_proxy.setLoss(loss);
+    startDownload();
+    QVERIFY(wait(finished, failed, 120000));
+    m_proxy.setLoss(0);
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (!finished.isEmpty()) {
+        // Exactly the vehicle's waypoints, each once, in order.
+        QCOMPARE(list.getListCount(), 11);
+        for (int i = 0; i < 11; ++i)
+            QCOMPARE(list.rows().at(i).getAltitude(), QString::number(i + 1));
+    } else {
+        QVERIFY(failed.at(0).at(0).toString().startsWith(QLatin1String("Mission download failed")));
+        QVERIFY(list.getListCount() < 11);
+    }
+    if (loss <= 0.2)
+        QCOMPARE(finished.count(), 1);
+}
+
+void TestMissionExchange::downloadEmptyMission()
+{
+    m_vehicle.setMission({});
+    QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
+    startDownload();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(m_link->getMissiDownloadProgress(), 1.0f);
+    QTRY_COMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), 1);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_REQUEST_INT), 0);
+}
+
+void TestMissionExchange::strayRequestsAndItems()
+{
+    m_adapter->writeMissionCount(threeRows());
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QTRY_COMPARE(done.count(), 1);
+    m_vehicle.setMissionAutoReply(false);
+    auto request = [&](uint16_t seq, uint8_t type, uint8_t compid = 1) {
+        mavlink_mission_request_int_t rq;
+        std::memset(&rq, 0, sizeof rq);
+        rq.seq = seq;
+        rq.target_system = 255;
+        rq.target_component = 190;
+        rq.mission_type = type;
+        m_vehicle.setComponentId(compid);
+        m_vehicle.send(MAVLINK_MSG_ID_MISSION_REQUEST_INT, rq);
+        m_vehicle.setComponentId(1);
+    };
+    QSignalSpy passed(m_link, &MySerialPort::handleMissionUploadItems);
+    m_vehicle.clearFrames();
+    {
+        MessageCapture capture;
+        // A running upload: seq 40000 is passed on unsigned and answers nothing.
+        m_adapter->writeMissionCount(threeRows());
+        request(40000, 0);
+        QTRY_COMPARE(passed.count(), 1);
+        QCOMPARE(passed.at(0).at(0).toInt(), 40000);
+        QVERIFY(!capture.firstContaining(QStringLiteral("beyond the mission")).isNull());
+        // Fence and rally requests, and another component, get no mission item.
+        request(1, 1);
+        request(1, 2);
+        request(1, 0, 154);
+        // Barrier: a real request of the same upload is answered.
+        request(2, 0);
+        QTRY_COMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
+        FakeVehicle::processEventsFor(50);
+        QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
+        QCOMPARE(int(m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ITEM_INT).at(0).decode<mavlink_mission_item_int_t>().seq), 2);
+    }
+    // An accepted ACK ends the upload; later requests answer nothing.
+    mavlink_mission_ack_t ack;
+    std::memset(&ack, 0, sizeof ack);
+    m_vehicle.send(MAVLINK_MSG_ID_MISSION_ACK, ack);
+    QTRY_VERIFY(!m_adapter->missionUploadRunning());
+    request(1, 0);
+    FakeVehicle::processEventsFor(50);
+    m_vehicle.sendHeartbeat();
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 3000) >= 0);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
+
+    // An item nobody waits for adds no row.
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    list.clearDataMarkers();
+    m_vehicle.send(MAVLINK_MSG_ID_MISSION_ITEM_INT, vehicleItem(16, 1.5, 2.5, 10));
+    QSignalSpy next(m_link, &MySerialPort::handleRequestNextWaypoint);
+    FakeVehicle::processEventsFor(100);
+    QCOMPARE(list.getListCount(), 0);
+    QCOMPARE(next.count(), 0);
+    m_vehicle.setMissionAutoReply(true);
+}
+
+void TestMissionExchange::continuationFromCommand4()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(1); // survey
+    // Seven rows build ten items: take-off, seven waypoints, trigger off, return.
+    QList<WaypointData> rows;
+    const QString speed = QString::number(m_planSpeed, 'g', 17);
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    list.clearDataMarkers();
+    for (int i = 0; i < 7; ++i) {
+        rows << row(10 + i * 0.01, 20, 30, speed);
+        list.addAsset(QGeoCoordinate(10 + i * 0.01, 20), "30", speed, {}, {}, {}, {}, {}, {}, {});
+    }
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    m_adapter->writeMissionCount(rows);
+    QTRY_COMPARE(done.count(), 1);
+    const QList<MissionCommandData> built = m_adapter->missionList();
+    QCOMPARE(built.size(), 10);
+
+    // The vehicle is nearest the fourth row when it broke off after command #4.
+    UIUpdater::getInstance()->setGPSRawValues(10.0301, 20.0001, 0, 0, 10, 0, 0);
+    m_adapter->setLatestCommandCount(QStringLiteral("Reached command #4"));
+    QSignalSpy ready(m_adapter, &MavlinkAdapter::planContinuationSignal);
+    m_adapter->writeRemainingMissionCount();
+    QCOMPARE(ready.count(), 1);
+    const QList<MissionCommandData> cont = m_adapter->missionList();
+    QCOMPARE(cont.size(), 9);
+    QCOMPARE(int(cont.at(0).getMissionCommand()), 22);
+    QCOMPARE(int(cont.at(1).getMissionCommand()), 16);
+    QCOMPARE(cont.at(1).getParam5(), 10.03);
+    QCOMPARE(int(cont.at(2).getMissionCommand()), 206);
+    for (int i = 3; i < 9; ++i)
+        QCOMPARE(cont.at(i).getParam5(), built.at(i + 1).getParam5());
+
+    // Kept in the plan folder's resume file, and read back field for field.
+    m_adapter->saveMissionToResumeIntoFile(QStringLiteral("ResumeMission.json"));
+    QFile f(QStringLiteral("ResumeMission.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonArray array = QJsonDocument::fromJson(f.readAll()).array();
+    QCOMPARE(array.size(), 9);
+    QCOMPARE(array.at(1).toObject().value("ResumeMissionCmd").toObject().value("param5").toDouble(), 10.03);
+    QCOMPARE(array.at(0).toObject().value("ResumeMissionCmd").toObject().keys().size(), 17);
+
+    // The upload that follows sends the continuation as it stands (count 10).
+    m_vehicle.clearFrames();
+    done.clear();
+    m_adapter->writeMissionCount({});
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(int(m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_COUNT).at(0).decode<mavlink_mission_count_t>().count), 10);
+
+    // Loaded again later, it is what the next upload sends.
+    m_adapter->setInitialCommandCount();
+    m_adapter->readMissionToResumeFromFile(QStringLiteral("ResumeMission.json"));
+    QVERIFY(m_adapter->getMissionResumeStatus());
+    m_adapter->writeMissionCount(rows);
+    const QList<MissionCommandData> reloaded = m_adapter->missionList();
+    QCOMPARE(reloaded.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(reloaded.at(i).getMissionCommand(), cont.at(i).getMissionCommand());
+        QCOMPARE(reloaded.at(i).getParam5(), cont.at(i).getParam5());
+        QCOMPARE(reloaded.at(i).getFrameType(), cont.at(i).getFrameType());
+    }
+
+    // No plan rows: no continuation.
+    list.clearDataMarkers();
+    m_adapter->setLatestCommandCount(QStringLiteral("#4"));
+    ready.clear();
+    m_adapter->writeRemainingMissionCount();
+    QCOMPARE(ready.count(), 0);
+    settings->setMissionPlanType(0);
+}
+
+void TestMissionExchange::resumeFileIsValidatedOnRead()
+{
+    QJsonObject cmd{{"systemID", 255}, {"componentId", 190}, {"channel", 99}, {"vehicleId", 1},
+                    {"targetComponent", 0}, {"frameType", 300}, {"missionCommand", 70000}, {"current", -1},
+                    {"autoContinue", 1}, {"param1", 1.5}, {"param5", 12.25}, {"param6", 77.5}, {"missionType", 0}};
+    QJsonArray array{QJsonObject{{"ResumeMissionCmd", cmd}}, QJsonObject{{"ResumeMissionCmd", cmd}}};
+    QFile f(QStringLiteral("Resume2.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(array).toJson());
+    f.close();
+    m_adapter->readMissionToResumeFromFile(QStringLiteral("Resume2.json"));
+    m_adapter->writeMissionCount({});
+    const QList<MissionCommandData> list = m_adapter->missionList();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).getChannel(), 0);      // outside the send table
+    QCOMPARE(list.at(0).getFrameType(), 0);    // not an 8-bit value
+    QCOMPARE(list.at(0).getCurrent(), 0);
+    QCOMPARE(int(list.at(0).getMissionCommand()), 70000 & 0xFFFF);
+    QCOMPARE(list.at(0).getSystemID(), 255);
+    QCOMPARE(list.at(1).getParam5(), 12.25);
+    QCOMPARE(list.at(0).getParam2(), 0.0); // missing key
+    m_adapter->setMissionResumeStatus(false);
+}
+
+QTEST_GUILESS_MAIN(TestMissionExchange)
+#include "tst_missionexchange.moc"
