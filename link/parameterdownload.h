@@ -58,7 +58,7 @@ public:
 signals:
     void listRequested();
     void readRequested(int index);
-    // Retries are spent with values missing, or nothing arrived at all; the text is for the operator.
+    // Retries are spent with values missing; the text is for the operator.
     void failed(QString message);
 
 private:

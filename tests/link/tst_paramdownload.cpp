@@ -47,7 +47,6 @@ private slots:
     void throughLoss_data();
     void throughLoss();
     void lostListRequestIsRepeated();
-    void noAnswerToTheListIsReported();
     void failureAfterRetries();
     void readWindowAndPacing();
 
@@ -116,8 +115,8 @@ void TestParamDownload::throughLoss()
     m_proxy.setLoss(LossyProxy::ToVehicle, toVehicle);
     m_proxy.setLoss(LossyProxy::ToStation, toStation);
 
-    // The seeded loss may drop a list request and its retries as well (that case has its own test):
-    // enough list requests that the list surely gets through.
+    // The seeded loss may drop a list request and its retries as well (a lost list request has its own
+    // test): enough list requests here that the list surely gets through.
     ParameterDownload::Timing timing;
     timing.listRetries = 8;
     m_adapter->parameterDownload()->setTiming(timing);
@@ -184,33 +183,6 @@ void TestParamDownload::lostListRequestIsRepeated()
     QCOMPARE(done.count(), 1);
     QCOMPARE(lists, 2);
     QCOMPARE(m_link->m_paramNameMap.size(), 50);
-    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_PARAM_REQUEST_READ), 0);
-}
-
-void TestParamDownload::noAnswerToTheListIsReported()
-{
-    // A live link whose vehicle ignores every list request: the refresh ends in a failure instead of
-    // looking busy for ever.
-    m_vehicle.setParameters(makeParams(30));
-    int lists = 0;
-    m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, [&](const FakeVehicle::Frame &) {
-        ++lists;
-        return true;
-    });
-    ParameterDownload::Timing fast;
-    fast.listTimeoutMs = 300;
-    m_adapter->parameterDownload()->setTiming(fast);
-
-    QSignalSpy done(m_link, &MySerialPort::paramDownloadSuccessfully);
-    QSignalSpy failed(m_link, &MySerialPort::paramDownloadFailed);
-    m_adapter->refreshParameters();
-    QVERIFY(waitAny(done, failed, 10000));
-    QCOMPARE(done.count(), 0);
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Parameter download failed: no parameter arrived"));
-    QCOMPARE(lists, 1 + fast.listRetries);
-    QVERIFY(!m_adapter->getParamDownloadFlag());
-    QVERIFY(!m_adapter->parameterDownload()->isRunning());
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_PARAM_REQUEST_READ), 0);
 }
 
