@@ -384,6 +384,12 @@ Item {
                         onClicked: root.generateSurvey()
                     }
                     VantrelButton {
+                        objectName: "uploadFenceButton"
+                        text: qsTr("Upload fence")
+                        enabled: presenter.canGenerateSurvey
+                        onClicked: presenter.uploadFence()
+                    }
+                    VantrelButton {
                         objectName: "removeCornerButton"
                         text: qsTr("Remove last corner")
                         enabled: presenter.surveyVertexCount > 0
