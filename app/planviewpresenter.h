@@ -4,6 +4,7 @@
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -109,6 +110,16 @@ public:
     // Sends the survey area (for a generated survey its outline grown outward) to the vehicle as
     // its fence, with the first plan point (or home) as the return point.
     Q_INVOKABLE bool uploadFence();
+
+    // ---- Plan files ----
+    // Stores the plan (waypoints, geofence, rally points) as plan `plan` of project `project`,
+    // making the project and the plan folder when they do not exist yet.
+    Q_INVOKABLE QString savePlan(const QString &project, const QString &plan);
+    // Replaces the station's plan with the stored plan `plan` of project `project`.
+    Q_INVOKABLE QString openPlan(const QString &project, const QString &plan);
+    // The projects of the workspace and the plans of one project, by name, sorted.
+    Q_INVOKABLE QStringList projectNames() const;
+    Q_INVOKABLE QStringList planNames(const QString &project) const;
 
     // ---- Rally points ----
     Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);

@@ -178,6 +178,14 @@ Item {
                 }
             }
             VantrelButton {
+                objectName: "planFilesButton"
+                text: qsTr("Plans")
+                fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+                labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
+                                              : StyleGlobalConsts.getTextPrimaryColor()
+                onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
+            }
+            VantrelButton {
                 objectName: "clearPlanButton"
                 text: qsTr("Clear")
                 enabled: presenter.waypointCount > 0 || presenter.surveyVertexCount > 0
@@ -197,6 +205,82 @@ Item {
                 to: 1
                 value: presenter.uploadProgress
                 Layout.preferredWidth: 120
+            }
+        }
+    }
+
+    // ---- Save and open plans ----
+    Rectangle {
+        id: planFiles
+        objectName: "planFilesPanel"
+        anchors.top: toolBar.bottom
+        anchors.left: toolBar.left
+        anchors.topMargin: 6
+        width: filesColumn.implicitWidth + 20
+        height: filesColumn.implicitHeight + 20
+        radius: 4
+        visible: false
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        opacity: 0.97
+        // The stored plans of the project named in the box.
+        property var planList: []
+
+        function listPlans(project) {
+            var plan = planBox.editText
+            planList = presenter.planNames(project)
+            planBox.model = planList
+            planBox.editText = plan
+        }
+        function show() {
+            var project = projectBox.editText
+            projectBox.model = presenter.projectNames()
+            projectBox.editText = project
+            listPlans(project)
+            visible = true
+        }
+        function close() { visible = false }
+
+        GridLayout {
+            id: filesColumn
+            anchors.centerIn: parent
+            columns: 2
+            columnSpacing: 8
+            rowSpacing: 6
+            Label { text: qsTr("Project"); color: StyleGlobalConsts.getTextPrimaryColor() }
+            ComboBox {
+                id: projectBox
+                objectName: "projectBox"
+                editable: true
+                Layout.preferredWidth: 220
+                onEditTextChanged: planFiles.listPlans(editText)
+            }
+            Label { text: qsTr("Plan"); color: StyleGlobalConsts.getTextPrimaryColor() }
+            ComboBox {
+                id: planBox
+                objectName: "planBox"
+                editable: true
+                Layout.preferredWidth: 220
+            }
+            RowLayout {
+                Layout.columnSpan: 2
+                Layout.alignment: Qt.AlignRight
+                spacing: 6
+                VantrelButton {
+                    objectName: "savePlanButton"
+                    text: qsTr("Save")
+                    enabled: presenter.waypointCount > 0 && projectBox.editText.trim().length > 0
+                             && planBox.editText.trim().length > 0
+                    onClicked: {
+                        presenter.savePlan(projectBox.editText, planBox.editText)
+                        planFiles.show()
+                    }
+                }
+                VantrelButton {
+                    objectName: "openPlanButton"
+                    text: qsTr("Open")
+                    enabled: planFiles.planList.indexOf(planBox.editText.trim()) >= 0
+                    onClicked: presenter.openPlan(projectBox.editText, planBox.editText)
+                }
             }
         }
     }

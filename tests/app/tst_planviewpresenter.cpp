@@ -10,6 +10,8 @@
 #include "linkfixture.h"
 #include "survey/surveypatterncreator.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,6 +56,10 @@ private slots:
     void uploadSurveyToTheVehicle();
     void uploadRefusedByTheVehicle();
     void fenceOfTheSurvey();
+    void saveClearOpenGivesTheSameRows();
+    void savePlanRefusals_data();
+    void savePlanRefusals();
+    void openMissingPlanKeepsThePlan();
     void cleanupTestCase();
 
 private:
@@ -546,6 +552,89 @@ void TestPlanViewPresenter::fenceOfTheSurvey()
         QVERIFY(qAbs(point.lat - (kLat + kDLat / 2)) < kDLat);
     }
     SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+}
+
+void TestPlanViewPresenter::saveClearOpenGivesTheSameRows()
+{
+    PlanViewPresenter p;
+    QVERIFY(p.addWaypoint(kLat, kLon));
+    QVERIFY(p.addWaypoint(kLat + kDLat, kLon));
+    QVERIFY(p.addWaypoint(kLat + kDLat, kLon + kDLon));
+    QVERIFY(p.setWaypointAltitude(2, QStringLiteral("42.5")));
+    QVERIFY(p.addRallyPoint(kLat + kDLat / 2, kLon + kDLon / 2));
+    const QVariantList rows = p.waypoints();
+    const QVariantList rally = p.rallyPoints();
+
+    // A new project and its first plan, then a second plan into the existing project.
+    QString text = p.savePlan(QStringLiteral("Field A"), QStringLiteral("North"));
+    QVERIFY2(p.message() == text && text.contains(QStringLiteral("saved")), qPrintable(text));
+    QVERIFY(QFile::exists(QStringLiteral("VantrelWorkspace/Field A/North/Mission.json")));
+    text = p.savePlan(QStringLiteral("Field A"), QStringLiteral("South"));
+    QVERIFY2(text.contains(QStringLiteral("saved")), qPrintable(text));
+    QCOMPARE(p.projectNames(), QStringList{QStringLiteral("Field A")});
+    QCOMPARE(p.planNames(QStringLiteral("Field A")), (QStringList{QStringLiteral("North"), QStringLiteral("South")}));
+
+    p.clearPlan();
+    QCOMPARE(p.waypointCount(), 0);
+    QVERIFY(p.rallyPoints().isEmpty());
+
+    text = p.openPlan(QStringLiteral("Field A"), QStringLiteral("North"));
+    QVERIFY2(text.contains(QStringLiteral("opened")), qPrintable(text));
+    const QVariantList opened = p.waypoints();
+    QCOMPARE(opened.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap want = rows.at(i).toMap();
+        const QVariantMap got = opened.at(i).toMap();
+        QVERIFY2(qAbs(got.value("latitude").toDouble() - want.value("latitude").toDouble()) < 1e-6, qPrintable(QString::number(i)));
+        QVERIFY2(qAbs(got.value("longitude").toDouble() - want.value("longitude").toDouble()) < 1e-6, qPrintable(QString::number(i)));
+        QCOMPARE(got.value("altitude").toDouble(), want.value("altitude").toDouble());
+    }
+    QCOMPARE(opened.at(2).toMap().value("altitude").toDouble(), 42.5);
+    QCOMPARE(p.rallyPoints().size(), rally.size());
+    // Saving the opened plan again overwrites it in place.
+    text = p.savePlan(QStringLiteral("Field A"), QStringLiteral("North"));
+    QVERIFY2(text.contains(QStringLiteral("saved")), qPrintable(text));
+}
+
+void TestPlanViewPresenter::savePlanRefusals_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<bool>("withWaypoints");
+    QTest::newRow("empty project") << QString() << QStringLiteral("P") << true;
+    QTest::newRow("dotdot project") << QStringLiteral("..") << QStringLiteral("P") << true;
+    QTest::newRow("slash plan") << QStringLiteral("Proj") << QStringLiteral("a/b") << true;
+    QTest::newRow("backslash plan") << QStringLiteral("Proj") << QStringLiteral("a\\b") << true;
+    QTest::newRow("blank plan") << QStringLiteral("Proj") << QStringLiteral("  ") << true;
+    QTest::newRow("no waypoints") << QStringLiteral("Proj") << QStringLiteral("P") << false;
+}
+
+void TestPlanViewPresenter::savePlanRefusals()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, plan);
+    QFETCH(bool, withWaypoints);
+    PlanViewPresenter p;
+    if (withWaypoints)
+        QVERIFY(p.addWaypoint(kLat, kLon));
+    QSignalSpy answered(&p, &PlanViewPresenter::answered);
+    p.savePlan(project, plan);
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().at(0).toBool(), false);
+    // Nothing was made anywhere, inside the workspace or next to it.
+    QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/Proj")).exists());
+    QVERIFY(!QDir(QStringLiteral("P")).exists());
+    QVERIFY(!QDir(QStringLiteral("a")).exists());
+}
+
+void TestPlanViewPresenter::openMissingPlanKeepsThePlan()
+{
+    PlanViewPresenter p;
+    QVERIFY(p.addWaypoint(kLat, kLon));
+    QVERIFY(p.addWaypoint(kLat + kDLat, kLon));
+    const QString text = p.openPlan(QStringLiteral("Nowhere"), QStringLiteral("Nothing"));
+    QVERIFY(!text.contains(QStringLiteral("opened")));
+    QCOMPARE(p.waypointCount(), 2);
 }
 
 void TestPlanViewPresenter::cleanupTestCase()

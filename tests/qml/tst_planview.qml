@@ -215,6 +215,34 @@ Item {
             compare(page.presenter.message, "The plan holds waypoints; clear them before drawing a survey area.")
         }
 
+        function test_plan_saved_and_opened_from_the_panel() {
+            tapAt(300, 300)
+            tapAt(500, 300)
+            tapAt(500, 500)
+            var before = page.presenter.waypoints
+            click("planFilesButton")
+            var panel = findChild(page, "planFilesPanel")
+            verify(panel.visible)
+            var projectBox = findChild(page, "projectBox")
+            var planBox = findChild(page, "planBox")
+            projectBox.editText = "Orchard"
+            planBox.editText = "Row 1"
+            verify(!button("openPlanButton").enabled, "nothing saved under that name yet")
+            click("savePlanButton")
+            verify(page.presenter.message.indexOf("saved") >= 0, page.presenter.message)
+            compare(planBox.find("Row 1"), 0, "the saved plan is listed")
+            page.presenter.clearPlan()
+            compare(page.presenter.waypointCount, 0)
+            click("openPlanButton")
+            verify(page.presenter.message.indexOf("opened") >= 0, page.presenter.message)
+            compare(page.presenter.waypointCount, before.length)
+            for (var i = 0; i < before.length; ++i) {
+                fuzzyCompare(page.presenter.waypoints[i].latitude, before[i].latitude, 1e-6)
+                fuzzyCompare(page.presenter.waypoints[i].longitude, before[i].longitude, 1e-6)
+            }
+            compare(pathController.geopath.path.length, before.length, "the path is drawn again")
+        }
+
         function test_rally_points_and_clear_confirmed() {
             tapAt(300, 300)
             click("toolRally")
