@@ -46,18 +46,6 @@ AudioModule::AudioModule(QObject *parent)
     }
 }
 
-void AudioModule::setSpeechEngine(SpeechEngine *engine)
-{
-    if (!engine)
-        return;
-    if (m_speech)
-        m_speech->deleteLater();
-    m_speech = engine;
-    m_speech->setParent(this);
-    connect(m_speech, &SpeechEngine::stateChanged, this,
-            [this](int s) { stateChanged(static_cast<QTextToSpeech::State>(s)); });
-}
-
 void AudioModule::sayOrQueue(const QString &text)
 {
     if (m_speech->state() == SpeechEngine::Speaking) {

@@ -22,7 +22,6 @@ public:
     void disableAnnouncements();
 
     // Test seam: puts another engine in place of the current one (the module takes ownership).
-    void setSpeechEngine(SpeechEngine *engine);
     QStringList speechQueue() const { return m_speechQueue; }
     bool audioEnabled() const { return m_audioEnabled; }
     bool isVoiceSelected() const { return m_isVoiceSelected; }

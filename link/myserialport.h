@@ -241,7 +241,7 @@ private:
 
     // ---- One handler per message id of the dispatch table ----
     // Every handler except handleHeartbeat (which filters system 1 / component 1 itself) is reached
-    // only for messages from system 1. Handlers not built yet live in mavlink_rx/rx_pending.cpp.
+    // only for messages from system 1.
     void handleHeartbeat(const mavlink_message_t &message);            //   0 rx_heartbeat.cpp
     void handleSysStatus(const mavlink_message_t &message);            //   1 telemetry
     void handleSetMode(const mavlink_message_t &message);              //  11 forwarded

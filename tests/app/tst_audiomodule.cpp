@@ -4,26 +4,34 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QPointer>
 #include <QtTest>
 
 class TstAudioModule : public QObject
 {
     Q_OBJECT
 private:
-    FakeSpeechEngine *m_engine = nullptr;
+    // The engine the module built through the factory (the one speech seam).
+    QPointer<FakeSpeechEngine> m_engine;
     AudioModule *module() { return AudioModule::getInstance(); }
 
 private slots:
     void initTestCase()
     {
         QCoreApplication::setOrganizationName("zorv");
-        SpeechEngine::setFactory([](const QString &, QObject *parent) { return new FakeSpeechEngine(parent); });
+        SpeechEngine::setFactory([this](const QString &, QObject *parent) {
+            auto *engine = new FakeSpeechEngine(parent);
+            m_engine = engine;
+            return engine;
+        });
+        module();
+        QVERIFY(m_engine);
     }
 
     void init()
     {
-        m_engine = new FakeSpeechEngine;
-        module()->setSpeechEngine(m_engine);
+        QVERIFY(m_engine);
+        m_engine->reset();
         module()->turnAudioOnOff(false);
         // The singleton outlives each test: drain what an earlier test left queued.
         while (!module()->speechQueue().isEmpty())

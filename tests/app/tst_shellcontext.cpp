@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -38,19 +40,6 @@ QJsonArray sixElements(const QJsonValue &theme)
     a.append(QJsonObject{{"initialSetupFlag", 0}});
     a.append(QJsonObject{{"versionNumber", "V 2.3"}});
     return a;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QColor pixel(const QPixmap &p, int x, int y)
@@ -136,7 +125,7 @@ void TestShellContext::storedTheme()
     QFETCH(int, expected);
     QFETCH(QString, logLine);
     if (!content.isEmpty())
-        writeFile(kSettings, content);
+        QVERIFY(writeFileBytes(kSettings, content));
     MessageCapture c;
     QCOMPARE(MainWindowGlobalContext::getInstance()->getGCSTheme(), expected);
     QVERIFY(!c.firstContaining(logLine).isNull());
@@ -146,13 +135,13 @@ void TestShellContext::storedTheme()
 void TestShellContext::setThemeRewritesOnlyItsElement()
 {
     const QJsonArray before = sixElements(1);
-    writeFile(kSettings, QJsonDocument(before).toJson());
+    QVERIFY(writeFileBytes(kSettings, QJsonDocument(before).toJson()));
     {
         MessageCapture c;
         MainWindowGlobalContext::getInstance()->setGCSTheme(0);
         QVERIFY(!c.firstContaining("Added value to json").isNull());
     }
-    const QByteArray text = readAll(kSettings);
+    const QByteArray text = readFileBytes(kSettings);
     QVERIFY(text.contains("\n    ")); // indented form
     const QJsonArray after = QJsonDocument::fromJson(text).array();
     QCOMPARE(after.size(), 6);
@@ -162,9 +151,9 @@ void TestShellContext::setThemeRewritesOnlyItsElement()
     QCOMPARE(MainWindowGlobalContext::getInstance()->getGCSTheme(), 0);
 
     // A file too short for the element is left alone.
-    writeFile(kSettings, "[{\"generalSettings\": {}}]");
+    QVERIFY(writeFileBytes(kSettings, "[{\"generalSettings\": {}}]"));
     MainWindowGlobalContext::getInstance()->setGCSTheme(2);
-    QCOMPARE(readAll(kSettings), QByteArray("[{\"generalSettings\": {}}]"));
+    QCOMPARE(readFileBytes(kSettings), QByteArray("[{\"generalSettings\": {}}]"));
 }
 
 void TestShellContext::setThemeWithoutFileKeepsValueInMemory()
@@ -186,9 +175,9 @@ void TestShellContext::loadQmlReplacesTheFirstWindow()
     QTemporaryDir dir;
     const QString first = dir.filePath("first.qml");
     const QString second = dir.filePath("second.qml");
-    writeFile(first, "import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { objectName: \"first\"; visible: true }");
-    writeFile(second, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                      "Window { objectName: \"second\"; visible: true; property string seen: shared }");
+    QVERIFY(writeFileBytes(first, "import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { objectName: \"first\"; visible: true }"));
+    QVERIFY(writeFileBytes(second, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                                   "Window { objectName: \"second\"; visible: true; property string seen: shared }"));
 
     MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
     QQmlApplicationEngine engine;

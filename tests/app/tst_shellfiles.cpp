@@ -11,28 +11,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QJsonArray loginRecords()
 {
-    return QJsonDocument::fromJson(readAll(VantrelLogin::loginDataFileName)).array();
+    return QJsonDocument::fromJson(readFileBytes(VantrelLogin::loginDataFileName)).array();
 }
 
 QByteArray record(const QString &type, const QString &text)
@@ -98,9 +87,9 @@ void TestShellFiles::logEntryFormat()
     QFETCH(QVariant, value);
     QFETCH(QString, valueText);
     if (fileExists)
-        writeFile(VantrelLogs::fileName, QByteArray());
+        QVERIFY(writeFileBytes(VantrelLogs::fileName, QByteArray()));
     VantrelLogs::getInstance()->addVantrelLogsIntoFile(tag, value);
-    const QString content = QString::fromLocal8Bit(readAll(VantrelLogs::fileName));
+    const QString content = QString::fromLocal8Bit(readFileBytes(VantrelLogs::fileName));
     const QRegularExpression re(QStringLiteral("^\\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ")
                                 + QRegularExpression::escape(tag + QLatin1Char(' ') + valueText) + QLatin1Char('$'));
     QVERIFY2(re.match(content).hasMatch(), qPrintable(content));
@@ -111,10 +100,10 @@ void TestShellFiles::logEntryFormat()
 
 void TestShellFiles::logEntriesInCallOrder()
 {
-    writeFile(VantrelLogs::fileName, QByteArray("earlier content"));
+    QVERIFY(writeFileBytes(VantrelLogs::fileName, QByteArray("earlier content")));
     VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("A"), QStringLiteral("first"));
     VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("B"), QStringLiteral("second"));
-    const QStringList lines = QString::fromLocal8Bit(readAll(VantrelLogs::fileName)).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLocal8Bit(readFileBytes(VantrelLogs::fileName)).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), QStringLiteral("earlier content"));
     QVERIFY(lines.at(1).endsWith(QLatin1String(" A first")));
@@ -130,7 +119,7 @@ void TestShellFiles::logUnwritableFileIsSkipped()
 
 void TestShellFiles::emptyLoginFileReadsAsNoRecords()
 {
-    writeFile(VantrelLogin::loginDataFileName, QByteArray());
+    QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, QByteArray()));
     {
         MessageCapture c;
         QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
@@ -138,7 +127,7 @@ void TestShellFiles::emptyLoginFileReadsAsNoRecords()
     }
     QVERIFY(!VantrelLogin::getInstance()->checkPreviousLoginCredentials(QStringLiteral("pilot@example.com")));
     QVERIFY(!VantrelLogin::getInstance()->getPreviousLoginFlag());
-    QCOMPARE(readAll(VantrelLogin::loginDataFileName), QByteArray());
+    QCOMPARE(readFileBytes(VantrelLogin::loginDataFileName), QByteArray());
 }
 
 void TestShellFiles::cloudLoginTokensAreProtectedAndRestored()
@@ -154,7 +143,7 @@ void TestShellFiles::cloudLoginTokensAreProtectedAndRestored()
         QVERIFY(c.firstContaining(QStringLiteral("TOKEN-")).isNull());
     }
 
-    const QByteArray file = readAll(VantrelLogin::loginDataFileName);
+    const QByteArray file = readFileBytes(VantrelLogin::loginDataFileName);
     QVERIFY(!file.contains("LOGIN-TOKEN-123"));
     QVERIFY(!file.contains("SAS-TOKEN-456"));
     // Indented, keys in sorted order.
@@ -194,7 +183,7 @@ void TestShellFiles::clearTokensOfEarlierInstallationAreRead()
     a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "LoginToken"}, {"TextLog", "old-clear-token"}}}});
     a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "SasToken"}, {"TextLog", "old-clear-sas"}}}});
     a.append(QJsonObject{{"LoginData", QJsonObject{{"Type", "LoginToken"}, {"TextLog", "newer-clear-token"}}}});
-    writeFile(VantrelLogin::loginDataFileName, QJsonDocument(a).toJson());
+    QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, QJsonDocument(a).toJson()));
     VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
     // A later record of the same type wins.
     QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), QStringLiteral("newer-clear-token"));
@@ -206,7 +195,7 @@ void TestShellFiles::tamperedTokenRestoresNothing()
     const QString good = SecretStore::protect(QStringLiteral("REAL-TOKEN-999"));
     QByteArray raw = QByteArray::fromBase64(good.mid(5).toLatin1());
     raw[13] = raw[13] ^ 0x20;
-    writeFile(VantrelLogin::loginDataFileName, record(QStringLiteral("LoginToken"), QStringLiteral("enc1:") + raw.toBase64()));
+    QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, record(QStringLiteral("LoginToken"), QStringLiteral("enc1:") + raw.toBase64())));
     ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("before"));
     {
         MessageCapture c;
@@ -221,10 +210,10 @@ void TestShellFiles::untypedRecordWaitsForNextTypedRecord()
 {
     VantrelLogin *login = VantrelLogin::getInstance();
     login->addVantrelLoginProcessLogs(QStringLiteral("Seed"), QStringLiteral("seed"));
-    const QByteArray before = readAll(VantrelLogin::loginDataFileName);
+    const QByteArray before = readFileBytes(VantrelLogin::loginDataFileName);
     const int count = loginRecords().size();
     login->addVantrelLoginProcessLogs(QString(), QStringLiteral("untyped text"));
-    QCOMPARE(readAll(VantrelLogin::loginDataFileName), before);
+    QCOMPARE(readFileBytes(VantrelLogin::loginDataFileName), before);
     login->addVantrelLoginProcessLogs(QStringLiteral("Typed"), QStringLiteral("typed text"));
     const QJsonArray records = loginRecords();
     QCOMPARE(records.size(), count + 2);
@@ -252,7 +241,7 @@ void TestShellFiles::previousLoginCheck()
     QFETCH(QString, id);
     QFETCH(bool, expected);
     if (!content.isEmpty())
-        writeFile(VantrelLogin::loginDataFileName, content);
+        QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, content));
     VantrelLogin *login = VantrelLogin::getInstance();
     QCOMPARE(login->checkPreviousLoginCredentials(id), expected);
     QCOMPARE(login->getPreviousLoginFlag(), expected);
@@ -260,19 +249,19 @@ void TestShellFiles::previousLoginCheck()
 
 void TestShellFiles::npntInitCompletedGivesSuccess()
 {
-    writeFile(VantrelLogin::loginDataFileName, record("Anything", " NPNT Init Process Is Completed."));
+    QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, record("Anything", " NPNT Init Process Is Completed.")));
     QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Success"));
-    writeFile(VantrelLogin::loginDataFileName, record("NPNT INIT PROCESS", "NPNT Init Process Is Completed."));
+    QVERIFY(writeFileBytes(VantrelLogin::loginDataFileName, record("NPNT INIT PROCESS", "NPNT Init Process Is Completed.")));
     QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail"));
 }
 
 void TestShellFiles::changeLogIsCopied()
 {
-    writeFile(QStringLiteral("CHANGELOG.txt"), QByteArray("stale"));
+    QVERIFY(writeFileBytes(QStringLiteral("CHANGELOG.txt"), QByteArray("stale")));
     QCOMPARE(VantrelLogin::getInstance()->readVantrelLoginProcessLogs(), QStringLiteral("Fail")); // no login file
     QFile resource(QStringLiteral(":assets/CHANGELOG"));
     QVERIFY(resource.open(QIODevice::ReadOnly));
-    QCOMPARE(readAll(QStringLiteral("CHANGELOG.txt")), resource.readAll());
+    QCOMPARE(readFileBytes(QStringLiteral("CHANGELOG.txt")), resource.readAll());
 }
 
 void TestShellFiles::systemPassword()
@@ -288,7 +277,7 @@ void TestShellFiles::systemPassword()
         QVERIFY(c.firstContaining(QStringLiteral("FirstPass")).isNull());
         QVERIFY(c.firstContaining(QStringLiteral("SecondPass")).isNull());
     }
-    const QByteArray file = readAll(VantrelLogin::passwordFileName);
+    const QByteArray file = readFileBytes(VantrelLogin::passwordFileName);
     QVERIFY(!file.contains("FirstPass"));
     QVERIFY(!file.contains("SecondPass"));
     const QJsonArray entries = QJsonDocument::fromJson(file).array();
@@ -296,8 +285,8 @@ void TestShellFiles::systemPassword()
     QVERIFY(SecretStore::isProtected(entries.at(0).toObject().value("Vantrel").toObject().value("Password").toString()));
 
     // A clear password from an earlier installation still reads.
-    writeFile(VantrelLogin::passwordFileName,
-              QJsonDocument(QJsonArray{QJsonObject{{"Vantrel", QJsonObject{{"Password", "legacy"}}}}}).toJson());
+    QVERIFY(writeFileBytes(VantrelLogin::passwordFileName,
+                           QJsonDocument(QJsonArray{QJsonObject{{"Vantrel", QJsonObject{{"Password", "legacy"}}}}}).toJson()));
     QCOMPARE(login->readSystemPassword(), QStringLiteral("legacy"));
 }
 
@@ -306,8 +295,8 @@ void TestShellFiles::failedRewriteKeepsStoredFiles()
     VantrelLogin *login = VantrelLogin::getInstance();
     login->addVantrelLoginProcessLogs(QStringLiteral("Container"), QStringLiteral("stored-container"));
     login->storeSystemPassword(QStringLiteral("StoredPass#1"));
-    const QByteArray loginBefore = readAll(VantrelLogin::loginDataFileName);
-    const QByteArray passwordBefore = readAll(VantrelLogin::passwordFileName);
+    const QByteArray loginBefore = readFileBytes(VantrelLogin::loginDataFileName);
+    const QByteArray passwordBefore = readFileBytes(VantrelLogin::passwordFileName);
     QVERIFY(loginBefore.size() > 64);
     QVERIFY(passwordBefore.size() > 64);
     const QString passwordRead = login->readSystemPassword();
@@ -325,8 +314,8 @@ void TestShellFiles::failedRewriteKeepsStoredFiles()
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    QCOMPARE(readAll(VantrelLogin::loginDataFileName), loginBefore);
-    QCOMPARE(readAll(VantrelLogin::passwordFileName), passwordBefore);
+    QCOMPARE(readFileBytes(VantrelLogin::loginDataFileName), loginBefore);
+    QCOMPARE(readFileBytes(VantrelLogin::passwordFileName), passwordBefore);
     QCOMPARE(login->readSystemPassword(), passwordRead);
     const QStringList leftovers = QDir().entryList({"Vantrel*.json*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(leftovers.size(), 2);

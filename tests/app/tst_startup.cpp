@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "testfiles.h"
+
 #include <QtTest>
 
 #ifndef VANTREL_PROGRAM
@@ -16,19 +18,6 @@
 
 namespace {
 const QByteArray kReady("main: root window loaded, entering the event loop");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // A started program: its working directory and everything it printed on stderr.
 struct Run {
@@ -128,7 +117,7 @@ void TestStartup::emptyDirectory()
     QVERIFY(QFileInfo(path("VantrelLogs.txt")).isFile());
     QCOMPARE(QFileInfo(path("VantrelLogs.txt")).size(), qint64(0));
     QVERIFY(QFileInfo(path("VantrelWorkspace")).isDir());
-    const QJsonArray settings = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    const QJsonArray settings = QJsonDocument::fromJson(readFileBytes(path("generalSettings.json"))).array();
     QCOMPARE(settings.size(), 6);
     QCOMPARE(settings.at(5).toObject().value("versionNumber").toString(), QStringLiteral("V 2.3"));
 
@@ -150,16 +139,16 @@ void TestStartup::existingFilesStayAsTheyAre()
 {
     const QByteArray loginData("[\n    {\n        \"LoginData\": {\n            \"Type\": \"Pilot\"\n        }\n    }\n]\n");
     const QByteArray logs("\n2025-01-01 10:00:00 Serial Port Status Disconnected");
-    writeFile(path("VantrelLoginData.json"), loginData);
-    writeFile(path("VantrelLogs.txt"), logs);
+    QVERIFY(writeFileBytes(path("VantrelLoginData.json"), loginData));
+    QVERIFY(writeFileBytes(path("VantrelLogs.txt"), logs));
     QVERIFY(QDir(m_dir->path()).mkdir("VantrelWorkspace"));
-    writeFile(path("VantrelWorkspace/keep.txt"), "x");
+    QVERIFY(writeFileBytes(path("VantrelWorkspace/keep.txt"), "x"));
 
     const Run run = start();
     QVERIFY2(run.ready, run.err.constData());
-    QCOMPARE(readAll(path("VantrelLoginData.json")), loginData);
-    QCOMPARE(readAll(path("VantrelLogs.txt")), logs);
-    QCOMPARE(readAll(path("VantrelWorkspace/keep.txt")), QByteArray("x"));
+    QCOMPARE(readFileBytes(path("VantrelLoginData.json")), loginData);
+    QCOMPARE(readFileBytes(path("VantrelLogs.txt")), logs);
+    QCOMPARE(readFileBytes(path("VantrelWorkspace/keep.txt")), QByteArray("x"));
     QVERIFY(run.err.contains(" VantrelLoginData file already Exist"));
     QVERIFY(run.err.contains("VantrelLoginData file read "));
     QVERIFY(run.err.contains("file already Exist"));
@@ -181,14 +170,14 @@ void TestStartup::storedTokensStayUnreadable()
     QDir::setCurrent(QString::fromLocal8Bit(oldCwd));
     qputenv("XDG_CONFIG_HOME", oldConfig);
 
-    const QByteArray stored = readAll(path("VantrelLoginData.json"));
+    const QByteArray stored = readFileBytes(path("VantrelLoginData.json"));
     QVERIFY(stored.contains("\"LoginToken\""));
     QVERIFY(!stored.contains("TOKEN-ABC-111"));
     QVERIFY(!stored.contains("SAS-DEF-222"));
 
     const Run run = start();
     QVERIFY2(run.ready, run.err.constData());
-    QCOMPARE(readAll(path("VantrelLoginData.json")), stored);
+    QCOMPARE(readFileBytes(path("VantrelLoginData.json")), stored);
     QVERIFY(!run.err.contains("TOKEN-ABC-111"));
     QVERIFY(!run.err.contains("SAS-DEF-222"));
     QVERIFY(!run.err.contains("enc1:"));
@@ -203,12 +192,12 @@ void TestStartup::outdatedVersionResetsSettings()
     old.append(QJsonObject{{"disconnectTime", 9000}});
     old.append(QJsonObject{{"initialSetupFlag", 1}});
     old.append(QJsonObject{{"versionNumber", "V 2.2"}});
-    writeFile(path("generalSettings.json"), QJsonDocument(old).toJson());
+    QVERIFY(writeFileBytes(path("generalSettings.json"), QJsonDocument(old).toJson()));
 
     const Run run = start();
     QVERIFY2(run.ready, run.err.constData());
     QVERIFY(run.err.contains("Build number is updated"));
-    const QJsonArray now = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    const QJsonArray now = QJsonDocument::fromJson(readFileBytes(path("generalSettings.json"))).array();
     QCOMPARE(now.size(), 6);
     QCOMPARE(now.at(1).toObject().value("themeValue").toInt(), 1);
     QCOMPARE(now.at(5).toObject().value("versionNumber").toString(), QStringLiteral("V 2.3"));
@@ -220,17 +209,17 @@ void TestStartup::secondThemeSelected()
     // Start once for the default file, then switch the stored theme.
     Run run = start(0);
     QVERIFY2(run.ready, run.err.constData());
-    QJsonArray settings = QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array();
+    QJsonArray settings = QJsonDocument::fromJson(readFileBytes(path("generalSettings.json"))).array();
     QCOMPARE(settings.size(), 6);
     settings.replace(1, QJsonObject{{"themeValue", 0}});
-    writeFile(path("generalSettings.json"), QJsonDocument(settings).toJson());
+    QVERIFY(writeFileBytes(path("generalSettings.json"), QJsonDocument(settings).toJson()));
 
     run = start();
     QVERIFY2(run.ready, run.err.constData());
     QVERIFY(run.err.contains("Current build number is same as previous"));
     QVERIFY(run.err.contains("theme value= QJsonValue(double, 0)"));
     // The stored choice is read, not rewritten.
-    QCOMPARE(QJsonDocument::fromJson(readAll(path("generalSettings.json"))).array().at(1).toObject().value("themeValue").toInt(), 0);
+    QCOMPARE(QJsonDocument::fromJson(readFileBytes(path("generalSettings.json"))).array().at(1).toObject().value("themeValue").toInt(), 0);
 }
 
 // No renderer chosen, no OpenGL offscreen, no logging rules: the station still starts, says once that

@@ -5,6 +5,7 @@
 #include "app/settingshandler.h"
 #include "survey/surveypatterncontroller.h"
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "fence/mavrally.h"
 #include "linkfixture.h"
 #include "link/mavlinkadapter.h"
@@ -19,11 +20,6 @@
 namespace {
 
 using Frame = FakeVehicle::Frame;
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return f.sysid == 255 && f.compid == 190 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
-}
 
 mavlink_mission_item_int_t rallyItem(uint16_t seq, int32_t x, int32_t y, float z)
 {

@@ -166,6 +166,14 @@ private:
 
 void TestFlightflyplanning::initTestCase()
 {
+    // A headless machine has no speech daemon: the module never builds the real engine.
+    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
+        auto *engine = new FakeSpeechEngine(parent);
+        m_speech = engine;
+        return engine;
+    });
+    AudioModule::getInstance()->turnAudioOnOff(true);
+    QVERIFY(m_speech);
     m_link = MySerialPort::getInstance();
     m_vehicle.setParamAutoReply(false);
     m_vehicle.setCommandAutoReply(false);
@@ -174,12 +182,6 @@ void TestFlightflyplanning::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) >= 0);
     capture([] {}); // drains whatever the link sent on opening
-
-    // A headless machine has no speech daemon: the module never builds the real engine.
-    SpeechEngine::setFactory([](const QString &, QObject *parent) { return new FakeSpeechEngine(parent); });
-    m_speech = new FakeSpeechEngine;
-    AudioModule::getInstance()->setSpeechEngine(m_speech);
-    AudioModule::getInstance()->turnAudioOnOff(true);
 
     SettingsHandler::getInstance()->createDefaultGeneralSettingsData();
     m_planDir = QStringLiteral("VantrelWorkspace/project/plan");

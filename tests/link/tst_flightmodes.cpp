@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -91,10 +92,11 @@ bool TestFlightModes::sendRc(const QVector<uint16_t> &chans)
 {
     mavlink_rc_channels_t rc;
     std::memset(&rc, 0, sizeof rc);
-    uint16_t *raw[8] = {&rc.chan1_raw, &rc.chan2_raw, &rc.chan3_raw, &rc.chan4_raw,
-                        &rc.chan5_raw, &rc.chan6_raw, &rc.chan7_raw, &rc.chan8_raw};
-    for (int i = 0; i < 8; ++i)
-        *raw[i] = chans.value(i);
+    // chan1_raw ... chan8_raw follow one another in the packed record: no pointers to its members.
+    for (int i = 0; i < 8; ++i) {
+        const uint16_t value = chans.value(i);
+        std::memcpy(reinterpret_cast<char *>(&rc) + offsetof(mavlink_rc_channels_t, chan1_raw) + 2 * i, &value, 2);
+    }
     rc.chancount = 8;
     QSignalSpy handled(m_link, &MySerialPort::rcPWMChannelSignal);
     m_vehicle.send(MAVLINK_MSG_ID_RC_CHANNELS, rc);

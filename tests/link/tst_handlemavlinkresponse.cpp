@@ -1,6 +1,7 @@
 // Command results and status-text interpretation, fed through the link's receive path.
 
 #include "app/audiomodule.h"
+#include "app/speechengine.h"
 #include "fakespeechengine.h"
 #include "fakevehicle.h"
 #include "link/handlemavlinkresponse.h"
@@ -51,10 +52,14 @@ private:
 
 void TestHandleMavlinkResponse::initTestCase()
 {
-    m_response = HandleMavlinkResponse::getInstance();
-    m_speech = new FakeSpeechEngine;
-    AudioModule::getInstance()->setSpeechEngine(m_speech);
+    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
+        auto *engine = new FakeSpeechEngine(parent);
+        m_speech = engine;
+        return engine;
+    });
     AudioModule::getInstance()->turnAudioOnOff(true);
+    QVERIFY(m_speech);
+    m_response = HandleMavlinkResponse::getInstance();
     HandleMavlinkResponse *r = m_response;
     connect(r, &HandleMavlinkResponse::optimizeSpraying, this, [this] { m_signals << "optimizeSpraying"; });
     connect(r, &HandleMavlinkResponse::camTrriger, this, [this] { m_signals << "camTrriger"; });
@@ -96,6 +101,7 @@ void TestHandleMavlinkResponse::resultsBeforeAnyAck()
 
 void TestHandleMavlinkResponse::commandResults_data()
 {
+    QTest::addColumn<QStringList>("before"); // "command:result" acknowledged first
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("signal");
@@ -104,27 +110,29 @@ void TestHandleMavlinkResponse::commandResults_data()
     QTest::addColumn<QString>("land");
     QTest::addColumn<int>("pause");
     QTest::addColumn<int>("rtl");
-    // Each row follows the previous one: results persist.
-    QTest::newRow("arm accepted") << 400 << 0 << "arming" << "Arm/Disarm succesful" << "Take off command failed"
-                                  << "land Failed" << 1 << 1;
-    QTest::newRow("arm denied") << 400 << 4 << "arming" << "Arm/Disarm failed" << "Take off command failed"
-                                << "land Failed" << 1 << 1;
-    QTest::newRow("take-off") << 22 << 0 << "takeOff" << "Arm/Disarm failed" << "TakeOff command Sucess"
-                              << "land Failed" << 1 << 1;
-    QTest::newRow("land") << 21 << 0 << "land" << "Arm/Disarm failed" << "TakeOff command Sucess"
-                          << "Landing succesful" << 1 << 1;
-    QTest::newRow("pause") << 193 << 0 << "pause" << "Arm/Disarm failed" << "TakeOff command Sucess"
-                           << "Landing succesful" << 0 << 1;
-    QTest::newRow("rtl in progress") << 20 << 5 << "rtl" << "Arm/Disarm failed" << "TakeOff command Sucess"
-                                     << "Landing succesful" << 0 << 5;
-    QTest::newRow("plane take-off has no row") << 84 << 0 << "" << "Arm/Disarm failed" << "TakeOff command Sucess"
+    // Every row starts from "nothing accepted" and names the acknowledgements it builds on.
+    QTest::newRow("arm accepted") << QStringList() << 400 << 0 << "arming" << "Arm/Disarm succesful"
+                                  << "Take off command failed" << "land Failed" << 1 << 1;
+    QTest::newRow("arm denied") << QStringList{"400:0"} << 400 << 4 << "arming" << "Arm/Disarm failed"
+                                << "Take off command failed" << "land Failed" << 1 << 1;
+    QTest::newRow("take-off") << QStringList() << 22 << 0 << "takeOff" << "Arm/Disarm failed"
+                              << "TakeOff command Sucess" << "land Failed" << 1 << 1;
+    QTest::newRow("land") << QStringList{"22:0"} << 21 << 0 << "land" << "Arm/Disarm failed"
+                          << "TakeOff command Sucess" << "Landing succesful" << 1 << 1;
+    QTest::newRow("pause") << QStringList() << 193 << 0 << "pause" << "Arm/Disarm failed"
+                           << "Take off command failed" << "land Failed" << 0 << 1;
+    QTest::newRow("rtl in progress") << QStringList{"193:0"} << 20 << 5 << "rtl" << "Arm/Disarm failed"
+                                     << "Take off command failed" << "land Failed" << 0 << 5;
+    QTest::newRow("plane take-off has no row") << QStringList{"22:0", "21:0", "193:0", "20:5"} << 84 << 0 << ""
+                                               << "Arm/Disarm failed" << "TakeOff command Sucess"
                                                << "Landing succesful" << 0 << 5;
-    QTest::newRow("land failed") << 21 << 2 << "land" << "Arm/Disarm failed" << "TakeOff command Sucess"
-                                 << "land Failed" << 0 << 5;
+    QTest::newRow("land failed") << QStringList{"21:0"} << 21 << 2 << "land" << "Arm/Disarm failed"
+                                 << "Take off command failed" << "land Failed" << 1 << 1;
 }
 
 void TestHandleMavlinkResponse::commandResults()
 {
+    QFETCH(QStringList, before);
     QFETCH(int, command);
     QFETCH(int, result);
     QFETCH(QString, signal);
@@ -133,6 +141,14 @@ void TestHandleMavlinkResponse::commandResults()
     QFETCH(QString, land);
     QFETCH(int, pause);
     QFETCH(int, rtl);
+    // Result 1 everywhere is the state before any acknowledgement.
+    for (uint16_t tracked : {400, 22, 21, 193, 20})
+        ack(tracked, 1);
+    for (const QString &earlier : before) {
+        const QStringList parts = earlier.split(QLatin1Char(':'));
+        ack(uint16_t(parts.at(0).toInt()), uint8_t(parts.at(1).toInt()));
+    }
+    m_signals.clear();
     ack(uint16_t(command), uint8_t(result));
     QCOMPARE(m_signals, signal.isEmpty() ? QStringList() : QStringList({signal}));
     QCOMPARE(m_response->getCommand(), command);

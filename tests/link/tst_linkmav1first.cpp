@@ -2,6 +2,7 @@
 // stays on MAVLink 1 for that open; the next open tests again.
 
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "link/myserialport.h"
 
 #include <QtTest>
@@ -9,11 +10,6 @@
 namespace {
 
 using Frame = FakeVehicle::Frame;
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return f.sysid == 255 && f.compid == 190 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // switch at once with an immediate HEARTBEAT, and never go back.
 
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "link/myserialport.h"
 
 #include <QTimer>
@@ -10,11 +11,6 @@
 namespace {
 
 using Frame = FakeVehicle::Frame;
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return f.sysid == 255 && f.compid == 190 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
-}
 
 QTimer *periodicHeartbeatTimer(MySerialPort *link)
 {

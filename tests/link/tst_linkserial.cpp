@@ -4,6 +4,7 @@
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "link/commlinksettings.h"
 #include "link/myserialport.h"
 
@@ -14,11 +15,6 @@
 namespace {
 
 using Frame = FakeVehicle::Frame;
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return f.sysid == 255 && f.compid == 190 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
-}
 
 QString logText()
 {

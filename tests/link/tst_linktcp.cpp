@@ -2,6 +2,7 @@
 
 #include "app/settingshandler.h"
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "link/myserialport.h"
 
 #include <QFile>
@@ -18,12 +19,7 @@ using Frame = FakeVehicle::Frame;
 
 bool isStation(const Frame &f)
 {
-    return f.sysid == 255 && f.compid == 190;
-}
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return isStation(f) && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
+    return isStationFrame(f);
 }
 
 quint16 unusedTcpPort()

@@ -2,6 +2,7 @@
 // no-data close with its rebind.
 
 #include "fakevehicle.h"
+#include "stationframes.h"
 #include "link/myserialport.h"
 
 #include <QElapsedTimer>
@@ -12,11 +13,6 @@
 namespace {
 
 using Frame = FakeVehicle::Frame;
-
-bool isStationHeartbeat(const Frame &f)
-{
-    return f.sysid == 255 && f.compid == 190 && f.msgid == MAVLINK_MSG_ID_HEARTBEAT;
-}
 
 quint16 unusedUdpPort()
 {

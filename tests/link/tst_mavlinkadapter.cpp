@@ -245,7 +245,12 @@ void TestMavlinkAdapter::joystickDroppedWhileClosed()
 {
     m_link->closeSerialPort(0);
     m_adapter->sendJoystickDataThreadSafe(0.1f, 0.1f, 0.1f, 0.1f, 0);
-    FakeVehicle::processEventsFor(200);
+    // Open again and send a marker: a stick frame kept back from the closed link would come first.
+    m_vehicle.disconnectLink();
+    const QString failure = openTcpLink(m_link, m_vehicle);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const Frame marker = sendAndWait([&] { m_adapter->sendMavlinkMessage("MARK", 0); }, MAVLINK_MSG_ID_PARAM_SET);
+    QCOMPARE(marker.msgid, uint32_t(MAVLINK_MSG_ID_PARAM_SET));
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MANUAL_CONTROL), 0);
 }
 

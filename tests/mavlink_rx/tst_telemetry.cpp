@@ -18,6 +18,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstddef>
 
 #include <cmath>
 #include <cstring>
@@ -497,12 +498,11 @@ void TstTelemetry::rcChannels_data()
     QTest::addColumn<int>("chan18");
 
     mavlink_rc_channels_t rc{};
-    uint16_t *chans[] = {&rc.chan1_raw,  &rc.chan2_raw,  &rc.chan3_raw,  &rc.chan4_raw,  &rc.chan5_raw,
-                         &rc.chan6_raw,  &rc.chan7_raw,  &rc.chan8_raw,  &rc.chan9_raw,  &rc.chan10_raw,
-                         &rc.chan11_raw, &rc.chan12_raw, &rc.chan13_raw, &rc.chan14_raw, &rc.chan15_raw,
-                         &rc.chan16_raw, &rc.chan17_raw, &rc.chan18_raw};
-    for (int i = 0; i < 18; ++i)
-        *chans[i] = uint16_t(1000 + 10 * i);
+    // chan1_raw ... chan18_raw follow one another in the packed record: no pointers to its members.
+    for (int i = 0; i < 18; ++i) {
+        const uint16_t value = uint16_t(1000 + 10 * i);
+        std::memcpy(reinterpret_cast<char *>(&rc) + offsetof(mavlink_rc_channels_t, chan1_raw) + 2 * i, &value, 2);
+    }
     rc.chancount = 16;
     const struct { const char *name; uint8_t rssi; int percent; } rssiRows[] = {
         {"rssi 255 is 100", 255, 100}, {"rssi 254 is 99", 254, 99}, {"rssi 128 is 50", 128, 50},

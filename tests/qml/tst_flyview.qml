@@ -6,6 +6,7 @@ import UIUpdaterLib 1.0
 import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
 import HandleMavlinkResponseLib 1.0
+import FlightflyplanningLib 1.0
 import CameraGimbleControllerLib 1.0
 import "qrc:/"
 
@@ -89,6 +90,14 @@ Item {
                 SettingsHandler.readGeneralSettingsData()
                 unitsChosen = false
             }
+        }
+
+        // Commands reach the vehicle in the order they leave: once this marker (a mission pause)
+        // has arrived, anything sent before it has arrived too.
+        function commandBarrier() {
+            var before = fakeVehicle.commandCount(193)
+            Flightflyplanning.setMissionToPauseState()
+            tryVerify(function() { return fakeVehicle.commandCount(193) === before + 1 }, 3000, "the barrier arrives")
         }
 
         function clickYes(dialog) {
@@ -273,11 +282,11 @@ Item {
         function test_arming_asks_first() {
             mouseClick(findChild(view, "armButton"))
             tryCompare(view.armDialog, "opened", true)
-            wait(100)
+            commandBarrier()
             compare(fakeVehicle.commandCount(400), 0, "nothing is sent before the answer")
             mouseClick(findChild(view.armDialog.contentItem, "noButton"))
             tryCompare(view.armDialog, "visible", false)
-            wait(100)
+            commandBarrier()
             compare(fakeVehicle.commandCount(400), 0, "no means no")
 
             mouseClick(findChild(view, "armButton"))
@@ -325,7 +334,7 @@ Item {
             tryCompare(view.takeOffDialog, "opened", true)
             keyClick(Qt.Key_Escape)
             tryCompare(view.takeOffDialog, "visible", false)
-            wait(200)
+            commandBarrier()
             compare(fakeVehicle.commandCount(22), 0)
             compare(fakeVehicle.setModeCount(), 0)
         }
@@ -404,7 +413,9 @@ Item {
             // Not spraying: no marker, wherever the vehicle is.
             fakeVehicle.sendGps(47.3990, 8.5470, 500, 12, 0.8)
             fakeVehicle.sendServoOutput(1000)
-            wait(200)
+            // A status text after them: once it is listed, both have been handled.
+            fakeVehicle.sendStatusText(6, "spray barrier")
+            tryVerify(function() { return view.messages.length > 0 && view.messages[0].indexOf("spray barrier_") === 0 }, 3000)
             compare(view.flyMap.sprayMarkers.count, 1)
             fakeVehicle.sendServoOutput(1800)
             tryCompare(view.flyMap.sprayMarkers, "count", 2)

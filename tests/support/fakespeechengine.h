@@ -30,6 +30,17 @@ public:
         emit stateChanged(int(s));
     }
     void setStateSilently(State s) { m_state = s; }
+    // Back to a fresh engine's record, for a test that reuses the one its factory built.
+    void reset()
+    {
+        spoken.clear();
+        stopCalls = 0;
+        voiceCalls = 0;
+        rate = pitch = volume = -1;
+        locales.clear();
+        locale = QLocale();
+        m_state = Ready;
+    }
 
     QStringList spoken;
     int stopCalls = 0;
