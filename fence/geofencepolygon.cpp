@@ -51,6 +51,10 @@ bool rowsAreThePlan(int planType)
 GeoFencePolygon::GeoFencePolygon(QObject *parent)
     : QAbstractListModel(parent)
 {
+    // QML hands these lists from one invokable to another by their type names.
+    qRegisterMetaType<GeofenceData>("GeofenceData");
+    qRegisterMetaType<QList<GeofenceData>>("QList<GeofenceData>");
+    qRegisterMetaType<QList<QGeoCoordinate>>("QList<QGeoCoordinate>");
 }
 
 int GeoFencePolygon::rowCount(const QModelIndex &parent) const

@@ -22,6 +22,10 @@ const TextRoleTable<ObstacleCircleHelper> &roles()
 ObstacleCircle::ObstacleCircle(QObject *parent)
     : QAbstractListModel(parent)
 {
+    // QML hands these lists from one invokable to another by their type names.
+    qRegisterMetaType<ObstacleCircleHelper>("ObstacleCircleHelper");
+    qRegisterMetaType<QList<ObstacleCircleHelper>>("QList<ObstacleCircleHelper>");
+    qRegisterMetaType<QList<QGeoCoordinate>>("QList<QGeoCoordinate>");
 }
 
 int ObstacleCircle::rowCount(const QModelIndex &parent) const

@@ -38,6 +38,9 @@ RallyPointData makeRow(const QGeoCoordinate &coord, const QString &altitude, con
 RallyPointModule::RallyPointModule(QObject *parent)
     : QAbstractListModel(parent)
 {
+    // QML hands these lists from one invokable to another by their type names.
+    qRegisterMetaType<RallyPointData>("RallyPointData");
+    qRegisterMetaType<QList<RallyPointData>>("QList<RallyPointData>");
 }
 
 int RallyPointModule::rowCount(const QModelIndex &parent) const

@@ -31,7 +31,11 @@ constexpr double kDragHandleBehind = 15.0;
 
 } // namespace
 
-CorridorSurveyPlan::CorridorSurveyPlan(QObject *parent) : QObject(parent) {}
+CorridorSurveyPlan::CorridorSurveyPlan(QObject *parent) : QObject(parent)
+{
+    // GetCorridorPolygonWithOffset and calcHeadingOfCoordList take this list from QML.
+    qRegisterMetaType<QList<QGeoCoordinate>>("QList<QGeoCoordinate>");
+}
 
 CorridorSurveyPlan *CorridorSurveyPlan::getInstance()
 {

@@ -6,6 +6,10 @@
 #include "fence/geofencepolygon.h"
 #include "messagecapture.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QJSValue>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -49,6 +53,7 @@ private slots:
     void rallyPointsInsideFence();
     void waypointsInsideFence_data();
     void waypointsInsideFence();
+    void reachableFromQml();
 };
 
 void TestGeoFencePolygon::containment_data()
@@ -317,6 +322,32 @@ void TestGeoFencePolygon::waypointsInsideFence()
 
     SettingsHandler::getInstance()->setMissionPlanType(0);
     list.clearDataMarkers();
+    fence.clearGeoFenceRows();
+}
+
+// The plan screen passes the rows from one invokable to another and tests containment.
+void TestGeoFencePolygon::reachableFromQml()
+{
+    GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    fill(fence, kUnitSquare);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("Geofence"), &fence);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.0\n"
+                      "QtObject {\n"
+                      "  property var ring: Geofence.MyListItemtoQGeocordinateList(Geofence.getGeoFenceListData())\n"
+                      "  property bool inside: Geofence.checkLatLongInsideFence(0.5, 0.5)\n"
+                      "  property int count: Geofence.getGeoFenceListCount()\n"
+                      "}\n",
+                      QUrl());
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("count").toInt(), 4);
+    QVERIFY(object->property("inside").toBool());
+    // The coordinates reach the script as an array.
+    const QVariantList ring = object->property("ring").value<QJSValue>().toVariant().toList();
+    QCOMPARE(ring.size(), 4);
+    QCOMPARE(ring.at(2).value<QGeoCoordinate>(), QGeoCoordinate(1, 1, 0));
     fence.clearGeoFenceRows();
 }
 
