@@ -6,6 +6,7 @@
 #include "app/settingshandler.h"
 #include "mission/missionhelper.h"
 #include "survey/corridorsurveyplan.h"
+#include "corridorfixture.h"
 
 #include <QtTest>
 
@@ -30,17 +31,7 @@ double angleBetween(double a, double b)
     return d > 180 ? 360 - d : d;
 }
 
-#define QCOMPARE_NEAR(actual, expected, tol)                                                                   \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tol),                                                        \
-             qPrintable(QStringLiteral("%1 = %2, expected %3").arg(#actual).arg(actual, 0, 'f', 9).arg(expected, 0, 'f', 9)))
 
-void setRows(const QList<QGeoCoordinate> &line)
-{
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    list.clearDataMarkers();
-    for (const QGeoCoordinate &p : line)
-        list.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
-}
 
 // Camera values that give a lane spacing far beyond any width: geometry only, no lanes.
 void generate(double width, double turnAround)
@@ -75,13 +66,7 @@ private slots:
 
 void TestCorridorGeometry::init()
 {
-    MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
-    c->m_listModel.clearDataMarkers();
-    c->m_geoFencePolygon.clearGeoFenceRows();
-    c->m_pathController.clearGeoPath();
-    c->m_pathController.clearGeofenceGeoPath();
-    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
-    SettingsHandler::getInstance()->setMissionPlanType(5);
+    CorridorFixture::resetPlan();
 }
 
 void TestCorridorGeometry::widenedOffsetTable_data()
@@ -115,12 +100,12 @@ void TestCorridorGeometry::widenedOffsetTable()
 // Travelling south, the right edge is the western one; both headings point back north.
 void TestCorridorGeometry::straightLineOutline()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(50, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     QCOMPARE(plan->headings().size(), 2);
-    QCOMPARE_NEAR(plan->headings().at(0), 0.0, 1e-9);
-    QCOMPARE_NEAR(plan->headings().at(1), 0.0, 1e-9);
+    QVERIFY_NEAR(plan->headings().at(0), 0.0, 1e-9);
+    QVERIFY_NEAR(plan->headings().at(1), 0.0, 1e-9);
     QVERIFY(plan->turnAngles().isEmpty());
     QCOMPARE(plan->addOffsetIntoCorridorAreaWidthToCalculateCoord(1, 50), 25.0);
 
@@ -129,26 +114,26 @@ void TestCorridorGeometry::straightLineOutline()
     const QList<QGeoCoordinate> centre{kNorth, kSouth, kSouth, kNorth, kNorth};
     const QList<double> side{270, 270, 90, 90, 270};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE_NEAR(metres(centre.at(i), outline.at(i)), 25.0, 1e-6);
-        QCOMPARE_NEAR(angleBetween(bearingOf(centre.at(i), outline.at(i)), side.at(i)), 0.0, 1e-6);
+        QVERIFY_NEAR(metres(centre.at(i), outline.at(i)), 25.0, 1e-6);
+        QVERIFY_NEAR(angleBetween(bearingOf(centre.at(i), outline.at(i)), side.at(i)), 0.0, 1e-6);
     }
     QCOMPARE(outline.last(), outline.first());
 
     // The band is also the plan's fence on the map: its four corners, not closed.
     GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
     QCOMPARE(fence.getGeoFenceListCount(), 4);
-    QCOMPARE_NEAR(fence.getFenceLatitudeFromList(2), outline.at(2).latitude(), 1e-12);
+    QVERIFY_NEAR(fence.getFenceLatitudeFromList(2), outline.at(2).latitude(), 1e-12);
     QCOMPARE(fence.getGeoFenceListData().at(0).getAltitude(), QStringLiteral("0"));
     QCOMPARE(MainWindowGlobalContext::getInstance()->m_pathController.geofencePath().size(), 5);
 
     // Across the band, pointing left (east) at both vertices.
     QCOMPARE(plan->crossHeadings().size(), 2);
-    QCOMPARE_NEAR(angleBetween(plan->crossHeadings().at(0), 90), 0.0, 1e-3);
+    QVERIFY_NEAR(angleBetween(plan->crossHeadings().at(0), 90), 0.0, 1e-3);
 }
 
 void TestCorridorGeometry::extendedOutline()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(50, 12);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     const QList<QGeoCoordinate> outline = plan->outline();
@@ -156,13 +141,13 @@ void TestCorridorGeometry::extendedOutline()
     QCOMPARE(ext.size(), 4);
     // Start of the right edge and start of the left edge move back (north), the end of the right
     // edge forward (south), the end of the left edge stays.
-    QCOMPARE_NEAR(metres(outline.at(0), ext.at(0)), 12.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(outline.at(0), ext.at(0)), 0), 0.0, 1e-6);
-    QCOMPARE_NEAR(metres(outline.at(1), ext.at(1)), 12.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(outline.at(1), ext.at(1)), 180), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(outline.at(0), ext.at(0)), 12.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(outline.at(0), ext.at(0)), 0), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(outline.at(1), ext.at(1)), 12.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(outline.at(1), ext.at(1)), 180), 0.0, 1e-6);
     QCOMPARE(ext.at(2), outline.at(2));
-    QCOMPARE_NEAR(metres(outline.at(3), ext.at(3)), 12.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(outline.at(3), ext.at(3)), 0), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(outline.at(3), ext.at(3)), 12.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(outline.at(3), ext.at(3)), 0), 0.0, 1e-6);
 }
 
 void TestCorridorGeometry::fenceIgnoresTheWidth_data()
@@ -175,7 +160,7 @@ void TestCorridorGeometry::fenceIgnoresTheWidth_data()
 void TestCorridorGeometry::fenceIgnoresTheWidth()
 {
     QFETCH(double, width);
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(width, 0);
     const QList<QGeoCoordinate> fence = CorridorSurveyPlan::getInstance()->corridorFence();
     QCOMPARE(fence.size(), 5);
@@ -185,10 +170,10 @@ void TestCorridorGeometry::fenceIgnoresTheWidth()
                                        moved(kNorth, 25, 0)};
     const QList<double> side{270, 270, 90, 90};
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE_NEAR(metres(beyond.at(i), fence.at(i)), 50.0, 1e-3);
-        QCOMPARE_NEAR(angleBetween(bearingOf(beyond.at(i), fence.at(i)), side.at(i)), 0.0, 1e-3);
+        QVERIFY_NEAR(metres(beyond.at(i), fence.at(i)), 50.0, 1e-3);
+        QVERIFY_NEAR(angleBetween(bearingOf(beyond.at(i), fence.at(i)), side.at(i)), 0.0, 1e-3);
     }
-    QCOMPARE_NEAR(metres(fence.at(0), fence.at(3)), 100.0, 1e-3);
+    QVERIFY_NEAR(metres(fence.at(0), fence.at(3)), 100.0, 1e-3);
 }
 
 void TestCorridorGeometry::rightAngleTurns_data()
@@ -208,12 +193,12 @@ void TestCorridorGeometry::rightAngleTurns()
     QFETCH(double, turnAngle);
     QFETCH(bool, rightTurn);
     const QGeoCoordinate p0(0.002, 0), p1(0, 0), p2(0, nextLongitude);
-    setRows({p0, p1, p2});
+    CorridorFixture::setCentreLine({p0, p1, p2});
     const double width = 40;
     generate(width, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     QCOMPARE(plan->turnAngles().size(), 1);
-    QCOMPARE_NEAR(plan->turnAngles().at(0), turnAngle, 1e-9);
+    QVERIFY_NEAR(plan->turnAngles().at(0), turnAngle, 1e-9);
     // Both lie in (90, 120] or (240, 270): r + x/8.
     const double offset = 0.625 * width;
     QCOMPARE(plan->addOffsetIntoCorridorAreaWidthToCalculateCoord(1, width), offset);
@@ -221,18 +206,18 @@ void TestCorridorGeometry::rightAngleTurns()
     const QList<QGeoCoordinate> left = plan->leftEdge(), right = plan->rightEdge();
     QCOMPARE(left.size(), 3);
     QCOMPARE(right.size(), 3);
-    QCOMPARE_NEAR(metres(p1, left.at(1)), offset, 1e-6);
-    QCOMPARE_NEAR(metres(p1, right.at(1)), offset, 1e-6);
+    QVERIFY_NEAR(metres(p1, left.at(1)), offset, 1e-6);
+    QVERIFY_NEAR(metres(p1, right.at(1)), offset, 1e-6);
     // The vertex lies between its two edge points, on the bisector of the turn: the inside edge
     // point is north-west (right turn) or north-east (left turn) of the vertex.
     const QGeoCoordinate inside = rightTurn ? right.at(1) : left.at(1);
     const QGeoCoordinate outside = rightTurn ? left.at(1) : right.at(1);
     const double insideBearing = rightTurn ? 315 : 45;
-    QCOMPARE_NEAR(angleBetween(bearingOf(p1, inside), insideBearing), 0.0, 0.01);
-    QCOMPARE_NEAR(angleBetween(bearingOf(p1, outside), insideBearing + 180), 0.0, 0.01);
+    QVERIFY_NEAR(angleBetween(bearingOf(p1, inside), insideBearing), 0.0, 0.01);
+    QVERIFY_NEAR(angleBetween(bearingOf(p1, outside), insideBearing + 180), 0.0, 0.01);
     // End points stay half the width to the sides of their own legs.
-    QCOMPARE_NEAR(metres(p2, left.at(2)), width / 2, 1e-6);
-    QCOMPARE_NEAR(metres(p0, right.at(0)), width / 2, 1e-6);
+    QVERIFY_NEAR(metres(p2, left.at(2)), width / 2, 1e-6);
+    QVERIFY_NEAR(metres(p0, right.at(0)), width / 2, 1e-6);
     QCOMPARE(plan->outline().size(), 2 * 3 + 1);
 }
 
@@ -240,22 +225,22 @@ void TestCorridorGeometry::nearlyStraightVertexTakesPerpendicular()
 {
     // The middle vertex bends by far less than the 0.5 m the probe midpoint may stray.
     const QGeoCoordinate p0(0.002, 0), p1(0.001, 0.0000001), p2(0, 0);
-    setRows({p0, p1, p2});
+    CorridorFixture::setCentreLine({p0, p1, p2});
     generate(60, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     const double h1 = plan->headings().at(1);
-    QCOMPARE_NEAR(metres(p1, plan->leftEdge().at(1)), 30.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(p1, plan->leftEdge().at(1)), h1 + 90), 0.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(p1, plan->rightEdge().at(1)), h1 + 270), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(p1, plan->leftEdge().at(1)), 30.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(p1, plan->leftEdge().at(1)), h1 + 90), 0.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(p1, plan->rightEdge().at(1)), h1 + 270), 0.0, 1e-6);
 }
 
 void TestCorridorGeometry::onePointLineIsRefused()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(50, 0);
     GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
     QCOMPARE(fence.getGeoFenceListCount(), 4);
-    setRows({kNorth});
+    CorridorFixture::setCentreLine({kNorth});
     generate(50, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     QVERIFY(plan->centreLine().isEmpty());
@@ -276,11 +261,11 @@ void TestCorridorGeometry::defaultCorridorRowsAndHandles()
     QCOMPARE(list.getListCount(), 2);
     const QGeoCoordinate first(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
     const QGeoCoordinate second(list.getLatitudeFromList(1), list.getLongitudeFromList(1));
-    QCOMPARE_NEAR(metres(at, first), 100.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(at, first), 0), 0.0, 1e-6);
-    QCOMPARE_NEAR(metres(at, second), 100.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(at, second), 180), 0.0, 1e-6);
-    QCOMPARE_NEAR(metres(first, second), 200.0, 1e-6);
+    QVERIFY_NEAR(metres(at, first), 100.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(at, first), 0), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(at, second), 100.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(at, second), 180), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(first, second), 200.0, 1e-6);
     QCOMPARE(list.rows().at(0).getAltitude(), QStringLiteral("45"));
     QCOMPARE(c->m_pathController.missionCoordinates().size(), 2);
     QCOMPARE(c->m_geoFencePolygon.getGeoFenceListCount(), 0);
@@ -291,17 +276,17 @@ void TestCorridorGeometry::defaultCorridorRowsAndHandles()
     QCOMPARE(handles.data(handles.index(0, 0), SurveyMultipointPolygon::SurveyMidIndexRole).toString(),
              QStringLiteral("1"));
     const QGeoCoordinate handle(handles.getSurveyMidLatitudeFromList(0), handles.getSurveyMidLongitudeFromList(0));
-    QCOMPARE_NEAR(metres(handle, at), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(handle, at), 0.0, 1e-6);
 }
 
 void TestCorridorGeometry::dragHandleBehindTheStart()
 {
     // First leg due north: the handle lies 15 m due south of the first point.
-    setRows({kSouth, kNorth});
+    CorridorFixture::setCentreLine({kSouth, kNorth});
     generate(50, 0);
     const QGeoCoordinate handle = CorridorSurveyPlan::getInstance()->getCorridorPlanDragCoord();
-    QCOMPARE_NEAR(metres(kSouth, handle), 15.0, 1e-6);
-    QCOMPARE_NEAR(angleBetween(bearingOf(kSouth, handle), 180), 0.0, 1e-6);
+    QVERIFY_NEAR(metres(kSouth, handle), 15.0, 1e-6);
+    QVERIFY_NEAR(angleBetween(bearingOf(kSouth, handle), 180), 0.0, 1e-6);
 }
 
 QTEST_MAIN(TestCorridorGeometry)

@@ -6,6 +6,7 @@
 #include "mission/missionhelper.h"
 #include "settingsunits.h"
 #include "survey/corridorsurveyplan.h"
+#include "corridorfixture.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QtTest>
@@ -32,13 +33,6 @@ struct Camera {
 };
 // At 100 m: lanes 20 m apart (40 m footprint, half side overlap), a trigger every 0.4 m.
 
-void setRows(const QList<QGeoCoordinate> &line)
-{
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    list.clearDataMarkers();
-    for (const QGeoCoordinate &p : line)
-        list.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
-}
 
 void generate(const Camera &c, double width, double turnAround)
 {
@@ -54,9 +48,6 @@ double sensorHeightFor(double images, const Camera &c, double areaSquareMeters, 
     return trigger * c.focal / (c.altitude * (1 - c.frontOverlap / 100));
 }
 
-#define QVERIFY_NEAR(actual, expected, tol)                                                                  \
-    QVERIFY2(std::fabs((actual) - (expected)) <= (tol),                                                      \
-             qPrintable(QStringLiteral("%1 = %2, expected %3").arg(#actual).arg(actual, 0, 'f', 6).arg(expected, 0, 'f', 6)))
 
 } // namespace
 
@@ -82,14 +73,8 @@ void TestCorridorSurvey::initTestCase()
 
 void TestCorridorSurvey::init()
 {
-    MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
-    c->m_listModel.clearDataMarkers();
-    c->m_geoFencePolygon.clearGeoFenceRows();
-    c->m_pathController.clearGeoPath();
-    c->m_pathController.clearGeofenceGeoPath();
-    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    CorridorFixture::resetPlan();
     SettingsHandler *s = SettingsHandler::getInstance();
-    s->setMissionPlanType(5);
     s->setFlightSpeed(5);
     s->getFlightSpeed();
 }
@@ -98,7 +83,7 @@ void TestCorridorSurvey::init()
 // western (right) edge, each running 10 m past both ends.
 void TestCorridorSurvey::lanesOfAStraightCorridor()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(Camera(), 50, 10);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     QVERIFY_NEAR(plan->laneSpacing(), 20.0, 1e-9);
@@ -139,7 +124,7 @@ void TestCorridorSurvey::lanesOfAStraightCorridor()
 
 void TestCorridorSurvey::spacingBeyondTheWidthGivesNoLanes()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(Camera(), 50, 10);
     QVERIFY(!CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan().isEmpty());
     // The first lane would lie half a spacing (10 m) in: not inside a 10 m band.
@@ -172,7 +157,7 @@ void TestCorridorSurvey::imageCountCapsTheLanes()
 {
     QFETCH(double, images);
     QFETCH(int, lanes);
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     // 200 m wide: the width alone would allow ten lanes.
     generate(Camera(), 200, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
@@ -187,7 +172,7 @@ void TestCorridorSurvey::imageCountCapsTheLanes()
 
 void TestCorridorSurvey::imageCountIsInSquareMetres()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(Camera(), 50, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     const double squareMetres = plan->getCorridorArea();
@@ -207,7 +192,7 @@ void TestCorridorSurvey::imageCountIsInSquareMetres()
 
 void TestCorridorSurvey::distanceInFeet()
 {
-    setRows({kNorth, kSouth});
+    CorridorFixture::setCentreLine({kNorth, kSouth});
     generate(Camera(), 50, 10);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     const double inMetres = plan->getCorridorPlanDistance();
@@ -228,7 +213,7 @@ void TestCorridorSurvey::distanceInFeet()
 void TestCorridorSurvey::lanesFollowATurn()
 {
     const QGeoCoordinate p0(0.002, 0), p1(0, 0), p2(0, -0.002);
-    setRows({p0, p1, p2});
+    CorridorFixture::setCentreLine({p0, p1, p2});
     generate(Camera(), 80, 0);
     CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
     const QList<QGeoCoordinate> lanes = plan->corridorAreaSurveyPlan();
