@@ -15,7 +15,8 @@ Item {
     property var entries: [
         { textId: "navbarHomeTitle", page: "" },
         { textId: "navbarSerialPortTitle", page: "qrc:/MyserilPort.qml" },
-        { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" }
+        { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" },
+        { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

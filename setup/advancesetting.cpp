@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QSharedPointer>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -180,6 +181,39 @@ QString AdvanceSetting::buildRow(const valueFromDB &param) const
     return fields.join(QLatin1Char(','));
 }
 
+QVariantMap AdvanceSetting::rowFields(const QString &row)
+{
+    // The description is the last field and may hold commas of its own.
+    const QStringList parts = row.split(QLatin1Char(','));
+    if (parts.size() < 7)
+        return {};
+    bool ok = false;
+    const int index = parts.at(1).toInt(&ok);
+    if (!ok)
+        return {};
+    const auto shown = [](const QString &text) { return text == QLatin1String("NA") ? QString() : text; };
+    return {{QStringLiteral("name"), parts.at(0)},
+            {QStringLiteral("index"), index},
+            {QStringLiteral("value"), parts.at(3)},
+            {QStringLiteral("options"), shown(parts.at(4))},
+            {QStringLiteral("range"), shown(parts.at(5))},
+            {QStringLiteral("description"), QStringList(parts.mid(6)).join(QLatin1Char(','))}};
+}
+
+bool AdvanceSetting::isValueText(const QString &text)
+{
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    return ok && std::isfinite(value);
+}
+
+QString AdvanceSetting::localFilePath(const QString &urlOrPath)
+{
+    // File dialogs hand over URLs; a plain path passes unchanged.
+    const QUrl url(urlOrPath);
+    return url.isLocalFile() ? url.toLocalFile() : urlOrPath;
+}
+
 QStringList AdvanceSetting::dataList()
 {
     loadParamMetaData();
@@ -233,8 +267,12 @@ void AdvanceSetting::updateValue(int id, QString value)
         return;
     }
     const QString name = m_paramList.at(id).paramId;
-    const float number = value.toFloat();
-    m_readDatabase.writeParameter(name, number);
+    if (!isValueText(value)) {
+        // Sending it would write 0 to the vehicle.
+        qDebug() << "AdvanceSetting: not writing" << name << "with value" << value;
+        return;
+    }
+    m_readDatabase.writeParameter(name, value.trimmed().toFloat());
 }
 
 bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
@@ -275,15 +313,18 @@ bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
 void AdvanceSetting::uploadParamToDevice(QString filePath)
 {
     m_paramStatus = UploadRequested;
+    m_uploadError.clear();
     filePath.remove(QStringLiteral("file:///"));
     if (!QFile::exists(filePath)) {
         qDebug() << "AdvanceSetting: no parameter file at" << filePath;
+        m_uploadError = tr("There is no parameter file at %1.").arg(filePath);
         emit paramStatusChanged();
         return;
     }
     if (!MySerialPort::getInstance()->isSerialPortOpen()) {
         // Writes to a closed link go nowhere: the upload would end reporting success for nothing.
         qDebug() << "AdvanceSetting: link closed, upload refused";
+        m_uploadError = tr("The vehicle is not connected.");
         m_uploadTimer.stop();
         emit paramStatusChanged();
         return;
@@ -297,6 +338,7 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
     m_uploadList.clear();
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "AdvanceSetting: cannot open" << filePath << file.errorString();
+        m_uploadError = tr("The parameter file cannot be read: %1").arg(file.errorString());
         emit paramStatusChanged();
         return;
     }
@@ -331,6 +373,8 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
         connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this,
                 &AdvanceSetting::paramSendImidiet, Qt::UniqueConnection);
         m_paramStatus = Uploading;
+    } else {
+        m_uploadError = tr("The file holds no parameter to upload.");
     }
     emit paramStatusChanged();
 }
@@ -366,6 +410,7 @@ void AdvanceSetting::sendnextParam()
     if (!MySerialPort::getInstance()->isSerialPortOpen()) {
         qDebug() << "AdvanceSetting: link closed during the upload, stopped at" << m_uploadIndex << "of"
                  << m_uploadCount;
+        m_uploadError = tr("The link closed after %1 of %2 parameters.").arg(m_uploadIndex).arg(m_uploadCount);
         stopUpload(UploadRequested, true);
         return;
     }

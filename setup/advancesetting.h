@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 // One parameter's documentation as the metadata resource gives it.
 struct ParamMetaData
@@ -32,6 +33,7 @@ class AdvanceSetting : public QObject
     Q_PROPERTY(int progress READ getProgress NOTIFY progressChanged)
     Q_PROPERTY(int paramStatus READ getParamStatus NOTIFY paramStatusChanged)
     Q_PROPERTY(QString paramFilePath WRITE setParamFilePath)
+    Q_PROPERTY(QString uploadError READ uploadError NOTIFY paramStatusChanged)
 
 public:
     explicit AdvanceSetting(QObject *parent = nullptr);
@@ -55,6 +57,15 @@ public:
     Q_INVOKABLE bool exportParameters();
     Q_INVOKABLE QString getSavedFilePath();
 
+    // One row as named fields: name, index, value, options (one per line), range, description; "NA" reads
+    // as empty. A row that is not one of ours gives an empty map.
+    Q_INVOKABLE static QVariantMap rowFields(const QString &row);
+    // Whether a typed value is a finite number a parameter can take (blanks around it allowed).
+    Q_INVOKABLE static bool isValueText(const QString &text);
+    // The local path of a file URL from a file dialog; a plain path comes back unchanged.
+    Q_INVOKABLE static QString localFilePath(const QString &urlOrPath);
+    // Why the last upload did not start or did not finish; empty when it did.
+    QString uploadError() const { return m_uploadError; }
     int getProgress() const { return m_progress; }
     int getParamStatus() const { return m_paramStatus; }
     void setParamFilePath(const QString &path) { m_paramFilePath = path; }
@@ -87,6 +98,7 @@ private:
     int m_uploadCount = 0;
     int m_uploadIndex = 0;
     QString m_paramFilePath;
+    QString m_uploadError;
     int m_paramStatus = UploadIdle;
     QTimer m_uploadTimer;
     QList<QPair<QString, QString>> m_uploadList;

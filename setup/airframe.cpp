@@ -1,6 +1,8 @@
 #include "setup/airframe.h"
 
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
+#include "setup/readdatabase.h"
 #include "setup/codetable.h"
 #include "setup/parameterwrite.h"
 
@@ -50,3 +52,36 @@ int AirFrame::airframeClassPosition(int code) const { return codeTablePosition(k
 QStringList AirFrame::airframeTypeLabels() const { return codeTableLabels(kTypes); }
 int AirFrame::airframeTypeCode(int position) const { return codeOrMinusOne(kTypes, position); }
 int AirFrame::airframeTypePosition(int code) const { return codeTablePosition(kTypes, code); }
+
+bool AirFrame::applyAirframe(int classPosition, int typePosition)
+{
+    if (!MySerialPort::getInstance()->isSerialPortOpen()) {
+        qDebug() << "AirFrame: link closed, nothing written";
+        return false;
+    }
+    const int classCode = airframeClassCode(classPosition);
+    const QString vehicleType = VehicleTypeManager::getInstance()->getVehicleType();
+    // A plane's quad motors follow Q_ENABLE; it has no FRAME_TYPE of a copter to write.
+    const bool plane = vehicleType == QLatin1String("QuadPlane") || vehicleType == QLatin1String("Plane");
+    const int typeCode = plane ? 0 : airframeTypeCode(typePosition);
+    if (classCode < 0 || typeCode < 0)
+        return false;
+    setAirframeClass(float(classCode));
+    if (plane)
+        VehicleTypeManager::getInstance()->setVTOLEnableParam(1);
+    else
+        setAirframeType(float(typeCode));
+    return true;
+}
+
+int AirFrame::currentClassPosition() const
+{
+    const std::optional<float> code = ReadDatabase::cachedValue(QStringLiteral("FRAME_CLASS"));
+    return code ? airframeClassPosition(int(*code)) : -1;
+}
+
+int AirFrame::currentTypePosition() const
+{
+    const std::optional<float> code = ReadDatabase::cachedValue(QStringLiteral("FRAME_TYPE"));
+    return code ? airframeTypePosition(int(*code)) : -1;
+}

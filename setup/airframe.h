@@ -25,6 +25,12 @@ public:
     Q_INVOKABLE QStringList airframeTypeLabels() const;
     Q_INVOKABLE int airframeTypeCode(int position) const;
     Q_INVOKABLE int airframeTypePosition(int code) const;
+    // The page's update: the class, then the type, or on a plane firmware VTOL enabled instead of a type.
+    // Nothing is written with the link closed or for a position outside the lists (false).
+    Q_INVOKABLE bool applyAirframe(int classPosition, int typePosition);
+    // The list positions of the vehicle's FRAME_CLASS and FRAME_TYPE; -1 when the cache has no known code.
+    Q_INVOKABLE int currentClassPosition() const;
+    Q_INVOKABLE int currentTypePosition() const;
 
 private:
     int m_airframeStatus = 0;

@@ -27,3 +27,17 @@ void ArmingCheck::sendArmingCheckMsg(bool allVal, bool baroVal, bool compassVal,
                                                           airSpeedVal, loggingAvailableVal, HSSVal, GPSConfVal));
     m_readDatabase.writeParameter(QStringLiteral("ARMING_CHECK"), mask);
 }
+
+QVariantList ArmingCheck::switchStates(int mask)
+{
+    QVariantList states;
+    for (int bit = 0; bit < 13; ++bit)
+        states.append(bool(mask & (1 << bit)));
+    return states;
+}
+
+int ArmingCheck::currentMask()
+{
+    const std::optional<float> value = ReadDatabase::cachedValue(QStringLiteral("ARMING_CHECK"));
+    return value && *value >= 0.0f ? int(*value) : -1;
+}

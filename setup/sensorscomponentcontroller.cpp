@@ -71,8 +71,28 @@ bool SensorsComponentController::accelSetupNeeded() const
 
 void SensorsComponentController::setShowOrientationCalArea(bool show)
 {
+    const bool nextBefore = nextEnabled();
     m_showOrientationCalArea = show;
     emit showOrientationCalAreaChanged();
+    if (nextEnabled() != nextBefore)
+        emit nextEnabledChanged();
+}
+
+void SensorsComponentController::setCalType(CalType type)
+{
+    if (m_calType == type)
+        return;
+    const bool nextBefore = nextEnabled();
+    m_calType = type;
+    emit calibrationTypeChanged();
+    if (nextEnabled() != nextBefore)
+        emit nextEnabledChanged();
+}
+
+bool SensorsComponentController::nextEnabled() const
+{
+    // The vehicle waits for the operator only while it shows an accelerometer side or levels the horizon.
+    return (m_calType == CalTypeAccel && m_showOrientationCalArea) || m_calType == CalTypeLevelHorizon;
 }
 
 void SensorsComponentController::hideOrientationCalArea()
@@ -80,8 +100,17 @@ void SensorsComponentController::hideOrientationCalArea()
     setShowOrientationCalArea(false);
 }
 
+void SensorsComponentController::setCalibrationRunning(bool running)
+{
+    if (m_calibrationRunning == running)
+        return;
+    m_calibrationRunning = running;
+    emit calibrationRunningChanged();
+}
+
 void SensorsComponentController::connectLinkSignals()
 {
+    setCalibrationRunning(true);
     connect(m_link, &MySerialPort::mavlinkStatusText, this, &SensorsComponentController::handleStatusTextMessage,
             Qt::UniqueConnection);
     connect(m_link, &MySerialPort::mavlinkCommandResult, this, &SensorsComponentController::mavlinkCommandResult,
@@ -92,6 +121,7 @@ void SensorsComponentController::connectLinkSignals()
 
 void SensorsComponentController::disconnectLinkSignals()
 {
+    setCalibrationRunning(false);
     disconnect(m_link, &MySerialPort::mavlinkStatusText, this, &SensorsComponentController::handleStatusTextMessage);
     disconnect(m_link, &MySerialPort::mavlinkCommandResult, this, &SensorsComponentController::mavlinkCommandResult);
     disconnect(m_link, &MySerialPort::mavlinkCommandResult, this,
@@ -144,6 +174,7 @@ void SensorsComponentController::prepareOrientationUi()
 
 void SensorsComponentController::finishCalibration(Outcome outcome)
 {
+    setCalibrationRunning(false);
     emit setAllCalButtonsEnabled(true);
     switch (outcome) {
     case Outcome::Success:
@@ -171,7 +202,7 @@ void SensorsComponentController::finishCalibration(Outcome outcome)
         appendStatusText(QStringLiteral("Calibration failed"));
         break;
     }
-    m_calType = CalTypeNone;
+    setCalType(CalTypeNone);
 }
 
 void SensorsComponentController::sendCommandLong(uint16_t command, std::initializer_list<float> params)
@@ -190,7 +221,7 @@ void SensorsComponentController::sendCancelMagCal()
 void SensorsComponentController::calibrateAccel()
 {
     connectLinkSignals();
-    m_calType = CalTypeAccel;
+    setCalType(CalTypeAccel);
     prepareCalibrationUi();
     m_uas.startCalibration(UAS::StartCalibrationAccel);
 }
@@ -204,7 +235,7 @@ void SensorsComponentController::calibrateCompass()
 void SensorsComponentController::calibratelevelHorizon()
 {
     connectLinkSignals();
-    m_calType = CalTypeLevelHorizon;
+    setCalType(CalTypeLevelHorizon);
     prepareCalibrationUi();
     appendStatusText(tr("Hold the vehicle in its level flight position."));
     m_uas.startCalibration(UAS::StartCalibrationLevel);
@@ -213,7 +244,7 @@ void SensorsComponentController::calibratelevelHorizon()
 void SensorsComponentController::calibratePressure()
 {
     connectLinkSignals();
-    m_calType = CalTypePressure;
+    setCalType(CalTypePressure);
     prepareCalibrationUi();
     appendStatusText(tr("Requesting pressure calibration..."));
     m_uas.startCalibration(UAS::StartCalibrationPressure);
@@ -281,12 +312,12 @@ void SensorsComponentController::mavlinkCommandResult(int command, int result)
     disconnect(m_link, &MySerialPort::mavlinkCommandResult, this, &SensorsComponentController::mavlinkCommandResult);
     if (result != 0) {
         // The vehicle does not calibrate its compasses itself: the station does.
-        m_calType = CalTypeOffboardCompass;
+        setCalType(CalTypeOffboardCompass);
         prepareCalibrationUi();
         m_compassCal.startCalibration();
         return;
     }
-    m_calType = CalTypeOnboardCompass;
+    setCalType(CalTypeOnboardCompass);
     prepareCalibrationUi();
     // A compass that is not in the store is not in use, whatever was looked up before it.
     const float devId1 = ReadDatabase::cachedValueOrZero(QLatin1String("COMPASS_DEV_ID"));
@@ -363,7 +394,7 @@ void SensorsComponentController::handleStatusTextMessage(int severity, QString t
                 *m_inProgress[s] = false;
                 *m_visible[s] = true;
             }
-            m_calType = CalTypeAccel;
+            setCalType(CalTypeAccel);
             emit orientationCalSidesDoneChanged();
             emit orientationCalSidesVisibleChanged();
             emit orientationCalSidesInProgressChanged();

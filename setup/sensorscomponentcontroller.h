@@ -58,6 +58,9 @@ class SensorsComponentController : public QObject
     Q_PROPERTY(double compass1CalFitness READ compass1CalFitness NOTIFY compass1CalFitnessChanged)
     Q_PROPERTY(double compass2CalFitness READ compass2CalFitness NOTIFY compass2CalFitnessChanged)
     Q_PROPERTY(double compass3CalFitness READ compass3CalFitness NOTIFY compass3CalFitnessChanged)
+    Q_PROPERTY(CalType calibrationType READ calibrationType NOTIFY calibrationTypeChanged)
+    Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY nextEnabledChanged)
+    Q_PROPERTY(bool calibrationRunning READ calibrationRunning NOTIFY calibrationRunningChanged)
 
 public:
     enum CalType {
@@ -86,6 +89,10 @@ public:
     double compass3CalFitness() const { return m_compassCalFitness[2]; }
 
     CalType calibrationType() const { return m_calType; }
+    // Whether the page offers Next: the vehicle waits for the operator to place it or to confirm level.
+    bool nextEnabled() const;
+    // From a start until its outcome, a cancel or a reboot: the page offers no other calibration meanwhile.
+    bool calibrationRunning() const { return m_calibrationRunning; }
     QString statusLogText() const { return m_statusLogText; }
     bool sideDone(int side) const { return validSide(side) && *m_done[side]; }
     bool sideVisible(int side) const { return validSide(side) && *m_visible[side]; }
@@ -135,6 +142,9 @@ signals:
     void pressureCalCompletedSignal();
     void accelTextAppendSignal();
     void cancleLevelHorizonCalibrationSignal();
+    void calibrationTypeChanged();
+    void nextEnabledChanged();
+    void calibrationRunningChanged();
 
 private slots:
     void handleStatusTextMessage(int severity, QString text);
@@ -150,6 +160,8 @@ private:
     void connectLinkSignals();
     void disconnectLinkSignals();
     void appendStatusText(const QString &text);
+    void setCalType(CalType type);
+    void setCalibrationRunning(bool running);
     void prepareCalibrationUi();
     void resetOrientationSides();
     void prepareOrientationUi();
@@ -190,6 +202,7 @@ private:
     bool m_showOrientationCalArea = false;
     CalType m_calType = CalTypeNone;
     bool m_waitingForCancel = false;
+    bool m_calibrationRunning = false;
     UAS m_uas;
     CompassCal m_compassCal;
     ReadDatabase m_readDatabase;

@@ -85,8 +85,10 @@ void TestLocalStrings::shippedTableHoldsEveryId()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject table =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("StringData")).toObject();
-    // The fly view appended eight GPS fix texts after the original ids.
-    QCOMPARE(table.size(), 1132 + 8);
+    // The fly view appended eight GPS fix texts after the original ids, the vehicle setup its drawer title.
+    QCOMPARE(table.size(), 1132 + 8 + 1);
+    QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("navbarVehicleSetupTitle")),
+             QStringLiteral("Vehicle Setup"));
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("fixRtkFixed")),
              QStringLiteral("RTK fixed"));
     QVERIFY(table.contains(QStringLiteral("   ")));

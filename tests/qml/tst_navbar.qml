@@ -58,14 +58,16 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 3)
+            compare(entries.length, 4)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
+            compare(entries[3].page, "qrc:/VehicleSetup.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
             compare(entry("navbarHomeTitle").contentItem.text, "Home")
+            compare(entry("navbarVehicleSetupTitle").contentItem.text, "Vehicle Setup")
         }
 
         function test_entry_shows_its_page_and_keeps_it() {

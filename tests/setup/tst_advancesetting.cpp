@@ -104,6 +104,12 @@ private slots:
     void linkLossStopsUpload();
     void exportWritesExactValuesThatUploadBack();
     void exportWithoutFolderFails();
+    void rowFields_data();
+    void rowFields();
+    void localFilePath_data();
+    void localFilePath();
+    void valueText_data();
+    void valueText();
 
 private:
     void openLink();
@@ -252,6 +258,8 @@ void TestAdvanceSetting::singleWriteUsesListPosition()
     const int from = m_vehicle.frameCount();
     editor.updateValue(1, "1");
     editor.updateValue(7, "1"); // outside the list: nothing is sent
+    editor.updateValue(0, "fast"); // not a number: nothing is sent rather than 0
+    editor.updateValue(0, "");
     MavlinkAdapter::getInstance()->refreshParameters(); // barrier
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, 5000, from) >= 0);
     QList<mavlink_param_set_t> sets;
@@ -313,10 +321,13 @@ void TestAdvanceSetting::uploadNotStarted_data()
     QTest::addColumn<bool>("linkOpen");
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<int>("status");
-    QTest::newRow("no file") << true << QByteArray() << int(AdvanceSetting::UploadRequested);
-    QTest::newRow("link closed") << false << QByteArray("ARMING_CHECK,1\n") << int(AdvanceSetting::UploadRequested);
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no file") << true << QByteArray() << int(AdvanceSetting::UploadRequested)
+                             << "There is no parameter file at ";
+    QTest::newRow("link closed") << false << QByteArray("ARMING_CHECK,1\n") << int(AdvanceSetting::UploadRequested)
+                                 << "The vehicle is not connected.";
     QTest::newRow("nothing usable") << true << QByteArray("# only a comment,1\nno comma\n,5\nBAD,word\nFENCE_RADIUS,300\n")
-                                    << int(AdvanceSetting::UploadIdle);
+                                    << int(AdvanceSetting::UploadIdle) << "The file holds no parameter to upload.";
 }
 
 void TestAdvanceSetting::uploadNotStarted()
@@ -324,6 +335,7 @@ void TestAdvanceSetting::uploadNotStarted()
     QFETCH(bool, linkOpen);
     QFETCH(QByteArray, content);
     QFETCH(int, status);
+    QFETCH(QString, why);
     if (linkOpen)
         openLink();
     else if (link()->isSerialPortOpen())
@@ -339,6 +351,7 @@ void TestAdvanceSetting::uploadNotStarted()
     QCOMPARE(editor.getParamStatus(), status);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(editor.getProgress(), 0);
+    QVERIFY2(editor.uploadError().startsWith(why), qPrintable(editor.uploadError()));
     if (!linkOpen)
         return;
     // Nothing follows: no timer step, no PARAM_SET before the barrier.
@@ -514,6 +527,72 @@ void TestAdvanceSetting::exportWithoutFolderFails()
     AdvanceSetting editor;
     QVERIFY(!editor.exportParameters());
     QVERIFY(!QFileInfo::exists(QDir::homePath() + "/Downloads"));
+}
+
+void TestAdvanceSetting::rowFields_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::newRow("range and a description with commas")
+        << "RNG,0,0,0.25,NA,Min 0.000 - Max 0.400,Limit, in metres, of something"
+        << QVariantMap{{"name", "RNG"}, {"index", 0}, {"value", "0.25"}, {"options", ""},
+                       {"range", "Min 0.000 - Max 0.400"}, {"description", "Limit, in metres, of something"}};
+    QTest::newRow("options")
+        << "ENA,7,0,1,0:Disabled\n1:Enabled,NA,Switch"
+        << QVariantMap{{"name", "ENA"}, {"index", 7}, {"value", "1"}, {"options", "0:Disabled\n1:Enabled"},
+                       {"range", ""}, {"description", "Switch"}};
+    QTest::newRow("no metadata")
+        << "UNKNOWN,2,0,1.23457e+06,,,"
+        << QVariantMap{{"name", "UNKNOWN"}, {"index", 2}, {"value", "1.23457e+06"}, {"options", ""},
+                       {"range", ""}, {"description", ""}};
+    QTest::newRow("too few fields") << "RNG,0,0,0.25" << QVariantMap();
+    QTest::newRow("index not a number") << "RNG,x,0,0.25,NA,NA,d" << QVariantMap();
+}
+
+void TestAdvanceSetting::rowFields()
+{
+    QFETCH(QString, row);
+    QFETCH(QVariantMap, fields);
+    QCOMPARE(AdvanceSetting::rowFields(row), fields);
+}
+
+void TestAdvanceSetting::localFilePath_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("path");
+    // The upload strips "file:///", which on this system would leave a relative path.
+    QTest::newRow("file url") << "file:///tmp/my params.param" << "/tmp/my params.param";
+    QTest::newRow("encoded file url") << "file:///tmp/my%20params.param" << "/tmp/my params.param";
+    QTest::newRow("plain path") << "/tmp/a.param" << "/tmp/a.param";
+    QTest::newRow("relative path") << "a.param" << "a.param";
+}
+
+void TestAdvanceSetting::localFilePath()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    QCOMPARE(AdvanceSetting::localFilePath(given), path);
+}
+
+void TestAdvanceSetting::valueText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("integer") << "3" << true;
+    QTest::newRow("negative decimal with blanks") << " -0.25 " << true;
+    QTest::newRow("exponent") << "1.5e3" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("word") << "fast" << false;
+    QTest::newRow("number then word") << "3 m" << false;
+    QTest::newRow("infinity") << "inf" << false;
+    QTest::newRow("not a number") << "nan" << false;
+}
+
+void TestAdvanceSetting::valueText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(AdvanceSetting::isValueText(text), accepted);
 }
 
 QTEST_MAIN(TestAdvanceSetting)

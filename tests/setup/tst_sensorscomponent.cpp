@@ -49,6 +49,8 @@ private slots:
     void setupComplete();
     void armingCheckMask_data();
     void armingCheckMask();
+    void armingSwitchesFromMask_data();
+    void armingSwitchesFromMask();
 };
 
 void TestSensorsComponent::compassSetupNeeded_data()
@@ -159,6 +161,38 @@ void TestSensorsComponent::armingCheckMask()
     QCOMPARE(set.param_value, mask);
     QCOMPARE(int(set.param_type), 0);
     link()->closeSerialPort(0);
+}
+
+void TestSensorsComponent::armingSwitchesFromMask_data()
+{
+    QTest::addColumn<QVariant>("cached"); // invalid: not downloaded
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QVector<bool>>("switches");
+    const bool t = true, f = false;
+    QTest::newRow("not downloaded") << QVariant() << -1 << QVector<bool>(13, false);
+    QTest::newRow("none") << QVariant(0.0f) << 0 << QVector<bool>(13, false);
+    QTest::newRow("all only") << QVariant(1.0f) << 1 << QVector<bool>{t, f, f, f, f, f, f, f, f, f, f, f, f};
+    QTest::newRow("all, compass and gps configuration")
+        << QVariant(4101.0f) << 4101 << QVector<bool>{t, f, t, f, f, f, f, f, f, f, f, f, t};
+    QTest::newRow("every switch") << QVariant(8191.0f) << 8191 << QVector<bool>(13, true);
+    // A newer firmware's bits above the thirteen switches do not turn any switch on.
+    QTest::newRow("bits above the switches") << QVariant(8192.0f + 64.0f) << 8256
+                                             << QVector<bool>{f, f, f, f, f, f, t, f, f, f, f, f, f};
+}
+
+void TestSensorsComponent::armingSwitchesFromMask()
+{
+    QFETCH(QVariant, cached);
+    QFETCH(int, mask);
+    QFETCH(QVector<bool>, switches);
+    clearCache();
+    if (cached.isValid())
+        link()->readData(MavFrames::paramValue("ARMING_CHECK", cached.toFloat(), 9, 1, 0));
+    QCOMPARE(ArmingCheck::currentMask(), mask);
+    const QVariantList states = ArmingCheck::switchStates(mask < 0 ? 0 : mask);
+    QCOMPARE(states.size(), 13);
+    for (int i = 0; i < 13; ++i)
+        QCOMPARE(states.at(i).toBool(), switches.at(i));
 }
 
 QTEST_MAIN(TestSensorsComponent)

@@ -40,6 +40,8 @@ private slots:
     void cancelAccel();
     void cancelOnboardCompass();
     void nextAndRebootFrames();
+    void nextOfferedOnlyWhileVehicleWaits();
+    void runningFromStartToEnd();
 
 private:
     // The vehicle says something; returns once the station has handled it.
@@ -481,6 +483,75 @@ void TestSensorsComponentController::nextAndRebootFrames()
     // Both controllers number their frames from one counter.
     QCOMPARE(uint8_t(m_vehicle.frame(reboot).seq), uint8_t(m_vehicle.frame(at).seq + 1));
     SettingsHandler::getInstance()->setManualRebootFlag(0);
+}
+
+void TestSensorsComponentController::nextOfferedOnlyWhileVehicleWaits()
+{
+    Ctl ctl;
+    QSignalSpy next(&ctl, &Ctl::nextEnabledChanged);
+    QSignalSpy type(&ctl, &Ctl::calibrationTypeChanged);
+    QVERIFY(!ctl.nextEnabled());
+
+    // Accelerometer: only once the vehicle asks for the first side, and no longer after its outcome.
+    ctl.calibrateAccel();
+    QCOMPARE(type.count(), 1);
+    QCOMPARE(ctl.property("calibrationType").value<Ctl::CalType>(), Ctl::CalTypeAccel);
+    QVERIFY(!ctl.nextEnabled());
+    say("Place vehicle level and press any key.");
+    QVERIFY(ctl.nextEnabled());
+    QCOMPARE(next.count(), 1);
+    say("Calibration successful");
+    QVERIFY(!ctl.nextEnabled());
+    QCOMPARE(next.count(), 2);
+    QCOMPARE(ctl.calibrationType(), Ctl::CalTypeNone);
+
+    // Pressure never waits for the operator.
+    ctl.calibratePressure();
+    QVERIFY(!ctl.nextEnabled());
+    ctl.cancelCalibration();
+
+    // Level horizon: from its start until Next ends it.
+    ctl.calibratelevelHorizon();
+    QVERIFY(ctl.nextEnabled());
+    ctl.nextClicked();
+    QVERIFY(!ctl.nextEnabled());
+    QCOMPARE(ctl.property("nextEnabled").toBool(), false);
+}
+
+void TestSensorsComponentController::runningFromStartToEnd()
+{
+    Ctl ctl;
+    QSignalSpy running(&ctl, &Ctl::calibrationRunningChanged);
+    QVERIFY(!ctl.calibrationRunning());
+    // Each way a calibration ends; none of them may leave the page without its buttons.
+    ctl.calibrateAccel();
+    QVERIFY(ctl.calibrationRunning());
+    say("Calibration FAILED");
+    QVERIFY(!ctl.calibrationRunning());
+
+    ctl.calibratePressure();
+    QVERIFY(ctl.calibrationRunning());
+    say("Barometer calibration complete");
+    QVERIFY(!ctl.calibrationRunning());
+    QCOMPARE(ctl.calibrationType(), Ctl::CalTypePressure);
+
+    ctl.calibrateAccel();
+    QVERIFY(ctl.calibrationRunning());
+    ctl.cancelCalibration();
+    QVERIFY(!ctl.calibrationRunning());
+    QVERIFY(ctl.isWaitingForCancel());
+
+    ctl.calibratelevelHorizon();
+    QVERIFY(ctl.calibrationRunning());
+    ctl.nextClicked();
+    QVERIFY(!ctl.calibrationRunning());
+
+    ctl.calibrateAccel();
+    ctl.rebootVehicle();
+    QVERIFY(!ctl.calibrationRunning());
+    QCOMPARE(running.count(), 10);
+    SettingsHandler::getInstance()->setManualRebootFlag(0);
+    link()->stopReconnectTimer();
 }
 
 QTEST_MAIN(TestSensorsComponentController)

@@ -6,6 +6,7 @@
 #include "link/myserialport.h"
 #include "mavframes.h"
 #include "paramcache.h"
+#include "link/vehicletypemanager.h"
 #include "setup/airframe.h"
 #include "setup/compasssensorparameters.h"
 #include "setup/parachutesetup.h"
@@ -58,6 +59,8 @@ private slots:
     void terrainMissionFrame_data();
     void terrainMissionFrame();
     void airframeStatusNeedsOpenLink();
+    void airframeReadBack_data();
+    void airframeReadBack();
 
 private:
     // The PARAM_SETs the vehicle received from frame index `from` on, up to and excluding a marker write
@@ -212,6 +215,19 @@ void TestSetupParameters::writes_data()
         a.setAirframeClass(2);
         a.setAirframeType(10);
     }) << Writes{{"FRAME_CLASS", 2}, {"FRAME_TYPE", 10}};
+    // The page's update goes by list position; the lists skip codes, so positions are translated.
+    QTest::newRow("airframe update on a copter") << Action([] {
+        VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+        QVERIFY(AirFrame().applyAirframe(11, 6));
+    }) << Writes{{"FRAME_CLASS", 11}, {"FRAME_TYPE", 10}};
+    QTest::newRow("airframe update on a quadplane") << Action([] {
+        VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadPlane"));
+        QVERIFY(AirFrame().applyAirframe(1, 6));
+    }) << Writes{{"FRAME_CLASS", 1}, {"Q_ENABLE", 1}};
+    QTest::newRow("airframe update on a plane") << Action([] {
+        VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("Plane"));
+        QVERIFY(AirFrame().applyAirframe(2, -1));
+    }) << Writes{{"FRAME_CLASS", 2}, {"Q_ENABLE", 1}};
 }
 
 void TestSetupParameters::writes()
@@ -249,6 +265,14 @@ void TestSetupParameters::outOfRangeChoiceWithNothingHeldWritesNothing_data()
         CompassSensorParameters *c = CompassSensorParameters::getInstance();
         c->getUpdatedCompassSensorParameters();
         c->setCompassFitnessIndex(4);
+    });
+    QTest::newRow("airframe class outside the list") << Action([] {
+        VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+        QVERIFY(!AirFrame().applyAirframe(14, 1));
+    });
+    QTest::newRow("airframe type outside the list") << Action([] {
+        VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+        QVERIFY(!AirFrame().applyAirframe(1, 7));
     });
 }
 
@@ -447,6 +471,40 @@ void TestSetupParameters::airframeStatusNeedsOpenLink()
     QCOMPARE(db.getParamValue(), 3.0f);
     first.setAirframeClass(4);
     QCOMPARE(first.getAirFrameStatus(), 1); // never set back
+    // The page's update with the link closed writes nothing at all.
+    clearParameterCache();
+    QVERIFY(!first.applyAirframe(1, 1));
+    QVERIFY(!ReadDatabase::cachedValue(QStringLiteral("FRAME_CLASS")));
+    QVERIFY(!ReadDatabase::cachedValue(QStringLiteral("FRAME_TYPE")));
+    const QString error = openTcpLink(link(), m_vehicle);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestSetupParameters::airframeReadBack_data()
+{
+    QTest::addColumn<QVariant>("frameClass"); // invalid: not in the cache
+    QTest::addColumn<QVariant>("frameType");
+    QTest::addColumn<int>("classPosition");
+    QTest::addColumn<int>("typePosition");
+    QTest::newRow("nothing downloaded") << QVariant() << QVariant() << -1 << -1;
+    QTest::newRow("quad x") << QVariant(1.0f) << QVariant(1.0f) << 1 << 1;
+    QTest::newRow("codes the lists skip over") << QVariant(13.0f) << QVariant(10.0f) << 13 << 6;
+    QTest::newRow("codes the lists do not know") << QVariant(42.0f) << QVariant(7.0f) << -1 << -1;
+}
+
+void TestSetupParameters::airframeReadBack()
+{
+    QFETCH(QVariant, frameClass);
+    QFETCH(QVariant, frameType);
+    QFETCH(int, classPosition);
+    QFETCH(int, typePosition);
+    if (frameClass.isValid())
+        receiveParameter(QStringLiteral("FRAME_CLASS"), frameClass.toFloat(), 2, 0);
+    if (frameType.isValid())
+        receiveParameter(QStringLiteral("FRAME_TYPE"), frameType.toFloat(), 2, 1);
+    AirFrame frame;
+    QCOMPARE(frame.currentClassPosition(), classPosition);
+    QCOMPARE(frame.currentTypePosition(), typePosition);
 }
 
 QTEST_MAIN(TestSetupParameters)

@@ -69,6 +69,26 @@ void TelemetryScript::announceCopter()
     });
 }
 
+void TelemetryScript::addParameters(const QVariantMap &values)
+{
+    QList<FakeVehicle::Param> params = m_vehicle.parameters();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int at = m_vehicle.paramIndex(it.key());
+        const FakeVehicle::Param param{it.key(), it.value().toFloat(), 9};
+        if (at >= 0)
+            params[at] = param;
+        else
+            params.append(param);
+    }
+    m_vehicle.setParameters(params);
+}
+
+double TelemetryScript::parameterValue(const QString &name) const
+{
+    const int at = m_vehicle.paramIndex(name);
+    return at >= 0 ? double(m_vehicle.parameters().at(at).value) : qQNaN();
+}
+
 void TelemetryScript::sendCopterIdentity()
 {
     announceCopter();

@@ -41,6 +41,10 @@ public:
     Q_INVOKABLE void announceCopter();
     // The same without waiting for a request (a UDP station learns the vehicle only from its sends).
     Q_INVOKABLE void sendCopterIdentity();
+    // Further parameters (name to value, sent as 32-bit floats) after those of the copter list.
+    Q_INVOKABLE void addParameters(const QVariantMap &values);
+    // The value the vehicle holds now (written by the station's PARAM_SET); NaN when unknown.
+    Q_INVOKABLE double parameterValue(const QString &name) const;
     // Whether the vehicle answers a parameter download at all (on by default).
     Q_INVOKABLE void setParameterReply(bool on) { m_vehicle.setParamAutoReply(on); }
 

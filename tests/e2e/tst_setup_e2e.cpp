@@ -1,0 +1,375 @@
+// End to end: the station program in a real X window (Xvfb), operated with synthetic keys and
+// clicks (xdotool), connected over UDP to the test kit's fake vehicle. The operator calibrates the
+// vehicle's accelerometer on the sensors page, answering each side the vehicle asks for, and then
+// changes one parameter in the parameter editor; screenshots of both pages are kept with the test output.
+
+#include "telemetryscript.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+// A step that must succeed; on failure the screenshot and the station's output are kept.
+#define STEP(condition, what)                                                                            \
+    do {                                                                                                 \
+        if (!(condition)) {                                                                              \
+            saveArtifacts(QStringLiteral("setup_e2e_failure"));                                        \
+            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+                             + stationOutput().right(4000)));                                            \
+        }                                                                                                \
+    } while (false)
+
+namespace {
+
+constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
+constexpr int kCopterStabilize = 0;
+const char kWindowTitle[] = "Vantrel Ground Control Station";
+// The sides the vehicle asks for, in the order an ArduPilot copter asks for them.
+const char *const kSidePrompts[] = {
+    "Place vehicle level and press any key.",
+    "Place vehicle on its LEFT side and press any key.",
+    "Place vehicle on its RIGHT side and press any key.",
+    "Place vehicle nose DOWN and press any key.",
+    "Place vehicle nose UP and press any key.",
+    "Place vehicle on its BACK and press any key.",
+};
+constexpr int kSides = int(sizeof kSidePrompts / sizeof kSidePrompts[0]);
+
+} // namespace
+
+class TestSetupEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void calibrateAccelerometerAndEditParameter();
+
+private:
+    // Runs a helper tool against the test's display; true when it exits with 0.
+    bool tool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
+              int timeoutMs = 10000);
+    // Key names separated by blanks, pressed one after the other.
+    bool key(const QString &keys)
+    {
+        return tool(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
+                                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    bool type(const QString &text) { return tool(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
+    // The visible window with the program's title, focused for the keyboard; 0 when none appears.
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs);
+    // Waits until the station printed a line that matches; returns the line.
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs);
+    // Clicks the window at a point of its own (the menu button, say).
+    bool click(qulonglong window, int x, int y)
+    {
+        return tool(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                                QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    QString stationOutput() const { return QString::fromLocal8Bit(m_output); }
+    void saveArtifacts(const QString &name);
+
+    QString m_xdotool;
+    QString m_import;
+    QProcess m_xvfb;
+    QProcess m_station;
+    QString m_display;
+    QByteArray m_output;
+    QString m_outputDir;
+};
+
+bool TestSetupEndToEnd::tool(const QString &program, const QStringList &arguments, QByteArray *output,
+                               int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void TestSetupEndToEnd::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed (scripts/setup installs it)");
+    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing although Xvfb is there (scripts/setup installs both)");
+    QVERIFY2(!m_import.isEmpty(), "ImageMagick's import is missing (scripts/setup installs it)");
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
+
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
+    QVERIFY(QDir().mkpath(m_outputDir));
+
+    // The server picks a free display itself and reports its number on the given descriptor.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-noreset")});
+    if (!m_xvfb.waitForStarted(5000))
+        QSKIP("Xvfb does not start here");
+    QDeadlineTimer deadline(10000);
+    QByteArray number;
+    while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
+        m_xvfb.waitForReadyRead(200);
+        number += m_xvfb.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        QSKIP(qPrintable(QStringLiteral("Xvfb gave no display: %1").arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError()))));
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    QVERIFY2(tool(m_xdotool, {QStringLiteral("getdisplaygeometry")}), "the display answers");
+}
+
+void TestSetupEndToEnd::cleanupTestCase()
+{
+    if (m_station.state() != QProcess::NotRunning) {
+        m_station.terminate();
+        if (!m_station.waitForFinished(3000)) {
+            m_station.kill();
+            m_station.waitForFinished(3000);
+        }
+    }
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000)) {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(3000);
+        }
+    }
+}
+
+qulonglong TestSetupEndToEnd::focusStationWindow(qulonglong other, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QByteArray ids;
+        tool(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QString::fromLatin1(kWindowTitle)}, &ids, 3000);
+        for (const QByteArray &line : ids.split('\n')) {
+            bool ok = false;
+            const qulonglong id = line.trimmed().toULongLong(&ok);
+            if (ok && id != other
+                && tool(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}))
+                return id;
+        }
+        QTest::qWait(200);
+    }
+    return 0;
+}
+
+QString TestSetupEndToEnd::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    int scanned = 0;
+    QByteArray pending;
+    do {
+        m_output += m_station.readAll();
+        const int end = m_output.lastIndexOf('\n');
+        if (end >= scanned) {
+            const QStringList lines = QString::fromLocal8Bit(m_output.mid(scanned, end - scanned + 1)).split(QLatin1Char('\n'));
+            scanned = end + 1;
+            for (const QString &line : lines) {
+                if (pattern.match(line).hasMatch())
+                    return line;
+            }
+        }
+        QTest::qWait(50);
+    } while (!deadline.hasExpired() && m_station.state() == QProcess::Running);
+    m_output += m_station.readAll();
+    for (const QString &line : QString::fromLocal8Bit(m_output.mid(scanned)).split(QLatin1Char('\n'))) {
+        if (pattern.match(line).hasMatch())
+            return line;
+    }
+    return QString();
+}
+
+void TestSetupEndToEnd::saveArtifacts(const QString &name)
+{
+    const QString shot = m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QFile::remove(shot);
+    if (!tool(m_import, {QStringLiteral("-window"), QStringLiteral("root"), shot}))
+        qWarning() << "e2e: no screenshot taken";
+    QFile log(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".log"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log.write(m_output);
+    qInfo() << "e2e: screenshot and station output in" << m_outputDir;
+}
+
+void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
+{
+    {
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    TelemetryScript vehicle;
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
+    vehicle.startHeartbeat(250);
+    vehicle.announceCopter();
+    // A vehicle whose accelerometer was never calibrated.
+    vehicle.addParameters({{QStringLiteral("RTL_ALT"), 1500}, {QStringLiteral("INS_ACCOFFS_X"), 0},
+                           {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0}});
+
+    // The vehicle's side of the calibration: each Next (a COMMAND_ACK) brings the next side, the
+    // last one the outcome.
+    FakeVehicle *fake = vehicle.vehicle();
+    int side = -1;
+    fake->addHandler(MAVLINK_MSG_ID_COMMAND_LONG, [&](const FakeVehicle::Frame &f) {
+        const auto cmd = f.decode<mavlink_command_long_t>();
+        if (cmd.command != MAV_CMD_PREFLIGHT_CALIBRATION || cmd.param5 != 1.0f)
+            return false;
+        side = 0;
+        fake->sendStatusText(6, QString::fromLatin1(kSidePrompts[0]));
+        return false;
+    });
+    fake->addHandler(MAVLINK_MSG_ID_COMMAND_ACK, [&](const FakeVehicle::Frame &) {
+        if (side < 0)
+            return true;
+        ++side;
+        if (side < kSides) {
+            fake->sendStatusText(6, QString::fromLatin1(kSidePrompts[side]));
+        } else {
+            side = -1;
+            fake->sendStatusText(6, QStringLiteral("Calibration successful"));
+        }
+        return true;
+    });
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("default.debug=true;qml.debug=true;qml.info=true;vantrel.*=true"));
+    m_station.setProcessEnvironment(env);
+    m_station.setProcessChannelMode(QProcess::MergedChannels);
+    m_station.start(QStringLiteral(QUILLMOOR_PATH), QStringList());
+    QVERIFY2(m_station.waitForStarted(5000), qPrintable(m_station.errorString()));
+
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
+    const qulonglong welcome = focusStationWindow(0, 10000);
+    STEP(welcome != 0, "no station window");
+    QVERIFY(key(QStringLiteral("space")));
+
+    // Connect over UDP from the connection page, as an operator does.
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("----- load qml")), 10000).isEmpty(), "the main window was not loaded");
+    const qulonglong window = focusStationWindow(welcome, 10000);
+    STEP(window != 0, "no main window");
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the navigation drawer did not open");
+    QVERIFY(key(QStringLiteral("Down")));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/MyserilPort.qml")), 10000).isEmpty(), "the connection page did not open");
+    QVERIFY(key(QStringLiteral("Up Up Up Down Down")));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QString::number(port)));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/NewFlyView.qml")), 10000).isEmpty(), "the station did not connect");
+    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup e2e)"));
+    fake->streamParameters();
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty(),
+         "the fly view shows nothing of the vehicle");
+    QTest::qWait(1500); // the parameter download settles
+
+    // The menu button sits in the window's top left corner; the setup entry is the drawer's fourth.
+    QVERIFY(click(window, 25, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open again");
+    QVERIFY(key(QStringLiteral("Up Up Up Up Down Down Down Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty(), "the setup page did not open");
+    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
+
+    // Sensors page (the first): Tab to the accelerometer button and press it.
+    QVERIFY(key(QStringLiteral("Tab")));
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("setup_e2e_sensors_idle"));
+    int from = fake->frameCount();
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(fake->waitForFrame([](const FakeVehicle::Frame &f) {
+             return f.msgid == MAVLINK_MSG_ID_COMMAND_LONG
+                    && f.decode<mavlink_command_long_t>().command == MAV_CMD_PREFLIGHT_CALIBRATION;
+         }, 10000, from) >= 0,
+         "the accelerometer calibration was not started from the page");
+
+    // Each side: the vehicle asks, Next has the keyboard, the operator presses it.
+    for (int i = 0; i < kSides; ++i) {
+        QTest::qWait(400);
+        if (i == 3)
+            saveArtifacts(QStringLiteral("setup_e2e_sensors_sides"));
+        from = fake->frameCount();
+        QVERIFY(key(QStringLiteral("space")));
+        STEP(fake->waitForMessage(MAVLINK_MSG_ID_COMMAND_ACK, 5000, from) >= 0,
+             "Next did not answer the vehicle's side prompt");
+    }
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("sensors: accelerometer calibrated")), 10000).isEmpty(),
+         "the page did not report the calibration");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("setup_e2e_sensors_done"));
+    // No reboot now; back to the list of pages, on to the parameter editor.
+    QVERIFY(key(QStringLiteral("Escape")));
+    QTest::qWait(300);
+    const int afterCalibration = fake->frameCount();
+    QVERIFY(key(QStringLiteral("Escape")));
+    QVERIFY(key(QStringLiteral("Down Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
+         "the parameter editor did not open");
+
+    // Search RTL_ALT, choose it, give it a new value.
+    QTest::qWait(300);
+    QVERIFY(type(QStringLiteral("RTL_ALT")));
+    QVERIFY(key(QStringLiteral("Down")));
+    QTest::qWait(200);
+    QVERIFY(key(QStringLiteral("Return")));
+    QTest::qWait(300);
+    QVERIFY(type(QStringLiteral("2500")));
+    saveArtifacts(QStringLiteral("setup_e2e_parameter_dialog"));
+    from = fake->frameCount();
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("UpdateAdvanceParamPoPup: RTL_ALT set to 2500")), 10000).isEmpty(),
+         "the value dialog did not write the parameter");
+    STEP(fake->waitForFrame([](const FakeVehicle::Frame &f) {
+             return f.msgid == MAVLINK_MSG_ID_PARAM_SET
+                    && MavFrames::fixedText(f.decode<mavlink_param_set_t>().param_id, 16) == QLatin1String("RTL_ALT");
+         }, 5000, from) >= 0,
+         "no PARAM_SET of RTL_ALT reached the vehicle");
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle.parameterValue(QStringLiteral("RTL_ALT")), 2500.0, 5000);
+    // Declining the reboot sent none (the parameter write is the barrier).
+    for (int i = afterCalibration; i < fake->frameCount(); ++i) {
+        const FakeVehicle::Frame f = fake->frame(i);
+        STEP(f.msgid != MAVLINK_MSG_ID_COMMAND_LONG
+                 || f.decode<mavlink_command_long_t>().command != MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN,
+             "the vehicle was rebooted although the operator said no");
+    }
+    QTest::qWait(500);
+    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    saveArtifacts(QStringLiteral("setup_e2e_parameters"));
+    QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/setup_e2e_parameters.png")).size() > 0);
+    vehicle.stop();
+}
+
+QTEST_GUILESS_MAIN(TestSetupEndToEnd)
+
+#include "tst_setup_e2e.moc"

@@ -1,0 +1,264 @@
+import QtQuick 2.15
+import QtTest 1.15
+import SerialPortLib 1.0
+import VehicleTypeManagerLib 1.0
+import SettingsHandlerLib 1.0
+import SensorComponentControllerLib 1.0
+import AdvanceSettingLib 1.0
+import "qrc:/"
+
+// The vehicle setup pages against the real link and parameter cache, fed by the fake vehicle over TCP.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+
+    readonly property int cmdPreflightCalibration: 241
+    readonly property int cmdReboot: 246
+
+    Component {
+        id: setupComponent
+        VehicleSetup { anchors.fill: parent }
+    }
+
+    TestCase {
+        id: testCase
+        name: "SetupPages"
+        when: windowShown
+
+        property var setup: null
+
+        function initTestCase() {
+            fakeVehicle.announceCopter()
+            fakeVehicle.addParameters({ "WPNAV_SPEED": 500, "RTL_ALT": 1500, "INS_ACCOFFS_X": 0.0,
+                                        "INS_ACCOFFS_Y": 0.0, "INS_ACCOFFS_Z": 0.0 })
+            var port = fakeVehicle.listenTcp()
+            verify(port > 0, "the fake vehicle listens")
+            fakeVehicle.setHeartbeat(81, 0)
+            fakeVehicle.startHeartbeat(200)
+            MySerialPort.setInterFace(1)
+            MySerialPort.setHostAddr("127.0.0.1")
+            MySerialPort.setHostPort(port)
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return fakeVehicle.hasTcpClient() }, 5000, "the station connects")
+            tryVerify(function() { return VehicleTypeManager.getVehicleType() === "QuadCopter" }, 8000,
+                      "the firmware banner and the parameters tell the vehicle type")
+        }
+
+        function cleanupTestCase() {
+            SettingsHandler.setManualRebootFlag(0)
+            MySerialPort.closeSerialPort(0)
+            fakeVehicle.stop()
+        }
+
+        function init() {
+            fakeVehicle.clearFrames()
+            setup = createTemporaryObject(setupComponent, scene)
+            verify(setup !== null)
+        }
+
+        function show(page) {
+            for (var i = 0; i < setup.entries.length; ++i) {
+                if (setup.entries[i].page === page) {
+                    tryVerify(function() { return setup.entryList.itemAtIndex(i) !== null }, 2000)
+                    mouseClick(setup.entryList.itemAtIndex(i))
+                    compare(setup.currentPage, page)
+                    return setup.currentItem
+                }
+            }
+            fail("no entry for " + page)
+        }
+
+        function rowIndex(editor, name) {
+            for (var i = 0; i < editor.rows.length; ++i) {
+                if (AdvanceSetting.rowFields(editor.rows[i]).name === name)
+                    return i
+            }
+            return -1
+        }
+
+        // ---------------------------------------------------------------- parameter editor
+
+        function test_editor_lists_and_searches() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            tryVerify(function() { return rowIndex(editor, "WPNAV_SPEED") >= 0 }, 3000)
+            var fields = AdvanceSetting.rowFields(editor.rows[rowIndex(editor, "WPNAV_SPEED")])
+            compare(Number(fields.value), fakeVehicle.parameterValue("WPNAV_SPEED"), "the value the vehicle holds")
+            compare(fields.range, "Min 20 - Max 2000")
+            verify(fields.description.length > 0)
+
+            editor.searchField.forceActiveFocus()
+            var typed = "wpnav"
+            for (var i = 0; i < typed.length; ++i)
+                keyClick(typed[i])
+            compare(editor.rows.length, 1, "the search ignores letter case")
+            compare(AdvanceSetting.rowFields(editor.rows[0]).name, "WPNAV_SPEED")
+            editor.searchField.text = "NO_SUCH"
+            compare(editor.rows.length, 0)
+        }
+
+        function test_edit_needs_a_selection() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            mouseClick(editor.editButton)
+            tryCompare(editor.messageBox, "opened", true)
+            compare(editor.messageBox.message, "Please select parameter.")
+            verify(!editor.valueDialog.visible)
+            editor.messageBox.accept()
+        }
+
+        function test_edit_in_range_writes_the_vehicle() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            editor.searchField.text = "WPNAV_SPEED"
+            editor.selectedRow = 0
+            mouseClick(editor.editButton)
+            tryCompare(editor.valueDialog, "opened", true)
+            compare(editor.valueDialog.valueField.text, "500")
+            editor.valueDialog.valueField.text = "750"
+            mouseClick(editor.valueDialog.saveButton)
+            tryCompare(editor.valueDialog, "visible", false)
+            tryVerify(function() { return fakeVehicle.parameterValue("WPNAV_SPEED") === 750 }, 3000)
+            // The list shows the written value once rebuilt.
+            compare(AdvanceSetting.rowFields(editor.rows[rowIndex(editor, "WPNAV_SPEED")]).value, "750")
+        }
+
+        function test_out_of_range_value_asks_first() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            editor.searchField.text = "RTL_ALT"
+            editor.selectedRow = rowIndex(editor, "RTL_ALT")
+            editor.editSelected()
+            tryCompare(editor.valueDialog, "opened", true)
+            var dialog = editor.valueDialog
+            dialog.valueField.text = "100"
+            mouseClick(dialog.saveButton)
+            tryCompare(dialog.rangeQuestion, "opened", true)
+            compare(dialog.rangeQuestion.message,
+                    "<b>RTL_ALT value is out of range.</b><br>Do you want to continue?")
+            // No: nothing is written and the value can be corrected.
+            dialog.rangeQuestion.reject()
+            verify(dialog.visible)
+            dialog.valueField.text = "100"
+            mouseClick(dialog.saveButton)
+            tryCompare(dialog.rangeQuestion, "opened", true)
+            dialog.rangeQuestion.accept()
+            tryCompare(dialog, "visible", false)
+            tryVerify(function() { return fakeVehicle.parameterValue("RTL_ALT") === 100 }, 3000)
+        }
+
+        function test_value_that_is_not_a_number_is_refused() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            editor.searchField.text = "RTL_ALT"
+            editor.selectedRow = 0
+            editor.editSelected()
+            tryCompare(editor.valueDialog, "opened", true)
+            var before = fakeVehicle.parameterValue("RTL_ALT")
+            editor.valueDialog.valueField.text = "high"
+            mouseClick(editor.valueDialog.saveButton)
+            compare(editor.valueDialog.problem, "Type a number.")
+            verify(editor.valueDialog.visible)
+            verify(!editor.valueDialog.rangeQuestion.visible)
+            editor.valueDialog.close()
+            compare(fakeVehicle.parameterValue("RTL_ALT"), before)
+        }
+
+        function test_import_of_a_missing_file_says_why() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            editor.importFile("file:///no/such/dir/params.param")
+            tryCompare(editor.questionBox, "opened", true)
+            compare(editor.questionBox.message, "Do you want to start uploading parameters?")
+            editor.questionBox.accept()
+            tryCompare(editor.messageBox, "opened", true)
+            compare(editor.messageBox.message,
+                    "Parameters were not uploaded. There is no parameter file at /no/such/dir/params.param.")
+            verify(!editor.uploading)
+            editor.messageBox.accept()
+        }
+
+        function test_export_without_folder_says_why() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            // The test's home has no Downloads folder: the page says where it could not save.
+            editor.exportAll()
+            tryCompare(editor.messageBox, "opened", true)
+            var saved = editor.messageBox.message.indexOf("Parameter file is saved at location : ") === 0
+            editor.messageBox.accept()
+            if (!saved) {
+                compare(editor.messageBox.message,
+                        "The parameter file could not be saved in " + AdvanceSetting.getSavedFilePath() + ".")
+                return
+            }
+            fail("a Downloads folder in the test's home")
+        }
+
+        // ---------------------------------------------------------------- sensors
+
+        function test_accelerometer_calibration_through_the_page() {
+            var sensors = show("qrc:/sensors.qml")
+            compare(findChild(sensors, "accelState").text, "Accelerometer calibration required")
+            mouseClick(sensors.accelButton)
+            tryVerify(function() { return fakeVehicle.commandCount(cmdPreflightCalibration) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(cmdPreflightCalibration).param5, 1)
+            verify(!sensors.accelButton.enabled && !sensors.levelButton.enabled, "one calibration at a time")
+            verify(!sensors.nextButton.enabled, "nothing to confirm before the vehicle asks")
+
+            fakeVehicle.sendStatusText(6, "Place vehicle level and press any key.")
+            tryCompare(findChild(sensors, "orientationArea"), "visible", true)
+            verify(findChild(sensors, "sideDown").inProgress)
+            verify(sensors.nextButton.enabled)
+            verify(sensors.statusLog.text.indexOf("Place vehicle level and press Next key.") >= 0)
+            mouseClick(sensors.nextButton)
+            fakeVehicle.sendStatusText(6, "Place vehicle on its LEFT side and press any key.")
+            tryVerify(function() { return findChild(sensors, "sideLeft").inProgress })
+            verify(findChild(sensors, "sideDown").done)
+
+            fakeVehicle.sendStatusText(6, "Calibration successful")
+            tryCompare(sensors.rebootQuestion, "opened", true)
+            verify(sensors.rebootQuestion.message.indexOf("Accelerometer calibration completed.") === 0)
+            verify(sensors.statusLog.text.indexOf("Accels calibrated requires reboot.") >= 0)
+            verify(sensors.accelButton.enabled)
+            verify(!sensors.cancelButton.enabled)
+            sensors.rebootQuestion.reject()
+            compare(fakeVehicle.commandCount(cmdReboot), 0, "no reboot without a yes")
+        }
+
+        function test_failed_accelerometer_calibration_says_so() {
+            var sensors = show("qrc:/sensors.qml")
+            mouseClick(sensors.accelButton)
+            fakeVehicle.sendStatusText(6, "Calibration FAILED")
+            tryCompare(sensors.messageBox, "opened", true)
+            compare(sensors.messageBox.message, "Accelerometer calibration failed.")
+            verify(sensors.statusLog.text.indexOf("Calibration failed") >= 0)
+            verify(sensors.accelButton.enabled)
+            sensors.messageBox.accept()
+        }
+
+        function test_level_horizon_needs_the_accelerometer() {
+            var sensors = show("qrc:/sensors.qml")
+            var before = fakeVehicle.commandCount(cmdPreflightCalibration)
+            mouseClick(sensors.levelButton)
+            tryCompare(sensors.messageBox, "opened", true)
+            compare(sensors.messageBox.message, "Accelerometer must be calibrated prior to Level Horizon.")
+            sensors.messageBox.accept()
+            compare(fakeVehicle.commandCount(cmdPreflightCalibration), before)
+        }
+
+        function test_pressure_calibration_and_cancel() {
+            var sensors = show("qrc:/sensors.qml")
+            mouseClick(sensors.pressureButton)
+            tryVerify(function() { return fakeVehicle.commandCount(cmdPreflightCalibration) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(cmdPreflightCalibration).param3, 1)
+            verify(sensors.cancelButton.enabled)
+            fakeVehicle.sendStatusText(6, "Barometer calibration complete")
+            tryCompare(sensors.messageBox, "opened", true)
+            compare(sensors.messageBox.message, "Pressure calibration completed.")
+            sensors.messageBox.accept()
+            verify(sensors.pressureButton.enabled, "the page is free again")
+
+            // A cancel gives the buttons back at once and stops the vehicle's calibration.
+            mouseClick(sensors.accelButton)
+            tryVerify(function() { return fakeVehicle.commandCount(cmdPreflightCalibration) === 2 }, 3000)
+            mouseClick(sensors.cancelButton)
+            tryVerify(function() { return fakeVehicle.commandCount(cmdPreflightCalibration) === 3 }, 3000)
+            compare(fakeVehicle.lastCommand(cmdPreflightCalibration).param5, 0)
+            verify(sensors.accelButton.enabled)
+        }
+    }
+}
