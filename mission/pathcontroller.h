@@ -2,6 +2,7 @@
 #define PATHCONTROLLER_H
 
 #include "fence/geofencedata.h"
+#include "mission/waypointdata.h"
 
 #include <QGeoCoordinate>
 #include <QGeoPath>
@@ -93,13 +94,19 @@ public:
     int obstacleRingCount() const { return m_obstacleRingCount; }
     QList<ObstacleCircleRecord> obstacleCircles() const { return m_obstacleCircles; }
 
-    // ---- generated patterns (pathcontroller_patterns.cpp) ----
+    // ---- generated patterns and opened plans (pathcontroller_patterns.cpp) ----
     Q_INVOKABLE void drawSurveyPatternWaypoints();
     Q_INVOKABLE void drawSurveyPatternGeofence();
     Q_INVOKABLE void drawOuterFenceRectangle();
     Q_INVOKABLE void drawOuterFencePolygon();
     Q_INVOKABLE void drawOuterFencePolygonWaypoints();
     Q_INVOKABLE void addDGCAGeoCoordinates();
+    Q_INVOKABLE void addDownloadedPath();
+    Q_INVOKABLE void addOpenPath();
+    Q_INVOKABLE void openCorridorPath();
+    Q_INVOKABLE void openGeofencePath();
+    Q_INVOKABLE void openGeofencePathToEdit();
+    Q_INVOKABLE void openObsFencePathToEdit();
     QList<GeofenceData> outerFenceRectangleList() const { return m_outerFenceRectangleList; }
     QList<GeofenceData> crossGridRectangleList() const { return m_crossGridRectangleList; }
     QList<GeofenceData> surveyFenceWaypointsList() const { return m_surveyFenceWaypointsList; }
@@ -153,6 +160,10 @@ private:
     QList<GeofenceData> m_crossGridRectangleList;
     QList<GeofenceData> m_surveyFenceWaypointsList;
     QList<QGeoCoordinate> m_dgcaFenceCoordinates;
+    // Working copies of what an opened plan or a download holds.
+    QList<WaypointData> m_missionRowCopy;
+    QList<GeofenceData> m_fenceRowCopy;
+    QList<GeofenceData> m_obstacleFenceRowCopy;
 };
 
 #endif // PATHCONTROLLER_H

@@ -1,13 +1,16 @@
-// Map drawing of what the survey generator produced: the pattern as mission path and rows, its
-// fence, the outer and cross-grid squares as point records, the offset fence and the read-only
-// fence of the plan.
+// Map drawing of what the survey generator produced (the pattern as mission path and rows, its
+// fence, the outer and cross-grid squares as point records, the offset fence, the read-only fence
+// of the plan) and of the plan files just opened.
 
 #include "mission/pathcontroller.h"
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/filemissionopen.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -135,4 +138,103 @@ void PathController::addDGCAGeoCoordinates()
         m_geopathDGCA.setPath(drawn);
         emit dgcaGeopathChanged();
     }
+}
+
+// ---- opened plans ----
+
+namespace {
+QGeoCoordinate rowCoordinate(const QString &latitude, const QString &longitude)
+{
+    return MissionHelper::coordinate({latitude.toDouble(), longitude.toDouble()});
+}
+} // namespace
+
+void PathController::addDownloadedPath()
+{
+    // The link keeps no list of downloaded rows: a download reaches the path item by item from
+    // the receive dispatcher. The copy stays empty and nothing is appended.
+    m_missionRowCopy.clear();
+}
+
+void PathController::addOpenPath()
+{
+    m_missionRowCopy.clear();
+    m_geopath = QGeoPath();
+    m_missionRowCopy = FileMissionOpen::getInstance()->m_missionItems;
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    QList<QGeoCoordinate> surveyPoints;
+    GenerateCircularMission *circle = GenerateCircularMission::getInstance();
+    circle->clearRing();
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    for (int i = 0; i < m_missionRowCopy.size(); ++i) {
+        const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i).getLatitude(), m_missionRowCopy.at(i).getLongitude());
+        addGeoCoordinates(c);
+        if (planType == 1 || planType == 2)
+            surveyPoints.insert(i, c);
+        else if (planType == 6)
+            circle->insertRingPoint(i, c);
+    }
+    creator->setSurveyWaypointList(surveyPoints);
+}
+
+void PathController::openCorridorPath()
+{
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    corridor->setCorridorAreaSurveyPlan({});
+    if (SettingsHandler::getInstance()->getMissionPlanType() != 5)
+        return;
+    QList<QGeoCoordinate> lanes;
+    const QList<WaypointData> rows = FileMissionOpen::getInstance()->m_corridorItems;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QGeoCoordinate c = rowCoordinate(rows.at(i).getLatitude(), rows.at(i).getLongitude());
+        addCooridorPathCoordinates(c);
+        lanes.insert(i, c);
+    }
+    corridor->setCorridorAreaSurveyPlan(lanes);
+    MainWindowGlobalContext::getInstance()->m_missionDirection.calcMidCoordinates(lanes);
+}
+
+void PathController::openGeofencePath()
+{
+    m_fenceRowCopy.clear();
+    clearGeofenceGeoPath();
+    clearDGCAPath();
+    m_fenceRowCopy = FileMissionOpen::getInstance()->m_geofenceVertices;
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    QList<QGeoCoordinate> ring;
+    QList<QGeoCoordinate> drawn;
+    // Every stored vertex, the ring-closing copy included.
+    for (const GeofenceData &row : qAsConst(m_fenceRowCopy)) {
+        const QGeoCoordinate c = rowCoordinate(row.getLatitude(), row.getLongitude());
+        drawn.append(c);
+        m_geopathDGCA.setPath(drawn);
+        emit dgcaGeopathChanged();
+        ring.append(c);
+    }
+    controller->setOffsetPolygonList(ring);
+}
+
+void PathController::openGeofencePathToEdit()
+{
+    m_fenceRowCopy.clear();
+    clearGeofenceGeoPath();
+    clearDGCAPath();
+    m_fenceRowCopy = FileMissionOpen::getInstance()->m_geofenceVertices;
+    if (m_fenceRowCopy.size() < 2)
+        return;
+    // The file repeats the first vertex at the end; the ring closes itself again.
+    for (int i = 0; i + 1 < m_fenceRowCopy.size(); ++i)
+        addGeofenceCoordinates(rowCoordinate(m_fenceRowCopy.at(i).getLatitude(), m_fenceRowCopy.at(i).getLongitude()));
+}
+
+void PathController::openObsFencePathToEdit()
+{
+    m_obstacleFenceRowCopy.clear();
+    clearObstaclePolygonGeoPath();
+    m_obstacleFenceRowCopy = FileMissionOpen::getInstance()->m_obsGeofenceVertices;
+    if (m_obstacleFenceRowCopy.size() < 2)
+        return;
+    for (int i = 0; i + 1 < m_obstacleFenceRowCopy.size(); ++i)
+        addObstacleCoordinate(
+            rowCoordinate(m_obstacleFenceRowCopy.at(i).getLatitude(), m_obstacleFenceRowCopy.at(i).getLongitude()));
 }

@@ -4,6 +4,7 @@
 #include "app/settingshandler.h"
 #include "base/planarcentroid.h"
 #include "setup/sprayingconfiguration.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 #include "survey/surveypatterncreator.h"
@@ -151,6 +152,20 @@ void SurveyPatternController::GetPolygonWithOffset(QList<QGeoCoordinate> offsetA
             moved = SurveyGeo::destination(p, 20.0, SurveyGeo::bearing(p, m));
         }
         m_offsetPolygonList.append(moved);
+    }
+    m_offsetPolygonList.append(m_offsetPolygonList.first());
+}
+
+void SurveyPatternController::GetCorridorPolygonWithOffset(QList<QGeoCoordinate> offsetAddedList)
+{
+    m_offsetPolygonList.clear();
+    if (offsetAddedList.isEmpty())
+        return;
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    for (int i = 0; i < offsetAddedList.size(); ++i) {
+        const QGeoCoordinate &p = offsetAddedList.at(i);
+        const double x = corridor->addOffsetIntoCorridorAreaWidthToCalculateCoord(i, 30.0);
+        m_offsetPolygonList.append(SurveyGeo::destination(p, x, SurveyGeo::bearing(m_centroid, p)));
     }
     m_offsetPolygonList.append(m_offsetPolygonList.first());
 }

@@ -16,6 +16,7 @@ public:
     Q_INVOKABLE void createSurveyPattern(int turnAroundAngle, double turnAroundDist, int index, int turnSign,
                                          int startPt);
     Q_INVOKABLE void GetPolygonWithOffset(QList<QGeoCoordinate> offsetAddedList);
+    Q_INVOKABLE void GetCorridorPolygonWithOffset(QList<QGeoCoordinate> offsetAddedList);
     Q_INVOKABLE QGeoCoordinate calcCentroidOfSurveyPolygon();
     Q_INVOKABLE QGeoCoordinate getCentroidOfSurveyPolygon();
     Q_INVOKABLE void calcMidpointsOfSurveyPolylines();

@@ -24,6 +24,7 @@ private slots:
     void noCentroidWithoutAField();
     void offsetOfARectangle();
     void offsetOfAnLShapedField();
+    void corridorOffset();
     void midpointHandles();
     void headingLock();
     void optimiseSprayingLines_data();
@@ -126,6 +127,25 @@ void TestSurveyPatternController::offsetOfAnLShapedField()
     QVERIFY(distance(reflex, offset(o, 75, 75)) < distance(field.at(3), offset(o, 75, 75)));
     for (int i : {0, 1, 2, 4, 5})
         QVERIFY(!SurveyPatternCreator::getInstance()->checkWaypointsPresentInPolygon(ring.at(i)));
+}
+
+void TestSurveyPatternController::corridorOffset()
+{
+    const QGeoCoordinate centre(12.97, 77.59);
+    SettingsHandler::getInstance()->setMissionPlanType(5);
+    const QList<QGeoCoordinate> field = SurveyFixture::rectangle(centre, 100, 100);
+    SurveyFixture::setFence(field);
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    const QGeoCoordinate c = controller->calcCentroidOfSurveyPolygon();
+    controller->GetCorridorPolygonWithOffset(field);
+    const QList<QGeoCoordinate> ring = controller->offsetPolygonList();
+    QCOMPARE(ring.size(), 5);
+    QCOMPARE(ring.last(), ring.first());
+    // Without corridor turns every point moves half the 30 m width away from the centroid.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(qAbs(distance(c, ring.at(i)) - distance(c, field.at(i)) - 15) < 0.01);
+    controller->GetCorridorPolygonWithOffset({});
+    QVERIFY(controller->offsetPolygonList().isEmpty());
 }
 
 void TestSurveyPatternController::midpointHandles()
