@@ -469,6 +469,7 @@ void MySerialPort::openSerialPort()
 
     m_lastOpenError.clear();
     if (openLink(QIODevice::ReadWrite)) {
+        m_heartbeatSinceOpen = false;
         saveLinkSettings();
         m_linkStatusText = QStringLiteral(" Connected ");
         serialPortIsOpenFlag = true;

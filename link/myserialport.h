@@ -96,7 +96,7 @@ public:
     // The transport carries bytes: for TCP the connection is made, not only being attempted.
     bool isTransportConnected();
     // A vehicle HEARTBEAT arrived since the link was opened and no loss was declared since.
-    bool hasVehicleHeartbeat() const { return m_heartbeatSeen; }
+    bool hasVehicleHeartbeat() const { return m_heartbeatSeen && m_heartbeatSinceOpen; }
 
     // Whether the selected transport itself is open (device open, UDP bound, Bluetooth connected).
     bool isLinkOpen();
@@ -395,6 +395,8 @@ private:
     QJsonArray m_waypointArray;
 
     bool m_heartbeatSeen = false;
+    // A vehicle HEARTBEAT arrived since the last successful open (m_heartbeatSeen outlives a close).
+    bool m_heartbeatSinceOpen = false;
     bool &m_deviceConnectedFlag = m_heartbeatSeen;
     int m_commLossFlag = 0;
     int &m_serialPortConnectFlag = m_commLossFlag;

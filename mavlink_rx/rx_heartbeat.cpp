@@ -38,6 +38,7 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
 
     serialPortIsOpenFlag = true;
     m_heartbeatSeen = true;
+    m_heartbeatSinceOpen = true;
 
     if (!m_uiUpdater)
         m_uiUpdater = UIUpdater::getInstance();

@@ -1,7 +1,9 @@
 // The connection page's rules and its link state against the fake vehicle over TCP.
 
 #include "app/connectionpresenter.h"
+#include "app/flyviewpresenter.h"
 #include "fakevehicle.h"
+#include "telemetryscript.h"
 #include "link/myserialport.h"
 
 #include <QSignalSpy>
@@ -21,6 +23,7 @@ private slots:
     void refusedTcpStaysWithTheReason();
     void tcpConnectsOnceTheConnectionIsMade();
     void disconnectEndsReconnecting();
+    void udpWaitsForTheVehicle();
 };
 
 void TestConnectionPresenter::cleanup()
@@ -148,6 +151,36 @@ void TestConnectionPresenter::disconnectEndsReconnecting()
     presenter.openTcp(QStringLiteral("127.0.0.1"), QString::number(vehicle.tcpPort()));
     QVERIFY(connected.wait(5000));
     QTRY_COMPARE(vehicle.tcpConnectionCount(), connections + 1);
+    vehicle.stop();
+}
+
+// A UDP open is immediate, the vehicle comes later: until its first HEARTBEAT the fly view waits
+// and offers nothing.
+void TestConnectionPresenter::udpWaitsForTheVehicle()
+{
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    ConnectionPresenter page;
+    QSignalSpy connected(&page, &ConnectionPresenter::connected);
+    page.openUdp(QString::number(port));
+    QCOMPARE(connected.count(), 1);
+    FlyViewPresenter view;
+    view.refresh();
+    QVERIFY(view.linkOpen());
+    QVERIFY(view.waitingForVehicle());
+    QVERIFY(!view.canArm());
+    QVERIFY(!view.canTakeOff());
+    QVERIFY(!view.canChangeMode());
+    QCOMPARE(view.armedText(), QString());
+    QCOMPARE(view.batteryVoltageText(), QStringLiteral("NA"));
+
+    TelemetryScript vehicle;
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(81, 0);
+    vehicle.startHeartbeat(200);
+    QTRY_VERIFY((view.refresh(), !view.waitingForVehicle()));
+    QVERIFY(view.canArm());
+    QCOMPARE(view.armedText(), QStringLiteral("DISARMED"));
     vehicle.stop();
 }
 

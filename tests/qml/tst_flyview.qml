@@ -294,6 +294,22 @@ Item {
             tryVerify(function() { return fakeVehicle.commandCount(400) === 1 }, 3000)
         }
 
+        // Disarming in flight drops the vehicle: the question comes first, and says so.
+        function test_disarming_asks_first() {
+            vehicleState(armedBase, modeLoiter)
+            fakeVehicle.sendGlobalPosition(47.39, 8.54, 15.0, 0)
+            tryCompare(view, "airborne", true)
+            mouseClick(findChild(view, "disarmButton"))
+            tryCompare(view.disarmDialog, "opened", true)
+            verify(view.disarmDialog.message.indexOf("flying") >= 0, view.disarmDialog.message)
+            commandBarrier()
+            compare(fakeVehicle.commandCount(400), 0, "nothing is sent before the answer")
+            clickYes(view.disarmDialog)
+            tryVerify(function() { return fakeVehicle.commandCount(400) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(400).param1, 0)
+            tryCompare(view, "feedbackText", "Arm/Disarm succesful")
+        }
+
         function test_arm_confirmation_sends_arm_command() {
             view.requestArm()
             clickYes(view.armDialog)

@@ -1,5 +1,7 @@
 #include "mavframes.h"
 
+#include "link/mavlinksend.h"
+
 #include <algorithm>
 
 namespace MavFrames {
@@ -184,25 +186,8 @@ QByteArray commandAck(uint16_t command, uint8_t result, const Options& opt)
 QByteArray commandLong(uint16_t command, std::initializer_list<float> params, uint8_t targetSystem,
                        uint8_t targetComponent, const Options& opt)
 {
-    mavlink_command_long_t cl;
-    std::memset(&cl, 0, sizeof cl);
-    float p[7] = {0, 0, 0, 0, 0, 0, 0};
-    int i = 0;
-    for (float v : params) {
-        if (i < 7)
-            p[i++] = v;
-    }
-    cl.param1 = p[0];
-    cl.param2 = p[1];
-    cl.param3 = p[2];
-    cl.param4 = p[3];
-    cl.param5 = p[4];
-    cl.param6 = p[5];
-    cl.param7 = p[6];
-    cl.command = command;
-    cl.target_system = targetSystem;
-    cl.target_component = targetComponent;
-    return frame(MAVLINK_MSG_ID_COMMAND_LONG, cl, opt);
+    // The station's own builder: the fake sends what the station would.
+    return frame(MAVLINK_MSG_ID_COMMAND_LONG, mavlinkCommandLong(command, params, 0, targetSystem, targetComponent), opt);
 }
 
 void Parser::reset()
