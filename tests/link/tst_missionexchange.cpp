@@ -13,7 +13,9 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "messagecapture.h"
+#include "mission/selectplanbackend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,6 +85,8 @@ private slots:
     void strayRequestsAndItems();
     void continuationFromCommand4();
     void resumeFileIsValidatedOnRead();
+    void brokenOffFlightIsKeptForResuming_data();
+    void brokenOffFlightIsKeptForResuming();
 
 private:
     QList<WaypointData> threeRows() const;
@@ -485,6 +489,65 @@ void TestMissionExchange::resumeFileIsValidatedOnRead()
     QCOMPARE(list.at(1).getParam5(), 12.25);
     QCOMPARE(list.at(0).getParam2(), 0.0); // missing key
     m_adapter->setMissionResumeStatus(false);
+}
+
+void TestMissionExchange::brokenOffFlightIsKeptForResuming_data()
+{
+    QTest::addColumn<int>("customMode"); // copter numbering
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("RTL, survey") << 6 << 1 << "planA" << true;
+    QTest::newRow("LAND, spraying") << 9 << 2 << "planA" << true;
+    QTest::newRow("LOITER, corridor") << 5 << 5 << "planA" << true;
+    QTest::newRow("AUTO, survey") << 3 << 1 << "planA" << false;
+    QTest::newRow("RTL, waypoints") << 6 << 0 << "planA" << false;
+    QTest::newRow("RTL, survey, no plan open") << 6 << 1 << "" << false;
+}
+
+void TestMissionExchange::brokenOffFlightIsKeptForResuming()
+{
+    QFETCH(int, customMode);
+    QFETCH(int, planType);
+    QFETCH(QString, plan);
+    QFETCH(bool, kept);
+    SettingsHandler::getInstance()->setMissionPlanType(planType);
+    QVERIFY(QDir().mkpath(QStringLiteral("planA")));
+    QFile::remove(QStringLiteral("planA/ResumeMission.json"));
+    QFile::remove(QStringLiteral("/ResumeMission.json"));
+    SelectPlanBackend::getInstance()->setPlanName(plan);
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    list.clearDataMarkers();
+    QList<WaypointData> rows;
+    const QString speed = QString::number(m_planSpeed, 'g', 17);
+    for (int i = 0; i < 4; ++i) {
+        rows << row(10 + i * 0.01, 20, 30, speed);
+        list.addAsset(QGeoCoordinate(10 + i * 0.01, 20), "30", speed, {}, {}, {}, {}, {}, {}, {});
+    }
+    m_adapter->writeMissionCount(rows);
+    m_adapter->setLatestCommandCount(QStringLiteral("#2"));
+    m_adapter->setPlanResumeFlag(0);
+    UIUpdater::getInstance()->setHeartbeatValues(2, 3, 81, customMode, 3, 3);
+
+    m_adapter->checkCurrentFlightModeToResumePlan();
+    const bool acted = kept || plan.isEmpty();
+    QCOMPARE(m_adapter->getPlanResumeFlag(), acted ? 1 : 0);
+    QCOMPARE(QFile::exists(QStringLiteral("planA/ResumeMission.json")), kept);
+    QVERIFY(!QFile::exists(QStringLiteral("/ResumeMission.json")));
+    if (kept) {
+        QCOMPARE(m_adapter->getResumeMissionRTLCommand(), QStringLiteral("RTL"));
+        QVERIFY(m_adapter->getPlanContinuationStatus());
+        m_adapter->readResumeWaypoint(QStringLiteral("planA/ResumeMission.json"));
+        QCOMPARE(m_adapter->getResumeCoord().latitude(), m_adapter->missionList().at(1).getParam5());
+        // Once per flight: a second check does nothing more.
+        QFile::remove(QStringLiteral("planA/ResumeMission.json"));
+        m_adapter->checkCurrentFlightModeToResumePlan();
+        QVERIFY(!QFile::exists(QStringLiteral("planA/ResumeMission.json")));
+    }
+    m_adapter->setPlanResumeFlag(0);
+    m_adapter->setPlanContinuationStatus(false);
+    SelectPlanBackend::getInstance()->setPlanName(QString());
+    SettingsHandler::getInstance()->setMissionPlanType(0);
 }
 
 QTEST_GUILESS_MAIN(TestMissionExchange)

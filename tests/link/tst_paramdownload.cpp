@@ -235,6 +235,8 @@ void TestParamDownload::readWindowAndPacing()
     ParameterDownload download;
     ParameterDownload::Timing timing;
     timing.quietMs = 100;
+    // Long enough that no read times out while the window is looked at, on a loaded machine too.
+    timing.minReadTimeoutMs = 1500;
     download.setTiming(timing);
     QList<int> asked;
     QList<qint64> at;
@@ -280,7 +282,7 @@ void TestParamDownload::readWindowAndPacing()
     QVERIFY(!asked.contains(41));
 
     // Unanswered reads are asked again after their time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(asked.count(asked.at(1)) == 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.count(asked.at(1)) == 2, 8000);
     QCOMPARE(lists.count(), 0);
 
     // Everything answered completes it exactly once.
