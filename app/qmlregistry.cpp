@@ -10,6 +10,7 @@
 #include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/netconnectivity.h"
+#include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -37,9 +38,9 @@
 #include "logs/flightstatestics.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/missionstatistics.h"
 #include "mission/dragandupdateplan.h"
 #include "mission/pathcontroller.h"
-#include "mission/missionstatistics.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
@@ -230,6 +231,7 @@ void registerTypes()
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
+    qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
 }
 
 #undef SINGLETON

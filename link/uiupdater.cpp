@@ -4,6 +4,7 @@
 #include "app/localstrings.h"
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
+#include "mission/missionstatistics.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
 
@@ -17,9 +18,10 @@ constexpr double RadToDeg = 57.29577951308232;
 
 UIUpdater::UIUpdater(QObject *parent) : QObject(parent)
 {
+    // The home of the plan being flown, as its statistics hold it.
     m_planHomeSource = [] {
-        SettingsHandler *settings = SettingsHandler::getInstance();
-        return QGeoCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude());
+        MissionStatistics *statistics = MissionStatistics::getInstance();
+        return QGeoCoordinate(statistics->getMissionHomeLatitude(), statistics->getMissionHomeLongitude());
     };
 }
 

@@ -57,8 +57,8 @@ public:
     // The eighteen channel values of the last RC_CHANNELS, for callers outside QML.
     const uint16_t *getRCPWMChanDataToUpdater() const { return m_rcChannelsPWM; }
 
-    // Where the plan's home comes from for the heading to home; tests and the plan statistics
-    // replace it. The default reads the home held by the settings object.
+    // Where the plan's home comes from for the heading to home; tests replace it. The default
+    // reads the home that the plan statistics hold.
     using HomeSource = std::function<QGeoCoordinate()>;
     void setPlanHomeSource(HomeSource source);
 

@@ -78,6 +78,7 @@ void GenerateCircularMission::generateCircularPlan(bool circularDirection, doubl
     }
     m_radius = circleRadius;
     m_startAngle = circleAngle;
+    m_clockwise = circularDirection;
     const int count = calcCircularCoordCount(circleRadius);
     calcCircularPlanHeading(count);
     m_firstPointHeading = circleAngle;

@@ -51,6 +51,8 @@ public:
     void setCircularMissionTime(const QString &time) { m_planTime = time; }
 
     double getHeadingStep() const { return m_headingStep; }
+    // The direction of the last generation: true clockwise.
+    bool getCircularDirection() const { return m_clockwise; }
     double getStartAngle() const { return m_startAngle; }
     void setStartAngle(double angle) { m_startAngle = angle; }
     void setDefaultCenterCoordOfCircle(const QGeoCoordinate &coord) { m_defaultCentre = coord; }
@@ -78,6 +80,7 @@ private:
     double m_defaultFirstPointHeading = 0;
     double m_editFlag = 0;
     double m_startAngle = 0;
+    bool m_clockwise = true;
     QGeoCoordinate m_defaultCentre;
     double m_planDistance = 0;
     QString m_planTime;

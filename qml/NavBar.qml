@@ -16,7 +16,8 @@ Item {
         { textId: "navbarHomeTitle", page: "" },
         { textId: "navbarSerialPortTitle", page: "qrc:/MyserilPort.qml" },
         { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" },
-        { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" }
+        { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
+        { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

@@ -15,6 +15,8 @@ FocusScope {
     // One entry per setup page: its title and its document.
     property var entries: [
         { title: qsTr("Sensors"), page: "qrc:/sensors.qml" },
+        { title: qsTr("Airframe"), page: "qrc:/AirframeSetup.qml" },
+        { title: qsTr("Arming Checks"), page: "qrc:/armingChecks.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
     ]
     readonly property alias entryList: entryList
@@ -40,6 +42,8 @@ FocusScope {
                 return
             }
             item.anchors.fill = pageArea
+            if (item.pageRequested)
+                item.pageRequested.connect(root.pageRequested)
             d.pages[url] = item
         }
         if (d.currentItem && d.currentItem !== item)

@@ -10,6 +10,20 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace {
+
+// The page connects to a listening, beating vehicle; true once it says the link is up.
+bool connectOverTcp(FakeVehicle &vehicle, ConnectionPresenter &presenter, QSignalSpy &connected)
+{
+    if (!vehicle.listenTcp())
+        return false;
+    vehicle.startHeartbeat(200);
+    presenter.openTcp(QStringLiteral("127.0.0.1"), QString::number(vehicle.tcpPort()));
+    return connected.wait(5000);
+}
+
+} // namespace
+
 class TestConnectionPresenter : public QObject
 {
     Q_OBJECT
@@ -107,12 +121,9 @@ void TestConnectionPresenter::refusedTcpStaysWithTheReason()
 void TestConnectionPresenter::tcpConnectsOnceTheConnectionIsMade()
 {
     FakeVehicle vehicle;
-    QVERIFY(vehicle.listenTcp());
-    vehicle.startHeartbeat(200);
     ConnectionPresenter presenter;
     QSignalSpy connected(&presenter, &ConnectionPresenter::connected);
-    presenter.openTcp(QStringLiteral("127.0.0.1"), QString::number(vehicle.tcpPort()));
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connectOverTcp(vehicle, presenter, connected));
     QVERIFY(MySerialPort::getInstance()->isTransportConnected());
     presenter.refresh();
     QVERIFY(presenter.linkOpen());
@@ -125,12 +136,9 @@ void TestConnectionPresenter::tcpConnectsOnceTheConnectionIsMade()
 void TestConnectionPresenter::disconnectEndsReconnecting()
 {
     FakeVehicle vehicle;
-    QVERIFY(vehicle.listenTcp());
-    vehicle.startHeartbeat(200);
     ConnectionPresenter presenter;
     QSignalSpy connected(&presenter, &ConnectionPresenter::connected);
-    presenter.openTcp(QStringLiteral("127.0.0.1"), QString::number(vehicle.tcpPort()));
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connectOverTcp(vehicle, presenter, connected));
     MySerialPort *link = MySerialPort::getInstance();
     QTRY_VERIFY(link->hasVehicleHeartbeat());
     vehicle.stopHeartbeat();

@@ -85,8 +85,11 @@ void TestLocalStrings::shippedTableHoldsEveryId()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject table =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("StringData")).toObject();
-    // The fly view appended eight GPS fix texts after the original ids, the vehicle setup its drawer title.
-    QCOMPARE(table.size(), 1132 + 8 + 1);
+    // The fly view appended eight GPS fix texts after the original ids; the plan view and the
+    // vehicle setup their drawer titles.
+    QCOMPARE(table.size(), 1132 + 8 + 2);
+    QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("navbarPlanViewTitle")),
+             QStringLiteral("Plan View"));
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("navbarVehicleSetupTitle")),
              QStringLiteral("Vehicle Setup"));
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("fixRtkFixed")),

@@ -328,7 +328,6 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
          "the view does not notice the vehicle is back");
 
     // From the fly view back to the connection page through the drawer; nothing else is shown.
-    const int before = m_output.size();
     QVERIFY(click(22, 22)); // the menu button
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open from the fly view");
     QVERIFY(key(QStringLiteral("Up Up Up Down Return")));
@@ -336,8 +335,8 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
          "the connection page did not open from the fly view");
     QTest::qWait(1000);
     saveArtifacts(QStringLiteral("flyview_e2e_back_to_connection"));
-    const QString after = QString::fromLocal8Bit(m_output.mid(before));
-    STEP(!after.contains(QStringLiteral("NavBar: showing home")), "the drawer went home unasked");
+    // Neither Connect nor the drawer ever went home on their own in this run.
+    STEP(!stationOutput().contains(QStringLiteral("NavBar: showing home")), "the station went home unasked");
     STEP(m_station.state() == QProcess::Running, "the station stopped");
 
     vehicle.stop();

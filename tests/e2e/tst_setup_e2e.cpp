@@ -229,7 +229,9 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     vehicle.announceCopter();
     // A vehicle whose accelerometer was never calibrated.
     vehicle.addParameters({{QStringLiteral("RTL_ALT"), 1500}, {QStringLiteral("INS_ACCOFFS_X"), 0},
-                           {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0}});
+                           {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},
+                           {QStringLiteral("ARMING_CHECK"), 1}, {QStringLiteral("FRAME_CLASS"), 1},
+                           {QStringLiteral("FRAME_TYPE"), 1}});
 
     // The vehicle's side of the calibration: each Next (a COMMAND_ACK) brings the next side, the
     // last one the outcome.
@@ -333,7 +335,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QTest::qWait(300);
     const int afterCalibration = fake->frameCount();
     QVERIFY(key(QStringLiteral("Escape")));
-    QVERIFY(key(QStringLiteral("Down Return")));
+    QVERIFY(key(QStringLiteral("Down Down Down Return")));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
          "the parameter editor did not open");
 
@@ -367,6 +369,19 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     STEP(m_station.state() == QProcess::Running, "the station stopped");
     saveArtifacts(QStringLiteral("setup_e2e_parameters"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/setup_e2e_parameters.png")).size() > 0);
+
+    // The other setup pages show what the vehicle holds; each is kept as a picture.
+    const struct { const char *keys; const char *page; const char *shot; } pages[] = {
+        {"Escape Up Return", "armingChecks.qml", "setup_e2e_arming"},
+        {"Escape Up Return", "AirframeSetup.qml", "setup_e2e_airframe"},
+    };
+    for (const auto &p : pages) {
+        QVERIFY(key(QString::fromLatin1(p.keys)));
+        STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/") + QString::fromLatin1(p.page)), 10000).isEmpty(),
+             "a setup page did not open from the list");
+        QTest::qWait(400);
+        saveArtifacts(QString::fromLatin1(p.shot));
+    }
     vehicle.stop();
 }
 

@@ -31,7 +31,8 @@ Item {
         function initTestCase() {
             fakeVehicle.announceCopter()
             fakeVehicle.addParameters({ "WPNAV_SPEED": 500, "RTL_ALT": 1500, "INS_ACCOFFS_X": 0.0,
-                                        "INS_ACCOFFS_Y": 0.0, "INS_ACCOFFS_Z": 0.0 })
+                                        "INS_ACCOFFS_Y": 0.0, "INS_ACCOFFS_Z": 0.0, "ARMING_CHECK": 4101,
+                                        "FRAME_CLASS": 1, "FRAME_TYPE": 1 })
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -186,6 +187,65 @@ Item {
                 return
             }
             fail("a Downloads folder in the test's home")
+        }
+
+        // ---------------------------------------------------------------- arming checks, airframe
+
+        function test_arming_checks_show_and_write_the_mask() {
+            var page = show("qrc:/armingChecks.qml")
+            // The vehicle's 4101: All, Compass and GPS Configuration.
+            var on = []
+            for (var i = 0; i < 13; ++i)
+                if (page.switches.itemAt(i).checked)
+                    on.push(page.labels[i])
+            compare(on, ["All", "Compass", "GPS Configuration"])
+            // The operator adds the barometer and drops the compass.
+            mouseClick(page.switches.itemAt(1))
+            mouseClick(page.switches.itemAt(2))
+            mouseClick(page.updateButton)
+            tryVerify(function() { return fakeVehicle.parameterValue("ARMING_CHECK") === 4096 + 2 + 1 }, 3000)
+            tryCompare(page.messageBox, "opened", true)
+            page.messageBox.accept()
+            // Back to the vehicle's own mask for the other tests.
+            page.reload()
+            mouseClick(page.switches.itemAt(1))
+            mouseClick(page.switches.itemAt(2))
+            mouseClick(page.updateButton)
+            tryVerify(function() { return fakeVehicle.parameterValue("ARMING_CHECK") === 4101 }, 3000)
+            page.messageBox.accept()
+        }
+
+        function test_airframe_shows_and_writes_codes() {
+            var page = show("qrc:/AirframeSetup.qml")
+            tryVerify(function() { return fakeVehicle.parameterValue("FRAME_CLASS") >= 0 })
+            compare(page.classBox.currentIndex, fakeVehicle.parameterValue("FRAME_CLASS"))
+            // HeliQuad is the list's last entry and the vehicle's code 13; Y6B is code 10.
+            page.classBox.currentIndex = page.classBox.count - 1
+            page.typeBox.currentIndex = page.typeBox.count - 1
+            mouseClick(page.updateButton)
+            tryVerify(function() { return fakeVehicle.parameterValue("FRAME_CLASS") === 13
+                                          && fakeVehicle.parameterValue("FRAME_TYPE") === 10 }, 3000)
+            tryCompare(page.messageBox, "opened", true)
+            page.messageBox.accept()
+            page.classBox.currentIndex = 1
+            page.typeBox.currentIndex = 1
+            mouseClick(page.updateButton)
+            tryVerify(function() { return fakeVehicle.parameterValue("FRAME_CLASS") === 1 }, 3000)
+            page.messageBox.accept()
+        }
+
+        function test_write_without_link_offers_the_connection_page() {
+            var page = show("qrc:/armingChecks.qml")
+            var requested = []
+            setup.pageRequested.connect(function(url) { requested.push(url) })
+            MySerialPort.closeSerialPort(0)
+            mouseClick(page.updateButton)
+            tryCompare(page.connectQuestion, "opened", true)
+            compare(page.connectQuestion.message, "Device is not connected! Do you want to connect the device?")
+            page.connectQuestion.accept()
+            compare(requested, ["qrc:/MyserilPort.qml"])
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
         }
 
         // ---------------------------------------------------------------- sensors

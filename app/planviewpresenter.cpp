@@ -1,0 +1,584 @@
+#include "app/planviewpresenter.h"
+
+#include "app/flyviewpresenter.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "mission/missionhelper.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+#include <cmath>
+
+namespace {
+
+constexpr int kPlanWaypoints = 0;
+
+// The one rule of a usable position: finite, in range, and not the 0/0 of an unset position.
+bool validCoordinate(double latitude, double longitude)
+{
+    return FlyViewPresenter::isValidCoordinate(latitude, longitude);
+}
+
+constexpr int kPlanSurvey = 1;
+
+QVariantMap coordinateEntry(double latitude, double longitude)
+{
+    return {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
+}
+
+QString areaUnitLabel(int index)
+{
+    static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
+    return index >= 0 && index < 6 ? QString::fromUtf8(labels[index]) : QStringLiteral("m²");
+}
+
+QString fixed(double value, int decimals)
+{
+    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("-");
+}
+
+} // namespace
+
+PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const double altitude = settings->getFlightAltitude();
+    const double speed = settings->getFlightSpeed();
+    m_defaultAltitude = QString::number(altitude > 0 ? altitude : kFallbackAltitude, 'g', 6);
+    m_defaultSpeed = QString::number(speed > 0 ? speed : kFallbackSpeed, 'g', 6);
+    settings->setFlightAltitude(m_defaultAltitude.toDouble());
+    settings->setFlightSpeed(m_defaultSpeed.toDouble());
+
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    // Rows also change from outside the page (a download, an opened plan, a generator).
+    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_geoFencePolygon, &GeoFencePolygon::fenceModelDataChanged, this,
+            &PlanViewPresenter::planChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+}
+
+void PlanViewPresenter::setTool(int tool)
+{
+    if (tool < WaypointTool || tool > RallyTool) {
+        qDebug() << "PlanViewPresenter: unknown tool" << tool;
+        return;
+    }
+    if (tool == m_tool)
+        return;
+    m_tool = tool;
+    emit toolChanged();
+}
+
+int PlanViewPresenter::waypointCount() const
+{
+    return MainWindowGlobalContext::getInstance()->m_listModel.rowCount();
+}
+
+QVariantList PlanViewPresenter::waypoints() const
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const bool handPlanned = SettingsHandler::getInstance()->getMissionPlanType() == kPlanWaypoints;
+    QVariantList rows;
+    for (int i = 0; i < list.getListCount(); ++i) {
+        const QModelIndex row = list.index(i);
+        QVariantMap entry = coordinateEntry(list.getLatitudeFromList(i), list.getLongitudeFromList(i));
+        const bool home = handPlanned && i == 0;
+        entry.insert(QStringLiteral("altitude"), list.data(row, MyListModel::AltitudeRole).toString());
+        entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
+        entry.insert(QStringLiteral("home"), home);
+        entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
+        rows.append(entry);
+    }
+    return rows;
+}
+
+int PlanViewPresenter::surveyVertexCount() const
+{
+    return MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rowCount();
+}
+
+QVariantList PlanViewPresenter::surveyArea() const
+{
+    QVariantList ring;
+    for (const GeofenceData &row : MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData())
+        ring.append(coordinateEntry(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+    return ring;
+}
+
+QVariantList PlanViewPresenter::rallyPoints() const
+{
+    QVariantList points;
+    for (const RallyPointData &row : MainWindowGlobalContext::getInstance()->m_rallyPoint.getRallyPointListData())
+        points.append(coordinateEntry(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+    return points;
+}
+
+bool PlanViewPresenter::canGenerateSurvey() const
+{
+    return surveyVertexCount() >= kMinSurveyVertices;
+}
+
+bool PlanViewPresenter::surveyGenerated() const
+{
+    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey
+           && !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty();
+}
+
+bool PlanViewPresenter::canUpload() const
+{
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
+        return surveyGenerated();
+    // Home alone is no mission.
+    return waypointCount() >= 2;
+}
+
+QString PlanViewPresenter::planDistanceText() const
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    double metres = 0;
+    if (surveyGenerated()) {
+        const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+        for (int i = 1; i < points.size(); ++i)
+            metres += points.at(i - 1).distanceTo(points.at(i));
+    } else {
+        for (int i = 1; i < list.getListCount(); ++i)
+            metres += QGeoCoordinate(list.getLatitudeFromList(i - 1), list.getLongitudeFromList(i - 1))
+                           .distanceTo(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
+    }
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const double shown = settings->convertMetersIntoFeets(settings->getUnitDistance(), metres);
+    return fixed(shown, 0) + QLatin1Char(' ') + settings->getUnitDistance();
+}
+
+void PlanViewPresenter::setDefaultAltitude(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0) {
+        answer(false, tr("The altitude must be a number above 0."));
+        emit defaultsChanged();
+        return;
+    }
+    m_defaultAltitude = text.trimmed();
+    SettingsHandler::getInstance()->setFlightAltitude(value);
+    emit defaultsChanged();
+}
+
+void PlanViewPresenter::setDefaultSpeed(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0) {
+        answer(false, tr("The speed must be a number above 0."));
+        emit defaultsChanged();
+        return;
+    }
+    m_defaultSpeed = text.trimmed();
+    SettingsHandler::getInstance()->setFlightSpeed(value);
+    emit defaultsChanged();
+}
+
+QString PlanViewPresenter::distanceUnit() const
+{
+    return SettingsHandler::getInstance()->getUnitDistance();
+}
+
+QString PlanViewPresenter::speedUnit() const
+{
+    return SettingsHandler::getInstance()->getUnitSpeed();
+}
+
+QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbackLongitude) const
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (list.getListCount() > 0 && validCoordinate(list.getLatitudeFromList(0), list.getLongitudeFromList(0)))
+        return coordinateEntry(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
+    const QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
+    if (!fence.isEmpty())
+        return coordinateEntry(fence.first().getLatitude().toDouble(), fence.first().getLongitude().toDouble());
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    if (validCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude()))
+        return coordinateEntry(settings->getHomeLatitude(), settings->getHomeLongitude());
+    if (validCoordinate(fallbackLatitude, fallbackLongitude))
+        return coordinateEntry(fallbackLatitude, fallbackLongitude);
+    // Nothing known at all: somewhere rather than the null island.
+    return coordinateEntry(18.5204, 73.8567);
+}
+
+bool PlanViewPresenter::mapClicked(double latitude, double longitude)
+{
+    switch (m_tool) {
+    case SurveyTool:
+        return addSurveyVertex(latitude, longitude);
+    case RallyTool:
+        return addRallyPoint(latitude, longitude);
+    default:
+        return addWaypoint(latitude, longitude);
+    }
+}
+
+bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
+{
+    if (!validCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (settings->getMissionPlanType() != kPlanWaypoints && list.getListCount() > 0)
+        return answer(false, tr("The plan is a generated pattern; clear it before placing waypoints."));
+    settings->setMissionPlanType(kPlanWaypoints);
+    m_surveyGenerated = false;
+
+    const QGeoCoordinate coord(latitude, longitude);
+    const QString zero = QStringLiteral("0");
+    if (list.getListCount() == 0) {
+        // The first point of a hand-planned mission is its home.
+        list.clearDataMarkers();
+        list.addHomeAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero,
+                          zero, QString(), zero);
+        redrawWaypointPath();
+        return answer(true, tr("Home set."));
+    }
+    list.addAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero, zero,
+                  QString(), zero);
+    redrawWaypointPath();
+    return answer(true, tr("Waypoint %1 added.").arg(list.getListCount() - 1));
+}
+
+bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitude)
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (index < 0 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: moveWaypoint index out of range" << index;
+        return answer(false, tr("There is no such waypoint."));
+    }
+    if (!validCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+        return answer(false, tr("Points of a generated pattern move with their area."));
+    const QModelIndex row = list.index(index);
+    auto text = [&](int role) { return list.data(row, role).toString(); };
+    list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
+                          text(MyListModel::FlightSpeedRole), QStringLiteral("waypoint"),
+                          text(MyListModel::GimbalPitchRole), text(MyListModel::GimbalYawRole),
+                          text(MyListModel::GimbalRollRole),
+                          QString::number(list.getDoConditionalDelayFromList(index), 'g', 6),
+                          text(MyListModel::CoordTypeRole), text(MyListModel::CameraActionRole));
+    redrawWaypointPath();
+    return answer(true, index == 0 ? tr("Home moved.") : tr("Waypoint %1 moved.").arg(index));
+}
+
+bool PlanViewPresenter::insertWaypoint(int index)
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+        return answer(false, tr("Points of a generated pattern cannot be inserted by hand."));
+    // A leg ends at `index`, so home (0) has none before it.
+    if (index < 1 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: insertWaypoint index out of range" << index;
+        return answer(false, tr("A waypoint is inserted on a leg between two points."));
+    }
+    const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
+    const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
+    const QGeoCoordinate mid = MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to);
+    list.addMidPathCoordIntoListAtIndex(mid, m_defaultAltitude, index);
+    // The inserted row holds only its altitude; it flies at the default speed like the others.
+    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    redrawWaypointPath();
+    return answer(true, tr("Waypoint %1 inserted.").arg(index));
+}
+
+bool PlanViewPresenter::deleteWaypoint(int index)
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const int count = list.getListCount();
+    if (index < 0 || index >= count) {
+        qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
+        return answer(false, tr("There is no such waypoint."));
+    }
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+        return answer(false, tr("Points of a generated pattern are removed with the pattern."));
+    if (index == 0 && count > 1)
+        return answer(false, tr("Home stays while the mission has waypoints."));
+    list.removeAssetAtIndex(index);
+    redrawWaypointPath();
+    return answer(true, index == 0 ? tr("Home removed.") : tr("Waypoint %1 deleted.").arg(index));
+}
+
+bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
+{
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (index < 0 || index >= list.getListCount())
+        return answer(false, tr("There is no such waypoint."));
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0)
+        return answer(false, tr("The altitude must be a number above 0."));
+    list.setNewAltitudeToWaypoint(text.trimmed(), index);
+    emit planChanged();
+    return answer(true, tr("Altitude of waypoint %1 set to %2 %3.").arg(index).arg(text.trimmed(), distanceUnit()));
+}
+
+void PlanViewPresenter::clearPlan()
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    context->m_listModel.clearDataMarkers();
+    context->m_pathController.clearGeoPath();
+    context->m_pathController.clearGeofenceGeoPath();
+    context->m_pathController.clearOuterFenceath();
+    context->m_missionDirection.clearSurveyMidCoord();
+    context->m_geoFencePolygon.clearGeoFenceRows();
+    context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
+    context->m_rallyPoint.clearRallyPoint();
+    SurveyPatternController::getInstance()->clearSurveyPatternList();
+    SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+    m_surveyGenerated = false;
+    m_surveyStatistics.clear();
+    emit planChanged();
+    answer(true, tr("Plan cleared."));
+}
+
+bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
+{
+    if (!validCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    if (settings->getMissionPlanType() == kPlanWaypoints && context->m_listModel.getListCount() > 0)
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
+    GeoFencePolygon &fence = context->m_geoFencePolygon;
+    const QGeoCoordinate coord(latitude, longitude);
+    if (fence.getGeoFenceListCount() == 0)
+        fence.addGeoFenceHomeAsset(coord, QString(), QString(), QStringLiteral("fence"));
+    else
+        fence.addGeoFenceAsset(coord, QString(), QString(), QStringLiteral("fence"));
+    redrawSurveyArea();
+    const int n = fence.getGeoFenceListCount();
+    if (n < kMinSurveyVertices)
+        return answer(true, tr("Corner %1 of the survey area added; %2 more needed.").arg(n).arg(kMinSurveyVertices - n));
+    return answer(true, tr("Corner %1 of the survey area added.").arg(n));
+}
+
+bool PlanViewPresenter::moveSurveyVertex(int index, double latitude, double longitude)
+{
+    GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    if (index < 0 || index >= fence.getGeoFenceListCount()) {
+        qDebug() << "PlanViewPresenter: moveSurveyVertex index out of range" << index;
+        return answer(false, tr("There is no such corner."));
+    }
+    if (!validCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    fence.refreshFenceListModel(index, QGeoCoordinate(latitude, longitude), QString(), QString(),
+                                QStringLiteral("fence"));
+    redrawSurveyArea();
+    return answer(true, tr("Corner %1 of the survey area moved.").arg(index + 1));
+}
+
+bool PlanViewPresenter::removeSurveyVertex(int index)
+{
+    GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    if (index < 0 || index >= fence.getGeoFenceListCount()) {
+        qDebug() << "PlanViewPresenter: removeSurveyVertex index out of range" << index;
+        return answer(false, tr("There is no such corner."));
+    }
+    fence.removeGeofenceAssetAtIndex(index);
+    redrawSurveyArea();
+    return answer(true, tr("Corner %1 of the survey area removed.").arg(index + 1));
+}
+
+bool PlanViewPresenter::number(const QVariant &value, double *out)
+{
+    bool ok = false;
+    const double v = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+QVariantMap PlanViewPresenter::defaultSurveyParameters() const
+{
+    // A common one-inch mapping camera.
+    return {{QStringLiteral("altitude"), m_defaultAltitude},
+            {QStringLiteral("speed"), m_defaultSpeed},
+            {QStringLiteral("frontOverlap"), QStringLiteral("70")},
+            {QStringLiteral("sideOverlap"), QStringLiteral("60")},
+            {QStringLiteral("sensorWidth"), QStringLiteral("13.2")},
+            {QStringLiteral("sensorHeight"), QStringLiteral("8.8")},
+            {QStringLiteral("focalLength"), QStringLiteral("8.8")},
+            {QStringLiteral("imageWidth"), QStringLiteral("5472")},
+            {QStringLiteral("imageHeight"), QStringLiteral("3648")},
+            {QStringLiteral("angle"), QStringLiteral("0")},
+            {QStringLiteral("turnaround"), QStringLiteral("10")},
+            {QStringLiteral("entry"), int(SurveyPatternCreator::TOP_LEFT)}};
+}
+
+QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
+{
+    struct Rule {
+        const char *key;
+        double min;
+        double max;
+        bool minIncluded;
+        const char *name;
+    };
+    static const Rule rules[] = {
+        {"altitude", 0, 1e5, false, QT_TR_NOOP("Altitude")},
+        {"speed", 0, 1e3, false, QT_TR_NOOP("Speed")},
+        {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
+        {"sideOverlap", 0, 95, true, QT_TR_NOOP("Side overlap")},
+        {"sensorWidth", 0, 1e3, false, QT_TR_NOOP("Sensor width")},
+        {"sensorHeight", 0, 1e3, false, QT_TR_NOOP("Sensor height")},
+        {"focalLength", 0, 1e3, false, QT_TR_NOOP("Focal length")},
+        {"imageWidth", 0, 1e6, false, QT_TR_NOOP("Image width")},
+        {"imageHeight", 0, 1e6, false, QT_TR_NOOP("Image height")},
+        {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
+        {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
+    };
+    for (const Rule &rule : rules) {
+        const QString name = tr(rule.name);
+        double v = 0;
+        if (!number(p.value(QLatin1String(rule.key)), &v))
+            return tr("%1 must be a number.").arg(name);
+        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
+        if (!aboveMin || v > rule.max) {
+            return rule.minIncluded ? tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
+                                    : tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
+        }
+    }
+    double entry = -1;
+    if (!number(p.value(QStringLiteral("entry")), &entry) || entry != std::floor(entry)
+        || entry < SurveyPatternCreator::TOP_LEFT || entry > SurveyPatternCreator::BOTTOM_RIGHT)
+        return tr("Choose the corner where the survey starts.");
+    return QString();
+}
+
+bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
+{
+    if (!canGenerateSurvey())
+        return answer(false, tr("Draw a survey area of at least %1 corners first.").arg(kMinSurveyVertices));
+    const QString refused = checkSurveyParameters(p);
+    if (!refused.isEmpty())
+        return answer(false, refused);
+    auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(kPlanSurvey);
+    if (settings->getVehicleTypeSetFromUI().isEmpty())
+        settings->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    setDefaultAltitude(p.value(QStringLiteral("altitude")).toString());
+    setDefaultSpeed(p.value(QStringLiteral("speed")).toString());
+
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    creator->calcImageFootprint(value("sensorWidth"), value("sensorHeight"), value("frontOverlap"),
+                                value("sideOverlap"), value("focalLength"), value("altitude"), value("imageWidth"),
+                                value("imageHeight"));
+    SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
+                                                                int(value("entry")));
+    const int points = creator->surveyWaypointList().size();
+    if (points < 2) {
+        m_surveyGenerated = false;
+        m_surveyStatistics.clear();
+        emit planChanged();
+        return answer(false, tr("No lanes fit into this area with these parameters."));
+    }
+    m_surveyGenerated = true;
+    updateSurveyStatistics();
+    emit planChanged();
+    return answer(true, tr("Survey of %1 points generated.").arg(points));
+}
+
+void PlanViewPresenter::updateSurveyStatistics()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QString unit = settings->getUnitDistance();
+    const double metres = creator->calcTotalSurveyDistance();
+    const double area = creator->calcSurveyPolygonArea();
+    const QString time = creator->calcTotalSurveyFlightTime();
+    m_surveyStatistics = {
+        {QStringLiteral("points"), creator->surveyWaypointList().size()},
+        {QStringLiteral("images"), creator->getImageCount()},
+        {QStringLiteral("areaText"), fixed(area, 2) + QLatin1Char(' ') + areaUnitLabel(settings->getAreaUnit())},
+        {QStringLiteral("distanceText"),
+         fixed(settings->convertMetersIntoFeets(unit, metres), 0) + QLatin1Char(' ') + unit},
+        {QStringLiteral("timeText"), time},
+        {QStringLiteral("laneSpacingText"), fixed(creator->getImageFootprintWidth(), 1) + QStringLiteral(" m")},
+        {QStringLiteral("triggerDistanceText"), fixed(creator->getImageFootprintHeight(), 1) + QStringLiteral(" m")},
+        {QStringLiteral("gsdText"), fixed(creator->getFlightGSD(), 2) + QStringLiteral(" cm/px")},
+    };
+}
+
+bool PlanViewPresenter::addRallyPoint(double latitude, double longitude)
+{
+    if (!validCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    RallyPointModule &rally = MainWindowGlobalContext::getInstance()->m_rallyPoint;
+    rally.addRallyPointAsset(QGeoCoordinate(latitude, longitude), m_defaultAltitude, m_defaultSpeed,
+                             QStringLiteral("rally"));
+    return answer(true, tr("Rally point %1 added.").arg(rally.getRallyCount()));
+}
+
+bool PlanViewPresenter::removeRallyPoint(int index)
+{
+    RallyPointModule &rally = MainWindowGlobalContext::getInstance()->m_rallyPoint;
+    if (index < 0 || index >= rally.rowCount()) {
+        qDebug() << "PlanViewPresenter: removeRallyPoint index out of range" << index;
+        return answer(false, tr("There is no such rally point."));
+    }
+    rally.removeRallyPointAtIndex(index);
+    return answer(true, tr("Rally point %1 removed.").arg(index + 1));
+}
+
+bool PlanViewPresenter::answer(bool ok, const QString &text)
+{
+    m_message = text;
+    qDebug() << "PlanViewPresenter:" << text;
+    emit answered(ok, text);
+    return ok;
+}
+
+void PlanViewPresenter::redrawWaypointPath()
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    MyListModel &list = context->m_listModel;
+    PathController &path = context->m_pathController;
+    path.clearGeoPath();
+    for (int i = 0; i < list.getListCount(); ++i)
+        path.addGeoCoordinates(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
+    // Refreshes the direction arrows of the waypoint plan.
+    list.printGeoCoordinates();
+    emit planChanged();
+}
+
+void PlanViewPresenter::redrawSurveyArea()
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PathController &path = context->m_pathController;
+    const QList<GeofenceData> rows = context->m_geoFencePolygon.getGeoFenceListData();
+    path.clearGeofenceGeoPath();
+    for (const GeofenceData &row : rows)
+        path.addGeofenceCoordinates(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+    // The path controller keeps its ring closed on the first corner itself.
+    // A pattern laid over the old outline no longer fits it.
+    if (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty()) {
+        context->m_listModel.clearDataMarkers();
+        path.clearGeoPath();
+        path.clearOuterFenceath();
+        context->m_missionDirection.clearSurveyMidCoord();
+        // Only the finished points: clearing the whole pattern would also drop the area's corners.
+        SurveyPatternCreator::getInstance()->setSurveyWaypointList({});
+        m_surveyGenerated = false;
+        m_surveyStatistics.clear();
+    }
+    SurveyPatternController::getInstance()->calcMidpointsOfSurveyPolylines();
+    emit planChanged();
+}

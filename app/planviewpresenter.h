@@ -1,0 +1,127 @@
+#ifndef PLANVIEWPRESENTER_H
+#define PLANVIEWPRESENTER_H
+
+#include <QGeoCoordinate>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+// What the plan view offers and how it answers: editing the waypoint list and the survey area
+// with the path, arrows and map lines kept in step, the checks of the survey parameters, the
+// survey figures, and the upload of the plan. The page calls these members and binds to the
+// properties; every action answers through `answered` with a text for the operator.
+class PlanViewPresenter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int tool READ tool WRITE setTool NOTIFY toolChanged)
+    Q_PROPERTY(int waypointCount READ waypointCount NOTIFY planChanged)
+    Q_PROPERTY(bool hasHome READ hasHome NOTIFY planChanged)
+    Q_PROPERTY(QVariantList waypoints READ waypoints NOTIFY planChanged)
+    Q_PROPERTY(int surveyVertexCount READ surveyVertexCount NOTIFY planChanged)
+    Q_PROPERTY(QVariantList surveyArea READ surveyArea NOTIFY planChanged)
+    Q_PROPERTY(QVariantList rallyPoints READ rallyPoints NOTIFY planChanged)
+    Q_PROPERTY(bool canGenerateSurvey READ canGenerateSurvey NOTIFY planChanged)
+    Q_PROPERTY(bool surveyGenerated READ surveyGenerated NOTIFY planChanged)
+    Q_PROPERTY(bool canUpload READ canUpload NOTIFY planChanged)
+    Q_PROPERTY(QVariantMap surveyStatistics READ surveyStatistics NOTIFY planChanged)
+    Q_PROPERTY(QString planDistanceText READ planDistanceText NOTIFY planChanged)
+    Q_PROPERTY(QString defaultAltitude READ defaultAltitude WRITE setDefaultAltitude NOTIFY defaultsChanged)
+    Q_PROPERTY(QString defaultSpeed READ defaultSpeed WRITE setDefaultSpeed NOTIFY defaultsChanged)
+    Q_PROPERTY(QString distanceUnit READ distanceUnit NOTIFY defaultsChanged)
+    Q_PROPERTY(QString speedUnit READ speedUnit NOTIFY defaultsChanged)
+    Q_PROPERTY(QString message READ message NOTIFY answered)
+
+public:
+    // What a click on the map does.
+    enum Tool { WaypointTool, SurveyTool, RallyTool };
+    Q_ENUM(Tool)
+
+    // Used when the settings hold no flight altitude or speed yet (display units).
+    static constexpr double kFallbackAltitude = 30.0;
+    static constexpr double kFallbackSpeed = 5.0;
+    // Vertices a survey area needs before lanes can be laid over it.
+    static constexpr int kMinSurveyVertices = 3;
+
+    explicit PlanViewPresenter(QObject *parent = nullptr);
+
+    int tool() const { return m_tool; }
+    void setTool(int tool);
+    int waypointCount() const;
+    bool hasHome() const { return waypointCount() > 0; }
+    // The waypoint rows as the map and the list show them: latitude, longitude, altitude and
+    // speed (display units), "home" for row 0 of a hand-planned mission and the marker's label.
+    QVariantList waypoints() const;
+    int surveyVertexCount() const;
+    QVariantList surveyArea() const;
+    QVariantList rallyPoints() const;
+    bool canGenerateSurvey() const;
+    bool surveyGenerated() const;
+    bool canUpload() const;
+    QVariantMap surveyStatistics() const { return m_surveyStatistics; }
+    QString planDistanceText() const;
+    QString defaultAltitude() const { return m_defaultAltitude; }
+    void setDefaultAltitude(const QString &text);
+    QString defaultSpeed() const { return m_defaultSpeed; }
+    void setDefaultSpeed(const QString &text);
+    QString distanceUnit() const;
+    QString speedUnit() const;
+    QString message() const { return m_message; }
+
+    // Where the map opens: the first point of the plan, else the station's home position, else
+    // the last centre the page kept (`fallbackLatitude`, `fallbackLongitude`).
+    Q_INVOKABLE QVariantMap mapCenter(double fallbackLatitude, double fallbackLongitude) const;
+
+    // ---- Map clicks ----
+    // Acts on a click at the position with the current tool.
+    Q_INVOKABLE bool mapClicked(double latitude, double longitude);
+
+    // ---- Waypoints (row 0 is home) ----
+    Q_INVOKABLE bool addWaypoint(double latitude, double longitude);
+    Q_INVOKABLE bool moveWaypoint(int index, double latitude, double longitude);
+    // Inserts a waypoint half-way along the leg that ends at `index`.
+    Q_INVOKABLE bool insertWaypoint(int index);
+    Q_INVOKABLE bool deleteWaypoint(int index);
+    Q_INVOKABLE bool setWaypointAltitude(int index, const QString &text);
+    // Empties the station's plan (waypoints, survey, rally points); the vehicle keeps its mission.
+    Q_INVOKABLE void clearPlan();
+
+    // ---- Survey area and pattern ----
+    Q_INVOKABLE bool addSurveyVertex(double latitude, double longitude);
+    Q_INVOKABLE bool moveSurveyVertex(int index, double latitude, double longitude);
+    Q_INVOKABLE bool removeSurveyVertex(int index);
+    // Lays the lanes over the survey area. Keys: "altitude", "speed", "frontOverlap",
+    // "sideOverlap", "sensorWidth", "sensorHeight", "focalLength", "imageWidth", "imageHeight",
+    // "angle", "turnaround", "entry" (an EntrySettings value). Values may be texts or numbers.
+    Q_INVOKABLE bool generateSurvey(const QVariantMap &parameters);
+    // Why a survey parameter set is refused; empty when it is accepted.
+    Q_INVOKABLE QString checkSurveyParameters(const QVariantMap &parameters) const;
+    Q_INVOKABLE QVariantMap defaultSurveyParameters() const;
+
+    // ---- Rally points ----
+    Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);
+    Q_INVOKABLE bool removeRallyPoint(int index);
+
+signals:
+    void toolChanged();
+    void planChanged();
+    void defaultsChanged();
+    void answered(bool ok, const QString &text);
+
+private:
+    bool answer(bool ok, const QString &text);
+    // Redraws the mission path and the arrows from the waypoint rows.
+    void redrawWaypointPath();
+    void redrawSurveyArea();
+    void updateSurveyStatistics();
+    static bool number(const QVariant &value, double *out);
+
+    int m_tool = WaypointTool;
+    QString m_defaultAltitude;
+    QString m_defaultSpeed;
+    QVariantMap m_surveyStatistics;
+    bool m_surveyGenerated = false;
+    QString m_message;
+};
+
+#endif // PLANVIEWPRESENTER_H

@@ -1,0 +1,242 @@
+import QtQuick 2.15
+import QtLocation 5.15
+import QtPositioning 5.15
+import StyleGlobalConstsLib 1.0
+
+// Map of the plan view: the mission path with its direction arrows and home, the waypoints, the
+// survey area with its corners, the generated pattern and the rally points. Waypoints and corners
+// are dragged to move them; a tap on free map is handed to `tapped`.
+Item {
+    id: root
+
+    property string pluginName: "osm"
+    property var pluginParameters: ({})
+    property int zoomLevel: 17
+    property var center: QtPositioning.coordinate(18.5204, 73.8567)
+
+    // What the presenter shows (lists of {latitude, longitude, ...}).
+    property var waypoints: []
+    property var surveyArea: []
+    property var rallyPoints: []
+    // The mission path as the path controller draws it (a list of coordinates).
+    property var missionPath: []
+    property var outerFencePath: []
+    // Direction arrows (the "SurveyMissionDirection" model).
+    property var arrowModel: null
+
+    readonly property var map: mapLoader.item
+
+    signal tapped(real latitude, real longitude)
+    signal waypointDragged(int index, real latitude, real longitude)
+    signal waypointSelected(int index)
+    signal surveyVertexDragged(int index, real latitude, real longitude)
+    signal rallyPointSelected(int index)
+
+    // The screen point of a coordinate, for tests and for placing popups.
+    function pointOf(latitude, longitude) {
+        return map ? map.fromCoordinate(QtPositioning.coordinate(latitude, longitude), false) : Qt.point(-1, -1)
+    }
+    function coordinateAt(x, y) {
+        return map ? map.toCoordinate(Qt.point(x, y), false) : QtPositioning.coordinate()
+    }
+    function toPath(list) {
+        var path = []
+        for (var i = 0; i < list.length; ++i)
+            path.push(QtPositioning.coordinate(list[i].latitude, list[i].longitude))
+        return path
+    }
+
+    QtObject {
+        id: d
+        property var plugin: null
+        function createPlugin() {
+            var created = Qt.createQmlObject("import QtLocation 5.15; Plugin {}", root, "PlanMapPlugin")
+            var parameters = []
+            var names = root.pluginParameters ? Object.keys(root.pluginParameters) : []
+            for (var i = 0; i < names.length; ++i) {
+                var parameter = Qt.createQmlObject("import QtLocation 5.15; PluginParameter {}", created,
+                                                   "PlanMapPluginParameter")
+                parameter.name = names[i]
+                parameter.value = String(root.pluginParameters[names[i]])
+                parameters.push(parameter)
+            }
+            created.parameters = parameters
+            created.name = root.pluginName
+            plugin = created
+        }
+    }
+
+    Component.onCompleted: {
+        d.createPlugin()
+        mapLoader.active = true
+    }
+
+    Loader {
+        id: mapLoader
+        anchors.fill: parent
+        active: false
+        sourceComponent: Map {
+            id: map
+            objectName: "planMap"
+            plugin: d.plugin
+            zoomLevel: root.zoomLevel
+            center: root.center
+            color: StyleGlobalConsts.getRectBG1()
+            copyrightsVisible: true
+            gesture.enabled: true
+
+            TapHandler {
+                onTapped: {
+                    var c = map.toCoordinate(eventPoint.position, false)
+                    if (c.isValid)
+                        root.tapped(c.latitude, c.longitude)
+                }
+            }
+
+            MapPolygon {
+                objectName: "surveyAreaPolygon"
+                path: root.toPath(root.surveyArea)
+                color: "#3000A0FF"
+                border.color: "#0080FF"
+                border.width: 2
+            }
+
+            MapPolyline {
+                objectName: "outerFenceLine"
+                path: root.outerFencePath
+                line.width: 1
+                line.color: "#80808080"
+            }
+
+            MapPolyline {
+                objectName: "missionPath"
+                path: root.missionPath
+                line.width: 3
+                line.color: "#F7941D"
+            }
+
+            MapItemView {
+                model: root.arrowModel
+                delegate: MapQuickItem {
+                    coordinate: QtPositioning.coordinate(Number(model.directionMidLatitude),
+                                                         Number(model.directionMidLongitude))
+                    anchorPoint.x: arrow.width / 2
+                    anchorPoint.y: arrow.height / 2
+                    sourceItem: Text {
+                        id: arrow
+                        text: "\u25B2"
+                        rotation: Number(model.directionMidAngle)
+                        color: "#F7941D"
+                        font.pixelSize: 14
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.surveyArea
+                delegate: MapQuickItem {
+                    id: corner
+                    objectName: "surveyCorner_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: cornerDot.width / 2
+                    anchorPoint.y: cornerDot.height / 2
+                    sourceItem: Rectangle {
+                        id: cornerDot
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: "white"
+                        border.color: "#0080FF"
+                        border.width: 3
+                        MouseArea {
+                            anchors.fill: parent
+                            property bool moved: false
+                            drag.target: corner
+                            onPositionChanged: if (drag.active) moved = true
+                            onReleased: {
+                                if (!moved)
+                                    return
+                                moved = false
+                                var c = map.toCoordinate(Qt.point(corner.x + corner.anchorPoint.x,
+                                                                  corner.y + corner.anchorPoint.y), false)
+                                root.surveyVertexDragged(index, c.latitude, c.longitude)
+                            }
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.rallyPoints
+                delegate: MapQuickItem {
+                    objectName: "rallyPoint_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: rallyMark.width / 2
+                    anchorPoint.y: rallyMark.height / 2
+                    sourceItem: Rectangle {
+                        id: rallyMark
+                        width: 22
+                        height: 22
+                        rotation: 45
+                        color: "#8E44AD"
+                        border.color: "white"
+                        Text {
+                            anchors.centerIn: parent
+                            rotation: -45
+                            text: "R"
+                            color: "white"
+                            font.bold: true
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.rallyPointSelected(index)
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.waypoints
+                delegate: MapQuickItem {
+                    id: marker
+                    objectName: "waypointMarker_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: dot.width / 2
+                    anchorPoint.y: dot.height / 2
+                    z: 10
+                    sourceItem: Rectangle {
+                        id: dot
+                        width: 26
+                        height: 26
+                        radius: 13
+                        color: modelData.home ? StyleGlobalConsts.greenColor() : StyleGlobalConsts.getThemeColor()
+                        border.color: "white"
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            color: "white"
+                            font.bold: true
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            property bool moved: false
+                            drag.target: marker
+                            onPositionChanged: if (drag.active) moved = true
+                            onClicked: root.waypointSelected(index)
+                            onReleased: {
+                                if (!moved)
+                                    return
+                                moved = false
+                                var c = map.toCoordinate(Qt.point(marker.x + marker.anchorPoint.x,
+                                                                  marker.y + marker.anchorPoint.y), false)
+                                root.waypointDragged(index, c.latitude, c.longitude)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

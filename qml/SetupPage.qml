@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import SerialPortLib 1.0
+
+// Frame of a setup page that writes to the vehicle: its heading, its content, a message box and the
+// question that leads to the connection page when the vehicle is not connected.
+FocusScope {
+    id: page
+
+    signal pageRequested(string page)
+
+    property string title: ""
+    default property alias content: body.data
+    readonly property alias messageBox: messageBox
+    readonly property alias connectQuestion: connectQuestion
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    function inform(text) {
+        messageBox.ask("", text)
+    }
+    // Runs `write` when the vehicle is connected; otherwise offers the connection page.
+    function whenConnected(write) {
+        if (!MySerialPort.isSerialPortOpen()) {
+            connectQuestion.ask("", "Device is not connected! Do you want to connect the device?")
+            return false
+        }
+        write()
+        return true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: StyleGlobalConsts.getSmallLabelPixelSize()
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: StyleGlobalConsts.getSmallLabelPixelSize()
+            Text {
+                text: page.title
+                font.family: page.fontFamily
+                font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
+                font.bold: true
+                color: StyleGlobalConsts.getTextPrimaryColor()
+            }
+            ColumnLayout {
+                id: body
+                Layout.fillWidth: true
+                spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            }
+        }
+    }
+
+    VantrelConfirmDialog {
+        id: messageBox
+        objectName: "setupMessage"
+        informOnly: true
+    }
+    VantrelConfirmDialog {
+        id: connectQuestion
+        objectName: "connectQuestion"
+        onAccepted: page.pageRequested("qrc:/MyserilPort.qml")
+    }
+}

@@ -1,0 +1,453 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtPositioning 5.15
+import Qt.labs.settings 1.0
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import SurveyPatternCreatorLib 1.0
+import PlanViewPresenterLib 1.0
+
+// Plan view: the operator plans on the map. Waypoints are placed, dragged, inserted and deleted;
+// a survey area is drawn corner by corner and lanes are laid over it with the parameters of the
+// survey panel; rally points are set; the plan is uploaded to the vehicle. The presenter decides
+// and answers; the page shows.
+Item {
+    id: root
+    objectName: "waypointsPage"
+
+    signal pageRequested(string page)
+
+    property string mapPluginName: mapSettings.mapPlugin
+    property var mapPluginParameters: parseParameters(mapSettings.mapPluginParameters)
+
+    readonly property alias presenter: presenter
+    readonly property alias planMap: planMap
+    readonly property alias clearDialog: clearDialog
+    // The survey parameters as typed (key -> text).
+    property var surveyParameters: presenter.defaultSurveyParameters()
+    property bool lastAnswerOk: true
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    readonly property var surveyRows: [
+        { key: "altitude", label: qsTr("Altitude"), unit: presenter.distanceUnit },
+        { key: "speed", label: qsTr("Speed"), unit: presenter.speedUnit },
+        { key: "frontOverlap", label: qsTr("Front overlap"), unit: "%" },
+        { key: "sideOverlap", label: qsTr("Side overlap"), unit: "%" },
+        { key: "sensorWidth", label: qsTr("Sensor width"), unit: "mm" },
+        { key: "sensorHeight", label: qsTr("Sensor height"), unit: "mm" },
+        { key: "focalLength", label: qsTr("Focal length"), unit: "mm" },
+        { key: "imageWidth", label: qsTr("Image width"), unit: "px" },
+        { key: "imageHeight", label: qsTr("Image height"), unit: "px" },
+        { key: "angle", label: qsTr("Lane angle"), unit: "°" },
+        { key: "turnaround", label: qsTr("Turnaround"), unit: presenter.distanceUnit }
+    ]
+    readonly property var entryCorners: [
+        { text: qsTr("Top left"), value: SurveyPatternCreator.TOP_LEFT },
+        { text: qsTr("Bottom left"), value: SurveyPatternCreator.BOTTOM_LEFT },
+        { text: qsTr("Top right"), value: SurveyPatternCreator.TOP_RIGHT },
+        { text: qsTr("Bottom right"), value: SurveyPatternCreator.BOTTOM_RIGHT }
+    ]
+    readonly property var statisticRows: [
+        { key: "areaText", label: qsTr("Area") },
+        { key: "distanceText", label: qsTr("Distance") },
+        { key: "timeText", label: qsTr("Flight time") },
+        { key: "points", label: qsTr("Points") },
+        { key: "images", label: qsTr("Images") },
+        { key: "laneSpacingText", label: qsTr("Lane spacing") },
+        { key: "triggerDistanceText", label: qsTr("Trigger distance") },
+        { key: "gsdText", label: qsTr("Ground sampling") }
+    ]
+
+    function parseParameters(jsonText) {
+        if (!jsonText)
+            return ({})
+        try {
+            var parsed = JSON.parse(jsonText)
+            if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed))
+                return parsed
+        } catch (e) {
+        }
+        console.warn("Waypoints: map plugin parameters are not a JSON object; none used")
+        return ({})
+    }
+
+    function setSurveyParameter(key, value) {
+        var copy = Object.assign({}, surveyParameters)
+        copy[key] = value
+        surveyParameters = copy
+    }
+
+    function generateSurvey() {
+        presenter.generateSurvey(surveyParameters)
+    }
+
+    function centerMap() {
+        if (!planMap.map)
+            return
+        var c = presenter.mapCenter(mapSettings.lastLatitude, mapSettings.lastLongitude)
+        planMap.map.center = QtPositioning.coordinate(c.latitude, c.longitude)
+    }
+
+    onVisibleChanged: if (visible) centerMap()
+
+    Settings {
+        id: mapSettings
+        category: "FlyView"
+        property string mapPlugin: "osm"
+        property string mapPluginParameters: ""
+        property real lastLatitude: 0
+        property real lastLongitude: 0
+    }
+
+    PlanViewPresenter {
+        id: presenter
+        onAnswered: {
+            root.lastAnswerOk = ok
+            messageTimer.restart()
+        }
+    }
+
+    Timer {
+        id: messageTimer
+        interval: 6000
+    }
+
+    PlanMap {
+        id: planMap
+        objectName: "planMapView"
+        anchors.left: parent.left
+        anchors.right: sidePanel.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        pluginName: root.mapPluginName
+        pluginParameters: root.mapPluginParameters
+        waypoints: presenter.waypoints
+        surveyArea: presenter.surveyArea
+        rallyPoints: presenter.rallyPoints
+        missionPath: pathController.geopath.path
+        outerFencePath: pathController.outerFenceLine.path
+        arrowModel: SurveyMissionDirection
+        onTapped: presenter.mapClicked(latitude, longitude)
+        onWaypointDragged: presenter.moveWaypoint(index, latitude, longitude)
+        onSurveyVertexDragged: presenter.moveSurveyVertex(index, latitude, longitude)
+        onRallyPointSelected: presenter.removeRallyPoint(index)
+        Component.onCompleted: root.centerMap()
+        Connections {
+            target: planMap.map
+            function onCenterChanged() {
+                if (planMap.map.center.isValid) {
+                    mapSettings.lastLatitude = planMap.map.center.latitude
+                    mapSettings.lastLongitude = planMap.map.center.longitude
+                }
+            }
+        }
+    }
+
+    // ---- Tool bar over the map ----
+    Rectangle {
+        id: toolBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.leftMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
+        anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        width: toolRow.implicitWidth + 12
+        height: toolRow.implicitHeight + 12
+        radius: 4
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        opacity: 0.95
+
+        RowLayout {
+            id: toolRow
+            anchors.centerIn: parent
+            spacing: 6
+            Repeater {
+                model: [
+                    { name: "toolWaypoints", text: qsTr("Waypoints"), tool: PlanViewPresenter.WaypointTool },
+                    { name: "toolSurvey", text: qsTr("Survey"), tool: PlanViewPresenter.SurveyTool },
+                    { name: "toolRally", text: qsTr("Rally points"), tool: PlanViewPresenter.RallyTool }
+                ]
+                VantrelButton {
+                    objectName: modelData.name
+                    text: modelData.text
+                    fillColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getThemeColor()
+                                                                 : StyleGlobalConsts.getRectBG1()
+                    labelColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                                  : StyleGlobalConsts.getTextPrimaryColor()
+                    onClicked: presenter.tool = modelData.tool
+                }
+            }
+            VantrelButton {
+                objectName: "clearPlanButton"
+                text: qsTr("Clear")
+                enabled: presenter.waypointCount > 0 || presenter.surveyVertexCount > 0
+                         || presenter.rallyPoints.length > 0
+                onClicked: clearDialog.open()
+            }
+        }
+    }
+
+    // ---- Answer of the last action ----
+    Rectangle {
+        objectName: "planMessageBar"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: planMap.horizontalCenter
+        anchors.bottomMargin: 16
+        width: Math.min(planMap.width - 40, messageText.implicitWidth + 24)
+        height: messageText.implicitHeight + 12
+        radius: 4
+        visible: messageTimer.running && presenter.message.length > 0
+        color: root.lastAnswerOk ? StyleGlobalConsts.getBackgroundSecondaryColor() : "#C0392B"
+        Text {
+            id: messageText
+            objectName: "planMessage"
+            anchors.centerIn: parent
+            width: parent.width - 24
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: presenter.message
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: root.lastAnswerOk ? StyleGlobalConsts.getTextPrimaryColor() : "white"
+        }
+    }
+
+    // ---- Side panel of the current tool ----
+    Rectangle {
+        id: sidePanel
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: Math.max(300, parent.width * 0.26)
+        color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+        StackLayout {
+            anchors.fill: parent
+            anchors.margins: 10
+            currentIndex: presenter.tool
+
+            // Waypoints
+            ColumnLayout {
+                objectName: "waypointPanel"
+                spacing: 6
+                Label {
+                    text: qsTr("Waypoints")
+                    font.bold: true
+                    font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                Label {
+                    text: presenter.hasHome ? qsTr("Tap the map to add a waypoint; drag a marker to move it.")
+                                            : qsTr("Tap the map to set home.")
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                    color: StyleGlobalConsts.getTextSecondaryColor()
+                }
+                GridLayout {
+                    columns: 3
+                    Label { text: qsTr("Altitude"); color: StyleGlobalConsts.getTextPrimaryColor() }
+                    TextField {
+                        objectName: "defaultAltitudeField"
+                        text: presenter.defaultAltitude
+                        Layout.fillWidth: true
+                        onEditingFinished: presenter.defaultAltitude = text
+                    }
+                    Label { text: presenter.distanceUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                    Label { text: qsTr("Speed"); color: StyleGlobalConsts.getTextPrimaryColor() }
+                    TextField {
+                        objectName: "defaultSpeedField"
+                        text: presenter.defaultSpeed
+                        Layout.fillWidth: true
+                        onEditingFinished: presenter.defaultSpeed = text
+                    }
+                    Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                }
+                Label {
+                    objectName: "planDistance"
+                    text: qsTr("Distance: %1").arg(presenter.planDistanceText)
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                ListView {
+                    id: waypointList
+                    objectName: "waypointList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: presenter.waypoints
+                    delegate: RowLayout {
+                        width: waypointList.width
+                        spacing: 4
+                        Label {
+                            text: modelData.home ? qsTr("Home") : qsTr("WP %1").arg(index)
+                            Layout.preferredWidth: 50
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        }
+                        TextField {
+                            objectName: "waypointAltitude_" + index
+                            text: modelData.altitude
+                            Layout.preferredWidth: 60
+                            onEditingFinished: if (text !== modelData.altitude) presenter.setWaypointAltitude(index, text)
+                        }
+                        ToolButton {
+                            objectName: "insertWaypoint_" + index
+                            text: "+"
+                            visible: index > 0
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("Insert a waypoint before this one")
+                            onClicked: presenter.insertWaypoint(index)
+                        }
+                        ToolButton {
+                            objectName: "deleteWaypoint_" + index
+                            text: "\u2715"
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("Delete")
+                            onClicked: presenter.deleteWaypoint(index)
+                        }
+                    }
+                }
+            }
+
+            // Survey
+            ColumnLayout {
+                objectName: "surveyPanel"
+                spacing: 4
+                Label {
+                    text: qsTr("Survey")
+                    font.bold: true
+                    font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                Label {
+                    text: presenter.canGenerateSurvey ? qsTr("Drag a corner to reshape the area.")
+                                                      : qsTr("Tap the map to add the corners of the area.")
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                    color: StyleGlobalConsts.getTextSecondaryColor()
+                }
+                Repeater {
+                    model: root.surveyRows
+                    delegate: RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            text: modelData.label
+                            Layout.preferredWidth: 110
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        }
+                        TextField {
+                            objectName: "surveyParam_" + modelData.key
+                            Layout.fillWidth: true
+                            text: String(root.surveyParameters[modelData.key])
+                            onEditingFinished: root.setSurveyParameter(modelData.key, text)
+                        }
+                        Label {
+                            text: modelData.unit
+                            Layout.preferredWidth: 30
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        text: qsTr("Start corner")
+                        Layout.preferredWidth: 110
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                    ComboBox {
+                        objectName: "surveyEntryCorner"
+                        Layout.fillWidth: true
+                        model: root.entryCorners
+                        textRole: "text"
+                        onActivated: root.setSurveyParameter("entry", root.entryCorners[index].value)
+                    }
+                }
+                RowLayout {
+                    VantrelButton {
+                        objectName: "generateSurveyButton"
+                        text: qsTr("Generate")
+                        enabled: presenter.canGenerateSurvey
+                        onClicked: root.generateSurvey()
+                    }
+                    VantrelButton {
+                        objectName: "removeCornerButton"
+                        text: qsTr("Remove last corner")
+                        enabled: presenter.surveyVertexCount > 0
+                        onClicked: presenter.removeSurveyVertex(presenter.surveyVertexCount - 1)
+                    }
+                }
+                ColumnLayout {
+                    objectName: "surveyStatistics"
+                    visible: presenter.surveyGenerated
+                    spacing: 2
+                    Repeater {
+                        model: root.statisticRows
+                        delegate: RowLayout {
+                            Label {
+                                text: modelData.label
+                                Layout.preferredWidth: 130
+                                color: StyleGlobalConsts.getTextSecondaryColor()
+                            }
+                            Label {
+                                objectName: "surveyStat_" + modelData.key
+                                text: presenter.surveyStatistics[modelData.key] !== undefined
+                                      ? String(presenter.surveyStatistics[modelData.key]) : "-"
+                                font.bold: true
+                                color: StyleGlobalConsts.getTextPrimaryColor()
+                            }
+                        }
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+
+            // Rally points
+            ColumnLayout {
+                objectName: "rallyPanel"
+                spacing: 6
+                Label {
+                    text: qsTr("Rally points")
+                    font.bold: true
+                    font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                Label {
+                    text: qsTr("Tap the map to add a rally point; tap a rally point to remove it.")
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                    color: StyleGlobalConsts.getTextSecondaryColor()
+                }
+                ListView {
+                    id: rallyList
+                    objectName: "rallyList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: presenter.rallyPoints
+                    delegate: RowLayout {
+                        width: rallyList.width
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("R%1  %2, %3").arg(index + 1).arg(modelData.latitude.toFixed(6))
+                                                          .arg(modelData.longitude.toFixed(6))
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        }
+                        ToolButton {
+                            objectName: "deleteRally_" + index
+                            text: "\u2715"
+                            onClicked: presenter.removeRallyPoint(index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    VantrelConfirmDialog {
+        id: clearDialog
+        objectName: "clearPlanDialog"
+        title: qsTr("Clear plan")
+        message: qsTr("Remove all waypoints, the survey area and the rally points from the station? The vehicle keeps its mission.")
+        onAccepted: presenter.clearPlan()
+    }
+}

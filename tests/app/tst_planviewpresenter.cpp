@@ -1,0 +1,408 @@
+// The plan view's rules: which edits of the waypoint list and the survey area are accepted, what
+// the path, the arrows and the fence look like afterwards, and the checks of the survey
+// parameters.
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/planviewpresenter.h"
+#include "app/settingshandler.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A field of about 200 m x 150 m.
+const double kLat = 47.3970;
+const double kLon = 8.5450;
+const double kDLat = 0.00135; // ~150 m
+const double kDLon = 0.00265; // ~200 m
+
+MainWindowGlobalContext *context()
+{
+    return MainWindowGlobalContext::getInstance();
+}
+
+} // namespace
+
+class TestPlanViewPresenter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void firstPointIsHomeThenWaypoints();
+    void refusedPositions_data();
+    void refusedPositions();
+    void moveKeepsTheRowsValues();
+    void insertHalfWayAlongTheLeg();
+    void deleteRules();
+    void altitudeChecks_data();
+    void altitudeChecks();
+    void surveyParameterChecks_data();
+    void surveyParameterChecks();
+    void surveyNeedsAnArea();
+    void surveyOverAField();
+    void reshapingDropsThePattern();
+    void waypointsAndSurveyDoNotMix();
+    void clearKeepsTheVehiclesMission();
+    void mapCenterFallbacks();
+
+private:
+    void drawField(PlanViewPresenter &p)
+    {
+        p.setTool(PlanViewPresenter::SurveyTool);
+        QVERIFY(p.mapClicked(kLat, kLon));
+        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
+        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
+    }
+};
+
+void TestPlanViewPresenter::init()
+{
+    PlanViewPresenter p;
+    p.clearPlan();
+    SettingsHandler::getInstance()->setFlightAltitude(30);
+    SettingsHandler::getInstance()->setFlightSpeed(5);
+}
+
+void TestPlanViewPresenter::firstPointIsHomeThenWaypoints()
+{
+    PlanViewPresenter p;
+    QSignalSpy answers(&p, &PlanViewPresenter::answered);
+    QVERIFY(p.addWaypoint(kLat, kLon));
+    QCOMPARE(p.message(), QStringLiteral("Home set."));
+    QVERIFY(p.hasHome());
+    QVERIFY(!p.canUpload()); // home alone is no mission
+    QVERIFY(p.addWaypoint(kLat + kDLat, kLon));
+    QVERIFY(p.addWaypoint(kLat + kDLat, kLon + kDLon));
+    QCOMPARE(p.message(), QStringLiteral("Waypoint 2 added."));
+    QCOMPARE(answers.count(), 3);
+
+    MyListModel &list = context()->m_listModel;
+    QCOMPARE(list.getListCount(), 3);
+    QCOMPARE(list.data(list.index(0), MyListModel::IndexDataRole).toString(), QStringLiteral("0"));
+    QCOMPARE(list.data(list.index(2), MyListModel::IndexDataRole).toString(), QStringLiteral("2"));
+    QCOMPARE(list.getAltitudeFromList(2), 30.0);
+    QCOMPARE(list.getSpeedFromList(2), 5.0f);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 2);
+
+    const QVariantList rows = p.waypoints();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows.at(0).toMap().value(QStringLiteral("home")).toBool());
+    QCOMPARE(rows.at(0).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("H"));
+    QVERIFY(!rows.at(1).toMap().value(QStringLiteral("home")).toBool());
+    QCOMPARE(rows.at(2).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("2"));
+    QVERIFY(p.canUpload());
+}
+
+void TestPlanViewPresenter::refusedPositions_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("unset 0/0") << 0.0 << 0.0;
+    QTest::newRow("latitude beyond") << 91.0 << 8.0;
+    QTest::newRow("longitude beyond") << 47.0 << 181.0;
+    QTest::newRow("not a number") << nan << 8.0;
+}
+
+void TestPlanViewPresenter::refusedPositions()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    PlanViewPresenter p;
+    for (int tool : {PlanViewPresenter::WaypointTool, PlanViewPresenter::SurveyTool, PlanViewPresenter::RallyTool}) {
+        p.setTool(tool);
+        QVERIFY(!p.mapClicked(latitude, longitude));
+        QCOMPARE(p.message(), QStringLiteral("That position is not on the map."));
+    }
+    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(context()->m_geoFencePolygon.getGeoFenceListCount(), 0);
+    QCOMPARE(context()->m_rallyPoint.rowCount(), 0);
+}
+
+void TestPlanViewPresenter::moveKeepsTheRowsValues()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    QVERIFY(p.setWaypointAltitude(1, QStringLiteral("55")));
+    MyListModel &list = context()->m_listModel;
+    list.setNewGimbalPitchToWaypoint(QStringLiteral("-45"), 1);
+
+    QVERIFY(p.moveWaypoint(1, kLat + 2 * kDLat, kLon + kDLon));
+    QCOMPARE(list.getListCount(), 2);
+    QCOMPARE(list.getLatitudeFromList(1), kLat + 2 * kDLat);
+    QCOMPARE(list.getLongitudeFromList(1), kLon + kDLon);
+    QCOMPARE(list.getAltitudeFromList(1), 55.0);
+    QCOMPARE(list.getGimbalPitchFromList(1), -45.0f);
+    QCOMPARE(list.getSpeedFromList(1), 5.0f);
+    const QGeoPath path = context()->m_pathController.geoPath();
+    QCOMPARE(path.coordinateAt(1).latitude(), kLat + 2 * kDLat);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 1);
+
+    QVERIFY(!p.moveWaypoint(2, kLat, kLon));
+    QCOMPARE(p.message(), QStringLiteral("There is no such waypoint."));
+    QVERIFY(!p.moveWaypoint(1, 0, 0));
+    QCOMPARE(list.getLatitudeFromList(1), kLat + 2 * kDLat);
+}
+
+void TestPlanViewPresenter::insertHalfWayAlongTheLeg()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat, kLon + 2 * kDLon);
+    p.addWaypoint(kLat + kDLat, kLon + 2 * kDLon);
+    QVERIFY(!p.insertWaypoint(0)); // no leg ends at home
+    QVERIFY(!p.insertWaypoint(3));
+    QCOMPARE(context()->m_listModel.getListCount(), 3);
+
+    QVERIFY(p.insertWaypoint(1));
+    MyListModel &list = context()->m_listModel;
+    QCOMPARE(list.getListCount(), 4);
+    QVERIFY(qAbs(list.getLatitudeFromList(1) - kLat) < 1e-6);
+    QVERIFY(qAbs(list.getLongitudeFromList(1) - (kLon + kDLon)) < 1e-6);
+    QCOMPARE(list.getAltitudeFromList(1), 30.0);
+    QCOMPARE(list.getSpeedFromList(1), 5.0f);
+    QCOMPARE(list.getLongitudeFromList(2), kLon + 2 * kDLon); // the old point follows
+    QCOMPARE(context()->m_pathController.geoPath().size(), 4);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 3);
+}
+
+void TestPlanViewPresenter::deleteRules()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon + kDLon);
+    MyListModel &list = context()->m_listModel;
+
+    QVERIFY(!p.deleteWaypoint(0));
+    QCOMPARE(p.message(), QStringLiteral("Home stays while the mission has waypoints."));
+    QVERIFY(!p.deleteWaypoint(3));
+    QVERIFY(!p.deleteWaypoint(-1));
+    QCOMPARE(list.getListCount(), 3);
+
+    QVERIFY(p.deleteWaypoint(1));
+    QCOMPARE(list.getListCount(), 2);
+    QCOMPARE(list.getLongitudeFromList(1), kLon + kDLon);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 2);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 1);
+    QVERIFY(p.deleteWaypoint(1));
+    QVERIFY(p.deleteWaypoint(0)); // home alone may go
+    QCOMPARE(list.getListCount(), 0);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 0);
+}
+
+void TestPlanViewPresenter::altitudeChecks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("whole") << "45" << true;
+    QTest::newRow("decimal") << "12.5" << true;
+    QTest::newRow("spaces") << " 40 " << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("negative") << "-5" << false;
+    QTest::newRow("text") << "high" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("infinite") << "inf" << false;
+}
+
+void TestPlanViewPresenter::altitudeChecks()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    QCOMPARE(p.setWaypointAltitude(1, text), accepted);
+    const double expected = accepted ? text.trimmed().toDouble() : 30.0;
+    QCOMPARE(context()->m_listModel.getAltitudeFromList(1), expected);
+    if (!accepted)
+        QCOMPARE(p.message(), QStringLiteral("The altitude must be a number above 0."));
+
+    // The default for new points follows the same check.
+    p.setDefaultAltitude(text);
+    QCOMPARE(p.defaultAltitude().toDouble(), expected);
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), expected);
+}
+
+void TestPlanViewPresenter::surveyParameterChecks_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("defaults") << QString() << QVariant() << QString();
+    QTest::newRow("angle 359") << "angle" << QVariant("359") << QString();
+    QTest::newRow("angle 360") << "angle" << QVariant("360") << "Lane angle must be from 0 to 359.";
+    QTest::newRow("angle negative") << "angle" << QVariant(-1) << "Lane angle must be from 0 to 359.";
+    QTest::newRow("no overlap") << "frontOverlap" << QVariant("0") << QString();
+    QTest::newRow("overlap 96") << "sideOverlap" << QVariant("96") << "Side overlap must be from 0 to 95.";
+    QTest::newRow("altitude 0") << "altitude" << QVariant("0") << "Altitude must be above 0 and at most 100000.";
+    QTest::newRow("altitude text") << "altitude" << QVariant("x") << "Altitude must be a number.";
+    QTest::newRow("focal 0") << "focalLength" << QVariant(0.0) << "Focal length must be above 0 and at most 1000.";
+    QTest::newRow("no turnaround") << "turnaround" << QVariant("0") << QString();
+    QTest::newRow("turnaround negative") << "turnaround" << QVariant("-3")
+                                         << "Turnaround distance must be from 0 to 10000.";
+    QTest::newRow("entry 3") << "entry" << QVariant(int(SurveyPatternCreator::BOTTOM_RIGHT)) << QString();
+    QTest::newRow("entry 4") << "entry" << QVariant(4) << "Choose the corner where the survey starts.";
+    QTest::newRow("entry 1.5") << "entry" << QVariant(1.5) << "Choose the corner where the survey starts.";
+}
+
+void TestPlanViewPresenter::surveyParameterChecks()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, refusal);
+    PlanViewPresenter p;
+    QVariantMap parameters = p.defaultSurveyParameters();
+    if (!key.isEmpty())
+        parameters.insert(key, value);
+    QCOMPARE(p.checkSurveyParameters(parameters), refusal);
+
+    // A refused set generates nothing and says why.
+    drawField(p);
+    QCOMPARE(p.generateSurvey(parameters), refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        QCOMPARE(p.message(), refusal);
+        QVERIFY(!p.surveyGenerated());
+        QVERIFY(SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty());
+    }
+}
+
+void TestPlanViewPresenter::surveyNeedsAnArea()
+{
+    PlanViewPresenter p;
+    p.setTool(PlanViewPresenter::SurveyTool);
+    p.mapClicked(kLat, kLon);
+    QCOMPARE(p.message(), QStringLiteral("Corner 1 of the survey area added; 2 more needed."));
+    p.mapClicked(kLat, kLon + kDLon);
+    QVERIFY(!p.canGenerateSurvey());
+    QVERIFY(!p.generateSurvey(p.defaultSurveyParameters()));
+    QCOMPARE(p.message(), QStringLiteral("Draw a survey area of at least 3 corners first."));
+    QCOMPARE(context()->m_listModel.getListCount(), 0);
+}
+
+void TestPlanViewPresenter::surveyOverAField()
+{
+    PlanViewPresenter p;
+    drawField(p);
+    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(p.surveyArea().size(), 4);
+    // The drawn ring is closed on its first corner.
+    const QGeoPath ring = context()->m_pathController.geofencePath();
+    QCOMPARE(ring.size(), 5);
+    QCOMPARE(ring.coordinateAt(4), ring.coordinateAt(0));
+    QCOMPARE(context()->m_surveyPolygon.rowCount(), 4);
+
+    QVariantMap parameters = p.defaultSurveyParameters();
+    parameters.insert(QStringLiteral("altitude"), QStringLiteral("40"));
+    QVERIFY2(p.generateSurvey(parameters), qPrintable(p.message()));
+    QVERIFY(p.surveyGenerated());
+    QVERIFY(p.canUpload());
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 1);
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 40.0);
+
+    const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+    QVERIFY(points.size() > 4);
+    QCOMPARE(p.message(), QStringLiteral("Survey of %1 points generated.").arg(points.size()));
+    // The list shows the two ends; the map shows the whole pattern.
+    QCOMPARE(context()->m_listModel.getListCount(), 2);
+    QCOMPARE(context()->m_pathController.geoPath().size(), points.size());
+
+    const QVariantMap stats = p.surveyStatistics();
+    QCOMPARE(stats.value(QStringLiteral("points")).toInt(), points.size());
+    QVERIFY(stats.value(QStringLiteral("images")).toInt() > 0);
+    // 40 m over a 13.2 mm sensor behind 8.8 mm: a 60 m wide footprint, 60 % side overlap.
+    QCOMPARE(stats.value(QStringLiteral("laneSpacingText")).toString(), QStringLiteral("24.0 m"));
+    // About 200 m x 150 m.
+    const double area = stats.value(QStringLiteral("areaText")).toString().section(QLatin1Char(' '), 0, 0).toDouble();
+    QVERIFY2(area > 25000 && area < 35000, qPrintable(stats.value(QStringLiteral("areaText")).toString()));
+    QVERIFY(stats.value(QStringLiteral("timeText")).toString().contains(QLatin1Char(':')));
+
+    // Every point lies near the field (turnarounds reach a little outside it).
+    for (const QGeoCoordinate &c : points) {
+        QVERIFY(c.latitude() > kLat - 0.001 && c.latitude() < kLat + kDLat + 0.001);
+        QVERIFY(c.longitude() > kLon - 0.001 && c.longitude() < kLon + kDLon + 0.001);
+    }
+}
+
+void TestPlanViewPresenter::reshapingDropsThePattern()
+{
+    PlanViewPresenter p;
+    drawField(p);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    QVERIFY(p.moveSurveyVertex(2, kLat + 2 * kDLat, kLon + kDLon));
+    QVERIFY(!p.surveyGenerated());
+    QVERIFY(!p.canUpload());
+    QVERIFY(p.surveyStatistics().isEmpty());
+    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 0);
+    QCOMPARE(p.surveyArea().at(2).toMap().value(QStringLiteral("latitude")).toDouble(), kLat + 2 * kDLat);
+
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    QVERIFY(p.removeSurveyVertex(3));
+    QVERIFY(!p.surveyGenerated());
+    QCOMPARE(p.surveyVertexCount(), 3);
+    QVERIFY(!p.removeSurveyVertex(3));
+    QVERIFY(!p.moveSurveyVertex(-1, kLat, kLon));
+}
+
+void TestPlanViewPresenter::waypointsAndSurveyDoNotMix()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    QVERIFY(!p.addSurveyVertex(kLat + kDLat, kLon));
+    QCOMPARE(context()->m_geoFencePolygon.getGeoFenceListCount(), 0);
+    p.clearPlan();
+
+    drawField(p);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    QVERIFY(!p.addWaypoint(kLat, kLon));
+    QCOMPARE(p.message(), QStringLiteral("The plan is a generated pattern; clear it before placing waypoints."));
+    QVERIFY(!p.deleteWaypoint(1));
+    QVERIFY(!p.moveWaypoint(0, kLat, kLon));
+    QVERIFY(!p.insertWaypoint(1));
+    QCOMPARE(context()->m_listModel.getListCount(), 2);
+}
+
+void TestPlanViewPresenter::clearKeepsTheVehiclesMission()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    p.setTool(PlanViewPresenter::RallyTool);
+    QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+    QCOMPARE(p.rallyPoints().size(), 1);
+    QVERIFY(!p.removeRallyPoint(1));
+    QSignalSpy changed(&p, &PlanViewPresenter::planChanged);
+    p.clearPlan();
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(context()->m_rallyPoint.rowCount(), 0);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 0);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 0);
+    QVERIFY(!p.hasHome());
+}
+
+void TestPlanViewPresenter::mapCenterFallbacks()
+{
+    PlanViewPresenter p;
+    SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+    QVariantMap c = p.mapCenter(10, 20);
+    QCOMPARE(c.value(QStringLiteral("latitude")).toDouble(), 10.0);
+    c = p.mapCenter(0, 0);
+    QVERIFY(c.value(QStringLiteral("latitude")).toDouble() != 0.0);
+    SettingsHandler::getInstance()->setHomeLatLongAlt(40, 9, 0);
+    QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), 40.0);
+    p.addWaypoint(kLat, kLon);
+    QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), kLat);
+    SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+}
+
+QTEST_GUILESS_MAIN(TestPlanViewPresenter)
+
+#include "tst_planviewpresenter.moc"
