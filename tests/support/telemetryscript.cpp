@@ -190,6 +190,34 @@ void TelemetryScript::sendRcChannels(int rssiPercent)
     m_vehicle.send(MAVLINK_MSG_ID_RC_CHANNELS, rc);
 }
 
+void TelemetryScript::sendRcChannelValues(const QVariantList &values, int count)
+{
+    auto rc = zeroed<mavlink_rc_channels_t>();
+    uint16_t c[18] = {};
+    for (int i = 0; i < 18 && i < values.size(); ++i)
+        c[i] = uint16_t(values.at(i).toInt());
+    rc.chan1_raw = c[0];
+    rc.chan2_raw = c[1];
+    rc.chan3_raw = c[2];
+    rc.chan4_raw = c[3];
+    rc.chan5_raw = c[4];
+    rc.chan6_raw = c[5];
+    rc.chan7_raw = c[6];
+    rc.chan8_raw = c[7];
+    rc.chan9_raw = c[8];
+    rc.chan10_raw = c[9];
+    rc.chan11_raw = c[10];
+    rc.chan12_raw = c[11];
+    rc.chan13_raw = c[12];
+    rc.chan14_raw = c[13];
+    rc.chan15_raw = c[14];
+    rc.chan16_raw = c[15];
+    rc.chan17_raw = c[16];
+    rc.chan18_raw = c[17];
+    rc.chancount = uint8_t(count);
+    m_vehicle.send(MAVLINK_MSG_ID_RC_CHANNELS, rc);
+}
+
 void TelemetryScript::sendServoOutput(int servo9Pwm)
 {
     auto servo = zeroed<mavlink_servo_output_raw_t>();
@@ -225,6 +253,17 @@ void TelemetryScript::sendTelemetryRound(double latitude, double longitude, doub
     sendGlobalPosition(latitude, longitude, relativeAltitudeM, int(yawDeg));
     sendVfrHud(5.2, 4.8, relativeAltitudeM + 480.0, 0.4, int(yawDeg));
     sendSysStatus(voltage, remainingPercent);
+}
+
+QVariant TelemetryScript::lastParamSet(const QString &name) const
+{
+    const QList<FakeVehicle::Frame> frames = m_vehicle.framesOf(MAVLINK_MSG_ID_PARAM_SET);
+    for (int i = frames.size() - 1; i >= 0; --i) {
+        const auto set = frames.at(i).decode<mavlink_param_set_t>();
+        if (MavFrames::fixedText(set.param_id, int(sizeof set.param_id)) == name)
+            return double(set.param_value);
+    }
+    return QVariant();
 }
 
 int TelemetryScript::commandCount(int command) const

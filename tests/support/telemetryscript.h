@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE void sendGlobalPosition(double latitude, double longitude, double relativeAltitudeM,
                                         int headingDeg);
     Q_INVOKABLE void sendRcChannels(int rssiPercent);
+    // RC_CHANNELS with these values on channels 1, 2, ... (the rest 0) and this channel count.
+    Q_INVOKABLE void sendRcChannelValues(const QVariantList &values, int count);
     Q_INVOKABLE void sendServoOutput(int servo9Pwm);
     Q_INVOKABLE void sendCameraFeedback(double latitude, double longitude);
     Q_INVOKABLE void sendHomePosition(double latitude, double longitude, double altitudeM);
@@ -80,6 +82,9 @@ public:
     // param1..param7 and confirmation of the last COMMAND_LONG with that command; empty if none.
     Q_INVOKABLE QVariantMap lastCommand(int command) const;
     Q_INVOKABLE int setModeCount() const;
+    // Value of the last PARAM_SET of that name; an invalid variant if none arrived.
+    Q_INVOKABLE QVariant lastParamSet(const QString &name) const;
+    Q_INVOKABLE int paramSetCount() const { return m_vehicle.count(MAVLINK_MSG_ID_PARAM_SET); }
     // custom_mode and base_mode of the last SET_MODE; empty if none.
     Q_INVOKABLE QVariantMap lastSetMode() const;
     Q_INVOKABLE void setCommandResult(int command, int result) { m_vehicle.setCommandResult(uint16_t(command), result); }

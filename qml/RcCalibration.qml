@@ -1,0 +1,171 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import SerialPortLib 1.0
+import UIUpdaterLib 1.0
+import RCCalibrationControllerLib 1.0
+
+// RC calibration: the channel monitor of channels 1 to 16, whether the vehicle's ranges need a
+// calibration, and the capture of each channel's range while the operator moves sticks and switches.
+// The controller captures and writes; the page only steps it along the vehicle's RC reports.
+Item {
+    id: root
+    objectName: "rcCalibration"
+
+    readonly property int channelCount: 16
+    // Latest values of channels 1 to 16, and the captured ranges.
+    property var channelValues: []
+    property var minValues: []
+    property var maxValues: []
+    property int reportedChannels: 0
+    property bool capturing: false
+    property bool setupNeeded: true
+    property string instruction: text("rcCalInst")
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    function text(id) {
+        return LocalStrings.getLocalTextValue(id)
+    }
+
+    function refreshChannels() {
+        var values = []
+        for (var i = 0; i < channelCount; ++i)
+            values.push(RCCalibrationController.getRCChannelValueAtIndex(i))
+        channelValues = values
+        reportedChannels = UIUpdater.getRCChannelCounts()
+    }
+
+    function refreshRanges() {
+        var mins = []
+        var maxs = []
+        for (var i = 0; i < channelCount; ++i) {
+            mins.push(RCCalibrationController.getRCCalibratedMinValues(i))
+            maxs.push(RCCalibrationController.getRCCalibratedMaxValues(i))
+        }
+        minValues = mins
+        maxValues = maxs
+    }
+
+    function refreshSetupNeeded() {
+        setupNeeded = RCCalibrationController.rcSetupNeeded()
+    }
+
+    function startCapture() {
+        RCCalibrationController.saveRCCalCurrentValues()
+        capturing = true
+        instruction = text("rcCalInst3")
+        refreshRanges()
+    }
+
+    function finishCapture() {
+        capturing = false
+        instruction = text("rcCalInst11")
+        RCCalibrationController.setRCCalibratedPWMTrimValues()
+        RCCalibrationController.writeRCCalibratedPWMValues()
+        refreshRanges()
+        refreshSetupNeeded()
+        instruction = text("rcCalInst12")
+    }
+
+    Component.onCompleted: {
+        refreshChannels()
+        refreshRanges()
+        refreshSetupNeeded()
+    }
+
+    Connections {
+        target: MySerialPort
+        // Every store holds the new values when the link says so.
+        function onRcPWMChannelSignal() {
+            root.refreshChannels()
+            if (root.capturing) {
+                RCCalibrationController.rcChannelsPWMChanged()
+                root.refreshRanges()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: StyleGlobalConsts.getRectBG1()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        spacing: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+
+        Label {
+            text: root.text("rcCalLabel")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        Label {
+            objectName: "rcStatus"
+            text: root.setupNeeded ? root.text("rcCalReq") : ""
+            visible: text.length > 0
+            font.family: root.fontFamily
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        Label {
+            objectName: "rcInstruction"
+            text: root.instruction
+            font.family: root.fontFamily
+            color: StyleGlobalConsts.getTextSecondaryColor()
+        }
+        Label {
+            text: root.text("ChanMoni")
+            font.family: root.fontFamily
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+
+        GridLayout {
+            columns: 4
+            Layout.fillWidth: true
+            Repeater {
+                model: root.channelCount
+                delegate: RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        text: (index + 1) + ":"
+                        font.family: root.fontFamily
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                    ProgressBar {
+                        Layout.fillWidth: true
+                        from: 800
+                        to: 2200
+                        value: root.channelValues.length > index ? root.channelValues[index] : 0
+                    }
+                    Label {
+                        text: (root.channelValues.length > index ? root.channelValues[index] : 0)
+                              + (root.minValues.length > index
+                                 ? " [" + root.minValues[index] + " - " + root.maxValues[index] + "]" : "")
+                        font.family: root.fontFamily
+                        color: StyleGlobalConsts.getTextSecondaryColor()
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            VantrelButton {
+                objectName: "rcCalibrateButton"
+                text: root.text("calibrate")
+                enabled: !root.capturing && root.reportedChannels > 0
+                onClicked: root.startCapture()
+            }
+            VantrelButton {
+                objectName: "rcDoneButton"
+                text: root.text("save")
+                enabled: root.capturing
+                onClicked: root.finishCapture()
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+}
