@@ -175,6 +175,7 @@ void PathController::addOpenPath()
             circle->insertRingPoint(i, c);
     }
     creator->setSurveyWaypointList(surveyPoints);
+    MainWindowGlobalContext::getInstance()->m_listModel.addOpenAssest();
 }
 
 void PathController::openCorridorPath()

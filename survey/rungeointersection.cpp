@@ -180,16 +180,13 @@ bool RunGeoIntersection::checkPointInObstacleOutline(const QGeoCoordinate &point
     return EvenOddPolygon(obstacles.at(index)).contains(point);
 }
 
-QList<QGeoCoordinate> RunGeoIntersection::insetObstacleOutline(QList<QGeoCoordinate> ring, int index)
+QList<QGeoCoordinate> RunGeoIntersection::moveRingVertices(const QList<QGeoCoordinate> &ring,
+                                                           const EvenOddPolygon &outline, double meters, bool inward)
 {
     // Three distinct vertices and the closing copy at least.
     if (ring.size() < 4)
         return {};
-    ring.removeLast();
-    const int n = ring.size();
-    const QList<QList<QGeoCoordinate>> obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
-    const EvenOddPolygon outline =
-        (index >= 0 && index < obstacles.size()) ? EvenOddPolygon(obstacles.at(index)) : EvenOddPolygon();
+    const int n = ring.size() - 1;
     QList<QGeoCoordinate> result;
     result.reserve(n + 1);
     for (int i = 0; i < n; ++i) {
@@ -200,10 +197,20 @@ QList<QGeoCoordinate> RunGeoIntersection::insetObstacleOutline(QList<QGeoCoordin
         const QGeoCoordinate q = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, next));
         const QGeoCoordinate m = SurveyGeo::midpoint(p, q);
         const double c = SurveyGeo::bearing(v, m);
-        result.append(SurveyGeo::destination(v, 1, outline.contains(m) ? c : c + 180));
+        // The bisector point lies inside at a convex corner and outside at a reflex one.
+        const bool towardM = outline.contains(m) == inward;
+        result.append(SurveyGeo::destination(v, meters, towardM ? c : c + 180));
     }
     result.append(result.first());
     return result;
+}
+
+QList<QGeoCoordinate> RunGeoIntersection::insetObstacleOutline(QList<QGeoCoordinate> ring, int index)
+{
+    const QList<QList<QGeoCoordinate>> obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
+    const EvenOddPolygon outline =
+        (index >= 0 && index < obstacles.size()) ? EvenOddPolygon(obstacles.at(index)) : EvenOddPolygon();
+    return moveRingVertices(ring, outline, 1, true);
 }
 
 QList<QGeoCoordinate> RunGeoIntersection::insetPolygon(QList<QGeoCoordinate> list)

@@ -1,6 +1,8 @@
 #ifndef RUNGEOINTERSECTION_H
 #define RUNGEOINTERSECTION_H
 
+#include "base/evenoddpolygon.h"
+
 #include <QGeoCoordinate>
 #include <QList>
 #include <QObject>
@@ -62,6 +64,10 @@ public:
     // The obstacle ring (closed) with every vertex moved 1 m inward, closed again; empty for a
     // ring of fewer than four points.
     QList<QGeoCoordinate> insetObstacleOutline(QList<QGeoCoordinate> ring, int index);
+    // Every vertex of the closed ring moved `meters` along its corner bisector, into `outline`
+    // or out of it, the result closed again; empty for a ring of fewer than four points.
+    static QList<QGeoCoordinate> moveRingVertices(const QList<QGeoCoordinate> &ring, const EvenOddPolygon &outline,
+                                                  double meters, bool inward);
     // The open vertex list with every vertex moved inward in two 0.5 m steps; empty for fewer
     // than three vertices.
     QList<QGeoCoordinate> insetPolygon(QList<QGeoCoordinate> list);

@@ -132,24 +132,9 @@ QList<QGeoCoordinate> SurveyPatternCreator::detourAlongPolygon(const QList<QGeoC
     return calcPathLength(path1) < calcPathLength(path2) ? path1 : path2;
 }
 
-QList<QGeoCoordinate> SurveyPatternCreator::clearanceRing(const QList<QGeoCoordinate> &ring, int index) const
+QList<QGeoCoordinate> SurveyPatternCreator::clearanceRing(const QList<QGeoCoordinate> &ring) const
 {
-    Q_UNUSED(index)
-    if (ring.size() < 4)
-        return {};
-    const int n = ring.size() - 1;
-    const EvenOddPolygon outline(ring);
-    QList<QGeoCoordinate> result;
-    for (int i = 0; i < n; ++i) {
-        const QGeoCoordinate &v = ring.at(i);
-        const QGeoCoordinate p = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, ring.at((i + n - 1) % n)));
-        const QGeoCoordinate q = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, ring.at((i + 1) % n)));
-        const QGeoCoordinate m = SurveyGeo::midpoint(p, q);
-        const double c = SurveyGeo::bearing(v, m);
-        result.append(SurveyGeo::destination(v, 1, outline.contains(m) ? c + 180 : c));
-    }
-    result.append(result.first());
-    return result;
+    return RunGeoIntersection::moveRingVertices(ring, EvenOddPolygon(ring), 1, false);
 }
 
 QList<QGeoCoordinate> SurveyPatternCreator::detourAroundObstacle(const QList<QGeoCoordinate> &clearance,
@@ -250,7 +235,7 @@ void SurveyPatternCreator::arrangeWaypoints()
                 continue;
             // Around the obstacle outside it: in where the leg meets its clearance ring, along
             // the ring the shorter way, out where the leg leaves it; the lane resumes there.
-            const QList<QGeoCoordinate> around = detourAroundObstacle(clearanceRing(obstacles.at(i), i), a, b);
+            const QList<QGeoCoordinate> around = detourAroundObstacle(clearanceRing(obstacles.at(i)), a, b);
             if (!around.isEmpty()) {
                 for (int p = 0; p < around.size(); ++p)
                     append(around.at(p), p == around.size() - 1 ? 1 : 0);
@@ -366,6 +351,11 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
         m_coordTypeList.append(types.value(n - 1, 0));
     }
     m_coordTypeList.last() = 0;
+}
+
+void SurveyPatternCreator::setFenceCoordinatesFromKml()
+{
+    m_kmlFenceList = MainWindowGlobalContext::getInstance()->m_listModel.getFenceKMLOnMap();
 }
 
 void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, double c, double d)

@@ -113,6 +113,7 @@ public:
     // ---- plan finishing, leg types and the obstacle-aware arrangement ----
     Q_INVOKABLE void automaticPlanGeneration();
     Q_INVOKABLE void calculateArrowsCoord(QList<QGeoCoordinate> list);
+    Q_INVOKABLE void setFenceCoordinatesFromKml();
     Q_INVOKABLE void getFenceCoordinates(QGeoCoordinate coord, double b, double c, double d);
     Q_INVOKABLE int getSurveyWaypointsCount();
     Q_INVOKABLE bool calcOuterFencePolygonSprayingWaypoints(int turnAroundAngle, double sprayTriggerDistance,
@@ -127,7 +128,7 @@ public:
     Q_INVOKABLE void arrangeUnvisitedWp(QList<QGeoCoordinate> unvisitedList);
     Q_INVOKABLE void plotPointsBetweenCoord(QGeoCoordinate from, QGeoCoordinate to);
     // The obstacle ring (closed) with every vertex moved 1 m outward, closed again.
-    QList<QGeoCoordinate> clearanceRing(const QList<QGeoCoordinate> &ring, int index) const;
+    QList<QGeoCoordinate> clearanceRing(const QList<QGeoCoordinate> &ring) const;
     // Where a->b enters and leaves the clearance ring, with the way round it between the two,
     // the shorter way; empty when the leg does not pass through the ring.
     QList<QGeoCoordinate> detourAroundObstacle(const QList<QGeoCoordinate> &clearance, const QGeoCoordinate &a,

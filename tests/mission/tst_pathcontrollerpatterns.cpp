@@ -154,6 +154,8 @@ void TestPathControllerPatterns::openedMission()
     if (surveyPoints)
         QVERIFY(same(survey.at(1), kB));
     QCOMPARE(GenerateCircularMission::getInstance()->ring().size(), ringPoints);
+    // The waypoint list takes the opened rows too.
+    QVERIFY(MainWindowGlobalContext::getInstance()->m_listModel.rowCount() > 0);
 }
 
 void TestPathControllerPatterns::readOnlyFenceByPlanType()
