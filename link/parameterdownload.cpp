@@ -117,9 +117,10 @@ void ParameterDownload::tick()
             emit listRequested();
             return;
         }
-        // Nothing at all arrived: that is the link's own parameter check to report.
-        qDebug() << "ParameterDownload: no parameter arrived";
+        const QString message = QStringLiteral("Parameter download failed: no parameter received");
+        qDebug() << "ParameterDownload:" << message;
         stop();
+        emit failed(message);
         return;
     }
 

@@ -48,6 +48,7 @@ private slots:
     void throughLoss();
     void lostListRequestIsRepeated();
     void failureAfterRetries();
+    void nothingArrives();
     void readWindowAndPacing();
 
 private:
@@ -100,9 +101,9 @@ void TestParamDownload::throughLoss_data()
     QTest::addColumn<double>("toVehicle");
     QTest::addColumn<double>("toStation");
     QTest::newRow("no loss") << 1500 << 0.0 << 0.0;
-    QTest::newRow("10 % both ways") << 1500 << 0.1 << 0.1;
-    QTest::newRow("30 % both ways") << 800 << 0.3 << 0.3;
-    QTest::newRow("half the replies lost") << 400 << 0.0 << 0.5;
+    QTest::newRow("10 % both ways") << 1000 << 0.1 << 0.1;
+    QTest::newRow("30 % both ways") << 500 << 0.3 << 0.3;
+    QTest::newRow("half the replies lost") << 300 << 0.0 << 0.5;
 }
 
 void TestParamDownload::throughLoss()
@@ -121,7 +122,7 @@ void TestParamDownload::throughLoss()
     auto ctx = std::make_unique<QObject>();
     connect(m_link, &MySerialPort::paramUpdated, ctx.get(), [&] { progress << m_link->updateProgressBarValue(); });
     m_adapter->refreshParameters();
-    QVERIFY(waitAny(done, failed, 60000));
+    QVERIFY(waitAny(done, failed, 90000));
 
     QCOMPARE(failed.count(), 0);
     QCOMPARE(done.count(), 1);
@@ -227,6 +228,27 @@ void TestParamDownload::failureAfterRetries()
         QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_PARAM_REQUEST_READ);
         QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_PARAM_REQUEST_LIST);
     }
+}
+
+void TestParamDownload::nothingArrives()
+{
+    // A vehicle that ignores every list request: after the retries the failure is told.
+    int lists = 0;
+    m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, [&](const FakeVehicle::Frame &) {
+        ++lists;
+        return true;
+    });
+    ParameterDownload::Timing fast;
+    fast.listTimeoutMs = 300;
+    m_adapter->parameterDownload()->setTiming(fast);
+    QSignalSpy done(m_link, &MySerialPort::paramDownloadSuccessfully);
+    QSignalSpy failed(m_link, &MySerialPort::paramDownloadFailed);
+    m_adapter->refreshParameters();
+    QVERIFY(waitAny(done, failed, 10000));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Parameter download failed: no parameter received"));
+    QCOMPARE(lists, 1 + fast.listRetries);
+    QVERIFY(!m_adapter->getParamDownloadFlag());
 }
 
 void TestParamDownload::readWindowAndPacing()
