@@ -3,6 +3,8 @@
 #include "app/flyviewpresenter.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
 #include "mission/missionhelper.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -64,6 +66,13 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
     connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
     connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+
+    connect(MySerialPort::getInstance(), &MySerialPort::handleMissionUploadItems, this,
+            &PlanViewPresenter::uploadItemRequested);
+    connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionUploadComplete, this,
+            &PlanViewPresenter::uploadAccepted);
+    connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
+            &PlanViewPresenter::uploadFailed);
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -135,6 +144,8 @@ bool PlanViewPresenter::surveyGenerated() const
 
 bool PlanViewPresenter::canUpload() const
 {
+    if (m_uploading)
+        return false;
     if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
         return surveyGenerated();
     // Home alone is no mission.
@@ -536,6 +547,57 @@ bool PlanViewPresenter::removeRallyPoint(int index)
     }
     rally.removeRallyPointAtIndex(index);
     return answer(true, tr("Rally point %1 removed.").arg(index + 1));
+}
+
+bool PlanViewPresenter::uploadMission()
+{
+    if (m_uploading)
+        return answer(false, tr("An upload is already running."));
+    if (!MySerialPort::getInstance()->isLinkOpen())
+        return answer(false, tr("Connect to the vehicle before uploading."));
+    if (!canUpload()) {
+        return answer(false, SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey
+                                 ? tr("Generate the survey before uploading.")
+                                 : tr("The mission needs a waypoint besides home."));
+    }
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (list.waypointUpload() == 0)
+        return answer(false, tr("The plan is empty."));
+    m_uploading = true;
+    m_uploadProgress = 0;
+    emit uploadChanged();
+    emit planChanged();
+    return answer(true, tr("Uploading %1 mission items…").arg(MavlinkAdapter::getInstance()->missionList().size()));
+}
+
+void PlanViewPresenter::uploadItemRequested(int seq)
+{
+    if (!m_uploading)
+        return;
+    const double progress = MainWindowGlobalContext::getInstance()->m_listModel.updatePlanUplaodProgressvalue(seq);
+    m_uploadProgress = qBound(0.0, progress, 1.0);
+    emit uploadChanged();
+}
+
+void PlanViewPresenter::uploadAccepted()
+{
+    if (!m_uploading)
+        return;
+    m_uploading = false;
+    m_uploadProgress = 1;
+    emit uploadChanged();
+    emit planChanged();
+    answer(true, tr("The vehicle accepted the mission."));
+}
+
+void PlanViewPresenter::uploadFailed(const QString &text)
+{
+    if (!m_uploading)
+        return;
+    m_uploading = false;
+    emit uploadChanged();
+    emit planChanged();
+    answer(false, text.isEmpty() ? tr("The upload failed.") : text);
 }
 
 bool PlanViewPresenter::answer(bool ok, const QString &text)

@@ -24,6 +24,8 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(bool canGenerateSurvey READ canGenerateSurvey NOTIFY planChanged)
     Q_PROPERTY(bool surveyGenerated READ surveyGenerated NOTIFY planChanged)
     Q_PROPERTY(bool canUpload READ canUpload NOTIFY planChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY uploadChanged)
+    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY uploadChanged)
     Q_PROPERTY(QVariantMap surveyStatistics READ surveyStatistics NOTIFY planChanged)
     Q_PROPERTY(QString planDistanceText READ planDistanceText NOTIFY planChanged)
     Q_PROPERTY(QString defaultAltitude READ defaultAltitude WRITE setDefaultAltitude NOTIFY defaultsChanged)
@@ -58,6 +60,8 @@ public:
     bool canGenerateSurvey() const;
     bool surveyGenerated() const;
     bool canUpload() const;
+    bool uploading() const { return m_uploading; }
+    double uploadProgress() const { return m_uploadProgress; }
     QVariantMap surveyStatistics() const { return m_surveyStatistics; }
     QString planDistanceText() const;
     QString defaultAltitude() const { return m_defaultAltitude; }
@@ -98,6 +102,11 @@ public:
     Q_INVOKABLE QString checkSurveyParameters(const QVariantMap &parameters) const;
     Q_INVOKABLE QVariantMap defaultSurveyParameters() const;
 
+    // ---- Vehicle ----
+    // Starts the upload of the plan; the progress follows the vehicle's item requests and the end
+    // (accepted, or failed and why) answers through `answered`.
+    Q_INVOKABLE bool uploadMission();
+
     // ---- Rally points ----
     Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeRallyPoint(int index);
@@ -106,6 +115,7 @@ signals:
     void toolChanged();
     void planChanged();
     void defaultsChanged();
+    void uploadChanged();
     void answered(bool ok, const QString &text);
 
 private:
@@ -115,12 +125,17 @@ private:
     void redrawSurveyArea();
     void updateSurveyStatistics();
     static bool number(const QVariant &value, double *out);
+    void uploadItemRequested(int seq);
+    void uploadAccepted();
+    void uploadFailed(const QString &text);
 
     int m_tool = WaypointTool;
     QString m_defaultAltitude;
     QString m_defaultSpeed;
     QVariantMap m_surveyStatistics;
     bool m_surveyGenerated = false;
+    bool m_uploading = false;
+    double m_uploadProgress = 0;
     QString m_message;
 };
 

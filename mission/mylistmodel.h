@@ -109,6 +109,10 @@ public:
     // corridor, circular) are rebuilt into the upload list from their generator's points with the
     // default altitude and speed; the other types go as the waypoint rows stand.
     QList<WaypointData> missionUploadRows();
+    // Hands the plan to the vehicle: 1 when the upload started, 0 when the list has no rows.
+    Q_INVOKABLE int waypointUpload();
+    // Fraction of the running upload once the vehicle asked for item `n` (0 when nothing is built).
+    Q_INVOKABLE double updatePlanUplaodProgressvalue(int n);
     // Gives the NPNT code the plan's coordinates and its return point; 0 and the waypoint message
     // when there is no plan (or no first point to return to), nothing is sent to the vehicle.
     Q_INVOKABLE int npntUpdateWaypointUpload();

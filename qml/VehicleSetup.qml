@@ -17,6 +17,8 @@ FocusScope {
         { title: qsTr("Sensors"), page: "qrc:/sensors.qml" },
         { title: qsTr("Airframe"), page: "qrc:/AirframeSetup.qml" },
         { title: qsTr("Arming Checks"), page: "qrc:/armingChecks.qml" },
+        { title: qsTr("Return To Launch"), page: "qrc:/returnToLaunch.qml" },
+        { title: qsTr("Motor Test"), page: "qrc:/motorTestFile.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
     ]
     readonly property alias entryList: entryList

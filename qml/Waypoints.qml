@@ -184,6 +184,20 @@ Item {
                          || presenter.rallyPoints.length > 0
                 onClicked: clearDialog.open()
             }
+            VantrelButton {
+                objectName: "uploadButton"
+                text: presenter.uploading ? qsTr("Uploading…") : qsTr("Upload")
+                enabled: presenter.canUpload
+                onClicked: presenter.uploadMission()
+            }
+            ProgressBar {
+                objectName: "uploadProgress"
+                visible: presenter.uploading || presenter.uploadProgress > 0
+                from: 0
+                to: 1
+                value: presenter.uploadProgress
+                Layout.preferredWidth: 120
+            }
         }
     }
 

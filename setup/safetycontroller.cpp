@@ -72,3 +72,26 @@ int SafetyController::getSafetyStatus() const
 {
     return MySerialPort::getInstance()->isSerialPortOpen() ? 1 : 0;
 }
+
+QString SafetyController::returnSettingsProblem(bool currentAltitude, const QString &altitude,
+                                                const QString &loiterTime, const QString &landSpeed,
+                                                const QString &finalAltitude)
+{
+    const auto within = [](const QString &text, double low, double high) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok && value >= low && value <= high;
+    };
+    const auto missing = [](const QString &text) { return text.trimmed().isEmpty(); };
+    if ((!currentAltitude && missing(altitude)) || missing(loiterTime) || missing(landSpeed) || missing(finalAltitude))
+        return QStringLiteral("Please enter all input parameters");
+    if (!currentAltitude && !within(altitude, 0, 8000))
+        return QStringLiteral("Return Specific Altitude Value is Incorrect. Please enter value between 0 to 8000.");
+    if (!within(loiterTime, 0, 60000))
+        return QStringLiteral("Loiter Above Home Value is Incorrect. Please enter value between 0 to 60000.");
+    if (!within(landSpeed, 30, 200))
+        return QStringLiteral("Land with Descend speed value is incorrect. Please Enter the value between 30 to 200.");
+    if (!within(finalAltitude, -1, 1000))
+        return QStringLiteral("Final Loiter Altitude value is incorrect. Please Enter the value between -1 to 1000.");
+    return QString();
+}

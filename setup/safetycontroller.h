@@ -35,6 +35,11 @@ public:
     Q_INVOKABLE double getLowActionThresholdValue() const { return m_lowVoltageThreshold; }
     Q_INVOKABLE double getCriticalActionThresholdValue() const { return m_criticalVoltageThreshold; }
     Q_INVOKABLE int getSafetyStatus() const;
+    // Why the return-to-launch page may not send what the operator typed; empty when it may. The
+    // specific altitude is not looked at when the vehicle returns at its current altitude.
+    Q_INVOKABLE static QString returnSettingsProblem(bool currentAltitude, const QString &altitude,
+                                                     const QString &loiterTime, const QString &landSpeed,
+                                                     const QString &finalAltitude);
 
 private:
     void writeParameter(const QString &name, float value);

@@ -5,6 +5,9 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
+#include "fakevehicle.h"
+#include "link/myserialport.h"
+#include "linkfixture.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QSignalSpy>
@@ -47,8 +50,21 @@ private slots:
     void waypointsAndSurveyDoNotMix();
     void clearKeepsTheVehiclesMission();
     void mapCenterFallbacks();
+    void uploadNeedsALinkAndAPlan();
+    void uploadSurveyToTheVehicle();
+    void uploadRefusedByTheVehicle();
+    void cleanupTestCase();
 
 private:
+    // Opens the link to the fake vehicle once for the upload tests.
+    QString openLink()
+    {
+        if (MySerialPort::getInstance()->isLinkOpen())
+            return QString();
+        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
+    }
+    FakeVehicle m_vehicle;
+
     void drawField(PlanViewPresenter &p)
     {
         p.setTool(PlanViewPresenter::SurveyTool);
@@ -401,6 +417,93 @@ void TestPlanViewPresenter::mapCenterFallbacks()
     p.addWaypoint(kLat, kLon);
     QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), kLat);
     SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+}
+
+void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
+{
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    QVERIFY(!MySerialPort::getInstance()->isLinkOpen());
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("Connect to the vehicle before uploading."));
+    QVERIFY(!p.uploading());
+
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(p.deleteWaypoint(1));
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
+    p.clearPlan();
+    drawField(p);
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
+    SettingsHandler::getInstance()->setMissionPlanType(1);
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("Generate the survey before uploading."));
+    QVERIFY(m_vehicle.missionUploadsCompleted() == 0);
+}
+
+void TestPlanViewPresenter::uploadSurveyToTheVehicle()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
+    const int before = m_vehicle.missionUploadsCompleted();
+    PlanViewPresenter p;
+    drawField(p);
+    QVariantMap parameters = p.defaultSurveyParameters();
+    parameters.insert(QStringLiteral("altitude"), QStringLiteral("35"));
+    QVERIFY(p.generateSurvey(parameters));
+    const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+
+    QSignalSpy progress(&p, &PlanViewPresenter::uploadChanged);
+    QVERIFY2(p.uploadMission(), qPrintable(p.message()));
+    QVERIFY(p.uploading());
+    QVERIFY(!p.canUpload());
+    QVERIFY(!p.uploadMission()); // one at a time
+    QCOMPARE(p.message(), QStringLiteral("An upload is already running."));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.uploading(), 15000);
+    QCOMPARE(p.message(), QStringLiteral("The vehicle accepted the mission."));
+    QCOMPARE(p.uploadProgress(), 1.0);
+    QVERIFY(progress.count() > 3); // the bar moved with the vehicle's requests
+    QCOMPARE(m_vehicle.missionUploadsCompleted(), before + 1);
+
+    // What the vehicle holds: every generated point at the survey altitude, in order.
+    const QList<mavlink_mission_item_int_t> items = m_vehicle.mission(0);
+    QList<QGeoCoordinate> received;
+    for (const mavlink_mission_item_int_t &item : items) {
+        if (item.command == MAV_CMD_NAV_WAYPOINT && item.seq > 0)
+            received.append(QGeoCoordinate(item.x / 1e7, item.y / 1e7, item.z));
+    }
+    QCOMPARE(received.size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        QVERIFY2(received.at(i).distanceTo(points.at(i)) < 0.05, qPrintable(QString::number(i)));
+        QCOMPARE(received.at(i).altitude(), 35.0);
+    }
+}
+
+void TestPlanViewPresenter::uploadRefusedByTheVehicle()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_vehicle.setMissionUploadResult(MAV_MISSION_ERROR);
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    QSignalSpy answers(&p, &PlanViewPresenter::answered);
+    QVERIFY(p.uploadMission());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.uploading(), 15000);
+    QCOMPARE(answers.last().at(0).toBool(), false);
+    QCOMPARE(p.message(), QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(MAV_MISSION_ERROR));
+    QVERIFY(p.canUpload()); // the operator may try again
+    m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
+}
+
+void TestPlanViewPresenter::cleanupTestCase()
+{
+    MySerialPort::getInstance()->closeSerialPort(0);
+    m_vehicle.stop();
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewPresenter)

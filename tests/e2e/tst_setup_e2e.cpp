@@ -231,7 +231,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     vehicle.addParameters({{QStringLiteral("RTL_ALT"), 1500}, {QStringLiteral("INS_ACCOFFS_X"), 0},
                            {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},
                            {QStringLiteral("ARMING_CHECK"), 1}, {QStringLiteral("FRAME_CLASS"), 1},
-                           {QStringLiteral("FRAME_TYPE"), 1}});
+                           {QStringLiteral("FRAME_TYPE"), 1}, {QStringLiteral("RTL_LOIT_TIME"), 5000},
+                           {QStringLiteral("LAND_SPEED"), 50}, {QStringLiteral("RTL_ALT_FINAL"), 0}});
 
     // The vehicle's side of the calibration: each Next (a COMMAND_ACK) brings the next side, the
     // last one the outcome.
@@ -335,7 +336,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QTest::qWait(300);
     const int afterCalibration = fake->frameCount();
     QVERIFY(key(QStringLiteral("Escape")));
-    QVERIFY(key(QStringLiteral("Down Down Down Return")));
+    QVERIFY(key(QStringLiteral("Down Down Down Down Down Return")));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
          "the parameter editor did not open");
 
@@ -372,6 +373,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
 
     // The other setup pages show what the vehicle holds; each is kept as a picture.
     const struct { const char *keys; const char *page; const char *shot; } pages[] = {
+        {"Escape Up Return", "motorTestFile.qml", "setup_e2e_motortest"},
+        {"Escape Up Return", "returnToLaunch.qml", "setup_e2e_rtl"},
         {"Escape Up Return", "armingChecks.qml", "setup_e2e_arming"},
         {"Escape Up Return", "AirframeSetup.qml", "setup_e2e_airframe"},
     };

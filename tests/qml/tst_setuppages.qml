@@ -32,7 +32,8 @@ Item {
             fakeVehicle.announceCopter()
             fakeVehicle.addParameters({ "WPNAV_SPEED": 500, "RTL_ALT": 1500, "INS_ACCOFFS_X": 0.0,
                                         "INS_ACCOFFS_Y": 0.0, "INS_ACCOFFS_Z": 0.0, "ARMING_CHECK": 4101,
-                                        "FRAME_CLASS": 1, "FRAME_TYPE": 1 })
+                                        "FRAME_CLASS": 1, "FRAME_TYPE": 1,
+                                        "RTL_LOIT_TIME": 5000, "LAND_SPEED": 50, "RTL_ALT_FINAL": 0 })
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -246,6 +247,48 @@ Item {
             compare(requested, ["qrc:/MyserilPort.qml"])
             MySerialPort.openSerialPort()
             tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+        }
+
+        function test_return_to_launch_checks_before_it_writes() {
+            var page = show("qrc:/returnToLaunch.qml")
+            compare(page.loiterField.text, "5000")
+            compare(page.landSpeedField.text, String(fakeVehicle.parameterValue("LAND_SPEED")))
+            page.landSpeedField.text = "10"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message,
+                    "Land with Descend speed value is incorrect. Please Enter the value between 30 to 200.")
+            page.messageBox.accept()
+            compare(fakeVehicle.parameterValue("LAND_SPEED"), 50, "a refused value is not sent")
+
+            page.currentAltitudeBox.checked = true
+            page.landSpeedField.text = "120"
+            page.finalAltitudeField.text = "300"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are sent to device.")
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("LAND_SPEED") === 120
+                                          && fakeVehicle.parameterValue("RTL_ALT_FINAL") === 300
+                                          && fakeVehicle.parameterValue("RTL_ALT") === 0 }, 3000)
+            fakeVehicle.addParameters({ "RTL_ALT": 1500, "LAND_SPEED": 50, "RTL_ALT_FINAL": 0 })
+        }
+
+        function test_motor_test_needs_the_propellers_off() {
+            var page = show("qrc:/motorTestFile.qml")
+            var slider = page.sliders.itemAt(2).slider
+            verify(!slider.enabled)
+            mouseClick(slider, slider.width / 2, slider.height / 2)
+            compare(fakeVehicle.commandCount(209), 0)
+
+            mouseClick(page.propellersRemovedBox)
+            verify(slider.enabled)
+            mouseClick(slider, slider.width / 2, slider.height / 2)
+            tryVerify(function() { return fakeVehicle.commandCount(209) === 1 }, 3000)
+            var cmd = fakeVehicle.lastCommand(209)
+            compare(cmd.param1, 3, "the third motor")
+            verify(cmd.param3 > 30 && cmd.param3 < 70, "the throttle where the slider was let go: " + cmd.param3)
+            compare(cmd.param3, Math.round(slider.value))
         }
 
         // ---------------------------------------------------------------- sensors

@@ -26,6 +26,8 @@ private slots:
     void writes();
     void reload();
     void safetyStatusFollowsLink();
+    void returnSettingsProblem_data();
+    void returnSettingsProblem();
 
 private:
     FakeVehicle m_vehicle;
@@ -113,6 +115,38 @@ void TestSafetyController::safetyStatusFollowsLink()
     QCOMPARE(safety.getSafetyStatus(), 0);
     link()->openSerialPort();
     QCOMPARE(safety.getSafetyStatus(), 1);
+}
+
+void TestSafetyController::returnSettingsProblem_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QStringList>("fields"); // altitude, loiter time, land speed, final altitude
+    QTest::addColumn<QString>("problem");
+    const QString ok;
+    const QString empty = QStringLiteral("Please enter all input parameters");
+    const QString altitude = QStringLiteral("Return Specific Altitude Value is Incorrect. Please enter value between 0 to 8000.");
+    const QString loiter = QStringLiteral("Loiter Above Home Value is Incorrect. Please enter value between 0 to 60000.");
+    const QString speed = QStringLiteral("Land with Descend speed value is incorrect. Please Enter the value between 30 to 200.");
+    const QString final = QStringLiteral("Final Loiter Altitude value is incorrect. Please Enter the value between -1 to 1000.");
+    QTest::newRow("all at their limits") << false << QStringList{"8000", "60000", "30", "-1"} << ok;
+    QTest::newRow("other limits") << false << QStringList{"0", "0", "200", "1000"} << ok;
+    QTest::newRow("altitude too high") << false << QStringList{"8001", "0", "50", "0"} << altitude;
+    QTest::newRow("altitude not a number") << false << QStringList{"high", "0", "50", "0"} << altitude;
+    QTest::newRow("current altitude ignores the field") << true << QStringList{"", "0", "50", "0"} << ok;
+    QTest::newRow("loiter negative") << false << QStringList{"100", "-1", "50", "0"} << loiter;
+    QTest::newRow("land speed too slow") << false << QStringList{"100", "0", "29.9", "0"} << speed;
+    QTest::newRow("final altitude too low") << false << QStringList{"100", "0", "50", "-2"} << final;
+    QTest::newRow("empty field") << false << QStringList{"100", " ", "50", "0"} << empty;
+    QTest::newRow("empty altitude") << false << QStringList{"", "0", "50", "0"} << empty;
+}
+
+void TestSafetyController::returnSettingsProblem()
+{
+    QFETCH(bool, current);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, problem);
+    QCOMPARE(SafetyController::returnSettingsProblem(current, fields.at(0), fields.at(1), fields.at(2), fields.at(3)),
+             problem);
 }
 
 QTEST_MAIN(TestSafetyController)

@@ -1,0 +1,89 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import StyleGlobalConstsLib 1.0
+import safetyLib 1.0
+import ReadDatabaseLib 1.0
+
+// Return-to-launch settings: the altitude of the return, the loiter above home, the descent speed
+// and the final altitude.
+SetupPage {
+    id: root
+    objectName: "returnToLaunch"
+    title: qsTr("RETURN TO LAUNCH")
+
+    readonly property alias currentAltitudeBox: currentAltitudeBox
+    readonly property alias altitudeField: altitudeField
+    readonly property alias loiterField: loiterField
+    readonly property alias landSpeedField: landSpeedField
+    readonly property alias finalAltitudeField: finalAltitudeField
+    readonly property alias updateButton: updateButton
+
+    function held(name) {
+        parameters.readFromDatabase(name)
+        return parameters.getParamId() === name ? String(parameters.getParamValue()) : ""
+    }
+    function reload() {
+        var altitude = held("RTL_ALT")
+        currentAltitudeBox.checked = altitude === "0"
+        altitudeField.text = altitude === "0" ? "" : altitude
+        loiterField.text = held("RTL_LOIT_TIME")
+        landSpeedField.text = held("LAND_SPEED")
+        finalAltitudeField.text = held("RTL_ALT_FINAL")
+    }
+    function update() {
+        var problem = safety.returnSettingsProblem(currentAltitudeBox.checked, altitudeField.text, loiterField.text,
+                                                   landSpeedField.text, finalAltitudeField.text)
+        if (problem.length > 0) {
+            inform(problem)
+            return
+        }
+        whenConnected(function() {
+            if (currentAltitudeBox.checked)
+                safety.returnCurrentAltitude()
+            else
+                safety.returnSpecificAltitude(Number(altitudeField.text))
+            safety.loiterHomeAbove(Number(loiterField.text))
+            safety.landWithDescend(Number(landSpeedField.text))
+            safety.finalLoiterAltitude(Number(finalAltitudeField.text))
+            inform("Parameters are sent to device.")
+        })
+    }
+
+    onVisibleChanged: if (visible) reload()
+    Component.onCompleted: reload()
+
+    SafetyController { id: safety }
+    ReadDatabase { id: parameters }
+
+    CheckBox {
+        id: currentAltitudeBox
+        objectName: "currentAltitudeBox"
+        text: "Return At Current Altitude"
+        font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+    }
+    GridLayout {
+        columns: 3
+        columnSpacing: StyleGlobalConsts.getSmallLabelPixelSize()
+        Label { text: "Return At Specific Altitude"; enabled: !currentAltitudeBox.checked }
+        TextField { id: altitudeField; objectName: "altitudeField"; enabled: !currentAltitudeBox.checked
+                    Layout.preferredWidth: 160; selectByMouse: true }
+        Label { text: "cm"; enabled: !currentAltitudeBox.checked }
+        Label { text: "Loiter Above Home" }
+        TextField { id: loiterField; objectName: "loiterField"; Layout.preferredWidth: 160; selectByMouse: true }
+        Label { text: "ms" }
+        Label { text: "Land With Descend Speed" }
+        TextField { id: landSpeedField; objectName: "landSpeedField"; Layout.preferredWidth: 160; selectByMouse: true }
+        Label { text: "cm/s" }
+        Label { text: "Final Land Altitude" }
+        TextField { id: finalAltitudeField; objectName: "finalAltitudeField"; Layout.preferredWidth: 160
+                    selectByMouse: true }
+        Label { text: "cm" }
+    }
+    VantrelButton {
+        id: updateButton
+        objectName: "updateButton"
+        text: qsTr("Update")
+        onClicked: root.update()
+    }
+}
