@@ -232,23 +232,29 @@ void TestParamDownload::failureAfterRetries()
 
 void TestParamDownload::nothingArrives()
 {
-    // A vehicle that ignores every list request: after the retries the failure is told.
+    // A vehicle that ignores its first four list requests: the list is asked again, soon and then
+    // slower, nothing is reported as failed, and the late answer completes the download.
+    m_vehicle.setParameters(makeParams(30));
     int lists = 0;
     m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, [&](const FakeVehicle::Frame &) {
-        ++lists;
-        return true;
+        return ++lists <= 4;
     });
     ParameterDownload::Timing fast;
-    fast.listTimeoutMs = 300;
+    fast.listTimeoutMs = 200;
     m_adapter->parameterDownload()->setTiming(fast);
     QSignalSpy done(m_link, &MySerialPort::paramDownloadSuccessfully);
     QSignalSpy failed(m_link, &MySerialPort::paramDownloadFailed);
+    QElapsedTimer clock;
+    clock.start();
     m_adapter->refreshParameters();
-    QVERIFY(waitAny(done, failed, 10000));
-    QCOMPARE(done.count(), 0);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Parameter download failed: no parameter received"));
-    QCOMPARE(lists, 1 + fast.listRetries);
-    QVERIFY(!m_adapter->getParamDownloadFlag());
+    QVERIFY(waitAny(done, failed, 15000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(lists, 5);
+    // Two quick retries, then two at the slower pace.
+    QVERIFY2(clock.elapsed() >= 2 * fast.listTimeoutMs + 2 * 4 * fast.listTimeoutMs - 50,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_link->m_paramNameMap.size(), 30);
 }
 
 void TestParamDownload::readWindowAndPacing()
