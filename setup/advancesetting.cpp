@@ -314,7 +314,9 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
 {
     m_paramStatus = UploadRequested;
     m_uploadError.clear();
-    filePath.remove(QStringLiteral("file:///"));
+    // A file URL is taken as the local file it names: cutting "file:///" off would leave
+    // "file:///home/..." a relative path on this platform.
+    filePath = localFilePath(filePath);
     if (!QFile::exists(filePath)) {
         qDebug() << "AdvanceSetting: no parameter file at" << filePath;
         m_uploadError = tr("There is no parameter file at %1.").arg(filePath);

@@ -383,7 +383,8 @@ void TestAdvanceSetting::uploadFile()
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     QSignalSpy changed(&editor, &AdvanceSetting::paramStatusChanged);
-    editor.uploadParamToDevice(path);
+    // As the file dialog hands it over.
+    editor.uploadParamToDevice(QUrl::fromLocalFile(path).toString());
     QCOMPARE(editor.getParamStatus(), int(AdvanceSetting::Uploading));
     QVERIFY(QTest::qWaitFor([&] { return editor.getParamStatus() == AdvanceSetting::UploadFinished; }, 5000));
     QCOMPARE(changed.count(), 2);

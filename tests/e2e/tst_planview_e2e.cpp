@@ -1,0 +1,337 @@
+// End to end: the station program in a real X window (Xvfb), operated with clicks and keys
+// (xdotool), connected over UDP to the test kit's fake vehicle. In the plan view the operator draws
+// a survey area over a field with four clicks, generates the lanes with the panel's button and
+// uploads them; the vehicle must then hold exactly the generated pattern. A screenshot of the plan
+// view is kept with the test output.
+
+#include "telemetryscript.h"
+
+#include <QDeadlineTimer>
+#include <QGeoCoordinate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+// A step that must succeed; on failure the screenshot and the station's output are kept.
+#define STEP(condition, what)                                                                            \
+    do {                                                                                                 \
+        if (!(condition)) {                                                                              \
+            saveArtifacts(QStringLiteral("planview_e2e_failure"));                                        \
+            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+                             + stationOutput().right(4000)));                                            \
+        }                                                                                                \
+    } while (false)
+
+namespace {
+
+constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
+constexpr int kCopterStabilize = 0;
+const char kWindowTitle[] = "Vantrel Ground Control Station";
+// The field the operator surveys: the plan view opens over it.
+constexpr double kFieldLatitude = 47.3970;
+constexpr double kFieldLongitude = 8.5450;
+
+} // namespace
+
+class TestPlanViewEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void surveyAFieldAndUpload();
+
+private:
+    // Runs a helper tool against the test's display; true when it exits with 0.
+    bool tool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
+              int timeoutMs = 10000);
+    // Key names separated by blanks, pressed one after the other.
+    bool key(const QString &keys)
+    {
+        return tool(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
+                                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    bool type(const QString &text) { return tool(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
+    // The visible window with the program's title, focused for the keyboard; 0 when none appears.
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs);
+    // Waits until the station printed a line that matches; returns the line.
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs);
+    // Clicks the window at a point of its own (the menu button, say).
+    bool click(qulonglong window, int x, int y)
+    {
+        return tool(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                                QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    QString stationOutput() const { return QString::fromLocal8Bit(m_output); }
+    void saveArtifacts(const QString &name);
+
+    QString m_xdotool;
+    QString m_import;
+    QProcess m_xvfb;
+    QProcess m_station;
+    QString m_display;
+    QByteArray m_output;
+    QString m_outputDir;
+};
+
+bool TestPlanViewEndToEnd::tool(const QString &program, const QStringList &arguments, QByteArray *output,
+                               int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void TestPlanViewEndToEnd::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed (scripts/setup installs it)");
+    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing although Xvfb is there (scripts/setup installs both)");
+    QVERIFY2(!m_import.isEmpty(), "ImageMagick's import is missing (scripts/setup installs it)");
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
+
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
+    QVERIFY(QDir().mkpath(m_outputDir));
+
+    // The server picks a free display itself and reports its number on the given descriptor.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-noreset")});
+    if (!m_xvfb.waitForStarted(5000))
+        QSKIP("Xvfb does not start here");
+    QDeadlineTimer deadline(10000);
+    QByteArray number;
+    while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
+        m_xvfb.waitForReadyRead(200);
+        number += m_xvfb.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        QSKIP(qPrintable(QStringLiteral("Xvfb gave no display: %1").arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError()))));
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    QVERIFY2(tool(m_xdotool, {QStringLiteral("getdisplaygeometry")}), "the display answers");
+}
+
+void TestPlanViewEndToEnd::cleanupTestCase()
+{
+    if (m_station.state() != QProcess::NotRunning) {
+        m_station.terminate();
+        if (!m_station.waitForFinished(3000)) {
+            m_station.kill();
+            m_station.waitForFinished(3000);
+        }
+    }
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000)) {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(3000);
+        }
+    }
+}
+
+qulonglong TestPlanViewEndToEnd::focusStationWindow(qulonglong other, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QByteArray ids;
+        tool(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QString::fromLatin1(kWindowTitle)}, &ids, 3000);
+        for (const QByteArray &line : ids.split('\n')) {
+            bool ok = false;
+            const qulonglong id = line.trimmed().toULongLong(&ok);
+            if (ok && id != other
+                && tool(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}))
+                return id;
+        }
+        QTest::qWait(200);
+    }
+    return 0;
+}
+
+QString TestPlanViewEndToEnd::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    int scanned = 0;
+    QByteArray pending;
+    do {
+        m_output += m_station.readAll();
+        const int end = m_output.lastIndexOf('\n');
+        if (end >= scanned) {
+            const QStringList lines = QString::fromLocal8Bit(m_output.mid(scanned, end - scanned + 1)).split(QLatin1Char('\n'));
+            scanned = end + 1;
+            for (const QString &line : lines) {
+                if (pattern.match(line).hasMatch())
+                    return line;
+            }
+        }
+        QTest::qWait(50);
+    } while (!deadline.hasExpired() && m_station.state() == QProcess::Running);
+    m_output += m_station.readAll();
+    for (const QString &line : QString::fromLocal8Bit(m_output.mid(scanned)).split(QLatin1Char('\n'))) {
+        if (pattern.match(line).hasMatch())
+            return line;
+    }
+    return QString();
+}
+
+void TestPlanViewEndToEnd::saveArtifacts(const QString &name)
+{
+    const QString shot = m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QFile::remove(shot);
+    if (!tool(m_import, {QStringLiteral("-window"), QStringLiteral("root"), shot}))
+        qWarning() << "e2e: no screenshot taken";
+    QFile log(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".log"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log.write(m_output);
+    qInfo() << "e2e: screenshot and station output in" << m_outputDir;
+}
+
+void TestPlanViewEndToEnd::surveyAFieldAndUpload()
+{
+    {
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        // Where the operator last looked: the plan view opens over the field.
+        settings.setValue(QStringLiteral("FlyView/lastLatitude"), kFieldLatitude);
+        settings.setValue(QStringLiteral("FlyView/lastLongitude"), kFieldLongitude);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    TelemetryScript vehicle;
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
+    vehicle.startHeartbeat(250);
+    vehicle.announceCopter();
+    FakeVehicle *fake = vehicle.vehicle();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("default.debug=true;qml.debug=true;qml.info=true;vantrel.*=true"));
+    m_station.setProcessEnvironment(env);
+    m_station.setProcessChannelMode(QProcess::MergedChannels);
+    m_station.start(QStringLiteral(QUILLMOOR_PATH), QStringList());
+    QVERIFY2(m_station.waitForStarted(5000), qPrintable(m_station.errorString()));
+
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
+    const qulonglong welcome = focusStationWindow(0, 10000);
+    STEP(welcome != 0, "no station window");
+    QVERIFY(key(QStringLiteral("space")));
+
+    // Connect over UDP from the connection page.
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("----- load qml")), 10000).isEmpty(), "the main window was not loaded");
+    const qulonglong window = focusStationWindow(welcome, 10000);
+    STEP(window != 0, "no main window");
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the navigation drawer did not open");
+    QVERIFY(key(QStringLiteral("Down")));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/MyserilPort.qml")), 10000).isEmpty(), "the connection page did not open");
+    QVERIFY(key(QStringLiteral("Up Up Up Down Down")));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QString::number(port)));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/NewFlyView.qml")), 10000).isEmpty(), "the station did not connect");
+    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    vehicle.sendCopterIdentity();
+
+    // The plan view is the drawer's last entry.
+    QVERIFY(click(window, 25, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open again");
+    QVERIFY(key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty(), "the plan view did not open");
+    QTest::qWait(800);
+
+    // Survey tool, then the field's four corners on the map.
+    QVERIFY(click(window, 218, 25));
+    const QPoint corners[] = {{250, 200}, {650, 200}, {650, 550}, {250, 550}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, corners[i].x(), corners[i].y()));
+        STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1)),
+                            5000).isEmpty(),
+             "a click on the map did not add the survey corner");
+    }
+    QTest::qWait(300);
+
+    // Survey altitude 40 m in the panel, then the lanes.
+    QVERIFY(click(window, 1150, 76));
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QStringLiteral("40")));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(click(window, 1008, 599));
+    const QString generated = waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), 10000);
+    STEP(!generated.isEmpty(), "the survey was not generated");
+    const int points = QRegularExpression(QStringLiteral("Survey of (\\d+) points")).match(generated).captured(1).toInt();
+    // 40 m over the default camera gives 24 m between lanes: a dozen lanes over the field.
+    STEP(points >= 10, "too few survey points");
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("planview_e2e_survey"));
+
+    // Upload, and what the vehicle received.
+    QVERIFY(click(window, 559, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Uploading \\d+ mission items")), 5000).isEmpty(),
+         "the upload did not start");
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission.")), 20000).isEmpty(),
+         "the upload did not end with the vehicle's acceptance");
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planview_e2e"));
+    QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/planview_e2e.png")).size() > 0);
+
+    STEP(fake->missionUploadsCompleted(0) == 1, "the vehicle did not complete one mission upload");
+    const QList<mavlink_mission_item_int_t> items = fake->mission(0);
+    QList<QGeoCoordinate> lanePoints;
+    for (const mavlink_mission_item_int_t &item : items) {
+        if (item.seq == 0 || item.command != MAV_CMD_NAV_WAYPOINT)
+            continue;
+        lanePoints.append(QGeoCoordinate(item.x / 1e7, item.y / 1e7));
+        QCOMPARE(double(item.z), 40.0);
+        // Heights above home, as the survey altitude means.
+        QVERIFY(item.frame == MAV_FRAME_GLOBAL_RELATIVE_ALT || item.frame == MAV_FRAME_GLOBAL_RELATIVE_ALT_INT);
+    }
+    QCOMPARE(lanePoints.size(), points);
+    // The pattern covers the field drawn around the map's centre: about 320 m by 280 m.
+    double west = 180, east = -180, south = 90, north = -90;
+    for (const QGeoCoordinate &c : lanePoints) {
+        west = qMin(west, c.longitude());
+        east = qMax(east, c.longitude());
+        south = qMin(south, c.latitude());
+        north = qMax(north, c.latitude());
+    }
+    const QGeoCoordinate centre(kFieldLatitude, kFieldLongitude);
+    const double width = QGeoCoordinate(centre.latitude(), west).distanceTo(QGeoCoordinate(centre.latitude(), east));
+    const double height = QGeoCoordinate(south, centre.longitude()).distanceTo(QGeoCoordinate(north, centre.longitude()));
+    QVERIFY2(width > 250 && width < 420, qPrintable(QString::number(width)));
+    QVERIFY2(height > 200 && height < 380, qPrintable(QString::number(height)));
+    QVERIFY(centre.distanceTo(QGeoCoordinate((south + north) / 2, (west + east) / 2)) < 120);
+}
+
+QTEST_GUILESS_MAIN(TestPlanViewEndToEnd)
+
+#include "tst_planview_e2e.moc"
