@@ -170,31 +170,39 @@ QString PlanViewPresenter::planDistanceText() const
     return fixed(shown, 0) + QLatin1Char(' ') + settings->getUnitDistance();
 }
 
-void PlanViewPresenter::setDefaultAltitude(const QString &text)
+namespace {
+
+// A default for new points: a number above 0, else the refusal for the operator.
+bool positiveNumber(const QString &text, double *value)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value) && *value > 0;
+}
+
+} // namespace
+
+void PlanViewPresenter::setDefaultAltitude(const QString &text)
+{
+    double value = 0;
+    if (positiveNumber(text, &value)) {
+        m_defaultAltitude = text.trimmed();
+        SettingsHandler::getInstance()->setFlightAltitude(value);
+    } else {
         answer(false, tr("The altitude must be a number above 0."));
-        emit defaultsChanged();
-        return;
     }
-    m_defaultAltitude = text.trimmed();
-    SettingsHandler::getInstance()->setFlightAltitude(value);
     emit defaultsChanged();
 }
 
 void PlanViewPresenter::setDefaultSpeed(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
+    double value = 0;
+    if (positiveNumber(text, &value)) {
+        m_defaultSpeed = text.trimmed();
+        SettingsHandler::getInstance()->setFlightSpeed(value);
+    } else {
         answer(false, tr("The speed must be a number above 0."));
-        emit defaultsChanged();
-        return;
     }
-    m_defaultSpeed = text.trimmed();
-    SettingsHandler::getInstance()->setFlightSpeed(value);
     emit defaultsChanged();
 }
 
@@ -329,9 +337,8 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    double value = 0;
+    if (!positiveNumber(text, &value))
         return answer(false, tr("The altitude must be a number above 0."));
     list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();

@@ -19,6 +19,8 @@ FocusScope {
         { title: qsTr("Arming Checks"), page: "qrc:/armingChecks.qml" },
         { title: qsTr("Return To Launch"), page: "qrc:/returnToLaunch.qml" },
         { title: qsTr("Motor Test"), page: "qrc:/motorTestFile.qml" },
+        { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
+        { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
     ]
     readonly property alias entryList: entryList

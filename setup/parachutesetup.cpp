@@ -1,5 +1,7 @@
 #include "setup/parachutesetup.h"
 
+#include "setup/fieldcheck.h"
+
 #include "setup/codetable.h"
 #include "setup/parameterwrite.h"
 
@@ -151,4 +153,20 @@ int ParachuteSetup::parachuteTypeCode(int position) const
 int ParachuteSetup::parachuteTypePosition(int code) const
 {
     return codeTablePosition(kParachuteTypes, code);
+}
+
+QString ParachuteSetup::settingsProblem(const QString &servoOn, const QString &servoOff, const QString &minimumAltitude,
+                                        const QString &releaseDelay, const QString &criticalSinkRate)
+{
+    if (!fieldWithin(servoOn, 1000, 2000))
+        return QStringLiteral("Parachute servo ON value incorrect. Please enter the value between 1000 to 2000 PWM.");
+    if (!fieldWithin(servoOff, 1000, 2000))
+        return QStringLiteral("Parachute servo OFF value incorrect. Please enter the value between 1000 to 2000 PWM.");
+    if (!fieldWithin(minimumAltitude, 0, 32000))
+        return QStringLiteral("Parachute min altitude incorrect. Please enter the value between 0 to 32000m.");
+    if (!fieldWithin(releaseDelay, 0, 5000))
+        return QStringLiteral("Parachute delay incorrect. Please enter the delay between 0 to 5000 ms.");
+    if (!fieldWithin(criticalSinkRate, 0, 15))
+        return QStringLiteral("Parachute critical sink rate incorrect. Please enter the rate between 0 to 15 m/s.");
+    return QString();
 }

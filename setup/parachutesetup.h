@@ -38,6 +38,10 @@ public:
     // The page's "Parachute Type" list and the CHUTE_TYPE code of each entry (the relays 0 to 3, the
     // servo 10, as the autopilot numbers them); position for a code, -1 when the list has none.
     Q_INVOKABLE QStringList parachuteTypeLabels() const;
+    // Why the parachute page may not send what the operator typed; empty when it may.
+    Q_INVOKABLE static QString settingsProblem(const QString &servoOn, const QString &servoOff,
+                                               const QString &minimumAltitude, const QString &releaseDelay,
+                                               const QString &criticalSinkRate);
     Q_INVOKABLE int parachuteTypeCode(int position) const;
     Q_INVOKABLE int parachuteTypePosition(int code) const;
 

@@ -1,5 +1,7 @@
 #include "setup/safetycontroller.h"
 
+#include "setup/fieldcheck.h"
+
 #include "link/myserialport.h"
 
 
@@ -77,11 +79,7 @@ QString SafetyController::returnSettingsProblem(bool currentAltitude, const QStr
                                                 const QString &loiterTime, const QString &landSpeed,
                                                 const QString &finalAltitude)
 {
-    const auto within = [](const QString &text, double low, double high) {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        return ok && value >= low && value <= high;
-    };
+    const auto within = fieldWithin;
     const auto missing = [](const QString &text) { return text.trimmed().isEmpty(); };
     if ((!currentAltitude && missing(altitude)) || missing(loiterTime) || missing(landSpeed) || missing(finalAltitude))
         return QStringLiteral("Please enter all input parameters");

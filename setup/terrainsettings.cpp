@@ -1,5 +1,7 @@
 #include "setup/terrainsettings.h"
 
+#include "setup/fieldcheck.h"
+
 #include "mavlink.h"
 #include "setup/parameterwrite.h"
 
@@ -89,4 +91,9 @@ bool TerrainSettings::getIsTerrainUploaded() const
 int TerrainSettings::missionFrameFor(const QString &altitudeMode)
 {
     return altitudeMode == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT : MAV_FRAME_GLOBAL_RELATIVE_ALT;
+}
+
+QString TerrainSettings::radiusProblem(const QString &radius)
+{
+    return fieldWithin(radius, 1, 5000) ? QString() : QStringLiteral("Please enter radius value 1 to 5000 m");
 }

@@ -35,6 +35,8 @@ public:
     // The frame of uploaded mission items: terrain-relative only for the mode "Terrain" (case-sensitive),
     // relative to home for anything else, the empty starting mode included.
     static int missionFrameFor(const QString &altitudeMode);
+    // Why the terrain page may not send the radius the operator typed; empty when it may.
+    Q_INVOKABLE static QString radiusProblem(const QString &radius);
 
 private:
     int read(const QString &name);

@@ -336,7 +336,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QTest::qWait(300);
     const int afterCalibration = fake->frameCount();
     QVERIFY(key(QStringLiteral("Escape")));
-    QVERIFY(key(QStringLiteral("Down Down Down Down Down Return")));
+    QVERIFY(key(QStringLiteral("Down Down Down Down Down Down Down Return")));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
          "the parameter editor did not open");
 
@@ -373,6 +373,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
 
     // The other setup pages show what the vehicle holds; each is kept as a picture.
     const struct { const char *keys; const char *page; const char *shot; } pages[] = {
+        {"Escape Up Return", "terrainSettings.qml", "setup_e2e_terrain"},
+        {"Escape Up Return", "ParachuteSettings.qml", "setup_e2e_parachute"},
         {"Escape Up Return", "motorTestFile.qml", "setup_e2e_motortest"},
         {"Escape Up Return", "returnToLaunch.qml", "setup_e2e_rtl"},
         {"Escape Up Return", "armingChecks.qml", "setup_e2e_arming"},

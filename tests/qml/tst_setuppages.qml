@@ -33,7 +33,11 @@ Item {
             fakeVehicle.addParameters({ "WPNAV_SPEED": 500, "RTL_ALT": 1500, "INS_ACCOFFS_X": 0.0,
                                         "INS_ACCOFFS_Y": 0.0, "INS_ACCOFFS_Z": 0.0, "ARMING_CHECK": 4101,
                                         "FRAME_CLASS": 1, "FRAME_TYPE": 1,
-                                        "RTL_LOIT_TIME": 5000, "LAND_SPEED": 50, "RTL_ALT_FINAL": 0 })
+                                        "RTL_LOIT_TIME": 5000, "LAND_SPEED": 50, "RTL_ALT_FINAL": 0,
+                                        "CHUTE_ENABLED": 0, "CHUTE_TYPE": 10, "CHUTE_SERVO_ON": 1900,
+                                        "CHUTE_SERVO_OFF": 1100, "CHUTE_ALT_MIN": 10, "CHUTE_DELAY_MS": 500,
+                                        "CHUTE_CRT_SINK": 0, "TERRAIN_ENABLE": 1, "TERRAIN_FOLLOW": 0,
+                                        "TERRAIN_SPACING": 100 })
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -289,6 +293,51 @@ Item {
             compare(cmd.param1, 3, "the third motor")
             verify(cmd.param3 > 30 && cmd.param3 < 70, "the throttle where the slider was let go: " + cmd.param3)
             compare(cmd.param3, Math.round(slider.value))
+        }
+
+        function test_parachute_checks_before_it_writes() {
+            var page = show("qrc:/ParachuteSettings.qml")
+            compare(page.typeBox.currentText, "Servo", "the vehicle's CHUTE_TYPE 10")
+            compare(page.servoOnField.text, "1900")
+            verify(!page.enableSwitch.checked)
+            page.servoOnField.text = "2100"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message,
+                    "Parachute servo ON value incorrect. Please enter the value between 1000 to 2000 PWM.")
+            page.messageBox.accept()
+            compare(fakeVehicle.parameterValue("CHUTE_SERVO_ON"), 1900)
+
+            page.servoOnField.text = "1950"
+            page.enableSwitch.checked = true
+            page.typeBox.currentIndex = 1
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are sent to device")
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("CHUTE_SERVO_ON") === 1950
+                                          && fakeVehicle.parameterValue("CHUTE_ENABLED") === 1
+                                          && fakeVehicle.parameterValue("CHUTE_TYPE") === 1 }, 3000)
+        }
+
+        function test_terrain_radius_range() {
+            var page = show("qrc:/terrainSettings.qml")
+            verify(page.enableSwitch.checked)
+            compare(page.radiusField.text, "100")
+            page.radiusField.text = "0"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Please enter radius value 1 to 5000 m")
+            page.messageBox.accept()
+            page.radiusField.text = "250"
+            page.followSwitch.checked = true
+            page.radiusField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are updated successfully.")
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("TERRAIN_SPACING") === 250
+                                          && fakeVehicle.parameterValue("TERRAIN_FOLLOW") === 1 }, 3000)
         }
 
         // ---------------------------------------------------------------- sensors

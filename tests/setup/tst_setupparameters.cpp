@@ -61,6 +61,8 @@ private slots:
     void airframeStatusNeedsOpenLink();
     void airframeReadBack_data();
     void airframeReadBack();
+    void pageFieldProblems_data();
+    void pageFieldProblems();
 
 private:
     // The PARAM_SETs the vehicle received from frame index `from` on, up to and excluding a marker write
@@ -505,6 +507,44 @@ void TestSetupParameters::airframeReadBack()
     AirFrame frame;
     QCOMPARE(frame.currentClassPosition(), classPosition);
     QCOMPARE(frame.currentTypePosition(), typePosition);
+}
+
+void TestSetupParameters::pageFieldProblems_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("expected");
+    const auto chute = [](const char *on, const char *off, const char *alt, const char *delay, const char *sink) {
+        return ParachuteSetup::settingsProblem(on, off, alt, delay, sink);
+    };
+    QTest::newRow("parachute at its limits") << chute("1000", "2000", "0", "5000", "15") << QString();
+    QTest::newRow("parachute other limits") << chute("2000", "1000", "32000", "0", "0") << QString();
+    QTest::newRow("parachute servo on low")
+        << chute("999", "1100", "10", "0", "2")
+        << "Parachute servo ON value incorrect. Please enter the value between 1000 to 2000 PWM.";
+    QTest::newRow("parachute servo off empty")
+        << chute("1900", "", "10", "0", "2")
+        << "Parachute servo OFF value incorrect. Please enter the value between 1000 to 2000 PWM.";
+    QTest::newRow("parachute altitude high")
+        << chute("1900", "1100", "32001", "0", "2")
+        << "Parachute min altitude incorrect. Please enter the value between 0 to 32000m.";
+    QTest::newRow("parachute delay negative")
+        << chute("1900", "1100", "10", "-1", "2") << "Parachute delay incorrect. Please enter the delay between 0 to 5000 ms.";
+    QTest::newRow("parachute sink rate word")
+        << chute("1900", "1100", "10", "0", "fast")
+        << "Parachute critical sink rate incorrect. Please enter the rate between 0 to 15 m/s.";
+    QTest::newRow("terrain radius limits") << TerrainSettings::radiusProblem("1") + TerrainSettings::radiusProblem(" 5000 ")
+                                           << QString();
+    QTest::newRow("terrain radius zero") << TerrainSettings::radiusProblem("0") << "Please enter radius value 1 to 5000 m";
+    QTest::newRow("terrain radius too big") << TerrainSettings::radiusProblem("5000.5")
+                                            << "Please enter radius value 1 to 5000 m";
+    QTest::newRow("terrain radius empty") << TerrainSettings::radiusProblem("") << "Please enter radius value 1 to 5000 m";
+}
+
+void TestSetupParameters::pageFieldProblems()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, expected);
+    QCOMPARE(problem, expected);
 }
 
 QTEST_MAIN(TestSetupParameters)
