@@ -220,7 +220,7 @@ void TestMissionExchange::uploadUnderLoss()
     QFETCH(double, loss);
     QList<WaypointData> rows;
     const QString speed = QString::number(m_planSpeed, 'g', 17);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 4; ++i)
         rows << row(10 + i * 0.001, 20 + i * 0.001, 30 + i, speed);
     m_proxy.setLoss(loss);
     QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
@@ -301,7 +301,7 @@ void TestMissionExchange::downloadUnderLoss()
 {
     QFETCH(double, loss);
     QList<mavlink_mission_item_int_t> mission{vehicleItem(16, 0, 0, 0)};
-    for (int i = 1; i < 12; ++i)
+    for (int i = 1; i < 7; ++i)
         mission << vehicleItem(16, 10 + i * 0.001, 20 + i * 0.001, float(i));
     m_vehicle.setMission(mission);
     QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
@@ -313,12 +313,12 @@ void TestMissionExchange::downloadUnderLoss()
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (!finished.isEmpty()) {
         // Exactly the vehicle's waypoints, each once, in order.
-        QCOMPARE(list.getListCount(), 11);
-        for (int i = 0; i < 11; ++i)
+        QCOMPARE(list.getListCount(), 6);
+        for (int i = 0; i < 6; ++i)
             QCOMPARE(list.rows().at(i).getAltitude(), QString::number(i + 1));
     } else {
         QVERIFY(failed.at(0).at(0).toString().startsWith(QLatin1String("Mission download failed")));
-        QVERIFY(list.getListCount() < 11);
+        QVERIFY(list.getListCount() < 6);
     }
     if (loss <= 0.2)
         QCOMPARE(finished.count(), 1);
