@@ -577,6 +577,19 @@ bool PlanViewPresenter::uploadMission()
     return answer(true, tr("Uploading %1 mission items…").arg(MavlinkAdapter::getInstance()->missionList().size()));
 }
 
+bool PlanViewPresenter::uploadFence()
+{
+    if (!MySerialPort::getInstance()->isLinkOpen())
+        return answer(false, tr("Connect to the vehicle before uploading."));
+    if (surveyVertexCount() < kMinSurveyVertices)
+        return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey && !surveyGenerated())
+        return answer(false, tr("Generate the survey before uploading its fence."));
+    if (MainWindowGlobalContext::getInstance()->m_geoFencePolygon.npntUpdateGeofenceWaypointUpload() == 0)
+        return answer(false, tr("The fence was not sent: it needs a return point (a plan point or home) and at most the vehicle's number of fence points."));
+    return answer(true, tr("Fence sent to the vehicle."));
+}
+
 void PlanViewPresenter::uploadItemRequested(int seq)
 {
     if (!m_uploading)

@@ -3,16 +3,13 @@
 // fly view must then show the vehicle's mode, arming state, battery and position; the station's
 // own output tells what it shows, and a screenshot of the fly view is kept with the test output.
 
+#include "stationdisplay.h"
 #include "telemetryscript.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
@@ -46,166 +43,34 @@ class TestFlyViewEndToEnd : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void connectOverUdpAndFly();
 
 private:
-    // Runs a helper tool against the test's display; true when it exits with 0.
-    bool tool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
-              int timeoutMs = 10000);
-    // Key names separated by blanks, pressed one after the other.
-    bool key(const QString &keys)
+    bool key(const QString &keys) { return m_x.key(keys); }
+    // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
+    bool click(int x, int y) { return m_x.clickScreen(x, y); }
+    bool type(const QString &text) { return m_x.type(text); }
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
     {
-        return tool(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
-                                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
     }
-    // A left click at a point of the station's window (its pages fill the 1280x800 screen).
-    bool click(int x, int y)
-    {
-        return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool type(const QString &text) { return tool(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
-    // The visible window with the program's title, focused for the keyboard; 0 when none appears.
-    qulonglong focusStationWindow(qulonglong other, int timeoutMs);
-    // Waits until the station printed a line that matches; returns the line.
-    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs);
-    QString stationOutput() const { return QString::fromLocal8Bit(m_output); }
-    void saveArtifacts(const QString &name);
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
+    QString stationOutput() const { return m_x.output(); }
+    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
 
-    QString m_xdotool;
-    QString m_import;
-    QProcess m_xvfb;
-    QProcess m_station;
-    QString m_display;
-    QByteArray m_output;
+    StationDisplay m_x;
     QString m_outputDir;
 };
 
-bool TestFlyViewEndToEnd::tool(const QString &program, const QStringList &arguments, QByteArray *output,
-                               int timeoutMs)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 void TestFlyViewEndToEnd::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed (scripts/setup installs it)");
-    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing although Xvfb is there (scripts/setup installs both)");
-    QVERIFY2(!m_import.isEmpty(), "ImageMagick's import is missing (scripts/setup installs it)");
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-
     m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
     QVERIFY(QDir().mkpath(m_outputDir));
-
-    // The server picks a free display itself and reports its number on the given descriptor.
-    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-noreset")});
-    if (!m_xvfb.waitForStarted(5000))
-        QSKIP("Xvfb does not start here");
-    QDeadlineTimer deadline(10000);
-    QByteArray number;
-    while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
-        m_xvfb.waitForReadyRead(200);
-        number += m_xvfb.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        QSKIP(qPrintable(QStringLiteral("Xvfb gave no display: %1").arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError()))));
-    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    QVERIFY2(tool(m_xdotool, {QStringLiteral("getdisplaygeometry")}), "the display answers");
-}
-
-void TestFlyViewEndToEnd::cleanupTestCase()
-{
-    if (m_station.state() != QProcess::NotRunning) {
-        m_station.terminate();
-        if (!m_station.waitForFinished(3000)) {
-            m_station.kill();
-            m_station.waitForFinished(3000);
-        }
-    }
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(3000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(3000);
-        }
-    }
-}
-
-qulonglong TestFlyViewEndToEnd::focusStationWindow(qulonglong other, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QByteArray ids;
-        tool(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QString::fromLatin1(kWindowTitle)}, &ids, 3000);
-        for (const QByteArray &line : ids.split('\n')) {
-            bool ok = false;
-            const qulonglong id = line.trimmed().toULongLong(&ok);
-            if (ok && id != other
-                && tool(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}))
-                return id;
-        }
-        QTest::qWait(200);
-    }
-    return 0;
-}
-
-QString TestFlyViewEndToEnd::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    int scanned = 0;
-    QByteArray pending;
-    do {
-        m_output += m_station.readAll();
-        const int end = m_output.lastIndexOf('\n');
-        if (end >= scanned) {
-            const QStringList lines = QString::fromLocal8Bit(m_output.mid(scanned, end - scanned + 1)).split(QLatin1Char('\n'));
-            scanned = end + 1;
-            for (const QString &line : lines) {
-                if (pattern.match(line).hasMatch())
-                    return line;
-            }
-        }
-        QTest::qWait(50);
-    } while (!deadline.hasExpired() && m_station.state() == QProcess::Running);
-    m_output += m_station.readAll();
-    for (const QString &line : QString::fromLocal8Bit(m_output.mid(scanned)).split(QLatin1Char('\n'))) {
-        if (pattern.match(line).hasMatch())
-            return line;
-    }
-    return QString();
-}
-
-void TestFlyViewEndToEnd::saveArtifacts(const QString &name)
-{
-    const QString shot = m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    QFile::remove(shot);
-    if (!tool(m_import, {QStringLiteral("-window"), QStringLiteral("root"), shot}))
-        qWarning() << "e2e: no screenshot taken";
-    QFile log(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        log.write(m_output);
-    qInfo() << "e2e: screenshot and station output in" << m_outputDir;
+    const StationDisplay::Start started = m_x.start();
+    if (started == StationDisplay::Start::Unavailable)
+        QSKIP(qPrintable(m_x.why()));
+    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
 }
 
 void TestFlyViewEndToEnd::connectOverUdpAndFly()
@@ -237,17 +102,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
         vehicle.sendServoOutput(spraying ? 1500 : 1000);
     });
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    // The station is quiet by default; the run reads its page and link lines.
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("default.debug=true;qml.debug=true;qml.info=true;vantrel.*=true"));
-    m_station.setProcessEnvironment(env);
-    m_station.setProcessChannelMode(QProcess::MergedChannels);
-    m_station.start(QStringLiteral(QUILLMOOR_PATH), QStringList());
-    QVERIFY2(m_station.waitForStarted(5000), qPrintable(m_station.errorString()));
+    QVERIFY2(m_x.startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_x.why()));
 
     // Welcome page: its sign-in skip takes the keyboard.
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
@@ -300,7 +155,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     }
     spraying = false;
     QTest::qWait(1000);
-    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    STEP(m_x.stationRunning(), "the station stopped");
     saveArtifacts(QStringLiteral("flyview_e2e"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/flyview_e2e.png")).size() > 0);
 
@@ -337,7 +192,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     saveArtifacts(QStringLiteral("flyview_e2e_back_to_connection"));
     // Neither Connect nor the drawer ever went home on their own in this run.
     STEP(!stationOutput().contains(QStringLiteral("NavBar: showing home")), "the station went home unasked");
-    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    STEP(m_x.stationRunning(), "the station stopped");
 
     vehicle.stop();
 }
