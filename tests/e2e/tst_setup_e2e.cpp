@@ -232,7 +232,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
                            {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},
                            {QStringLiteral("ARMING_CHECK"), 1}, {QStringLiteral("FRAME_CLASS"), 1},
                            {QStringLiteral("FRAME_TYPE"), 1}, {QStringLiteral("RTL_LOIT_TIME"), 5000},
-                           {QStringLiteral("LAND_SPEED"), 50}, {QStringLiteral("RTL_ALT_FINAL"), 0}});
+                           {QStringLiteral("LAND_SPEED"), 50}, {QStringLiteral("RTL_ALT_FINAL"), 0},
+                           {QStringLiteral("COMPASS_DEC"), 0.05}, {QStringLiteral("COMPASS_CAL_FIT"), 16}});
 
     // The vehicle's side of the calibration: each Next (a COMMAND_ACK) brings the next side, the
     // last one the outcome.
@@ -336,7 +337,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QTest::qWait(300);
     const int afterCalibration = fake->frameCount();
     QVERIFY(key(QStringLiteral("Escape")));
-    QVERIFY(key(QStringLiteral("Down Down Down Down Down Down Down Return")));
+    QVERIFY(key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
          "the parameter editor did not open");
 
@@ -379,6 +380,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
         {"Escape Up Return", "returnToLaunch.qml", "setup_e2e_rtl"},
         {"Escape Up Return", "armingChecks.qml", "setup_e2e_arming"},
         {"Escape Up Return", "AirframeSetup.qml", "setup_e2e_airframe"},
+        {"Escape Up Return", "compassConf.qml", "setup_e2e_compass"},
     };
     for (const auto &p : pages) {
         QVERIFY(key(QString::fromLatin1(p.keys)));
