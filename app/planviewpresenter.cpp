@@ -170,31 +170,39 @@ QString PlanViewPresenter::planDistanceText() const
     return fixed(shown, 0) + QLatin1Char(' ') + settings->getUnitDistance();
 }
 
-void PlanViewPresenter::setDefaultAltitude(const QString &text)
+namespace {
+
+// A default for new points: a number above 0, else the refusal for the operator.
+bool positiveNumber(const QString &text, double *value)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value) && *value > 0;
+}
+
+} // namespace
+
+void PlanViewPresenter::setDefaultAltitude(const QString &text)
+{
+    double value = 0;
+    if (positiveNumber(text, &value)) {
+        m_defaultAltitude = text.trimmed();
+        SettingsHandler::getInstance()->setFlightAltitude(value);
+    } else {
         answer(false, tr("The altitude must be a number above 0."));
-        emit defaultsChanged();
-        return;
     }
-    m_defaultAltitude = text.trimmed();
-    SettingsHandler::getInstance()->setFlightAltitude(value);
     emit defaultsChanged();
 }
 
 void PlanViewPresenter::setDefaultSpeed(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
+    double value = 0;
+    if (positiveNumber(text, &value)) {
+        m_defaultSpeed = text.trimmed();
+        SettingsHandler::getInstance()->setFlightSpeed(value);
+    } else {
         answer(false, tr("The speed must be a number above 0."));
-        emit defaultsChanged();
-        return;
     }
-    m_defaultSpeed = text.trimmed();
-    SettingsHandler::getInstance()->setFlightSpeed(value);
     emit defaultsChanged();
 }
 
@@ -329,9 +337,8 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    double value = 0;
+    if (!positiveNumber(text, &value))
         return answer(false, tr("The altitude must be a number above 0."));
     list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();
@@ -568,6 +575,19 @@ bool PlanViewPresenter::uploadMission()
     emit uploadChanged();
     emit planChanged();
     return answer(true, tr("Uploading %1 mission items…").arg(MavlinkAdapter::getInstance()->missionList().size()));
+}
+
+bool PlanViewPresenter::uploadFence()
+{
+    if (!MySerialPort::getInstance()->isLinkOpen())
+        return answer(false, tr("Connect to the vehicle before uploading."));
+    if (surveyVertexCount() < kMinSurveyVertices)
+        return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey && !surveyGenerated())
+        return answer(false, tr("Generate the survey before uploading its fence."));
+    if (MainWindowGlobalContext::getInstance()->m_geoFencePolygon.npntUpdateGeofenceWaypointUpload() == 0)
+        return answer(false, tr("The fence was not sent: it needs a return point (a plan point or home) and at most the vehicle's number of fence points."));
+    return answer(true, tr("Fence sent to the vehicle."));
 }
 
 void PlanViewPresenter::uploadItemRequested(int seq)

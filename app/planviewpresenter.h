@@ -106,6 +106,9 @@ public:
     // Starts the upload of the plan; the progress follows the vehicle's item requests and the end
     // (accepted, or failed and why) answers through `answered`.
     Q_INVOKABLE bool uploadMission();
+    // Sends the survey area (for a generated survey its outline grown outward) to the vehicle as
+    // its fence, with the first plan point (or home) as the return point.
+    Q_INVOKABLE bool uploadFence();
 
     // ---- Rally points ----
     Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);

@@ -18,6 +18,7 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
+#include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
 #include "fence/mavrally.h"
@@ -227,6 +228,7 @@ void registerTypes()
     CREATABLE(MapWrapper);
     CREATABLE(AltitudeSetup);
     CREATABLE(FileOpenWrapper);
+    CREATABLE(CameraTriggerController);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");

@@ -23,7 +23,7 @@ set(VANTREL_INCLUDE_RULES
   "link:app,base,camera,fence,mission,npnt,project,setup,survey,sync"
   "mavlink_rx:app,base,camera,link,npnt,setup,sync"
   "logs:app,base"
-  "camera:base"
+  "camera:base,link,setup"
   "npnt:base,link"
   "cloud:base"
   "sync:app,base"

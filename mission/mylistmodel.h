@@ -1,6 +1,7 @@
 #ifndef MYLISTMODEL_H
 #define MYLISTMODEL_H
 
+#include "camera/cameratriggercontroller.h"
 #include "mission/waypointdata.h"
 #include "project/kmldocument.h"
 
@@ -105,14 +106,18 @@ public:
     Q_INVOKABLE void calcCircularMissionTime();
 
     // ---- Handing the plan over (to the vehicle, to the NPNT permission check) ----
+    // Hands the plan's mission to the link's upload: 1 when it went, 0 (nothing sent) for an empty
+    // list, and 0 with the waypoint message for a generated plan without points.
+    Q_INVOKABLE int waypointUpload();
+    // Empties the list and asks the vehicle for its mission; the items arrive one by one.
+    Q_INVOKABLE void waypointDownload();
+    Q_INVOKABLE void addDownloadedAssets();
+    // Fraction of the running upload once the vehicle asked for item `n` (0 when nothing is built).
+    Q_INVOKABLE double updatePlanUplaodProgressvalue(int n);
     // The rows that make the mission of the current plan type: generated plans (survey, spraying,
     // corridor, circular) are rebuilt into the upload list from their generator's points with the
     // default altitude and speed; the other types go as the waypoint rows stand.
     QList<WaypointData> missionUploadRows();
-    // Hands the plan to the vehicle: 1 when the upload started, 0 when the list has no rows.
-    Q_INVOKABLE int waypointUpload();
-    // Fraction of the running upload once the vehicle asked for item `n` (0 when nothing is built).
-    Q_INVOKABLE double updatePlanUplaodProgressvalue(int n);
     // Gives the NPNT code the plan's coordinates and its return point; 0 and the waypoint message
     // when there is no plan (or no first point to return to), nothing is sent to the vehicle.
     Q_INVOKABLE int npntUpdateWaypointUpload();
@@ -200,6 +205,7 @@ private:
     bool m_kmlSaved = false;
     QString m_kmlAltitude;
     KmlDocument m_kmlDocument;
+    CameraTriggerController m_cameraTrigger;
 };
 
 #endif // MYLISTMODEL_H

@@ -4,6 +4,8 @@
 
 #include "app/settingshandler.h"
 #include "base/savefile.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
@@ -146,6 +148,45 @@ QList<WaypointData> MyListModel::missionUploadRows()
     default:
         return m_rows;
     }
+}
+
+int MyListModel::waypointUpload()
+{
+    // Distance triggering left on by an earlier survey would fire the camera along this mission.
+    m_cameraTrigger.resetCameraTriggDist();
+    if (m_rows.isEmpty())
+        return 0;
+    const QList<WaypointData> rows = missionUploadRows();
+    // A generated plan whose generator holds no points has no first row to return to.
+    if (rows.isEmpty()) {
+        emit showWaypointMessageBox();
+        return 0;
+    }
+    emit waypointUploadSignal();
+    qDebug() << " emit waypointUploadSignal........" << planType();
+    MavlinkAdapter::getInstance()->writeMissionCount(rows);
+    return 1;
+}
+
+void MyListModel::waypointDownload()
+{
+    MySerialPort::getInstance()->m_missionDownloadRequested = true;
+    MavlinkAdapter::getInstance()->requestMissionCount();
+}
+
+void MyListModel::addDownloadedAssets()
+{
+    // The link keeps no list of downloaded rows: a download reaches this list item by item through
+    // addAsset from the receive path. The copy is therefore empty and nothing is added here.
+    m_openedPlanList.clear();
+    qDebug() << "in addDownloadedAssets...." << m_openedPlanList.size();
+}
+
+double MyListModel::updatePlanUplaodProgressvalue(int n)
+{
+    const int items = MavlinkAdapter::getInstance()->missionList().size();
+    m_uploadProgress = items > 0 ? double(n) / items : 0.0;
+    return m_uploadProgress;
 }
 
 int MyListModel::npntUpdateWaypointUpload()

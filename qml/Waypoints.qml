@@ -254,7 +254,8 @@ Item {
                     text: presenter.hasHome ? qsTr("Tap the map to add a waypoint; drag a marker to move it.")
                                             : qsTr("Tap the map to set home.")
                     wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
+                    // A fixed width: a wrapped text that also fills the layout never settles.
+                    Layout.preferredWidth: sidePanel.width - 20
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 GridLayout {
@@ -335,7 +336,8 @@ Item {
                     text: presenter.canGenerateSurvey ? qsTr("Drag a corner to reshape the area.")
                                                       : qsTr("Tap the map to add the corners of the area.")
                     wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
+                    // A fixed width: a wrapped text that also fills the layout never settles.
+                    Layout.preferredWidth: sidePanel.width - 20
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 Repeater {
@@ -384,6 +386,12 @@ Item {
                         onClicked: root.generateSurvey()
                     }
                     VantrelButton {
+                        objectName: "uploadFenceButton"
+                        text: qsTr("Upload fence")
+                        enabled: presenter.canGenerateSurvey
+                        onClicked: presenter.uploadFence()
+                    }
+                    VantrelButton {
                         objectName: "removeCornerButton"
                         text: qsTr("Remove last corner")
                         enabled: presenter.surveyVertexCount > 0
@@ -428,7 +436,8 @@ Item {
                 Label {
                     text: qsTr("Tap the map to add a rally point; tap a rally point to remove it.")
                     wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
+                    // A fixed width: a wrapped text that also fills the layout never settles.
+                    Layout.preferredWidth: sidePanel.width - 20
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 ListView {

@@ -53,6 +53,7 @@ private slots:
     void uploadNeedsALinkAndAPlan();
     void uploadSurveyToTheVehicle();
     void uploadRefusedByTheVehicle();
+    void fenceOfTheSurvey();
     void cleanupTestCase();
 
 private:
@@ -498,6 +499,53 @@ void TestPlanViewPresenter::uploadRefusedByTheVehicle()
     QCOMPARE(p.message(), QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(MAV_MISSION_ERROR));
     QVERIFY(p.canUpload()); // the operator may try again
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
+}
+
+void TestPlanViewPresenter::fenceOfTheSurvey()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    PlanViewPresenter p;
+    p.setTool(PlanViewPresenter::SurveyTool);
+    p.mapClicked(kLat, kLon);
+    p.mapClicked(kLat, kLon + kDLon);
+    QVERIFY(!p.uploadFence());
+    QCOMPARE(p.message(), QStringLiteral("Draw an area of at least 3 corners first."));
+    p.mapClicked(kLat + kDLat, kLon + kDLon);
+    p.mapClicked(kLat + kDLat, kLon);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    SettingsHandler::getInstance()->setHomeLatLongAlt(kLat - kDLat, kLon, 0);
+
+    const int from = m_vehicle.frameCount();
+    QVERIFY2(p.uploadFence(), qPrintable(p.message()));
+    QCOMPARE(p.message(), QStringLiteral("Fence sent to the vehicle."));
+    // The return point and the outline grown around the field, every point once.
+    const auto fencePoint = [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_FENCE_POINT; };
+    QVERIFY(m_vehicle.waitForFrames(fencePoint, 4, 5000, from));
+    QTest::qWait(200);
+    QList<mavlink_fence_point_t> points;
+    const QList<FakeVehicle::Frame> frames = m_vehicle.frames();
+    for (int i = from; i < frames.size(); ++i) {
+        if (frames.at(i).msgid == MAVLINK_MSG_ID_FENCE_POINT)
+            points.append(frames.at(i).decode<mavlink_fence_point_t>());
+    }
+    QVERIFY(points.size() >= 5);
+    const int count = points.first().count;
+    QSet<int> indexes;
+    for (const mavlink_fence_point_t &point : points) {
+        QCOMPARE(int(point.count), count);
+        indexes.insert(point.idx);
+    }
+    QCOMPARE(indexes.size(), count);
+    // Every outline point lies outside the drawn field, none far from it.
+    for (const mavlink_fence_point_t &point : points) {
+        if (point.idx == 0)
+            continue;
+        const bool inside = point.lat > kLat && point.lat < kLat + kDLat && point.lng > kLon && point.lng < kLon + kDLon;
+        QVERIFY(!inside);
+        QVERIFY(qAbs(point.lat - (kLat + kDLat / 2)) < kDLat);
+    }
+    SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
 }
 
 void TestPlanViewPresenter::cleanupTestCase()

@@ -4,52 +4,69 @@
 // uploads them; the vehicle must then hold exactly the generated pattern. A screenshot of the plan
 // view is kept with the test output.
 
-#include "e2etest.h"
+#include "stationdisplay.h"
 #include "telemetryscript.h"
 
-#include <QDeadlineTimer>
 #include <QGeoCoordinate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what) E2E_STEP(condition, "planview_e2e_failure", what)
+#define STEP(condition, what)                                                                            \
+    do {                                                                                                 \
+        if (!(condition)) {                                                                              \
+            saveArtifacts(QStringLiteral("planview_e2e_failure"));                                        \
+            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+                             + stationOutput().right(4000)));                                            \
+        }                                                                                                \
+    } while (false)
 
 namespace {
 
 constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
 constexpr int kCopterStabilize = 0;
+const char kWindowTitle[] = "Vantrel Ground Control Station";
 // The field the operator surveys: the plan view opens over it.
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
 } // namespace
 
-class TestPlanViewEndToEnd : public E2eTest
+class TestPlanViewEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void surveyAFieldAndUpload();
 
+private:
+    bool key(const QString &keys) { return m_x.key(keys); }
+    bool type(const QString &text) { return m_x.type(text); }
+    bool click(qulonglong window, int x, int y) { return m_x.click(window, x, y); }
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
+    {
+        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
+    }
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
+    QString stationOutput() const { return m_x.output(); }
+    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
+
+    StationDisplay m_x;
+    QString m_outputDir;
 };
 
 void TestPlanViewEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-    E2E_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-}
-
-void TestPlanViewEndToEnd::cleanupTestCase()
-{
-    stopAll();
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
+    QVERIFY(QDir().mkpath(m_outputDir));
+    const StationDisplay::Start started = m_x.start();
+    if (started == StationDisplay::Start::Unavailable)
+        QSKIP(qPrintable(m_x.why()));
+    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
 }
 
 void TestPlanViewEndToEnd::surveyAFieldAndUpload()
@@ -74,7 +91,7 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
 
-    QVERIFY2(startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_station.errorString()));
+    QVERIFY2(m_x.startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_x.why()));
 
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
     const qulonglong welcome = focusStationWindow(0, 10000);
