@@ -109,6 +109,8 @@ public:
     Q_INVOKABLE bool isTerrainFileUploading();
     Q_INVOKABLE void cancelFileUploading();
     Q_INVOKABLE QString getError() const { return m_lastError; }
+    // No operation is running: a new one would be accepted.
+    bool isIdle() const { return m_operationState == kCOIdle; }
 
     // ---- Other classes ----
     void listDirectory(QString path);

@@ -302,6 +302,8 @@ void PathController::removeObsPolygonCoordinateAtIndex(int index)
 
 void PathController::recomputeObstacleOutline()
 {
+    ObstaclePolygon &obstacle = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    obstacle.getObstaclePolygonWithOffset(obstacle.rows());
 }
 
 void PathController::addObstacleCircleCoordinate(QGeoCoordinate coord, double radius)

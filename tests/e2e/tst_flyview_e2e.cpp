@@ -3,21 +3,24 @@
 // fly view must then show the vehicle's mode, arming state, battery and position; the station's
 // own output tells what it shows, and a screenshot of the fly view is kept with the test output.
 
-#include "e2etest.h"
+#include "stationdisplay.h"
 #include "telemetryscript.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what) E2E_STEP(condition, "flyview_e2e_failure", what)
+#define STEP(condition, what)                                                                            \
+    do {                                                                                                 \
+        if (!(condition)) {                                                                              \
+            saveArtifacts(QStringLiteral("flyview_e2e_failure"));                                        \
+            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+                             + stationOutput().right(4000)));                                            \
+        }                                                                                                \
+    } while (false)
 
 namespace {
 
@@ -31,28 +34,43 @@ constexpr int kCopterStabilize = 0;
 constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
 constexpr int kArmed = 209;    // the same with safety armed
 
+const char kWindowTitle[] = "Vantrel Ground Control Station";
 
 } // namespace
 
-class TestFlyViewEndToEnd : public E2eTest
+class TestFlyViewEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void connectOverUdpAndFly();
 
+private:
+    bool key(const QString &keys) { return m_x.key(keys); }
+    // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
+    bool click(int x, int y) { return m_x.clickScreen(x, y); }
+    bool type(const QString &text) { return m_x.type(text); }
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
+    {
+        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
+    }
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
+    QString stationOutput() const { return m_x.output(); }
+    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
+
+    StationDisplay m_x;
+    QString m_outputDir;
 };
 
 void TestFlyViewEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-    E2E_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-}
-
-void TestFlyViewEndToEnd::cleanupTestCase()
-{
-    stopAll();
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
+    QVERIFY(QDir().mkpath(m_outputDir));
+    const StationDisplay::Start started = m_x.start();
+    if (started == StationDisplay::Start::Unavailable)
+        QSKIP(qPrintable(m_x.why()));
+    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
 }
 
 void TestFlyViewEndToEnd::connectOverUdpAndFly()
@@ -84,7 +102,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
         vehicle.sendServoOutput(spraying ? 1500 : 1000);
     });
 
-    QVERIFY2(startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_station.errorString()));
+    QVERIFY2(m_x.startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_x.why()));
 
     // Welcome page: its sign-in skip takes the keyboard.
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
@@ -137,7 +155,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     }
     spraying = false;
     QTest::qWait(1000);
-    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    STEP(m_x.stationRunning(), "the station stopped");
     saveArtifacts(QStringLiteral("flyview_e2e"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/flyview_e2e.png")).size() > 0);
 
@@ -174,7 +192,7 @@ void TestFlyViewEndToEnd::connectOverUdpAndFly()
     saveArtifacts(QStringLiteral("flyview_e2e_back_to_connection"));
     // Neither Connect nor the drawer ever went home on their own in this run.
     STEP(!stationOutput().contains(QStringLiteral("NavBar: showing home")), "the station went home unasked");
-    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    STEP(m_x.stationRunning(), "the station stopped");
 
     vehicle.stop();
 }

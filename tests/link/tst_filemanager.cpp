@@ -501,9 +501,12 @@ void TestFileManager::makeDirectory()
 
     // Created: the ACK frees the client without a signal.
     m_fm->makeDirectory(QStringLiteral("APM/NEWDIR"));
+    QVERIFY(!m_fm->isIdle());
     QTRY_VERIFY(m_ftp->hasDirectory(QStringLiteral("APM/NEWDIR")));
-    FakeVehicle::processEventsFor(20);
+    // The vehicle made it before its ACK travels back; a loaded machine may take a while.
+    QTRY_VERIFY(m_fm->isIdle());
     QCOMPARE(done.count(), 0);
+    QCOMPARE(errorsOf(errors), QStringList());
     const QList<Packet> mk = m_ftp->requestsOf(Ftp::CreateDirectory);
     QCOMPARE(mk.size(), 1);
     QCOMPARE(mk.first().path(), QStringLiteral("APM/NEWDIR"));

@@ -115,6 +115,12 @@ void TestParamDownload::throughLoss()
     m_proxy.setLoss(LossyProxy::ToVehicle, toVehicle);
     m_proxy.setLoss(LossyProxy::ToStation, toStation);
 
+    // The seeded loss may drop a list request and its retries as well (a lost list request has its own
+    // test): enough list requests here that the list surely gets through.
+    ParameterDownload::Timing timing;
+    timing.listRetries = 8;
+    m_adapter->parameterDownload()->setTiming(timing);
+
     QSignalSpy done(m_link, &MySerialPort::paramDownloadSuccessfully);
     QSignalSpy failed(m_link, &MySerialPort::paramDownloadFailed);
     QList<float> progress;
@@ -123,7 +129,7 @@ void TestParamDownload::throughLoss()
     m_adapter->refreshParameters();
     QVERIFY(waitAny(done, failed, 60000));
 
-    QCOMPARE(failed.count(), 0);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     QCOMPARE(done.count(), 1);
     QVERIFY(!m_adapter->getParamDownloadFlag());
     QCOMPARE(m_link->updateProgressBarValue(), 1.0f);

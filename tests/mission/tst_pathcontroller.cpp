@@ -198,6 +198,16 @@ void TestPathController::obstacleRingAndCircles()
     path.replaceObstaclePolygonCoordinate(1, D);
     QCOMPARE(points(path.obstaclePath()), QList<QGeoCoordinate>({A, D, C, A}));
 
+    // Each added or moved vertex recomputes the outline of the obstacle polygon model.
+    ObstaclePolygon &obstacle = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    obstacle.clearPolygonData();
+    for (const QGeoCoordinate &c : {A, B, C, D})
+        obstacle.addPolygonAsset(c, QStringLiteral("0"), QStringLiteral("0"), QString());
+    QVERIFY(obstacle.offsetOutline().isEmpty());
+    path.replaceObstaclePolygonCoordinate(3, D);
+    QCOMPARE(obstacle.offsetOutline().size(), 6);
+    obstacle.clearPolygonData();
+
     ring.clear();
     path.addObstacleCircleCoordinate(P, 25);
     QCOMPARE(path.obstacleCircles().size(), 1);

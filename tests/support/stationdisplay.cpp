@@ -117,6 +117,12 @@ bool StationDisplay::click(qulonglong window, int x, int y)
                             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool StationDisplay::clickScreen(int x, int y)
+{
+    return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                            QStringLiteral("1")});
+}
+
 qulonglong StationDisplay::focusWindow(const QString &title, qulonglong other, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

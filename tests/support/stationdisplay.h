@@ -38,6 +38,8 @@ public:
     bool type(const QString &text);
     // Clicks the window at a point of its own.
     bool click(qulonglong window, int x, int y);
+    // Clicks the screen at a point.
+    bool clickScreen(int x, int y);
     // The visible window with this title other than `other`, focused for the keyboard; 0 when none appears.
     qulonglong focusWindow(const QString &title, qulonglong other, int timeoutMs);
 
