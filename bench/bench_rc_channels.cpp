@@ -39,12 +39,13 @@ void fillParameters(int count)
 QByteArray rcChannelsFrame()
 {
     mavlink_rc_channels_t rc{};
-    uint16_t *chans[] = {&rc.chan1_raw,  &rc.chan2_raw,  &rc.chan3_raw,  &rc.chan4_raw,  &rc.chan5_raw,
-                         &rc.chan6_raw,  &rc.chan7_raw,  &rc.chan8_raw,  &rc.chan9_raw,  &rc.chan10_raw,
-                         &rc.chan11_raw, &rc.chan12_raw, &rc.chan13_raw, &rc.chan14_raw, &rc.chan15_raw,
-                         &rc.chan16_raw, &rc.chan17_raw, &rc.chan18_raw};
-    for (int i = 0; i < 18; ++i)
-        *chans[i] = uint16_t(1100 + 40 * i);
+    // Fields of a packed struct are assigned, never written through a pointer (it may be unaligned).
+    const auto pwm = [](int i) { return uint16_t(1100 + 40 * i); };
+    rc.chan1_raw = pwm(0), rc.chan2_raw = pwm(1), rc.chan3_raw = pwm(2), rc.chan4_raw = pwm(3);
+    rc.chan5_raw = pwm(4), rc.chan6_raw = pwm(5), rc.chan7_raw = pwm(6), rc.chan8_raw = pwm(7);
+    rc.chan9_raw = pwm(8), rc.chan10_raw = pwm(9), rc.chan11_raw = pwm(10), rc.chan12_raw = pwm(11);
+    rc.chan13_raw = pwm(12), rc.chan14_raw = pwm(13), rc.chan15_raw = pwm(14), rc.chan16_raw = pwm(15);
+    rc.chan17_raw = pwm(16), rc.chan18_raw = pwm(17);
     rc.chancount = 16;
     rc.rssi = 200;
     return MavFrames::frame(MAVLINK_MSG_ID_RC_CHANNELS, rc);

@@ -6,6 +6,17 @@
 #include <QDebug>
 #include <QList>
 
+namespace {
+
+// What the index holds, as a list of at most one value (the maps hold one value a key).
+QStringList valuesAt(const QMap<int, QString> &map, int index)
+{
+    const auto it = map.constFind(index);
+    return it == map.constEnd() ? QStringList() : QStringList{it.value()};
+}
+
+} // namespace
+
 MapWrapper::MapWrapper(QObject *parent) : QObject(parent) {}
 
 void MapWrapper::readRecordFromMap(QString name)
@@ -20,8 +31,8 @@ void MapWrapper::readRecordFromMap(QString name)
     }
     const int index = indices.first();
     qDebug() << "key index is is" << index;
-    qDebug() << "PARAM_ID " << link->m_paramNameMap.values(index);
-    qDebug() << "Value is " << link->m_paramValueMap.values(index);
-    qDebug() << "Count is " << link->m_paramCountMap.values(index);
-    qDebug() << "Type is " << link->m_paramTypeMap.values(index);
+    qDebug() << "PARAM_ID " << valuesAt(link->m_paramNameMap, index);
+    qDebug() << "Value is " << valuesAt(link->m_paramValueMap, index);
+    qDebug() << "Count is " << valuesAt(link->m_paramCountMap, index);
+    qDebug() << "Type is " << valuesAt(link->m_paramTypeMap, index);
 }

@@ -66,13 +66,18 @@ public:
 
     void feed()
     {
+        // Through locals: a pointer to a member of a packed struct may be unaligned.
+        int16_t x = 0, y = 0, z = 0;
         mavlink_raw_imu_t raw{};
-        sideAccel(m_side, &raw.xacc, &raw.yacc, &raw.zacc);
+        sideAccel(m_side, &x, &y, &z);
+        raw.xacc = x, raw.yacc = y, raw.zacc = z;
         const double a = M_PI * (m_side + 0.5) / 6.0;
         const double b = 2.0 * M_PI * m_step / 40.0;
-        m_first.point(a, b, &raw.xmag, &raw.ymag, &raw.zmag);
+        m_first.point(a, b, &x, &y, &z);
+        raw.xmag = x, raw.ymag = y, raw.zmag = z;
         mavlink_scaled_imu2_t imu2{};
-        m_second.point(a + 0.3, b, &imu2.xmag, &imu2.ymag, &imu2.zmag);
+        m_second.point(a + 0.3, b, &x, &y, &z);
+        imu2.xmag = x, imu2.ymag = y, imu2.zmag = z;
         link()->readData(MavFrames::frame(MAVLINK_MSG_ID_RAW_IMU, raw)
                          + MavFrames::frame(MAVLINK_MSG_ID_SCALED_IMU2, imu2));
     }

@@ -88,7 +88,7 @@ void TestSensorsComponent::accelSetupNeeded_data()
     QTest::newRow("y exactly 0") << Values{{"INS_ACCOFFS_X", 0.2f}, {"INS_ACCOFFS_Y", 0}, {"INS_ACCOFFS_Z", -0.1f}} << true;
     QTest::newRow("all set") << Values{{"INS_ACCOFFS_X", 0.2f}, {"INS_ACCOFFS_Y", 0.0001f}, {"INS_ACCOFFS_Z", -0.1f}} << false;
     QTest::newRow("z missing") << Values{{"INS_ACCOFFS_X", 0.2f}, {"INS_ACCOFFS_Y", 0.3f}} << true;
-    QTest::newRow("not a number is not 0") << Values{{"INS_ACCOFFS_X", qQNaN()}, {"INS_ACCOFFS_Y", 1}, {"INS_ACCOFFS_Z", 1}} << false;
+    QTest::newRow("not a number is not 0") << Values{{"INS_ACCOFFS_X", float(qQNaN())}, {"INS_ACCOFFS_Y", 1}, {"INS_ACCOFFS_Z", 1}} << false;
 }
 
 void TestSensorsComponent::accelSetupNeeded()
