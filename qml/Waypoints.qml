@@ -178,14 +178,6 @@ Item {
                 }
             }
             VantrelButton {
-                objectName: "planFilesButton"
-                text: qsTr("Plans")
-                fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
-                labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
-                                              : StyleGlobalConsts.getTextPrimaryColor()
-                onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
-            }
-            VantrelButton {
                 objectName: "clearPlanButton"
                 text: qsTr("Clear")
                 enabled: presenter.waypointCount > 0 || presenter.surveyVertexCount > 0
@@ -205,6 +197,14 @@ Item {
                 to: 1
                 value: presenter.uploadProgress
                 Layout.preferredWidth: 120
+            }
+            VantrelButton {
+                objectName: "planFilesButton"
+                text: qsTr("Plans")
+                fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+                labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
+                                              : StyleGlobalConsts.getTextPrimaryColor()
+                onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
             }
         }
     }
