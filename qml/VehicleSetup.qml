@@ -15,6 +15,7 @@ FocusScope {
     // One entry per setup page: its title and its document.
     property var entries: [
         { title: qsTr("Sensors"), page: "qrc:/sensors.qml" },
+        { title: qsTr("Compass"), page: "qrc:/compassConf.qml" },
         { title: qsTr("Airframe"), page: "qrc:/AirframeSetup.qml" },
         { title: qsTr("Arming Checks"), page: "qrc:/armingChecks.qml" },
         { title: qsTr("Return To Launch"), page: "qrc:/returnToLaunch.qml" },

@@ -21,7 +21,8 @@ SetupPage {
 
     function held(name) {
         parameters.readFromDatabase(name)
-        return parameters.getParamId() === name ? String(parameters.getParamValue()) : ""
+        // The vehicle holds 32-bit floats: six digits show what it holds.
+        return parameters.getParamId() === name ? String(parseFloat(parameters.getParamValue().toPrecision(6))) : ""
     }
     function reload() {
         var altitude = held("RTL_ALT")

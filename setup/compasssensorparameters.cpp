@@ -1,5 +1,6 @@
 #include "setup/compasssensorparameters.h"
 
+#include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>
@@ -58,4 +59,11 @@ void CompassSensorParameters::setCompassFitnessIndex(int index)
         return;
     }
     writeVehicleParameter(m_readDatabase, kFitness, static_cast<float>(m_fitness));
+}
+
+QString CompassSensorParameters::declinationProblem(const QString &declination)
+{
+    return fieldWithin(declination, -3.14, 3.14)
+               ? QString()
+               : QStringLiteral("Compass Declination Value is incorrect. Please enter the value between -3.14 to 3.14.");
 }

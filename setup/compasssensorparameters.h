@@ -20,6 +20,8 @@ public:
     Q_INVOKABLE void setCompassDeclinationAngle(double declination);
     Q_INVOKABLE int getCompassFitnessIndex() const;
     Q_INVOKABLE void setCompassFitnessIndex(int index);
+    // Why the compass page may not send the declination the operator typed (radians); empty when it may.
+    Q_INVOKABLE static QString declinationProblem(const QString &declination);
 
     // The fitness behind each choice of the pages, index 0 to 3.
     static const int kFitnessChoices[4];

@@ -1,8 +1,7 @@
 #include "setup/parachutesetup.h"
 
-#include "setup/fieldcheck.h"
-
 #include "setup/codetable.h"
+#include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>

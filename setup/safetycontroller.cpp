@@ -1,8 +1,7 @@
 #include "setup/safetycontroller.h"
 
-#include "setup/fieldcheck.h"
-
 #include "link/myserialport.h"
+#include "setup/fieldcheck.h"
 
 
 SafetyController::SafetyController(QObject *parent) : QObject(parent) {}

@@ -1,8 +1,7 @@
 #include "setup/terrainsettings.h"
 
-#include "setup/fieldcheck.h"
-
 #include "mavlink.h"
+#include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>

@@ -3,6 +3,7 @@
 // vehicle's accelerometer on the sensors page, answering each side the vehicle asks for, and then
 // changes one parameter in the parameter editor; screenshots of both pages are kept with the test output.
 
+#include "e2etest.h"
 #include "telemetryscript.h"
 
 #include <QDeadlineTimer>
@@ -16,20 +17,12 @@
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what)                                                                            \
-    do {                                                                                                 \
-        if (!(condition)) {                                                                              \
-            saveArtifacts(QStringLiteral("setup_e2e_failure"));                                        \
-            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
-                             + stationOutput().right(4000)));                                            \
-        }                                                                                                \
-    } while (false)
+#define STEP(condition, what) E2E_STEP(condition, "setup_e2e_failure", what)
 
 namespace {
 
 constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
 constexpr int kCopterStabilize = 0;
-const char kWindowTitle[] = "Vantrel Ground Control Station";
 // The sides the vehicle asks for, in the order an ArduPilot copter asks for them.
 const char *const kSidePrompts[] = {
     "Place vehicle level and press any key.",
@@ -43,7 +36,7 @@ constexpr int kSides = int(sizeof kSidePrompts / sizeof kSidePrompts[0]);
 
 } // namespace
 
-class TestSetupEndToEnd : public QObject
+class TestSetupEndToEnd : public E2eTest
 {
     Q_OBJECT
 private slots:
@@ -51,163 +44,17 @@ private slots:
     void cleanupTestCase();
     void calibrateAccelerometerAndEditParameter();
 
-private:
-    // Runs a helper tool against the test's display; true when it exits with 0.
-    bool tool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
-              int timeoutMs = 10000);
-    // Key names separated by blanks, pressed one after the other.
-    bool key(const QString &keys)
-    {
-        return tool(m_xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
-                                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    }
-    bool type(const QString &text) { return tool(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
-    // The visible window with the program's title, focused for the keyboard; 0 when none appears.
-    qulonglong focusStationWindow(qulonglong other, int timeoutMs);
-    // Waits until the station printed a line that matches; returns the line.
-    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs);
-    // Clicks the window at a point of its own (the menu button, say).
-    bool click(qulonglong window, int x, int y)
-    {
-        return tool(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                                QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    QString stationOutput() const { return QString::fromLocal8Bit(m_output); }
-    void saveArtifacts(const QString &name);
-
-    QString m_xdotool;
-    QString m_import;
-    QProcess m_xvfb;
-    QProcess m_station;
-    QString m_display;
-    QByteArray m_output;
-    QString m_outputDir;
 };
-
-bool TestSetupEndToEnd::tool(const QString &program, const QStringList &arguments, QByteArray *output,
-                               int timeoutMs)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 void TestSetupEndToEnd::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed (scripts/setup installs it)");
-    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing although Xvfb is there (scripts/setup installs both)");
-    QVERIFY2(!m_import.isEmpty(), "ImageMagick's import is missing (scripts/setup installs it)");
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-
-    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
-    QVERIFY(QDir().mkpath(m_outputDir));
-
-    // The server picks a free display itself and reports its number on the given descriptor.
-    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-noreset")});
-    if (!m_xvfb.waitForStarted(5000))
-        QSKIP("Xvfb does not start here");
-    QDeadlineTimer deadline(10000);
-    QByteArray number;
-    while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
-        m_xvfb.waitForReadyRead(200);
-        number += m_xvfb.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        QSKIP(qPrintable(QStringLiteral("Xvfb gave no display: %1").arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError()))));
-    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    QVERIFY2(tool(m_xdotool, {QStringLiteral("getdisplaygeometry")}), "the display answers");
+    E2E_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestSetupEndToEnd::cleanupTestCase()
 {
-    if (m_station.state() != QProcess::NotRunning) {
-        m_station.terminate();
-        if (!m_station.waitForFinished(3000)) {
-            m_station.kill();
-            m_station.waitForFinished(3000);
-        }
-    }
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(3000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(3000);
-        }
-    }
-}
-
-qulonglong TestSetupEndToEnd::focusStationWindow(qulonglong other, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QByteArray ids;
-        tool(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QString::fromLatin1(kWindowTitle)}, &ids, 3000);
-        for (const QByteArray &line : ids.split('\n')) {
-            bool ok = false;
-            const qulonglong id = line.trimmed().toULongLong(&ok);
-            if (ok && id != other
-                && tool(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}))
-                return id;
-        }
-        QTest::qWait(200);
-    }
-    return 0;
-}
-
-QString TestSetupEndToEnd::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    int scanned = 0;
-    QByteArray pending;
-    do {
-        m_output += m_station.readAll();
-        const int end = m_output.lastIndexOf('\n');
-        if (end >= scanned) {
-            const QStringList lines = QString::fromLocal8Bit(m_output.mid(scanned, end - scanned + 1)).split(QLatin1Char('\n'));
-            scanned = end + 1;
-            for (const QString &line : lines) {
-                if (pattern.match(line).hasMatch())
-                    return line;
-            }
-        }
-        QTest::qWait(50);
-    } while (!deadline.hasExpired() && m_station.state() == QProcess::Running);
-    m_output += m_station.readAll();
-    for (const QString &line : QString::fromLocal8Bit(m_output.mid(scanned)).split(QLatin1Char('\n'))) {
-        if (pattern.match(line).hasMatch())
-            return line;
-    }
-    return QString();
-}
-
-void TestSetupEndToEnd::saveArtifacts(const QString &name)
-{
-    const QString shot = m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    QFile::remove(shot);
-    if (!tool(m_import, {QStringLiteral("-window"), QStringLiteral("root"), shot}))
-        qWarning() << "e2e: no screenshot taken";
-    QFile log(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        log.write(m_output);
-    qInfo() << "e2e: screenshot and station output in" << m_outputDir;
+    stopAll();
 }
 
 void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
@@ -232,7 +79,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
                            {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},
                            {QStringLiteral("ARMING_CHECK"), 1}, {QStringLiteral("FRAME_CLASS"), 1},
                            {QStringLiteral("FRAME_TYPE"), 1}, {QStringLiteral("RTL_LOIT_TIME"), 5000},
-                           {QStringLiteral("LAND_SPEED"), 50}, {QStringLiteral("RTL_ALT_FINAL"), 0}});
+                           {QStringLiteral("LAND_SPEED"), 50}, {QStringLiteral("RTL_ALT_FINAL"), 0},
+                           {QStringLiteral("COMPASS_DEC"), 0.05}, {QStringLiteral("COMPASS_CAL_FIT"), 16}});
 
     // The vehicle's side of the calibration: each Next (a COMMAND_ACK) brings the next side, the
     // last one the outcome.
@@ -259,16 +107,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
         return true;
     });
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("default.debug=true;qml.debug=true;qml.info=true;vantrel.*=true"));
-    m_station.setProcessEnvironment(env);
-    m_station.setProcessChannelMode(QProcess::MergedChannels);
-    m_station.start(QStringLiteral(QUILLMOOR_PATH), QStringList());
-    QVERIFY2(m_station.waitForStarted(5000), qPrintable(m_station.errorString()));
+    QVERIFY2(startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_station.errorString()));
 
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
     const qulonglong welcome = focusStationWindow(0, 10000);
@@ -336,7 +175,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QTest::qWait(300);
     const int afterCalibration = fake->frameCount();
     QVERIFY(key(QStringLiteral("Escape")));
-    QVERIFY(key(QStringLiteral("Down Down Down Down Down Down Down Return")));
+    QVERIFY(key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("VehicleSetup: showing qrc:/AdvanceSetting.qml")), 10000).isEmpty(),
          "the parameter editor did not open");
 
@@ -379,6 +218,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
         {"Escape Up Return", "returnToLaunch.qml", "setup_e2e_rtl"},
         {"Escape Up Return", "armingChecks.qml", "setup_e2e_arming"},
         {"Escape Up Return", "AirframeSetup.qml", "setup_e2e_airframe"},
+        {"Escape Up Return", "compassConf.qml", "setup_e2e_compass"},
     };
     for (const auto &p : pages) {
         QVERIFY(key(QString::fromLatin1(p.keys)));

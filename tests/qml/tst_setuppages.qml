@@ -37,7 +37,7 @@ Item {
                                         "CHUTE_ENABLED": 0, "CHUTE_TYPE": 10, "CHUTE_SERVO_ON": 1900,
                                         "CHUTE_SERVO_OFF": 1100, "CHUTE_ALT_MIN": 10, "CHUTE_DELAY_MS": 500,
                                         "CHUTE_CRT_SINK": 0, "TERRAIN_ENABLE": 1, "TERRAIN_FOLLOW": 0,
-                                        "TERRAIN_SPACING": 100 })
+                                        "TERRAIN_SPACING": 100, "COMPASS_DEC": 0.25, "COMPASS_CAL_FIT": 8 })
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -338,6 +338,25 @@ Item {
             page.messageBox.accept()
             tryVerify(function() { return fakeVehicle.parameterValue("TERRAIN_SPACING") === 250
                                           && fakeVehicle.parameterValue("TERRAIN_FOLLOW") === 1 }, 3000)
+        }
+
+        function test_compass_settings() {
+            var page = show("qrc:/compassConf.qml")
+            compare(Number(page.declinationField.text), 0.25)
+            compare(page.fitnessBox.currentText, "Strict")
+            page.declinationField.text = "12"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message,
+                    "Compass Declination Value is incorrect. Please enter the value between -3.14 to 3.14.")
+            page.messageBox.accept()
+            page.declinationField.text = "-0.5"
+            page.fitnessBox.currentIndex = 3
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("COMPASS_DEC") === -0.5
+                                          && fakeVehicle.parameterValue("COMPASS_CAL_FIT") === 32 }, 3000)
         }
 
         // ---------------------------------------------------------------- sensors

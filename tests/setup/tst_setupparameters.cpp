@@ -537,6 +537,14 @@ void TestSetupParameters::pageFieldProblems_data()
     QTest::newRow("terrain radius zero") << TerrainSettings::radiusProblem("0") << "Please enter radius value 1 to 5000 m";
     QTest::newRow("terrain radius too big") << TerrainSettings::radiusProblem("5000.5")
                                             << "Please enter radius value 1 to 5000 m";
+    const QString declination =
+        QStringLiteral("Compass Declination Value is incorrect. Please enter the value between -3.14 to 3.14.");
+    QTest::newRow("declination limits") << CompassSensorParameters::declinationProblem("-3.14")
+                                               + CompassSensorParameters::declinationProblem("3.14")
+                                        << QString();
+    QTest::newRow("declination beyond pi") << CompassSensorParameters::declinationProblem("3.15") << declination;
+    QTest::newRow("declination in degrees") << CompassSensorParameters::declinationProblem("-12") << declination;
+    QTest::newRow("declination empty") << CompassSensorParameters::declinationProblem("") << declination;
     QTest::newRow("terrain radius empty") << TerrainSettings::radiusProblem("") << "Please enter radius value 1 to 5000 m";
 }
 
