@@ -526,8 +526,19 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
     m_planContinuationFlag = true;
     m_resumeMissionRTLCommand = QStringLiteral("RTL");
     m_planResumeFlag = 1;
-    saveMissionToResumeIntoFile(SelectPlanBackend::getInstance()->getPlanName()
-                                + QStringLiteral("/ResumeMission.json"));
+    const QString fileName = resumeFilePath();
+    if (fileName.isEmpty()) {
+        qDebug() << "MavlinkAdapter: no plan is open, the continuation is not kept in a file";
+        return;
+    }
+    saveMissionToResumeIntoFile(fileName);
+}
+
+QString MavlinkAdapter::resumeFilePath()
+{
+    // Without a plan the path would fall outside any plan folder.
+    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    return plan.isEmpty() ? QString() : plan + QStringLiteral("/ResumeMission.json");
 }
 
 void MavlinkAdapter::saveMissionToResumeIntoFile(QString fileName)
@@ -612,8 +623,8 @@ void MavlinkAdapter::readResumeWaypoint(QString fileName)
 
 QGeoCoordinate MavlinkAdapter::getResumeCoord()
 {
-    const QString fileName = SelectPlanBackend::getInstance()->getPlanName() + QStringLiteral("/ResumeMission.json");
-    if (!QFile::exists(fileName)) {
+    const QString fileName = resumeFilePath();
+    if (fileName.isEmpty() || !QFile::exists(fileName)) {
         qDebug() << "The ResumeCordi is not Present!!";
         return QGeoCoordinate(0, 0);
     }

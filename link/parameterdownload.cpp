@@ -108,18 +108,16 @@ void ParameterDownload::tick()
 {
     const qint64 now = m_clock.elapsed();
     if (m_count == 0) {
-        if (now - m_lastListRequest < m_timing.listTimeoutMs)
+        // Nothing at all yet: the list is asked again, soon at first and then at a slower pace. A
+        // vehicle that never answers is the link's own parameter check to report; values that come
+        // late still complete the download.
+        const int wait = m_listRequests <= m_timing.listRetries ? m_timing.listTimeoutMs : 4 * m_timing.listTimeoutMs;
+        if (now - m_lastListRequest < wait)
             return;
-        if (m_listRequests <= m_timing.listRetries) {
-            ++m_listRequests;
-            m_lastListRequest = now;
-            qDebug() << "ParameterDownload: no parameter yet, list requested again";
-            emit listRequested();
-            return;
-        }
-        // Nothing at all arrived: that is the link's own parameter check to report.
-        qDebug() << "ParameterDownload: no parameter arrived";
-        stop();
+        ++m_listRequests;
+        m_lastListRequest = now;
+        qDebug() << "ParameterDownload: no parameter yet, list requested again";
+        emit listRequested();
         return;
     }
 

@@ -28,7 +28,8 @@ public:
         int quietMs = 1000;          // no value for this long: the streamed list is over
         int listTimeoutMs = 1500;    // nothing at all after a list request: ask again
         int stallMs = 5000;          // no new value while filling gaps: ask for the list again
-        int listRetries = 2;         // list requests after the first one
+        int listRetries = 2;         // list requests after the first one before the pace slows
+                                     // (nothing arrived) or the download fails (values missing)
         int minReadTimeoutMs = 250;  // a read not answered within the timeout is asked again later
         int maxReadTimeoutMs = 2000;
     };

@@ -8,6 +8,7 @@ import LocalStringsLib 1.0
 import SerialPortLib 1.0
 import UIUpdaterLib 1.0
 import FlightflyplanningLib 1.0
+import MavlinkAdapterLib 1.0
 import HandleMavlinkResponseLib 1.0
 import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
@@ -156,6 +157,8 @@ Item {
     onFlightModeChanged: {
         if (flightMode.length > 0)
             Flightflyplanning.changeFlightModePopupIndex(flightMode) // announces the mode
+        // A survey, spraying or corridor flight broken off (RTL, LAND, LOITER) is kept for resuming.
+        MavlinkAdapter.checkCurrentFlightModeToResumePlan()
         refreshModeIndex()
         Qt.callLater(logState)
     }

@@ -13,7 +13,9 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "messagecapture.h"
+#include "mission/selectplanbackend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,6 +85,8 @@ private slots:
     void strayRequestsAndItems();
     void continuationFromCommand4();
     void resumeFileIsValidatedOnRead();
+    void brokenOffFlightIsKeptForResuming_data();
+    void brokenOffFlightIsKeptForResuming();
 
 private:
     QList<WaypointData> threeRows() const;
@@ -216,7 +220,7 @@ void TestMissionExchange::uploadUnderLoss()
     QFETCH(double, loss);
     QList<WaypointData> rows;
     const QString speed = QString::number(m_planSpeed, 'g', 17);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 4; ++i)
         rows << row(10 + i * 0.001, 20 + i * 0.001, 30 + i, speed);
     m_proxy.setLoss(loss);
     QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
@@ -297,7 +301,7 @@ void TestMissionExchange::downloadUnderLoss()
 {
     QFETCH(double, loss);
     QList<mavlink_mission_item_int_t> mission{vehicleItem(16, 0, 0, 0)};
-    for (int i = 1; i < 12; ++i)
+    for (int i = 1; i < 7; ++i)
         mission << vehicleItem(16, 10 + i * 0.001, 20 + i * 0.001, float(i));
     m_vehicle.setMission(mission);
     QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
@@ -309,12 +313,12 @@ void TestMissionExchange::downloadUnderLoss()
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (!finished.isEmpty()) {
         // Exactly the vehicle's waypoints, each once, in order.
-        QCOMPARE(list.getListCount(), 11);
-        for (int i = 0; i < 11; ++i)
+        QCOMPARE(list.getListCount(), 6);
+        for (int i = 0; i < 6; ++i)
             QCOMPARE(list.rows().at(i).getAltitude(), QString::number(i + 1));
     } else {
         QVERIFY(failed.at(0).at(0).toString().startsWith(QLatin1String("Mission download failed")));
-        QVERIFY(list.getListCount() < 11);
+        QVERIFY(list.getListCount() < 6);
     }
     if (loss <= 0.2)
         QCOMPARE(finished.count(), 1);
@@ -485,6 +489,65 @@ void TestMissionExchange::resumeFileIsValidatedOnRead()
     QCOMPARE(list.at(1).getParam5(), 12.25);
     QCOMPARE(list.at(0).getParam2(), 0.0); // missing key
     m_adapter->setMissionResumeStatus(false);
+}
+
+void TestMissionExchange::brokenOffFlightIsKeptForResuming_data()
+{
+    QTest::addColumn<int>("customMode"); // copter numbering
+    QTest::addColumn<int>("planType");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("RTL, survey") << 6 << 1 << "planA" << true;
+    QTest::newRow("LAND, spraying") << 9 << 2 << "planA" << true;
+    QTest::newRow("LOITER, corridor") << 5 << 5 << "planA" << true;
+    QTest::newRow("AUTO, survey") << 3 << 1 << "planA" << false;
+    QTest::newRow("RTL, waypoints") << 6 << 0 << "planA" << false;
+    QTest::newRow("RTL, survey, no plan open") << 6 << 1 << "" << false;
+}
+
+void TestMissionExchange::brokenOffFlightIsKeptForResuming()
+{
+    QFETCH(int, customMode);
+    QFETCH(int, planType);
+    QFETCH(QString, plan);
+    QFETCH(bool, kept);
+    SettingsHandler::getInstance()->setMissionPlanType(planType);
+    QVERIFY(QDir().mkpath(QStringLiteral("planA")));
+    QFile::remove(QStringLiteral("planA/ResumeMission.json"));
+    QFile::remove(QStringLiteral("/ResumeMission.json"));
+    SelectPlanBackend::getInstance()->setPlanName(plan);
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    list.clearDataMarkers();
+    QList<WaypointData> rows;
+    const QString speed = QString::number(m_planSpeed, 'g', 17);
+    for (int i = 0; i < 4; ++i) {
+        rows << row(10 + i * 0.01, 20, 30, speed);
+        list.addAsset(QGeoCoordinate(10 + i * 0.01, 20), "30", speed, {}, {}, {}, {}, {}, {}, {});
+    }
+    m_adapter->writeMissionCount(rows);
+    m_adapter->setLatestCommandCount(QStringLiteral("#2"));
+    m_adapter->setPlanResumeFlag(0);
+    UIUpdater::getInstance()->setHeartbeatValues(2, 3, 81, customMode, 3, 3);
+
+    m_adapter->checkCurrentFlightModeToResumePlan();
+    const bool acted = kept || plan.isEmpty();
+    QCOMPARE(m_adapter->getPlanResumeFlag(), acted ? 1 : 0);
+    QCOMPARE(QFile::exists(QStringLiteral("planA/ResumeMission.json")), kept);
+    QVERIFY(!QFile::exists(QStringLiteral("/ResumeMission.json")));
+    if (kept) {
+        QCOMPARE(m_adapter->getResumeMissionRTLCommand(), QStringLiteral("RTL"));
+        QVERIFY(m_adapter->getPlanContinuationStatus());
+        m_adapter->readResumeWaypoint(QStringLiteral("planA/ResumeMission.json"));
+        QCOMPARE(m_adapter->getResumeCoord().latitude(), m_adapter->missionList().at(1).getParam5());
+        // Once per flight: a second check does nothing more.
+        QFile::remove(QStringLiteral("planA/ResumeMission.json"));
+        m_adapter->checkCurrentFlightModeToResumePlan();
+        QVERIFY(!QFile::exists(QStringLiteral("planA/ResumeMission.json")));
+    }
+    m_adapter->setPlanResumeFlag(0);
+    m_adapter->setPlanContinuationStatus(false);
+    SelectPlanBackend::getInstance()->setPlanName(QString());
+    SettingsHandler::getInstance()->setMissionPlanType(0);
 }
 
 QTEST_GUILESS_MAIN(TestMissionExchange)

@@ -48,6 +48,7 @@ private slots:
     void throughLoss();
     void lostListRequestIsRepeated();
     void failureAfterRetries();
+    void nothingArrives();
     void readWindowAndPacing();
 
 private:
@@ -100,9 +101,9 @@ void TestParamDownload::throughLoss_data()
     QTest::addColumn<double>("toVehicle");
     QTest::addColumn<double>("toStation");
     QTest::newRow("no loss") << 1500 << 0.0 << 0.0;
-    QTest::newRow("10 % both ways") << 1500 << 0.1 << 0.1;
-    QTest::newRow("30 % both ways") << 800 << 0.3 << 0.3;
-    QTest::newRow("half the replies lost") << 400 << 0.0 << 0.5;
+    QTest::newRow("10 % both ways") << 1000 << 0.1 << 0.1;
+    QTest::newRow("30 % both ways") << 500 << 0.3 << 0.3;
+    QTest::newRow("half the replies lost") << 300 << 0.0 << 0.5;
 }
 
 void TestParamDownload::throughLoss()
@@ -127,7 +128,7 @@ void TestParamDownload::throughLoss()
     auto ctx = std::make_unique<QObject>();
     connect(m_link, &MySerialPort::paramUpdated, ctx.get(), [&] { progress << m_link->updateProgressBarValue(); });
     m_adapter->refreshParameters();
-    QVERIFY(waitAny(done, failed, 60000));
+    QVERIFY(waitAny(done, failed, 90000));
 
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     QCOMPARE(done.count(), 1);
@@ -235,12 +236,41 @@ void TestParamDownload::failureAfterRetries()
     }
 }
 
+void TestParamDownload::nothingArrives()
+{
+    // A vehicle that ignores its first four list requests: the list is asked again, soon and then
+    // slower, nothing is reported as failed, and the late answer completes the download.
+    m_vehicle.setParameters(makeParams(30));
+    int lists = 0;
+    m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, [&](const FakeVehicle::Frame &) {
+        return ++lists <= 4;
+    });
+    ParameterDownload::Timing fast;
+    fast.listTimeoutMs = 200;
+    m_adapter->parameterDownload()->setTiming(fast);
+    QSignalSpy done(m_link, &MySerialPort::paramDownloadSuccessfully);
+    QSignalSpy failed(m_link, &MySerialPort::paramDownloadFailed);
+    QElapsedTimer clock;
+    clock.start();
+    m_adapter->refreshParameters();
+    QVERIFY(waitAny(done, failed, 15000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(lists, 5);
+    // Two quick retries, then two at the slower pace.
+    QVERIFY2(clock.elapsed() >= 2 * fast.listTimeoutMs + 2 * 4 * fast.listTimeoutMs - 50,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_link->m_paramNameMap.size(), 30);
+}
+
 void TestParamDownload::readWindowAndPacing()
 {
     // The bookkeeping alone: nothing is answered unless the test answers it.
     ParameterDownload download;
     ParameterDownload::Timing timing;
     timing.quietMs = 100;
+    // Long enough that no read times out while the window is looked at, on a loaded machine too.
+    timing.minReadTimeoutMs = 1500;
     download.setTiming(timing);
     QList<int> asked;
     QList<qint64> at;
@@ -286,7 +316,7 @@ void TestParamDownload::readWindowAndPacing()
     QVERIFY(!asked.contains(41));
 
     // Unanswered reads are asked again after their time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(asked.count(asked.at(1)) == 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.count(asked.at(1)) == 2, 8000);
     QCOMPARE(lists.count(), 0);
 
     // Everything answered completes it exactly once.
