@@ -3,7 +3,7 @@
 // fly view must then show the vehicle's mode, arming state, battery and position; the station's
 // own output tells what it shows, and a screenshot of the fly view is kept with the test output.
 
-#include "stationdisplay.h"
+#include "stationtestcase.h"
 #include "telemetryscript.h"
 
 #include <QDir>
@@ -13,14 +13,7 @@
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what)                                                                            \
-    do {                                                                                                 \
-        if (!(condition)) {                                                                              \
-            saveArtifacts(QStringLiteral("flyview_e2e_failure"));                                        \
-            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
-                             + stationOutput().right(4000)));                                            \
-        }                                                                                                \
-    } while (false)
+#define STEP(condition, what) STATION_STEP(condition, "flyview_e2e_failure", what)
 
 namespace {
 
@@ -34,43 +27,21 @@ constexpr int kCopterStabilize = 0;
 constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
 constexpr int kArmed = 209;    // the same with safety armed
 
-const char kWindowTitle[] = "Vantrel Ground Control Station";
-
 } // namespace
 
-class TestFlyViewEndToEnd : public QObject
+class TestFlyViewEndToEnd : public StationTestCase
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void connectOverUdpAndFly();
 
-private:
-    bool key(const QString &keys) { return m_x.key(keys); }
-    // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
-    bool click(int x, int y) { return m_x.clickScreen(x, y); }
-    bool type(const QString &text) { return m_x.type(text); }
-    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
-    {
-        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
-    }
-    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
-    QString stationOutput() const { return m_x.output(); }
-    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
-
-    StationDisplay m_x;
-    QString m_outputDir;
 };
 
 void TestFlyViewEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
-    QVERIFY(QDir().mkpath(m_outputDir));
-    const StationDisplay::Start started = m_x.start();
-    if (started == StationDisplay::Start::Unavailable)
-        QSKIP(qPrintable(m_x.why()));
-    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestFlyViewEndToEnd::connectOverUdpAndFly()

@@ -4,7 +4,7 @@
 // uploads them; the vehicle must then hold exactly the generated pattern. A screenshot of the plan
 // view is kept with the test output.
 
-#include "stationdisplay.h"
+#include "stationtestcase.h"
 #include "telemetryscript.h"
 
 #include <QGeoCoordinate>
@@ -15,58 +15,31 @@
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what)                                                                            \
-    do {                                                                                                 \
-        if (!(condition)) {                                                                              \
-            saveArtifacts(QStringLiteral("planview_e2e_failure"));                                        \
-            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
-                             + stationOutput().right(4000)));                                            \
-        }                                                                                                \
-    } while (false)
+#define STEP(condition, what) STATION_STEP(condition, "planview_e2e_failure", what)
 
 namespace {
 
 constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
 constexpr int kCopterStabilize = 0;
-const char kWindowTitle[] = "Vantrel Ground Control Station";
 // The field the operator surveys: the plan view opens over it.
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
 } // namespace
 
-class TestPlanViewEndToEnd : public QObject
+class TestPlanViewEndToEnd : public StationTestCase
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void surveyAFieldAndUpload();
 
-private:
-    bool key(const QString &keys) { return m_x.key(keys); }
-    bool type(const QString &text) { return m_x.type(text); }
-    bool click(qulonglong window, int x, int y) { return m_x.click(window, x, y); }
-    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
-    {
-        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
-    }
-    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
-    QString stationOutput() const { return m_x.output(); }
-    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
-
-    StationDisplay m_x;
-    QString m_outputDir;
 };
 
 void TestPlanViewEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
-    QVERIFY(QDir().mkpath(m_outputDir));
-    const StationDisplay::Start started = m_x.start();
-    if (started == StationDisplay::Start::Unavailable)
-        QSKIP(qPrintable(m_x.why()));
-    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestPlanViewEndToEnd::surveyAFieldAndUpload()

@@ -3,7 +3,7 @@
 // vehicle's accelerometer on the sensors page, answering each side the vehicle asks for, and then
 // changes one parameter in the parameter editor; screenshots of both pages are kept with the test output.
 
-#include "e2etest.h"
+#include "stationtestcase.h"
 #include "telemetryscript.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +17,7 @@
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
-#define STEP(condition, what) E2E_STEP(condition, "setup_e2e_failure", what)
+#define STEP(condition, what) STATION_STEP(condition, "setup_e2e_failure", what)
 
 namespace {
 
@@ -36,12 +36,11 @@ constexpr int kSides = int(sizeof kSidePrompts / sizeof kSidePrompts[0]);
 
 } // namespace
 
-class TestSetupEndToEnd : public E2eTest
+class TestSetupEndToEnd : public StationTestCase
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void calibrateAccelerometerAndEditParameter();
 
 };
@@ -49,12 +48,7 @@ private slots:
 void TestSetupEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
-    E2E_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-}
-
-void TestSetupEndToEnd::cleanupTestCase()
-{
-    stopAll();
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
@@ -107,7 +101,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
         return true;
     });
 
-    QVERIFY2(startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_station.errorString()));
+    QVERIFY2(m_x.startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_x.why()));
 
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
     const qulonglong welcome = focusStationWindow(0, 10000);
@@ -206,7 +200,7 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
              "the vehicle was rebooted although the operator said no");
     }
     QTest::qWait(500);
-    STEP(m_station.state() == QProcess::Running, "the station stopped");
+    STEP(m_x.stationRunning(), "the station stopped");
     saveArtifacts(QStringLiteral("setup_e2e_parameters"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/setup_e2e_parameters.png")).size() > 0);
 

@@ -357,7 +357,8 @@ void TestCompassCal::cancelEndsRun()
     QVERIFY(op.texts.contains("[cal] calibration cancelled"));
     QVERIFY(finished.wait(5000) || finished.count() == 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
-    QVERIFY(!cal.isRunning());
+    // The worker reports the end from inside its thread; the thread itself ends right after.
+    QTRY_VERIFY_WITH_TIMEOUT(!cal.isRunning(), 5000);
     QCoreApplication::processEvents();
     QVERIFY(!op.texts.contains("[cal] calibration done: mag"));
     QVERIFY(!op.texts.contains("[cal] right side done, rotate to a different side"));

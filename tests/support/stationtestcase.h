@@ -1,0 +1,59 @@
+#ifndef STATIONTESTCASE_H
+#define STATIONTESTCASE_H
+
+#include "stationdisplay.h"
+
+#include <QDir>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QtTest>
+
+// A step of an end-to-end run that must succeed; on failure a screenshot "<shot>.png" and the
+// station's output are kept with the test output.
+#define STATION_STEP(condition, shot, what)                                                              \
+    do {                                                                                                 \
+        if (!(condition)) {                                                                              \
+            saveArtifacts(QStringLiteral(shot));                                                         \
+            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+                             + stationOutput().right(4000)));                                            \
+        }                                                                                                \
+    } while (false)
+
+// Starts the run's display in initTestCase; skips the run where the machine has none.
+#define STATION_START_DISPLAY(outputDir)                                                                 \
+    do {                                                                                                 \
+        m_outputDir = (outputDir);                                                                       \
+        QVERIFY(QDir().mkpath(m_outputDir));                                                             \
+        const StationDisplay::Start started_ = m_x.start();                                              \
+        if (started_ == StationDisplay::Start::Unavailable)                                              \
+            QSKIP(qPrintable(m_x.why()));                                                                \
+        QVERIFY2(started_ == StationDisplay::Start::Ready, qPrintable(m_x.why()));                       \
+    } while (false)
+
+// Base of the end-to-end test classes: the operator's keys, clicks and the station's output on
+// one StationDisplay, screenshots under the run's output folder.
+class StationTestCase : public QObject
+{
+protected:
+    static constexpr const char *kWindowTitle = "Vantrel Ground Control Station";
+
+    bool key(const QString &keys) { return m_x.key(keys); }
+    bool type(const QString &text) { return m_x.type(text); }
+    // A click at a point of the window.
+    bool click(qulonglong window, int x, int y) { return m_x.click(window, x, y); }
+    // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
+    bool click(int x, int y) { return m_x.clickScreen(x, y); }
+    qulonglong focusStationWindow(qulonglong other, int timeoutMs)
+    {
+        return m_x.focusWindow(QString::fromLatin1(kWindowTitle), other, timeoutMs);
+    }
+    QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
+    QString stationOutput() const { return m_x.output(); }
+    void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
+
+    StationDisplay m_x;
+    QString m_outputDir;
+};
+
+#endif // STATIONTESTCASE_H
