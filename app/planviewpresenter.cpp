@@ -706,6 +706,12 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
         answer(false, tr("The plan has no waypoints to save."));
         return m_message;
     }
+    // A generated pattern is stored with its generator's state, which this panel does not write:
+    // saving it here would store a file that reopens as something else.
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints) {
+        answer(false, tr("Only waypoint plans can be saved from the plan view."));
+        return m_message;
+    }
     ProjectStructure *projects = ProjectStructure::getInstance();
     projects->createWorkspaceDirectory();
     const QString folder = projectFolder(projectName);
