@@ -149,28 +149,7 @@ void MavlinkAdapter::setRCPWMChannelValueFromSlider(uint16_t *channels)
 {
     if (!channels)
         return;
-    mavlink_rc_channels_override_t rc;
-    std::memset(&rc, 0, sizeof(rc));
-    rc.chan1_raw = channels[0];
-    rc.chan2_raw = channels[1];
-    rc.chan3_raw = channels[2];
-    rc.chan4_raw = channels[3];
-    rc.chan5_raw = channels[4];
-    rc.chan6_raw = channels[5];
-    rc.chan7_raw = channels[6];
-    rc.chan8_raw = channels[7];
-    rc.chan9_raw = channels[8];
-    rc.chan10_raw = channels[9];
-    rc.chan11_raw = channels[10];
-    rc.chan12_raw = channels[11];
-    rc.chan13_raw = channels[12];
-    rc.chan14_raw = channels[13];
-    rc.chan15_raw = channels[14];
-    rc.chan16_raw = channels[15];
-    rc.chan17_raw = channels[16];
-    rc.chan18_raw = channels[17];
-    rc.target_system = 1;
-    rc.target_component = 0;
+    const mavlink_rc_channels_override_t rc = mavlinkRcOverride(channels, 1, 0);
     mavlinkSend(mavlink_msg_rc_channels_override_encode_status, s_adapterTable.channel(0), 0, rc);
     qDebug() << "Publish RC data ---- ";
 }

@@ -73,3 +73,31 @@ mavlink_manual_control_t mavlinkManualControl(float roll, float pitch, float yaw
     mc.target = target;
     return mc;
 }
+
+mavlink_rc_channels_override_t mavlinkRcOverride(const uint16_t channels[18], uint8_t targetSystem,
+                                                 uint8_t targetComponent)
+{
+    mavlink_rc_channels_override_t rc;
+    std::memset(&rc, 0, sizeof(rc));
+    rc.chan1_raw = channels[0];
+    rc.chan2_raw = channels[1];
+    rc.chan3_raw = channels[2];
+    rc.chan4_raw = channels[3];
+    rc.chan5_raw = channels[4];
+    rc.chan6_raw = channels[5];
+    rc.chan7_raw = channels[6];
+    rc.chan8_raw = channels[7];
+    rc.chan9_raw = channels[8];
+    rc.chan10_raw = channels[9];
+    rc.chan11_raw = channels[10];
+    rc.chan12_raw = channels[11];
+    rc.chan13_raw = channels[12];
+    rc.chan14_raw = channels[13];
+    rc.chan15_raw = channels[14];
+    rc.chan16_raw = channels[15];
+    rc.chan17_raw = channels[16];
+    rc.chan18_raw = channels[17];
+    rc.target_system = targetSystem;
+    rc.target_component = targetComponent;
+    return rc;
+}

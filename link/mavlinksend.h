@@ -69,4 +69,8 @@ int16_t mavlinkAxisValue(float value);
 mavlink_manual_control_t mavlinkManualControl(float roll, float pitch, float yaw, float thrust,
                                               uint16_t buttons, uint8_t target = 1);
 
+// RC_CHANNELS_OVERRIDE for the vehicle with the 18 channel values in order.
+mavlink_rc_channels_override_t mavlinkRcOverride(const uint16_t channels[18], uint8_t targetSystem,
+                                                 uint8_t targetComponent);
+
 #endif // MAVLINKSEND_H

@@ -218,28 +218,9 @@ void MySerialPort::setRCrawChn(ushort ch1, ushort ch2, ushort ch3, ushort ch4, u
                                ushort ch12, ushort ch13, ushort ch14, ushort ch15, ushort ch16,
                                ushort ch17, ushort ch18)
 {
-    mavlink_rc_channels_override_t rc;
-    std::memset(&rc, 0, sizeof(rc));
-    rc.chan1_raw = ch1;
-    rc.chan2_raw = ch2;
-    rc.chan3_raw = ch3;
-    rc.chan4_raw = ch4;
-    rc.chan5_raw = ch5;
-    rc.chan6_raw = ch6;
-    rc.chan7_raw = ch7;
-    rc.chan8_raw = ch8;
-    rc.chan9_raw = ch9;
-    rc.chan10_raw = ch10;
-    rc.chan11_raw = ch11;
-    rc.chan12_raw = ch12;
-    rc.chan13_raw = ch13;
-    rc.chan14_raw = ch14;
-    rc.chan15_raw = ch15;
-    rc.chan16_raw = ch16;
-    rc.chan17_raw = ch17;
-    rc.chan18_raw = ch18;
-    rc.target_system = kVehicleSystemId;
-    rc.target_component = 0;
+    const uint16_t channels[18] = {ch1,  ch2,  ch3,  ch4,  ch5,  ch6,  ch7,  ch8,  ch9,
+                                   ch10, ch11, ch12, ch13, ch14, ch15, ch16, ch17, ch18};
+    const mavlink_rc_channels_override_t rc = mavlinkRcOverride(channels, kVehicleSystemId, 0);
     sendOwn(mavlink_msg_rc_channels_override_encode_status, rc);
 }
 

@@ -217,29 +217,7 @@ void RCCalibrationController::setRCPWMChannelValueFromSlider(const uint16_t chan
     if (!channels)
         return;
     MySerialPort *link = MySerialPort::getInstance();
-    mavlink_rc_channels_override_t rc;
-    std::memset(&rc, 0, sizeof(rc));
-    rc.target_system = 1;
-    rc.target_component = 1;
-    const uint16_t *c = channels;
-    rc.chan1_raw = c[0];
-    rc.chan2_raw = c[1];
-    rc.chan3_raw = c[2];
-    rc.chan4_raw = c[3];
-    rc.chan5_raw = c[4];
-    rc.chan6_raw = c[5];
-    rc.chan7_raw = c[6];
-    rc.chan8_raw = c[7];
-    rc.chan9_raw = c[8];
-    rc.chan10_raw = c[9];
-    rc.chan11_raw = c[10];
-    rc.chan12_raw = c[11];
-    rc.chan13_raw = c[12];
-    rc.chan14_raw = c[13];
-    rc.chan15_raw = c[14];
-    rc.chan16_raw = c[15];
-    rc.chan17_raw = c[16];
-    rc.chan18_raw = c[17];
+    const mavlink_rc_channels_override_t rc = mavlinkRcOverride(channels, 1, 1);
     mavlinkSend(mavlink_msg_rc_channels_override_encode_status, s_rcOverrideTable.linkChannel(),
                 link->getComponentId(), rc);
 }
