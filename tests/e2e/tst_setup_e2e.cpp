@@ -101,29 +101,9 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
         return true;
     });
 
-    QVERIFY2(m_x.startStation(QStringLiteral(QUILLMOOR_PATH)), qPrintable(m_x.why()));
-
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty(), "the station did not start");
-    const qulonglong welcome = focusStationWindow(0, 10000);
-    STEP(welcome != 0, "no station window");
-    QVERIFY(key(QStringLiteral("space")));
-
-    // Connect over UDP from the connection page, as an operator does.
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("----- load qml")), 10000).isEmpty(), "the main window was not loaded");
-    const qulonglong window = focusStationWindow(welcome, 10000);
-    STEP(window != 0, "no main window");
-    QVERIFY(key(QStringLiteral("space")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the navigation drawer did not open");
-    QVERIFY(key(QStringLiteral("Down")));
-    QVERIFY(key(QStringLiteral("Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/MyserilPort.qml")), 10000).isEmpty(), "the connection page did not open");
-    QVERIFY(key(QStringLiteral("Up Up Up Down Down")));
-    QVERIFY(key(QStringLiteral("Tab")));
-    QVERIFY(key(QStringLiteral("ctrl+a")));
-    QVERIFY(type(QString::number(port)));
-    QVERIFY(key(QStringLiteral("Tab")));
-    QVERIFY(key(QStringLiteral("space")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/NewFlyView.qml")), 10000).isEmpty(), "the station did not connect");
+    qulonglong window = 0;
+    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
+    STEP(notConnected.isEmpty(), notConnected);
     STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
     fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup e2e)"));
     fake->streamParameters();

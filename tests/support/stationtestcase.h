@@ -15,7 +15,7 @@
     do {                                                                                                 \
         if (!(condition)) {                                                                              \
             saveArtifacts(QStringLiteral(shot));                                                         \
-            QFAIL(qPrintable(QStringLiteral(what) + QStringLiteral("\n--- station output ---\n")       \
+            QFAIL(qPrintable(QString(what) + QStringLiteral("\n--- station output ---\n")       \
                              + stationOutput().right(4000)));                                            \
         }                                                                                                \
     } while (false)
@@ -51,6 +51,45 @@ protected:
     QString waitForOutput(const QRegularExpression &pattern, int timeoutMs) { return m_x.waitForOutput(pattern, timeoutMs); }
     QString stationOutput() const { return m_x.output(); }
     void saveArtifacts(const QString &name) { m_x.saveArtifacts(m_outputDir, name); }
+
+    // Starts the station, skips the sign-in and connects over UDP to `port` through the connection
+    // page, as an operator does. Empty when the fly view opened, otherwise what did not happen;
+    // *window is the main window.
+    QString startAndConnectOverUdp(const QString &program, int port, qulonglong *window)
+    {
+        const auto waited = [this](const char *pattern) {
+            return !waitForOutput(QRegularExpression(QString::fromLatin1(pattern)), 10000).isEmpty();
+        };
+        if (!m_x.startStation(program))
+            return m_x.why();
+        if (waitForOutput(QRegularExpression(QStringLiteral("entering the event loop")), 20000).isEmpty())
+            return QStringLiteral("the station did not start");
+        const qulonglong welcome = focusStationWindow(0, 10000);
+        if (welcome == 0)
+            return QStringLiteral("no station window");
+        if (!key(QStringLiteral("space")))
+            return QStringLiteral("no key reached the welcome page");
+        if (!waited("----- load qml"))
+            return QStringLiteral("the main window was not loaded");
+        *window = focusStationWindow(welcome, 10000);
+        if (*window == 0)
+            return QStringLiteral("no main window");
+        if (!key(QStringLiteral("space")))
+            return QStringLiteral("no key reached the main window");
+        if (!waited("NavBar: menu opened"))
+            return QStringLiteral("the navigation drawer did not open");
+        if (!key(QStringLiteral("Down")) || !key(QStringLiteral("Return")))
+            return QStringLiteral("no key reached the drawer");
+        if (!waited("NavBar: showing qrc:/MyserilPort.qml"))
+            return QStringLiteral("the connection page did not open");
+        if (!key(QStringLiteral("Up Up Up Down Down")) || !key(QStringLiteral("Tab"))
+            || !key(QStringLiteral("ctrl+a")) || !type(QString::number(port)) || !key(QStringLiteral("Tab"))
+            || !key(QStringLiteral("space")))
+            return QStringLiteral("the keys did not reach the connection page");
+        if (!waited("NavBar: showing qrc:/NewFlyView.qml"))
+            return QStringLiteral("the station did not connect");
+        return QString();
+    }
 
     StationDisplay m_x;
     QString m_outputDir;
