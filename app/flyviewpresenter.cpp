@@ -1,5 +1,8 @@
 #include "app/flyviewpresenter.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "app/audiomodule.h"
 #include "app/localstrings.h"
 #include "app/settingshandler.h"
@@ -511,4 +514,21 @@ void FlyViewPresenter::selectModeAt(int index)
         return;
     }
     selectMode(m_modeList.at(index));
+}
+
+QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QString &offlineTileFolder,
+                                                  const QString &page)
+{
+    QVariantMap parameters;
+    if (!json.isEmpty()) {
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+        if (document.isObject())
+            parameters = document.object().toVariantMap();
+        else
+            qWarning().noquote() << page + QStringLiteral(": map plugin parameters are not a JSON object; none used");
+    }
+    const QString offlineKey = QStringLiteral("osm.mapping.offline.directory");
+    if (!offlineTileFolder.isEmpty() && !parameters.contains(offlineKey))
+        parameters.insert(offlineKey, offlineTileFolder);
+    return parameters;
 }

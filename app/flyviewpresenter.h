@@ -100,6 +100,11 @@ public:
     // feet) that fits maxPixels at metresPerPixel. {"pixels": width, "text": "200 m"}; empty when the
     // scale is unknown.
     Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
+    // Map plugin parameters from their stored JSON object text, with Qt's osm offline tile folder
+    // added when one is set and not named already; text that is no JSON object gives none, and a
+    // warning prefixed with `page`.
+    Q_INVOKABLE static QVariantMap mapPluginParameters(const QString &json, const QString &offlineTileFolder,
+                                                       const QString &page);
 
     // ---- Reading ----
     Q_INVOKABLE void refresh();

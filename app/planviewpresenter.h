@@ -1,6 +1,8 @@
 #ifndef PLANVIEWPRESENTER_H
 #define PLANVIEWPRESENTER_H
 
+#include "app/flyviewpresenter.h"
+
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
@@ -76,6 +78,12 @@ public:
     // Where the map opens: the first point of the plan, else the station's home position, else
     // the last centre the page kept (`fallbackLatitude`, `fallbackLongitude`).
     Q_INVOKABLE QVariantMap mapCenter(double fallbackLatitude, double fallbackLongitude) const;
+    // The map plugin parameters, read as the fly view reads them.
+    Q_INVOKABLE QVariantMap mapPluginParameters(const QString &json, const QString &offlineTileFolder,
+                                                const QString &page) const
+    {
+        return FlyViewPresenter::mapPluginParameters(json, offlineTileFolder, page);
+    }
 
     // ---- Map clicks ----
     // Acts on a click at the position with the current tool.

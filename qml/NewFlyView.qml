@@ -32,8 +32,9 @@ Item {
     property int telemetryIntervalMs: 100
     property int slowIntervalMs: 1000
     property string mapPluginName: mapSettings.mapPlugin
-    property var mapPluginParameters: withOfflineTiles(parseParameters(mapSettings.mapPluginParameters),
-                                                       mapSettings.offlineTileFolder)
+    property var mapPluginParameters: presenter.mapPluginParameters(mapSettings.mapPluginParameters,
+                                                                           mapSettings.offlineTileFolder,
+                                                                           "NewFlyView")
     property int takeOffDelaySeconds: 3
     // Spraying markers closer than this to the previous one are not added.
     property real sprayMarkerSpacing: 1.0
@@ -94,24 +95,9 @@ Item {
     }
 
     function parseParameters(jsonText) {
-        if (!jsonText)
-            return ({})
-        try {
-            var parsed = JSON.parse(jsonText)
-            if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed))
-                return parsed
-        } catch (e) {
-        }
-        console.warn("NewFlyView: map plugin parameters are not a JSON object; none used")
-        return ({})
+        return presenter.mapPluginParameters(jsonText, "", "NewFlyView")
     }
 
-    // A field laptop without internet: Qt's osm plugin reads tiles from this folder.
-    function withOfflineTiles(parameters, folder) {
-        if (folder && folder.length > 0 && parameters["osm.mapping.offline.directory"] === undefined)
-            parameters["osm.mapping.offline.directory"] = folder
-        return parameters
-    }
 
     // ---- Reading the backends ----
     // New RC channel values are in every store when the link says so.

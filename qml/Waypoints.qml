@@ -19,7 +19,7 @@ Item {
     signal pageRequested(string page)
 
     property string mapPluginName: mapSettings.mapPlugin
-    property var mapPluginParameters: parseParameters(mapSettings.mapPluginParameters)
+    property var mapPluginParameters: presenter.mapPluginParameters(mapSettings.mapPluginParameters, "", "Waypoints")
 
     readonly property alias presenter: presenter
     readonly property alias planMap: planMap
@@ -59,18 +59,6 @@ Item {
         { key: "gsdText", label: qsTr("Ground sampling") }
     ]
 
-    function parseParameters(jsonText) {
-        if (!jsonText)
-            return ({})
-        try {
-            var parsed = JSON.parse(jsonText)
-            if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed))
-                return parsed
-        } catch (e) {
-        }
-        console.warn("Waypoints: map plugin parameters are not a JSON object; none used")
-        return ({})
-    }
 
     function setSurveyParameter(key, value) {
         var copy = Object.assign({}, surveyParameters)

@@ -43,6 +43,8 @@ private slots:
     void answerText();
     void selectableModes();
 
+    void mapPluginParameters_data();
+    void mapPluginParameters();
     void scaleBar_data();
     void scaleBar();
     void trailFollowsTheVehicle();
@@ -380,6 +382,35 @@ void TestFlyViewPresenter::silentLinkIsStaleThenReconnects()
     QVERIFY(presenter.canArm());
     QVERIFY(!m_link->isReconnecting());
     QCOMPARE(lost.count(), 1);
+}
+
+void TestFlyViewPresenter::mapPluginParameters_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QVariantMap>("expected");
+    const QString offline = QStringLiteral("osm.mapping.offline.directory");
+    QTest::newRow("none") << QString() << QString() << QVariantMap();
+    QTest::newRow("object") << QStringLiteral(R"({"a": "1"})") << QString()
+                            << QVariantMap{{QStringLiteral("a"), QStringLiteral("1")}};
+    QTest::newRow("folder added") << QString() << QStringLiteral("/tiles")
+                                  << QVariantMap{{offline, QStringLiteral("/tiles")}};
+    QTest::newRow("folder named already") << QStringLiteral(R"({"osm.mapping.offline.directory": "/own"})")
+                                          << QStringLiteral("/tiles")
+                                          << QVariantMap{{offline, QStringLiteral("/own")}};
+    QTest::newRow("not json") << QStringLiteral("not json") << QString() << QVariantMap();
+    QTest::newRow("array") << QStringLiteral("[1, 2]") << QStringLiteral("/tiles")
+                           << QVariantMap{{offline, QStringLiteral("/tiles")}};
+}
+
+void TestFlyViewPresenter::mapPluginParameters()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, folder);
+    QFETCH(QVariantMap, expected);
+    if (!json.isEmpty() && !json.startsWith(QLatin1Char('{')))
+        QTest::ignoreMessage(QtWarningMsg, "Page: map plugin parameters are not a JSON object; none used");
+    QCOMPARE(FlyViewPresenter::mapPluginParameters(json, folder, QStringLiteral("Page")), expected);
 }
 
 QTEST_MAIN(TestFlyViewPresenter)
