@@ -23,7 +23,8 @@ FocusScope {
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
-        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" }
+        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
+        { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage
