@@ -22,7 +22,8 @@ FocusScope {
         { title: qsTr("Motor Test"), page: "qrc:/motorTestFile.qml" },
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
-        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
+        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
+        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage
