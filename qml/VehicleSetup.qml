@@ -24,7 +24,8 @@ FocusScope {
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
         { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
-        { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" }
+        { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" },
+        { title: qsTr("Camera and Gimbal"), page: "qrc:/CameraSettings.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage
