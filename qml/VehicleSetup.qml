@@ -22,7 +22,10 @@ FocusScope {
         { title: qsTr("Motor Test"), page: "qrc:/motorTestFile.qml" },
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
-        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
+        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
+        { title: qsTr("Power"), page: "qrc:/PowerSetup.qml" },
+        { title: qsTr("ESC Calibration"), page: "qrc:/EscCalibration.qml" },
+        { title: qsTr("Safety"), page: "qrc:/safety.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage

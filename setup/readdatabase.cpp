@@ -129,6 +129,12 @@ int ReadDatabase::cachedIntOrZero(const QString &name)
     return static_cast<int>(value);
 }
 
+QString ReadDatabase::cachedValueText(const QString &name)
+{
+    const std::optional<float> value = cachedValue(name);
+    return value ? valueText(*value) : QString();
+}
+
 void ReadDatabase::writeParameter(const QString &name, float value)
 {
     MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);

@@ -59,6 +59,9 @@ public:
     static float cachedValueOrZero(const QString &name) { return cachedValue(name).value_or(0.0f); }
     // The same truncated toward zero; a value no int can hold (NaN, huge) reads as 0.
     static int cachedIntOrZero(const QString &name);
+    // The value a page shows in a field: six significant digits (what a 32-bit float holds), empty
+    // when the vehicle never reported the name.
+    Q_INVOKABLE static QString cachedValueText(const QString &name);
     // Lowest cache index holding exactly this name, or -1; never scans the cache.
     static int lowestIndexOf(const QString &name);
     // All cache indices holding exactly this name, ascending.
