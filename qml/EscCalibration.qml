@@ -23,11 +23,6 @@ SetupPage {
         whenConnected(function() { inform(esc.start()) })
     }
 
-    // After a message the keyboard is back where the operator left it.
-    Connections {
-        target: root.messageBox
-        function onClosed() { if (root.visible) root.forceActiveFocus() }
-    }
     EscCalibration {
         id: esc
         propellersRemoved: propellersRemovedBox.checked

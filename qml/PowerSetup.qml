@@ -97,11 +97,6 @@ SetupPage {
     }
 
     onVisibleChanged: if (visible) reload()
-    // After a message the keyboard is back where the operator left it.
-    Connections {
-        target: root.messageBox
-        function onClosed() { if (root.visible) root.forceActiveFocus() }
-    }
     Component.onCompleted: reload()
 
     QtObject {

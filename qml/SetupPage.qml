@@ -67,6 +67,8 @@ FocusScope {
         id: messageBox
         objectName: "setupMessage"
         informOnly: true
+        // The keys go back to the page, where the operator was before the answer.
+        onClosed: if (page.visible) page.forceActiveFocus()
     }
     VantrelConfirmDialog {
         id: connectQuestion

@@ -23,6 +23,8 @@ FocusScope {
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
+        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
+        { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" },
         { title: qsTr("Power"), page: "qrc:/PowerSetup.qml" },
         { title: qsTr("ESC Calibration"), page: "qrc:/EscCalibration.qml" },
         { title: qsTr("Safety"), page: "qrc:/safety.qml" }

@@ -20,7 +20,7 @@ namespace {
 constexpr int kDisarmed = 81; // custom mode enabled, stabilize, manual input
 constexpr int kCopterStabilize = 0;
 // The entries of the setup list, counted from the first.
-constexpr int kPowerEntry = 9;
+constexpr int kPowerEntry = 11;
 
 bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value)
 {
