@@ -23,6 +23,7 @@ FocusScope {
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
+        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
         { title: qsTr("Serial Ports"), page: "qrc:/serialParameters.qml" },
         { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
         { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },
