@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 #include <cmath>
@@ -30,8 +29,6 @@ private slots:
     void changeOneValueOnEachPage();
 
 private:
-    // From the list of setup pages, walks down to `page` and opens it with the keyboard.
-    bool openPage(const QString &page);
     // The frame index of the first PARAM_SET of `name` with `value` from frame `from` on; -1 on time-out.
     int paramSetArrived(const QString &name, float value, int from);
     // PARAM_SETs of `name` the vehicle received from `from` on.
@@ -44,24 +41,6 @@ void TestSetupParamsEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-}
-
-bool TestSetupParamsEndToEnd::openPage(const QString &page)
-{
-    const QRegularExpression shown(QStringLiteral("VehicleSetup: showing qrc:/(\\S+)"));
-    for (int step = 0; step < 30; ++step) {
-        if (!key(QStringLiteral("Down Return")))
-            return false;
-        const QString line = waitForOutput(shown, 10000);
-        if (line.isEmpty())
-            return false;
-        if (shown.match(line).captured(1) == page)
-            return true;
-        if (!key(QStringLiteral("Escape")))
-            return false;
-        QTest::qWait(150);
-    }
-    return false;
 }
 
 int TestSetupParamsEndToEnd::paramSetArrived(const QString &name, float value, int from)
@@ -88,14 +67,7 @@ int TestSetupParamsEndToEnd::paramSetsOf(const QString &name, int from) const
 
 void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
-
+    QVERIFY(useOfflineMap());
     TelemetryScript vehicle;
     const int port = TelemetryScript::freeUdpPort();
     QVERIFY(port > 0);
@@ -122,25 +94,14 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
     qulonglong window = 0;
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
     STEP(notConnected.isEmpty(), notConnected);
-    STEP(m_fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    m_fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup params e2e)"));
-    m_fake->streamParameters();
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty(),
-         "the fly view shows nothing of the vehicle");
-    QTest::qWait(1500); // the parameter download settles
-
-    // The menu button sits in the window's top left corner; the setup entry is the drawer's fourth.
-    QVERIFY(click(window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(),
-         "the drawer did not open");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty(),
-         "the setup page did not open");
-    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
+    const QString notIdentified = identifyCopter(m_fake, QStringLiteral("ArduCopter V4.5.1 (setup params e2e)"));
+    STEP(notIdentified.isEmpty(), notIdentified);
+    const QString noSetup = openVehicleSetup(window);
+    STEP(noSetup.isEmpty(), noSetup);
     QTest::qWait(300);
 
     // ---- Serial ports: serial port 2 from 57600 to 921600 baud (five entries down its list).
-    STEP(openPage(QStringLiteral("serialParameters.qml")), "the serial ports page did not open");
+    STEP(openSetupPage(QStringLiteral("serialParameters.qml")), "the serial ports page did not open");
     QTest::qWait(400);
     saveArtifacts(QStringLiteral("setup_params_e2e_serial"));
     int from = m_fake->frameCount();
@@ -158,11 +119,9 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
     saveArtifacts(QStringLiteral("setup_params_e2e_serial_sent"));
     QVERIFY(key(QStringLiteral("space"))); // OK
     QTest::qWait(200);
-    QVERIFY(key(QStringLiteral("Escape")));
-    QTest::qWait(200);
 
     // ---- Optical flow: a yaw alignment beyond half a turn is refused, 9000 is sent.
-    STEP(openPage(QStringLiteral("opticalFlow.qml")), "the optical flow page did not open");
+    STEP(openSetupPage(QStringLiteral("opticalFlow.qml")), "the optical flow page did not open");
     QTest::qWait(400);
     from = m_fake->frameCount();
     QVERIFY(key(QStringLiteral("Tab Tab Tab Tab ctrl+a")));
@@ -186,11 +145,9 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
     QVERIFY(key(QStringLiteral("space")));
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_params_e2e_flow"));
-    QVERIFY(key(QStringLiteral("Escape")));
-    QTest::qWait(200);
 
     // ---- Landing: the high landing speed from 0 to 300 cm/s.
-    STEP(openPage(QStringLiteral("landingSettings.qml")), "the landing page did not open");
+    STEP(openSetupPage(QStringLiteral("landingSettings.qml")), "the landing page did not open");
     QTest::qWait(400);
     from = m_fake->frameCount();
     QVERIFY(key(QStringLiteral("Tab Tab ctrl+a")));
@@ -203,11 +160,9 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
     QVERIFY(key(QStringLiteral("space")));
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_params_e2e_landing"));
-    QVERIFY(key(QStringLiteral("Escape")));
-    QTest::qWait(200);
 
     // ---- Fence: the circle's radius from 150 to 500 m.
-    STEP(openPage(QStringLiteral("fenceSettings.qml")), "the fence page did not open");
+    STEP(openSetupPage(QStringLiteral("fenceSettings.qml")), "the fence page did not open");
     QTest::qWait(400);
     from = m_fake->frameCount();
     QVERIFY(key(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab ctrl+a")));
