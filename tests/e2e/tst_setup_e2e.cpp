@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
-constexpr int kCopterStabilize = 0;
 // The sides the vehicle asks for, in the order an ArduPilot copter asks for them.
 const char *const kSidePrompts[] = {
     "Place vehicle level and press any key.",
@@ -55,12 +53,8 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     QVERIFY(useOfflineMap());
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     // A vehicle whose accelerometer was never calibrated.
     vehicle.addParameters({{QStringLiteral("RTL_ALT"), 1500}, {QStringLiteral("INS_ACCOFFS_X"), 0},
                            {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},

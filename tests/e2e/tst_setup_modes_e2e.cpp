@@ -13,13 +13,6 @@
 
 #define STEP(condition, what) STATION_STEP(condition, "setup_modes_e2e_failure", what)
 
-namespace {
-
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
-
-} // namespace
-
 class TestSetupModesEndToEnd : public StationTestCase
 {
     Q_OBJECT
@@ -39,12 +32,8 @@ void TestSetupModesEndToEnd::initTestCase()
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
     QVERIFY(useOfflineMap());
 
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = m_vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(m_vehicle.startUdp(port));
-    m_vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    m_vehicle.startHeartbeat(250);
-    m_vehicle.announceCopter();
     m_vehicle.addParameters({{QStringLiteral("FLTMODE1"), 0}, {QStringLiteral("FLTMODE2"), 2},
                              {QStringLiteral("FLTMODE3"), 5}, {QStringLiteral("FLTMODE4"), 16},
                              {QStringLiteral("FLTMODE5"), 6}, {QStringLiteral("FLTMODE6"), 9},

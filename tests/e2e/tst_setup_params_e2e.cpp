@@ -14,13 +14,6 @@
 
 #define STEP(condition, what) STATION_STEP(condition, "setup_params_e2e_failure", what)
 
-namespace {
-
-constexpr int kDisarmed = 81; // custom mode enabled, stabilize, manual input
-constexpr int kCopterStabilize = 0;
-
-} // namespace
-
 class TestSetupParamsEndToEnd : public StationTestCase
 {
     Q_OBJECT
@@ -69,12 +62,8 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
 {
     QVERIFY(useOfflineMap());
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     vehicle.addParameters({{QStringLiteral("SERIAL0_BAUD"), 115}, {QStringLiteral("SERIAL0_PROTOCOL"), 2},
                            {QStringLiteral("SERIAL1_BAUD"), 57},  {QStringLiteral("SERIAL1_PROTOCOL"), 2},
                            {QStringLiteral("SERIAL2_BAUD"), 57},  {QStringLiteral("SERIAL2_PROTOCOL"), 2},
