@@ -69,11 +69,16 @@ FocusScope {
         id: messageBox
         objectName: "setupMessage"
         informOnly: true
-        // The keyboard goes back where it was (the field or button that was answered), not to the window.
+        // The keys go back where the operator was before the answer: the field or button that was
+        // answered, else the page.
         property Item focusBack: null
         onClosed: {
-            if (focusBack)
-                focusBack.forceActiveFocus()
+            if (page.visible) {
+                if (focusBack && focusBack.visible)
+                    focusBack.forceActiveFocus()
+                else
+                    page.forceActiveFocus()
+            }
             focusBack = null
         }
     }

@@ -20,6 +20,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void flightModesPage();
+    void sprayingPage();
 
 private:
     TelemetryScript m_vehicle;
@@ -37,7 +38,12 @@ void TestSetupModesEndToEnd::initTestCase()
     m_vehicle.addParameters({{QStringLiteral("FLTMODE1"), 0}, {QStringLiteral("FLTMODE2"), 2},
                              {QStringLiteral("FLTMODE3"), 5}, {QStringLiteral("FLTMODE4"), 16},
                              {QStringLiteral("FLTMODE5"), 6}, {QStringLiteral("FLTMODE6"), 9},
-                             {QStringLiteral("FLTMODE_CH"), 5}, {QStringLiteral("SIMPLE"), 0}});
+                             {QStringLiteral("FLTMODE_CH"), 5}, {QStringLiteral("SIMPLE"), 0},
+                             {QStringLiteral("BRD_PWM_COUNT"), 6}, {QStringLiteral("SPRAY_ENABLE"), 1},
+                             {QStringLiteral("SERVO9_FUNCTION"), 22}, {QStringLiteral("SERVO9_MIN"), 1100},
+                             {QStringLiteral("SERVO9_MAX"), 1900}, {QStringLiteral("SERVO10_FUNCTION"), 23},
+                             {QStringLiteral("SERVO10_MIN"), 1000}, {QStringLiteral("SERVO10_MAX"), 2000},
+                             {QStringLiteral("RC3_OPTION"), 15}});
 
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &m_window);
     STEP(notConnected.isEmpty(), notConnected);
@@ -74,7 +80,36 @@ void TestSetupModesEndToEnd::flightModesPage()
     QCOMPARE(m_vehicle.parameterValue(QStringLiteral("FLTMODE_CH")), 5.0);
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_modes_e2e_flightmodes_sent"));
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(m_x.stationRunning(), "the station stopped");
+}
+
+void TestSetupModesEndToEnd::sprayingPage()
+{
+    STEP(openSetupPage(QStringLiteral("SprayingSetup.qml")), "the spraying page is not in the list");
+    QTest::qWait(300);
+    // Tab to the pump's PWM Max (the fifth field), a value out of range first.
+    QVERIFY(key(QStringLiteral("Tab Tab Tab Tab Tab ctrl+a")));
+    QVERIFY(type(QStringLiteral("2500")));
     QVERIFY(key(QStringLiteral("Return")));
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying_refused"));
+    // OK; the keys go back to the emptied field.
+    QVERIFY(key(QStringLiteral("space")));
+    QTest::qWait(200);
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QStringLiteral("1950")));
+    QTest::qWait(200);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying"));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("SprayingSetup: parameters sent")), 10000).isEmpty(),
+         "the spraying page did not send its parameters");
+    QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.parameterValue(QStringLiteral("SERVO9_MAX")), 1950.0, 5000);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("SERVO9_FUNCTION")), 22.0);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("SPRAY_ENABLE")), 1.0);
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying_sent"));
+    QVERIFY(key(QStringLiteral("space")));
     STEP(m_x.stationRunning(), "the station stopped");
 }
 

@@ -317,3 +317,19 @@ QVariantMap TelemetryScript::lastSetMode() const
     return {{QStringLiteral("customMode"), uint(mode.custom_mode)}, {QStringLiteral("baseMode"), mode.base_mode},
             {QStringLiteral("targetSystem"), mode.target_system}};
 }
+
+QVariantList TelemetryScript::lastRcOverride() const
+{
+    const QList<FakeVehicle::Frame> frames = m_vehicle.framesOf(MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE);
+    if (frames.isEmpty())
+        return {};
+    const auto rc = frames.last().decode<mavlink_rc_channels_override_t>();
+    const uint16_t chans[18] = {rc.chan1_raw,  rc.chan2_raw,  rc.chan3_raw,  rc.chan4_raw,  rc.chan5_raw,
+                                rc.chan6_raw,  rc.chan7_raw,  rc.chan8_raw,  rc.chan9_raw,  rc.chan10_raw,
+                                rc.chan11_raw, rc.chan12_raw, rc.chan13_raw, rc.chan14_raw, rc.chan15_raw,
+                                rc.chan16_raw, rc.chan17_raw, rc.chan18_raw};
+    QVariantList out;
+    for (uint16_t c : chans)
+        out.append(int(c));
+    return out;
+}

@@ -91,6 +91,9 @@ public:
     // custom_mode and base_mode of the last SET_MODE; empty if none.
     Q_INVOKABLE QVariantMap lastSetMode() const;
     Q_INVOKABLE void setCommandResult(int command, int result) { m_vehicle.setCommandResult(uint16_t(command), result); }
+    // chan1_raw ... chan18_raw of the last RC_CHANNELS_OVERRIDE; empty if none arrived.
+    Q_INVOKABLE QVariantList lastRcOverride() const;
+    Q_INVOKABLE int rcOverrideCount() const { return m_vehicle.count(MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE); }
 
 private:
     FakeVehicle m_vehicle;
