@@ -29,9 +29,7 @@ SetupPage {
 
     // A list shows nothing for a value it has no entry for; the operator then has to choose.
     function position(name, box) {
-        var text = parameters.cachedValueText(name)
-        var value = text === "" ? 0 : Math.trunc(Number(text))
-        return value >= 0 && value < box.count ? value : -1
+        return parameters.cachedChoice(name, box.count)
     }
     function reload() {
         safety.getUpdatedSafetyController()

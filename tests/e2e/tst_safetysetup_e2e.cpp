@@ -6,6 +6,7 @@
 #include "stationtestcase.h"
 #include "telemetryscript.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -19,8 +20,21 @@ namespace {
 
 constexpr int kDisarmed = 81; // custom mode enabled, stabilize, manual input
 constexpr int kCopterStabilize = 0;
-// The entries of the setup list, counted from the first.
-constexpr int kPowerEntry = 11;
+// Position of a page in the setup list: the order of the list's entries in its document.
+int setupEntry(const QString &page)
+{
+    QFile file(QStringLiteral(VEHICLESETUP_QML));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression entry(QStringLiteral("page: \"qrc:/([^\"]+)\""));
+    int position = 0;
+    for (auto it = entry.globalMatch(text); it.hasNext(); ++position) {
+        if (it.next().captured(1) == page)
+            return position;
+    }
+    return -1;
+}
 
 bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value)
 {
@@ -108,8 +122,13 @@ void TestSafetySetupEndToEnd::powerEscAndSafetyPages()
     QTest::qWait(300);
     QVERIFY(key(QStringLiteral("Escape")));
     QTest::qWait(300);
+    const int power = setupEntry(QStringLiteral("PowerSetup.qml"));
+    QVERIFY(power > 0);
+    // The ESC calibration and safety pages follow the power page.
+    QCOMPARE(setupEntry(QStringLiteral("EscCalibration.qml")), power + 1);
+    QCOMPARE(setupEntry(QStringLiteral("safety.qml")), power + 2);
     QString down;
-    for (int i = 0; i < kPowerEntry; ++i)
+    for (int i = 0; i < power; ++i)
         down += QStringLiteral("Down ");
     QVERIFY(key(down + QStringLiteral("Return")));
     STEP(shown("VehicleSetup: showing qrc:/PowerSetup.qml"), "the power page did not open");
