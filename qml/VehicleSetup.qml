@@ -28,7 +28,8 @@ FocusScope {
         { title: qsTr("Serial Ports"), page: "qrc:/serialParameters.qml" },
         { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
         { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },
-        { title: qsTr("Fence"), page: "qrc:/fenceSettings.qml" }
+        { title: qsTr("Fence"), page: "qrc:/fenceSettings.qml" },
+        { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage
