@@ -165,6 +165,13 @@ void TestSetupParamsEndToEnd::changeOneValueOnEachPage()
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_params_e2e_fence"));
 
+    // ---- The RC calibration page is in the list too and shows the vehicle's channels.
+    STEP(openSetupPage(QStringLiteral("RcCalibration.qml")), "the RC calibration page is not in the list");
+    vehicle.sendRcChannelValues({1500, 1500, 1100, 1500, 1900, 1000, 1500, 1500}, 8);
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("setup_params_e2e_rc"));
+    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
+
     QTRY_COMPARE_WITH_TIMEOUT(vehicle.parameterValue(QStringLiteral("FENCE_RADIUS")), 500.0, 5000);
     QCOMPARE(vehicle.parameterValue(QStringLiteral("SERIAL2_BAUD")), 921.0);
     QCOMPARE(vehicle.parameterValue(QStringLiteral("LAND_SPEED_HIGH")), 300.0);
