@@ -9,17 +9,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 #define STEP(condition, what) STATION_STEP(condition, "setup_modes_e2e_failure", what)
-
-namespace {
-
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
-
-} // namespace
 
 class TestSetupModesEndToEnd : public StationTestCase
 {
@@ -28,12 +20,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void flightModesPage();
+    void sprayingPage();
 
 private:
-    // Walks down the list of setup pages until `page` (its qrc file name) is shown; false when the
-    // list ends first.
-    bool openSetupPage(const QString &page);
-
     TelemetryScript m_vehicle;
     qulonglong m_window = 0;
 };
@@ -42,68 +31,33 @@ void TestSetupModesEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useOfflineMap());
 
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = m_vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(m_vehicle.startUdp(port));
-    m_vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    m_vehicle.startHeartbeat(250);
-    m_vehicle.announceCopter();
     m_vehicle.addParameters({{QStringLiteral("FLTMODE1"), 0}, {QStringLiteral("FLTMODE2"), 2},
                              {QStringLiteral("FLTMODE3"), 5}, {QStringLiteral("FLTMODE4"), 16},
                              {QStringLiteral("FLTMODE5"), 6}, {QStringLiteral("FLTMODE6"), 9},
-                             {QStringLiteral("FLTMODE_CH"), 5}, {QStringLiteral("SIMPLE"), 0}});
+                             {QStringLiteral("FLTMODE_CH"), 5}, {QStringLiteral("SIMPLE"), 0},
+                             {QStringLiteral("BRD_PWM_COUNT"), 6}, {QStringLiteral("SPRAY_ENABLE"), 1},
+                             {QStringLiteral("SERVO9_FUNCTION"), 22}, {QStringLiteral("SERVO9_MIN"), 1100},
+                             {QStringLiteral("SERVO9_MAX"), 1900}, {QStringLiteral("SERVO10_FUNCTION"), 23},
+                             {QStringLiteral("SERVO10_MIN"), 1000}, {QStringLiteral("SERVO10_MAX"), 2000},
+                             {QStringLiteral("RC3_OPTION"), 15}});
 
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &m_window);
     STEP(notConnected.isEmpty(), notConnected);
-    FakeVehicle *fake = m_vehicle.vehicle();
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup modes e2e)"));
-    fake->streamParameters();
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty(),
-         "the fly view shows nothing of the vehicle");
-    QTest::qWait(1500); // the parameter download settles
-
-    QVERIFY(click(m_window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(),
-         "the drawer did not open again");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty(),
-         "the setup page did not open");
-    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
-    // Into the first page, as the list walk expects.
-    QVERIFY(key(QStringLiteral("Tab")));
+    const QString notIdentified =
+        identifyCopter(m_vehicle.vehicle(), QStringLiteral("ArduCopter V4.5.1 (setup modes e2e)"));
+    STEP(notIdentified.isEmpty(), notIdentified);
+    // The keyboard ends in the first page, as the list walk expects.
+    const QString noSetup = openVehicleSetup(m_window);
+    STEP(noSetup.isEmpty(), noSetup);
 }
 
 void TestSetupModesEndToEnd::cleanupTestCase()
 {
     m_vehicle.stop();
-}
-
-bool TestSetupModesEndToEnd::openSetupPage(const QString &page)
-{
-    const QRegularExpression shown(QStringLiteral("VehicleSetup: showing qrc:/(\\S+)"));
-    // Each step goes back to the list and shows the page below the current one.
-    QString last;
-    for (int step = 0; step < 40; ++step) {
-        if (!key(QStringLiteral("Escape Down Return")))
-            return false;
-        const QString line = waitForOutput(shown, 5000);
-        const QString current = shown.match(line).captured(1);
-        if (current == page)
-            return true;
-        if (current.isEmpty() || current == last)
-            return false; // nothing shown, or the list's end: Down changed nothing
-        last = current;
-    }
-    return false;
 }
 
 void TestSetupModesEndToEnd::flightModesPage()
@@ -126,7 +80,36 @@ void TestSetupModesEndToEnd::flightModesPage()
     QCOMPARE(m_vehicle.parameterValue(QStringLiteral("FLTMODE_CH")), 5.0);
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_modes_e2e_flightmodes_sent"));
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(m_x.stationRunning(), "the station stopped");
+}
+
+void TestSetupModesEndToEnd::sprayingPage()
+{
+    STEP(openSetupPage(QStringLiteral("SprayingSetup.qml")), "the spraying page is not in the list");
+    QTest::qWait(300);
+    // Tab to the pump's PWM Max (the fifth field), a value out of range first.
+    QVERIFY(key(QStringLiteral("Tab Tab Tab Tab Tab ctrl+a")));
+    QVERIFY(type(QStringLiteral("2500")));
     QVERIFY(key(QStringLiteral("Return")));
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying_refused"));
+    // OK; the keys go back to the emptied field.
+    QVERIFY(key(QStringLiteral("space")));
+    QTest::qWait(200);
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QStringLiteral("1950")));
+    QTest::qWait(200);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying"));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("SprayingSetup: parameters sent")), 10000).isEmpty(),
+         "the spraying page did not send its parameters");
+    QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.parameterValue(QStringLiteral("SERVO9_MAX")), 1950.0, 5000);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("SERVO9_FUNCTION")), 22.0);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("SPRAY_ENABLE")), 1.0);
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_spraying_sent"));
+    QVERIFY(key(QStringLiteral("space")));
     STEP(m_x.stationRunning(), "the station stopped");
 }
 

@@ -3,6 +3,7 @@ import QtTest 1.15
 import SerialPortLib 1.0
 import VehicleTypeManagerLib 1.0
 import MavlinkAdapterLib 1.0
+import ReadDatabaseLib 1.0
 import "qrc:/"
 
 // The flight-mode, spraying and camera setup pages against the real link and parameter cache, fed by
@@ -15,6 +16,11 @@ Item {
     Component {
         id: setupComponent
         VehicleSetup { anchors.fill: parent }
+    }
+
+    Component {
+        id: cacheComponent
+        ReadDatabase {}
     }
 
     TestCase {
@@ -32,7 +38,11 @@ Item {
         function initTestCase() {
             fakeVehicle.announceCopter()
             fakeVehicle.addParameters({ "FLTMODE1": 0, "FLTMODE2": 2, "FLTMODE3": 5, "FLTMODE4": 16,
-                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 0 })
+                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 0,
+                                        "BRD_PWM_COUNT": 6, "SPRAY_ENABLE": 1, "SERVO9_FUNCTION": 22,
+                                        "SERVO9_MIN": 1100, "SERVO9_MAX": 1900, "SERVO10_FUNCTION": 23,
+                                        "SERVO10_MIN": 1000, "SERVO10_MAX": 2000, "RC3_OPTION": 15,
+                                        "RCMAP_THROTTLE": 3 })
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -144,6 +154,78 @@ Item {
             compare(page.messageBox.message, "Please choose the flight mode channel (Channel 5 to 8).")
             page.messageBox.accept()
             compare(paramSetsBeforeMarker(), sets + 1, "a refused page sends nothing")
+        }
+
+        // ---------------------------------------------------------------- spraying
+
+        function test_spraying_shows_the_vehicle_values() {
+            var page = show("qrc:/SprayingSetup.qml")
+            compare(page.pwmCountField.text, "6")
+            compare(page.enableBox.currentText, "Enable")
+            compare(page.pumpFunctionField.text, "22")
+            compare(page.pumpMinField.text, "1100")
+            compare(page.spinnerMaxField.text, "2000")
+            compare(page.rcSwitchField.text, "15")
+        }
+
+        function test_spraying_refuses_and_empties_bad_fields() {
+            var page = show("qrc:/SprayingSetup.qml")
+            var sets = paramSetsBeforeMarker()
+            page.pumpMinField.text = "400"
+            page.rcSwitchField.text = "200"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Please enter minimumServoPWM value between 500 to 2200\n"
+                                             + "Please enter RC Switch value between 0 to 102")
+            compare(page.pumpMinField.text, "")
+            compare(page.rcSwitchField.text, "")
+            compare(page.pumpMaxField.text, "1900", "a good field keeps its value")
+            page.messageBox.accept()
+            compare(paramSetsBeforeMarker(), sets + 1, "a refused page sends nothing")
+        }
+
+        function test_spraying_writes_the_sprayer() {
+            var page = show("qrc:/SprayingSetup.qml")
+            page.pumpMaxField.text = "1950"
+            page.enableBox.currentIndex = 0
+            page.pumpMaxField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are sent to Device.")
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("SERVO9_MAX") === 1950
+                                          && fakeVehicle.parameterValue("SPRAY_ENABLE") === 0
+                                          && fakeVehicle.parameterValue("RC3_OPTION") === 15 }, 3000)
+            compare(fakeVehicle.parameterValue("SERVO9_FUNCTION"), 22)
+            page.enableBox.currentIndex = 1
+            page.update()
+            tryVerify(function() { return fakeVehicle.parameterValue("SPRAY_ENABLE") === 1 }, 3000)
+            page.messageBox.accept()
+        }
+
+        function test_sprayer_switch_keeps_off_the_throttle() {
+            var page = show("qrc:/SprayingSetup.qml")
+            var cache = createTemporaryObject(cacheComponent, scene)
+            // The vehicle's throttle is channel 3: the switch refuses and stays off.
+            mouseClick(page.sprayerSwitch)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "RC channel 3 is the vehicle's throttle (RCMAP_THROTTLE 3): "
+                                             + "the sprayer switch would override the throttle.")
+            verify(!page.sprayerSwitch.checked)
+            page.messageBox.accept()
+
+            cache.updateValueInDatabase("RCMAP_THROTTLE", 1)
+            mouseClick(page.sprayerSwitch)
+            verify(page.sprayerSwitch.checked)
+            tryVerify(function() { return fakeVehicle.rcOverrideCount() === 1 }, 3000)
+            compare(fakeVehicle.lastRcOverride()[2], 2000)
+            compare(fakeVehicle.lastRcOverride()[0], 0, "the other channels stay with the radio")
+            mouseClick(page.sprayerSwitch)
+            tryVerify(function() { return fakeVehicle.rcOverrideCount() === 2 }, 3000)
+            compare(fakeVehicle.lastRcOverride()[2], 1000)
+            paramSetsBeforeMarker()
+            compare(fakeVehicle.rcOverrideCount(), 2, "the refused switch sent no override")
+            cache.updateValueInDatabase("RCMAP_THROTTLE", 3)
         }
     }
 }
