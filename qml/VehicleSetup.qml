@@ -25,7 +25,15 @@ FocusScope {
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
         { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
         { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" },
-        { title: qsTr("Camera and Gimbal"), page: "qrc:/CameraSettings.qml" }
+        { title: qsTr("Camera and Gimbal"), page: "qrc:/CameraSettings.qml" },
+        { title: qsTr("Serial Ports"), page: "qrc:/serialParameters.qml" },
+        { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
+        { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },
+        { title: qsTr("Fence"), page: "qrc:/fenceSettings.qml" },
+        { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" },
+        { title: qsTr("Power"), page: "qrc:/PowerSetup.qml" },
+        { title: qsTr("ESC Calibration"), page: "qrc:/EscCalibration.qml" },
+        { title: qsTr("Safety"), page: "qrc:/safety.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage

@@ -9,17 +9,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 #define STEP(condition, what) STATION_STEP(condition, "setup_modes_e2e_failure", what)
-
-namespace {
-
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
-
-} // namespace
 
 class TestSetupModesEndToEnd : public StationTestCase
 {
@@ -32,10 +24,6 @@ private slots:
     void cameraPage();
 
 private:
-    // Walks down the list of setup pages until `page` (its qrc file name) is shown; false when the
-    // list ends first.
-    bool openSetupPage(const QString &page);
-
     TelemetryScript m_vehicle;
     qulonglong m_window = 0;
 };
@@ -44,20 +32,10 @@ void TestSetupModesEndToEnd::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useOfflineMap());
 
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = m_vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(m_vehicle.startUdp(port));
-    m_vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    m_vehicle.startHeartbeat(250);
-    m_vehicle.announceCopter();
     m_vehicle.addParameters({{QStringLiteral("FLTMODE1"), 0}, {QStringLiteral("FLTMODE2"), 2},
                              {QStringLiteral("FLTMODE3"), 5}, {QStringLiteral("FLTMODE4"), 16},
                              {QStringLiteral("FLTMODE5"), 6}, {QStringLiteral("FLTMODE6"), 9},
@@ -78,47 +56,17 @@ void TestSetupModesEndToEnd::initTestCase()
 
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &m_window);
     STEP(notConnected.isEmpty(), notConnected);
-    FakeVehicle *fake = m_vehicle.vehicle();
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup modes e2e)"));
-    fake->streamParameters();
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty(),
-         "the fly view shows nothing of the vehicle");
-    QTest::qWait(1500); // the parameter download settles
-
-    QVERIFY(click(m_window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(),
-         "the drawer did not open again");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty(),
-         "the setup page did not open");
-    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
-    // Into the first page, as the list walk expects.
-    QVERIFY(key(QStringLiteral("Tab")));
+    const QString notIdentified =
+        identifyCopter(m_vehicle.vehicle(), QStringLiteral("ArduCopter V4.5.1 (setup modes e2e)"));
+    STEP(notIdentified.isEmpty(), notIdentified);
+    // The keyboard ends in the first page, as the list walk expects.
+    const QString noSetup = openVehicleSetup(m_window);
+    STEP(noSetup.isEmpty(), noSetup);
 }
 
 void TestSetupModesEndToEnd::cleanupTestCase()
 {
     m_vehicle.stop();
-}
-
-bool TestSetupModesEndToEnd::openSetupPage(const QString &page)
-{
-    const QRegularExpression shown(QStringLiteral("VehicleSetup: showing qrc:/(\\S+)"));
-    // Each step goes back to the list and shows the page below the current one.
-    QString last;
-    for (int step = 0; step < 40; ++step) {
-        if (!key(QStringLiteral("Escape Down Return")))
-            return false;
-        const QString line = waitForOutput(shown, 5000);
-        const QString current = shown.match(line).captured(1);
-        if (current == page)
-            return true;
-        if (current.isEmpty() || current == last)
-            return false; // nothing shown, or the list's end: Down changed nothing
-        last = current;
-    }
-    return false;
 }
 
 void TestSetupModesEndToEnd::flightModesPage()

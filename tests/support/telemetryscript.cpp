@@ -50,6 +50,17 @@ bool TelemetryScript::startUdp(int stationPort)
     return m_vehicle.startUdp(quint16(stationPort));
 }
 
+int TelemetryScript::startDisarmedCopterOverUdp()
+{
+    const int port = freeUdpPort();
+    if (port == 0 || !startUdp(port))
+        return 0;
+    setHeartbeat(81, 0); // custom mode enabled, stabilize, manual input; copter mode 0 is stabilize
+    startHeartbeat(250);
+    announceCopter();
+    return port;
+}
+
 void TelemetryScript::stop()
 {
     m_vehicle.stopHeartbeat();

@@ -26,6 +26,9 @@ public:
     // ---- Transports ----
     Q_INVOKABLE int listenTcp();                 // returns the port, 0 on failure
     Q_INVOKABLE bool startUdp(int stationPort);
+    // A disarmed copter in stabilize over UDP, heartbeat every 250 ms, answering the parameter download
+    // with its identity: the station's UDP port to connect to, 0 on failure.
+    Q_INVOKABLE int startDisarmedCopterOverUdp();
     // The path of the pty's slave, which the station opens as its serial port; empty on failure.
     Q_INVOKABLE QString openPty() { return m_vehicle.openPty() ? m_vehicle.ptyPath() : QString(); }
     Q_INVOKABLE void disconnectLink() { m_vehicle.disconnectLink(); }
