@@ -40,20 +40,10 @@ QString servoParam(int servo, const char *suffix)
     return QStringLiteral("SERVO%1_%2").arg(servo).arg(QLatin1String(suffix));
 }
 
-// A cached parameter truncated toward zero; nothing when the vehicle has not reported it.
-std::optional<int> cachedInt(const QString &name)
-{
-    const std::optional<float> value = ReadDatabase::cachedValue(name);
-    if (!value)
-        return std::nullopt;
-    if (!std::isfinite(*value) || std::fabs(*value) > 2.0e9f)
-        return 0;
-    return static_cast<int>(*value);
-}
 
 template <typename T> void loadInt(const QString &name, T &target)
 {
-    if (const std::optional<int> value = cachedInt(name))
+    if (const std::optional<int> value = ReadDatabase::cachedTruncated(name))
         target = static_cast<T>(*value);
 }
 
@@ -69,15 +59,9 @@ void loadDouble(const QString &name, double &target)
         target = double(*value);
 }
 
-struct FieldRule
-{
-    double low;
-    double high;
-    const char *problem;
-};
 
 // Indexed by CameraGimbleController::Field.
-const FieldRule kFieldRules[] = {
+const FieldRange kFieldRules[] = {
     {-18000, 17999, "Tilt Minimum Gimbal angle value is incorrect. Please enter value between -18000 to 17999."},
     {-18000, 17999, "Tilt Maximum Gimbal angle value is incorrect. Please enter value between -18000 to 17999."},
     {500, 2200, "Tilt Mimimum Servo PWM value is incorrect. Please enter value between 500 to 2200."},
@@ -107,8 +91,7 @@ QString CameraGimbleController::fieldProblem(int field, const QString &text)
         qDebug() << "CameraGimbleController: no page field" << field;
         return QStringLiteral("Unknown field.");
     }
-    const FieldRule &rule = kFieldRules[field];
-    return fieldWithin(text, rule.low, rule.high) ? QString() : QString::fromLatin1(rule.problem);
+    return rangeProblem(kFieldRules[field], text);
 }
 
 QStringList CameraGimbleController::outputChannelLabels()
@@ -180,7 +163,7 @@ void CameraGimbleController::getAllUpdateValueFromDatabase()
     // Outputs 1 to 4 drive the motors and are never taken for a gimbal; with one function on
     // several outputs the highest output wins.
     for (int servo = kFirstOutput; servo <= kLastOutput; ++servo) {
-        const std::optional<int> function = cachedInt(servoParam(servo, "FUNCTION"));
+        const std::optional<int> function = ReadDatabase::cachedTruncated(servoParam(servo, "FUNCTION"));
         if (!function)
             continue;
         for (int id = Tilt; id <= Pan; ++id) {
