@@ -398,6 +398,7 @@ void TestPlanViewFiles::openRefusals_data()
     QTest::newRow("damaged") << "Torn" << QByteArray("{\"waypoints\": [") << "The mission file of plan \"Torn\" is damaged (unterminated array).";
     QTest::newRow("no waypoints") << "Hollow" << QByteArray("{\"waypoints\": []}") << "Plan \"Hollow\" holds no waypoints.";
     QTest::newRow("bad name") << ".." << QByteArray() << "Pick a project and a plan to open.";
+    QTest::newRow("link out of the workspace") << "Escape" << QByteArray() << "There is no plan \"Escape\" in project \"Shelf\".";
 }
 
 void TestPlanViewFiles::openRefusals()
@@ -409,6 +410,12 @@ void TestPlanViewFiles::openRefusals()
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Bare")));
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Torn")));
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Hollow")));
+    // A plan folder elsewhere, linked into the project.
+    QVERIFY(QDir().mkpath(QStringLiteral("outside/Plan")));
+    QVERIFY(writeFileBytes(QStringLiteral("outside/Plan/Mission.json"),
+                           "{\"waypoints\": [{\"lat\": 47.39, \"lon\": 8.54, \"alt\": 30, \"speed\": 5}]}"));
+    QFile::link(QDir::current().absoluteFilePath(QStringLiteral("outside/Plan")), planFolder("Shelf", "Escape"));
+    QVERIFY(QFileInfo(planFolder("Shelf", "Escape")).isDir());
     if (!mission.isEmpty())
         QVERIFY(writeFileBytes(planFolder("Shelf", plan) + QStringLiteral("/Mission.json"), mission));
     threeWaypoints(p);
@@ -666,6 +673,9 @@ void TestPlanViewFiles::downloadShowsTheVehiclesMission()
     // A vehicle without a mission leaves an empty plan and says so.
     m_vehicle.setMission({});
     QVERIFY(p.downloadMission());
+    QVERIFY(!p.canUpload());
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("Wait until the download has ended."));
     QTRY_VERIFY_WITH_TIMEOUT(!p.downloading(), 15000);
     QCOMPARE(p.message(), QStringLiteral("The vehicle holds no mission waypoints."));
     QCOMPARE(p.waypointCount(), 0);
