@@ -46,11 +46,7 @@ void TestEscCalibration::initTestCase()
 
 Writes TestEscCalibration::writesOf(const std::function<void()> &action)
 {
-    const int from = stationBarrier(m_vehicle) + 1;
-    action();
-    if (stationBarrier(m_vehicle) < 0)
-        return {{"barrier missing", 0}};
-    return paramSetsSince(m_vehicle, from);
+    return paramSetsDuring(m_vehicle, action);
 }
 
 void TestEscCalibration::say(const QString &text)

@@ -67,11 +67,7 @@ void TestPowerSetup::initTestCase()
 
 Writes TestPowerSetup::writesOf(const std::function<void()> &action)
 {
-    const int from = stationBarrier(m_vehicle) + 1;
-    action();
-    if (stationBarrier(m_vehicle) < 0)
-        return {{"barrier missing", 0}};
-    return paramSetsSince(m_vehicle, from);
+    return paramSetsDuring(m_vehicle, action);
 }
 
 void TestPowerSetup::say(const QString &text)
