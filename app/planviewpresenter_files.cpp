@@ -42,6 +42,12 @@ QString projectFolder(const QString &project)
     return ProjectStructure::workspaceRoot() + QLatin1Char('/') + project;
 }
 
+// A plan folder of the workspace; a link that leads out of it is no plan of the workspace.
+bool isStoredPlanFolder(const QString &planFolder)
+{
+    return QFileInfo(planFolder).isDir() && isStrictlyInsideFolder(planFolder, ProjectStructure::workspaceRoot());
+}
+
 bool isPatternPlan(int type)
 {
     return type == kPlanSurvey || type == kPlanSpraying || type == kPlanCorridor;
@@ -215,7 +221,7 @@ QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
         return m_message;
     }
     const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
-    if (!QFileInfo(planFolder).isDir()) {
+    if (!isStoredPlanFolder(planFolder)) {
         answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
         return m_message;
     }
@@ -384,7 +390,7 @@ QVariantList PlanViewPresenter::projectList()
     return projects;
 }
 
-QVariantList PlanViewPresenter::planList(const QString &project)
+QVariantList PlanViewPresenter::planList(const QString &project, const QString &search)
 {
     if (!isSafePathName(project)) {
         qDebug() << "PlanViewPresenter: no plans listed for the project name" << project;
@@ -396,6 +402,8 @@ QVariantList PlanViewPresenter::planList(const QString &project)
     if (index < 0)
         return {};
     projects->loadAllPlans(index);
+    if (!search.trimmed().isEmpty())
+        projects->loadSearchedPlans(search.trimmed());
     QVariantList plans;
     for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
         const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
@@ -409,6 +417,26 @@ QVariantList PlanViewPresenter::planList(const QString &project)
                                  {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
     }
     return plans;
+}
+
+bool PlanViewPresenter::deletePlan(const QString &project, const QString &plan)
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    if (!checkPlanNames(projectName, planName).isEmpty())
+        return answer(false, tr("Pick a saved plan to delete."));
+    const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
+    if (!isStoredPlanFolder(planFolder))
+        return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
+    ProjectStructure::getInstance()->deletPlan(planFolder);
+    if (QFileInfo::exists(planFolder))
+        return answer(false, tr("Plan \"%1\" could not be deleted completely.").arg(planName));
+    // The plan on the map is no longer stored under these names.
+    if (projectName == m_currentProject && planName == m_currentPlan) {
+        m_currentPlan.clear();
+        emit currentPlanChanged();
+    }
+    return answer(true, tr("Plan \"%1\" deleted from project \"%2\".").arg(planName, projectName));
 }
 
 // ---------------------------------------------------------------------------
@@ -525,7 +553,7 @@ bool PlanViewPresenter::exportPlanKml(const QString &project, const QString &pla
     if (!checkPlanNames(projectName, planName).isEmpty())
         return answer(false, tr("Pick a saved plan to export."));
     const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
-    if (!QFileInfo(planFolder).isDir())
+    if (!isStoredPlanFolder(planFolder))
         return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
     const QString refused = missionFileRefusal(planFolder, planName);
     if (!refused.isEmpty())
@@ -577,6 +605,7 @@ bool PlanViewPresenter::downloadMission()
     m_downloading = true;
     m_downloadProgress = 0;
     emit downloadChanged();
+    emit planChanged();
     MainWindowGlobalContext::getInstance()->m_listModel.waypointDownload();
     return answer(true, tr("Asking the vehicle for its mission…"));
 }
@@ -597,6 +626,7 @@ void PlanViewPresenter::downloadFinished()
     m_downloading = false;
     m_downloadProgress = 1;
     emit downloadChanged();
+    emit planChanged();
     redrawWaypointPath();
     drawArrowsAlongRows();
     const int rows = waypointCount();
@@ -616,5 +646,6 @@ void PlanViewPresenter::downloadFailed(const QString &text)
     m_downloading = false;
     emit downloadChanged();
     redrawWaypointPath();
+    drawArrowsAlongRows();
     answer(false, text.isEmpty() ? tr("The download failed.") : text);
 }
