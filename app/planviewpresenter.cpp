@@ -6,6 +6,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionhelper.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 #include "base/pathname.h"
@@ -31,6 +32,8 @@ bool validCoordinate(double latitude, double longitude)
 }
 
 constexpr int kPlanSurvey = 1;
+constexpr int kPlanSpraying = 2;
+constexpr int kPlanCorridor = 5;
 
 QVariantMap coordinateEntry(double latitude, double longitude)
 {
@@ -81,6 +84,7 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::uploadAccepted);
     connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
             &PlanViewPresenter::uploadFailed);
+    initPatterns();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -126,6 +130,9 @@ int PlanViewPresenter::surveyVertexCount() const
 QVariantList PlanViewPresenter::surveyArea() const
 {
     QVariantList ring;
+    // A corridor's fence rows are its band, drawn as such and not edited corner by corner.
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return ring;
     for (const GeofenceData &row : MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData())
         ring.append(coordinateEntry(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
     return ring;
@@ -154,8 +161,16 @@ bool PlanViewPresenter::canUpload() const
 {
     if (m_uploading)
         return false;
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
+    switch (SettingsHandler::getInstance()->getMissionPlanType()) {
+    case kPlanSurvey:
         return surveyGenerated();
+    case kPlanSpraying:
+        return sprayingGenerated();
+    case kPlanCorridor:
+        return corridorGenerated();
+    default:
+        break;
+    }
     // Home alone is no mission.
     return waypointCount() >= 2;
 }
@@ -164,8 +179,10 @@ QString PlanViewPresenter::planDistanceText() const
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     double metres = 0;
-    if (surveyGenerated()) {
-        const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+    if (surveyGenerated() || sprayingGenerated() || corridorGenerated()) {
+        const QList<QGeoCoordinate> points = corridorGenerated()
+            ? CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan()
+            : SurveyPatternCreator::getInstance()->surveyWaypointList();
         for (int i = 1; i < points.size(); ++i)
             metres += points.at(i - 1).distanceTo(points.at(i));
     } else {
@@ -245,6 +262,8 @@ bool PlanViewPresenter::mapClicked(double latitude, double longitude)
 {
     switch (m_tool) {
     case SurveyTool:
+        if (m_pattern == CorridorPattern)
+            return addCorridorPoint(latitude, longitude);
         return addSurveyVertex(latitude, longitude);
     case RallyTool:
         return addRallyPoint(latitude, longitude);
@@ -289,6 +308,8 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     }
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return moveCorridorPoint(index, latitude, longitude);
     if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
         return answer(false, tr("Points of a generated pattern move with their area."));
     const QModelIndex row = list.index(index);
@@ -331,6 +352,8 @@ bool PlanViewPresenter::deleteWaypoint(int index)
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
     }
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return deleteCorridorPoint(index);
     if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
         return answer(false, tr("Points of a generated pattern are removed with the pattern."));
     if (index == 0 && count > 1)
@@ -365,9 +388,14 @@ void PlanViewPresenter::clearPlan()
     context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
     context->m_rallyPoint.clearRallyPoint();
     SurveyPatternController::getInstance()->clearSurveyPatternList();
+    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    context->m_pathController.clearCorridorPath();
     SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
     m_surveyGenerated = false;
     m_surveyStatistics.clear();
+    m_sprayingStatistics.clear();
+    m_corridorGenerated = false;
+    m_corridorStatistics.clear();
     emit planChanged();
     answer(true, tr("Plan cleared."));
 }
@@ -380,6 +408,8 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     if (settings->getMissionPlanType() == kPlanWaypoints && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
+    if (settings->getMissionPlanType() == kPlanCorridor && context->m_listModel.getListCount() > 0)
+        return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
     if (fence.getGeoFenceListCount() == 0)
@@ -571,9 +601,16 @@ bool PlanViewPresenter::uploadMission()
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (!canUpload()) {
-        return answer(false, SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey
-                                 ? tr("Generate the survey before uploading.")
-                                 : tr("The mission needs a waypoint besides home."));
+        switch (SettingsHandler::getInstance()->getMissionPlanType()) {
+        case kPlanSurvey:
+            return answer(false, tr("Generate the survey before uploading."));
+        case kPlanSpraying:
+            return answer(false, tr("Generate the spraying pattern before uploading."));
+        case kPlanCorridor:
+            return answer(false, tr("Generate the corridor before uploading."));
+        default:
+            return answer(false, tr("The mission needs a waypoint besides home."));
+        }
     }
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (list.waypointUpload() == 0)
@@ -591,8 +628,10 @@ bool PlanViewPresenter::uploadFence()
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (surveyVertexCount() < kMinSurveyVertices)
         return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey && !surveyGenerated())
-        return answer(false, tr("Generate the survey before uploading its fence."));
+    const int type = SettingsHandler::getInstance()->getMissionPlanType();
+    if ((type == kPlanSurvey && !surveyGenerated()) || (type == kPlanSpraying && !sprayingGenerated())
+        || (type == kPlanCorridor && !corridorGenerated()))
+        return answer(false, tr("Generate the pattern before uploading its fence."));
     if (MainWindowGlobalContext::getInstance()->m_geoFencePolygon.npntUpdateGeofenceWaypointUpload() == 0)
         return answer(false, tr("The fence was not sent: it needs a return point (a plan point or home) and at most the vehicle's number of fence points."));
     return answer(true, tr("Fence sent to the vehicle."));
@@ -668,6 +707,7 @@ void PlanViewPresenter::redrawSurveyArea()
         SurveyPatternCreator::getInstance()->setSurveyWaypointList({});
         m_surveyGenerated = false;
         m_surveyStatistics.clear();
+        m_sprayingStatistics.clear();
     }
     SurveyPatternController::getInstance()->calcMidpointsOfSurveyPolylines();
     emit planChanged();

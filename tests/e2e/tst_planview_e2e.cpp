@@ -89,11 +89,11 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     QTest::qWait(300);
 
     // Survey altitude 40 m in the panel, then the lanes.
-    QVERIFY(click(window, 1150, 76));
+    QVERIFY(click(window, 1150, 95));
     QVERIFY(key(QStringLiteral("ctrl+a")));
     QVERIFY(type(QStringLiteral("40")));
     QVERIFY(key(QStringLiteral("Tab")));
-    QVERIFY(click(window, 1008, 599));
+    QVERIFY(click(window, 1008, 661));
     const QString generated = waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), 10000);
     STEP(!generated.isEmpty(), "the survey was not generated");
     const int points = QRegularExpression(QStringLiteral("Survey of (\\d+) points")).match(generated).captured(1).toInt();
