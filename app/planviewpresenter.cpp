@@ -40,12 +40,6 @@ QVariantMap coordinateEntry(double latitude, double longitude)
     return {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
 }
 
-QString areaUnitLabel(int index)
-{
-    static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
-    return index >= 0 && index < 6 ? QString::fromUtf8(labels[index]) : QStringLiteral("m²");
-}
-
 QString fixed(double value, int decimals)
 {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("-");
@@ -479,14 +473,7 @@ QVariantMap PlanViewPresenter::defaultSurveyParameters() const
 
 QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 {
-    struct Rule {
-        const char *key;
-        double min;
-        double max;
-        bool minIncluded;
-        const char *name;
-    };
-    static const Rule rules[] = {
+    static const RangeRule rules[] = {
         {"altitude", 0, 1e5, false, QT_TR_NOOP("Altitude")},
         {"speed", 0, 1e3, false, QT_TR_NOOP("Speed")},
         {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
@@ -499,20 +486,10 @@ QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
         {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
         {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
     };
-    for (const Rule &rule : rules) {
-        const QString name = tr(rule.name);
-        double v = 0;
-        if (!number(p.value(QLatin1String(rule.key)), &v))
-            return tr("%1 must be a number.").arg(name);
-        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
-        if (!aboveMin || v > rule.max) {
-            return rule.minIncluded ? tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
-                                    : tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
-        }
-    }
-    double entry = -1;
-    if (!number(p.value(QStringLiteral("entry")), &entry) || entry != std::floor(entry)
-        || entry < SurveyPatternCreator::TOP_LEFT || entry > SurveyPatternCreator::BOTTOM_RIGHT)
+    const QString refused = checkRanges(rules, int(sizeof rules / sizeof *rules), p);
+    if (!refused.isEmpty())
+        return refused;
+    if (!validEntryCorner(p.value(QStringLiteral("entry"))))
         return tr("Choose the corner where the survey starts.");
     return QString();
 }
@@ -540,35 +517,26 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
                                                                 int(value("entry")));
     const int points = creator->surveyWaypointList().size();
-    if (points < 2) {
-        m_surveyGenerated = false;
-        m_surveyStatistics.clear();
-        emit planChanged();
-        return answer(false, tr("No lanes fit into this area with these parameters."));
-    }
-    m_surveyGenerated = true;
-    updateSurveyStatistics();
-    emit planChanged();
-    return answer(true, tr("Survey of %1 points generated.").arg(points));
+    return endLaneGeneration(points >= 2, &m_surveyStatistics, &PlanViewPresenter::updateSurveyStatistics,
+                             points >= 2 ? tr("Survey of %1 points generated.").arg(points)
+                                         : tr("No lanes fit into this area with these parameters."));
 }
 
 void PlanViewPresenter::updateSurveyStatistics()
 {
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    const QString unit = settings->getUnitDistance();
-    const double metres = creator->calcTotalSurveyDistance();
+    const double distance = creator->calcTotalSurveyDistance();
     const double area = creator->calcSurveyPolygonArea();
     const QString time = creator->calcTotalSurveyFlightTime();
     m_surveyStatistics = {
         {QStringLiteral("points"), creator->surveyWaypointList().size()},
         {QStringLiteral("images"), creator->getImageCount()},
-        {QStringLiteral("areaText"), fixed(area, 2) + QLatin1Char(' ') + areaUnitLabel(settings->getAreaUnit())},
-        {QStringLiteral("distanceText"),
-         fixed(settings->convertMetersIntoFeets(unit, metres), 0) + QLatin1Char(' ') + unit},
+        {QStringLiteral("areaText"), areaText(area)},
+        // Already in the distance unit: the generator converts it.
+        {QStringLiteral("distanceText"), lengthText(distance)},
         {QStringLiteral("timeText"), time},
-        {QStringLiteral("laneSpacingText"), fixed(creator->getImageFootprintWidth(), 1) + QStringLiteral(" m")},
-        {QStringLiteral("triggerDistanceText"), fixed(creator->getImageFootprintHeight(), 1) + QStringLiteral(" m")},
+        {QStringLiteral("laneSpacingText"), metresText(creator->getImageFootprintWidth(), 1)},
+        {QStringLiteral("triggerDistanceText"), metresText(creator->getImageFootprintHeight(), 1)},
         {QStringLiteral("gsdText"), fixed(creator->getFlightGSD(), 2) + QStringLiteral(" cm/px")},
     };
 }

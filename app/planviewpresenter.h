@@ -236,9 +236,28 @@ private:
     void redrawCorridorLine();
     void dropCorridorLanes();
     void updateSprayingStatistics();
+    // Ends a lane generation: its figures when it laid a pattern, none otherwise; answers `text`.
+    bool endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(), const QString &text);
     void updateCorridorStatistics();
     // The pattern and vehicle the page opens with, from the plan type and the vehicle in use.
     void initPatterns();
+    // A range rule of a parameter set: the key, its bounds and the name the refusal uses.
+    struct RangeRule {
+        const char *key;
+        double min;
+        double max;
+        bool minIncluded;
+        const char *name;
+    };
+    // The refusal of the first rule the parameters break; empty when they keep them all.
+    static QString checkRanges(const RangeRule *rules, int count, const QVariantMap &parameters);
+    // An EntrySettings value, as a number or its text.
+    static bool validEntryCorner(const QVariant &value);
+    // Figures as the panels show them: an area in the settings' area unit, a length already in the
+    // distance unit, a distance in metres.
+    static QString areaText(double area);
+    static QString lengthText(double length);
+    static QString metresText(double metres, int decimals);
 
     int m_pattern = SurveyPattern;
     int m_vehicleType = 0;

@@ -36,7 +36,38 @@ QVariantMap coordinateOf(const QGeoCoordinate &c)
     return {{QStringLiteral("latitude"), c.latitude()}, {QStringLiteral("longitude"), c.longitude()}};
 }
 
-QString areaText(double area)
+double valueOf(const QVariantMap &p, const char *key)
+{
+    return p.value(QLatin1String(key)).toString().trimmed().toDouble();
+}
+
+} // namespace
+
+QString PlanViewPresenter::checkRanges(const RangeRule *rules, int count, const QVariantMap &p)
+{
+    for (int i = 0; i < count; ++i) {
+        const RangeRule &rule = rules[i];
+        const QString name = tr(rule.name);
+        double v = 0;
+        if (!number(p.value(QLatin1String(rule.key)), &v))
+            return tr("%1 must be a number.").arg(name);
+        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
+        if (!aboveMin || v > rule.max) {
+            return rule.minIncluded ? tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
+                                    : tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
+        }
+    }
+    return QString();
+}
+
+bool PlanViewPresenter::validEntryCorner(const QVariant &value)
+{
+    double entry = -1;
+    return number(value, &entry) && entry == std::floor(entry) && entry >= SurveyPatternCreator::TOP_LEFT
+           && entry <= SurveyPatternCreator::BOTTOM_RIGHT;
+}
+
+QString PlanViewPresenter::areaText(double area)
 {
     static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
     const int unit = SettingsHandler::getInstance()->getAreaUnit();
@@ -47,63 +78,16 @@ QString areaText(double area)
            + label;
 }
 
-QString metresText(double value, int decimals)
+QString PlanViewPresenter::lengthText(double length)
 {
-    return (std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("-")) + QStringLiteral(" m");
+    return (std::isfinite(length) ? QString::number(length, 'f', 0) : QStringLiteral("-")) + QLatin1Char(' ')
+           + SettingsHandler::getInstance()->getUnitDistance();
 }
 
-bool numberOf(const QVariant &value, double *out)
+QString PlanViewPresenter::metresText(double metres, int decimals)
 {
-    bool ok = false;
-    const double v = value.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
+    return (std::isfinite(metres) ? QString::number(metres, 'f', decimals) : QStringLiteral("-")) + QStringLiteral(" m");
 }
-
-double valueOf(const QVariantMap &p, const char *key)
-{
-    return p.value(QLatin1String(key)).toString().trimmed().toDouble();
-}
-
-// A range rule of a parameter set: the key, its bounds and the name the refusal uses.
-struct Rule {
-    const char *key;
-    double min;
-    double max;
-    bool minIncluded;
-    const char *name;
-};
-
-QString checkRules(const Rule *rules, int count, const QVariantMap &p)
-{
-    for (int i = 0; i < count; ++i) {
-        const Rule &rule = rules[i];
-        const QString name = PlanViewPresenter::tr(rule.name);
-        double v = 0;
-        if (!numberOf(p.value(QLatin1String(rule.key)), &v))
-            return PlanViewPresenter::tr("%1 must be a number.").arg(name);
-        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
-        if (!aboveMin || v > rule.max) {
-            return rule.minIncluded
-                       ? PlanViewPresenter::tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
-                       : PlanViewPresenter::tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
-        }
-    }
-    return QString();
-}
-
-QString checkEntry(const QVariantMap &p)
-{
-    double entry = -1;
-    if (!numberOf(p.value(QStringLiteral("entry")), &entry) || entry != std::floor(entry)
-        || entry < SurveyPatternCreator::TOP_LEFT || entry > SurveyPatternCreator::BOTTOM_RIGHT)
-        return PlanViewPresenter::tr("Choose the corner where the spraying starts.");
-    return QString();
-}
-
-} // namespace
 
 void PlanViewPresenter::initPatterns()
 {
@@ -244,7 +228,7 @@ QString PlanViewPresenter::checkMissionRows()
     for (const QVariant &r : rows) {
         const QVariantMap row = r.toMap();
         double v = 0;
-        if (!numberOf(row.value(QStringLiteral("value")), &v))
+        if (!number(row.value(QStringLiteral("value")), &v))
             return tr("%1 must be a number.").arg(row.value(QStringLiteral("title")).toString());
     }
 
@@ -310,21 +294,20 @@ QVariantMap PlanViewPresenter::defaultSprayingParameters() const
 
 QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
 {
-    static const Rule rules[] = {
+    static const RangeRule rules[] = {
         {"spacing", 0, 1e3, false, QT_TR_NOOP("Line spacing")},
         {"trigger", 0, 1e3, false, QT_TR_NOOP("Spray trigger distance")},
         {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
         {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
     };
-    const QString refused = checkRules(rules, int(sizeof rules / sizeof *rules), p);
+    const QString refused = checkRanges(rules, int(sizeof rules / sizeof *rules), p);
     if (!refused.isEmpty())
         return refused;
-    const QString entry = checkEntry(p);
-    if (!entry.isEmpty())
-        return entry;
+    if (!validEntryCorner(p.value(QStringLiteral("entry"))))
+        return tr("Choose the corner where the spraying starts.");
     if (p.value(QStringLiteral("headingLock")).toBool()) {
-        static const Rule heading[] = {{"heading", 0, 359, true, QT_TR_NOOP("Locked heading")}};
-        const QString h = checkRules(heading, 1, p);
+        static const RangeRule heading[] = {{"heading", 0, 359, true, QT_TR_NOOP("Locked heading")}};
+        const QString h = checkRanges(heading, 1, p);
         if (!h.isEmpty())
             return h;
         if (valueOf(p, "heading") != std::floor(valueOf(p, "heading")))
@@ -359,23 +342,24 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
                                 0, 0);
     controller->createSurveyPattern(int(valueOf(p, "angle")), valueOf(p, "turnaround"), 0, 0, int(valueOf(p, "entry")));
     m_surveyStatistics.clear();
-    if (!creator->checkObstaclePresentInPolygon()) {
-        m_surveyGenerated = false;
-        m_sprayingStatistics.clear();
-        emit planChanged();
-        return answer(false, tr("Please add obstacle inside fence"));
-    }
+    if (!creator->checkObstaclePresentInPolygon())
+        return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));
     const int points = creator->surveyWaypointList().size();
-    if (points < 2) {
-        m_surveyGenerated = false;
-        m_sprayingStatistics.clear();
-        emit planChanged();
-        return answer(false, tr("No spray lines fit into this area with these parameters."));
-    }
-    m_surveyGenerated = true;
-    updateSprayingStatistics();
+    return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
+                             points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
+                                         : tr("No spray lines fit into this area with these parameters."));
+}
+
+bool PlanViewPresenter::endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(),
+                                          const QString &text)
+{
+    m_surveyGenerated = laid;
+    if (laid && fill)
+        (this->*fill)();
+    else
+        figures->clear();
     emit planChanged();
-    return answer(true, tr("Spraying pattern of %1 points generated.").arg(points));
+    return answer(laid, text);
 }
 
 bool PlanViewPresenter::sprayingGenerated() const
@@ -387,8 +371,6 @@ bool PlanViewPresenter::sprayingGenerated() const
 void PlanViewPresenter::updateSprayingStatistics()
 {
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    const QString unit = settings->getUnitDistance();
     const double distance = creator->calcTotalSurveyDistance();
     const double sprayed = creator->calcSprayingArea();
     const double field = creator->calcSurveyPolygonArea();
@@ -403,8 +385,7 @@ void PlanViewPresenter::updateSprayingStatistics()
         {QStringLiteral("spraySpots"), creator->calcSprayinSpots()},
         {QStringLiteral("sprayedAreaText"), areaText(sprayed)},
         {QStringLiteral("fieldAreaText"), areaText(field)},
-        {QStringLiteral("distanceText"),
-         (std::isfinite(distance) ? QString::number(distance, 'f', 0) : QStringLiteral("-")) + QLatin1Char(' ') + unit},
+        {QStringLiteral("distanceText"), lengthText(distance)},
         {QStringLiteral("timeText"), time},
         {QStringLiteral("lineSpacingText"), metresText(creator->getImageFootprintWidth(), 1)},
         {QStringLiteral("triggerDistanceText"), metresText(creator->getImageFootprintHeight(), 1)},
@@ -444,10 +425,10 @@ QString PlanViewPresenter::checkCorridorParameters(const QVariantMap &p) const
     };
     for (const auto &size : sizes) {
         double v = 0;
-        if (!numberOf(p.value(QLatin1String(size.key)), &v) || v <= 0)
+        if (!number(p.value(QLatin1String(size.key)), &v) || v <= 0)
             return tr(size.text);
     }
-    static const Rule rules[] = {
+    static const RangeRule rules[] = {
         {"sensorWidth", 0, 1e3, false, QT_TR_NOOP("Sensor width")},
         {"sensorHeight", 0, 1e3, false, QT_TR_NOOP("Sensor height")},
         {"imageWidth", 0, 1e6, false, QT_TR_NOOP("Image width")},
@@ -458,7 +439,7 @@ QString PlanViewPresenter::checkCorridorParameters(const QVariantMap &p) const
         {"width", 0, 1e4, false, QT_TR_NOOP("Corridor width")},
         {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
     };
-    return checkRules(rules, int(sizeof rules / sizeof *rules), p);
+    return checkRanges(rules, int(sizeof rules / sizeof *rules), p);
 }
 
 int PlanViewPresenter::corridorPointCount() const
@@ -636,15 +617,13 @@ void PlanViewPresenter::updateCorridorStatistics()
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     const int points = corridor->corridorAreaSurveyPlan().size();
     const int perLane = corridor->rightEdge().size();
-    const QString unit = distanceUnit();
     const double distance = corridor->getCorridorPlanDistance();
     m_corridorStatistics = {
         {QStringLiteral("points"), points},
         {QStringLiteral("lanes"), perLane > 0 ? points / perLane : 0},
         {QStringLiteral("images"), corridor->getCorridorImageCount()},
         {QStringLiteral("areaText"), areaText(corridor->getCorridorArea())},
-        {QStringLiteral("distanceText"),
-         (std::isfinite(distance) ? QString::number(distance, 'f', 0) : QStringLiteral("-")) + QLatin1Char(' ') + unit},
+        {QStringLiteral("distanceText"), lengthText(distance)},
         {QStringLiteral("timeText"), corridor->getCorridorPlanTime()},
         {QStringLiteral("laneSpacingText"), metresText(corridor->laneSpacing(), 1)},
         {QStringLiteral("triggerDistanceText"), metresText(corridor->getCorridorImageHeight(), 1)},

@@ -9,6 +9,8 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "settingsunits.h"
+#include "vehiclecommands.h"
 #include "mission/missionstatistics.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
@@ -50,16 +52,6 @@ int rowIndex(const PlanViewPresenter &p, const QString &title)
     return titles(p.missionRows()).indexOf(title);
 }
 
-QList<mavlink_mission_item_int_t> itemsOf(const QList<mavlink_mission_item_int_t> &items, uint16_t command)
-{
-    QList<mavlink_mission_item_int_t> out;
-    for (const mavlink_mission_item_int_t &item : items) {
-        // Item 0 is the vehicle's home.
-        if (item.seq > 0 && item.command == command)
-            out.append(item);
-    }
-    return out;
-}
 
 QJsonObject savedStatistics()
 {
@@ -100,6 +92,7 @@ private slots:
     void corridorTooNarrowForALane();
     void editingTheLineDropsTheLanes();
     void corridorStateForThePlanFiles();
+    void figuresInFeet();
     void uploadSprayingWithHeadingLock();
     void uploadCorridor();
     void cleanupTestCase();
@@ -680,6 +673,36 @@ void TestPlanViewPatterns::corridorStateForThePlanFiles()
     QCOMPARE(stored.size(), CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan().size());
 }
 
+void TestPlanViewPatterns::figuresInFeet()
+{
+    useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    drawField(p);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    // The plan's length in feet once: about 3.28 times the metres flown.
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const QList<QGeoCoordinate> points = creator->surveyWaypointList();
+    double metres = 0;
+    for (int i = 1; i < points.size(); ++i)
+        metres += points.at(i - 1).distanceTo(points.at(i));
+    const double feet = p.surveyStatistics().value(QStringLiteral("distanceText")).toString().section(' ', 0, 0).toDouble();
+    QVERIFY2(std::abs(feet - metres * 3.281) < 0.01 * feet, qPrintable(QStringLiteral("%1 ft for %2 m").arg(feet).arg(metres)));
+    QVERIFY(p.surveyStatistics().value(QStringLiteral("distanceText")).toString().endsWith(QStringLiteral(" fts")));
+
+    QVERIFY(p.generateSpraying(p.defaultSprayingParameters()));
+    QCOMPARE(p.sprayingStatistics().value(QStringLiteral("distanceText")).toString(),
+             QString::number(creator->calcTotalSurveyDistance(), 'f', 0) + QStringLiteral(" fts"));
+
+    p.clearPlan();
+    drawLine(p);
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    QCOMPARE(p.corridorStatistics().value(QStringLiteral("distanceText")).toString(),
+             QString::number(corridor->getCorridorPlanDistance(), 'f', 0) + QStringLiteral(" fts"));
+    QVERIFY(std::abs(corridor->getCorridorPlanDistanceInMeters() * 3.281 - corridor->getCorridorPlanDistance()) < 1);
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+}
+
 void TestPlanViewPatterns::uploadSprayingWithHeadingLock()
 {
     const QString failure = openLink();
@@ -705,7 +728,7 @@ void TestPlanViewPatterns::uploadSprayingWithHeadingLock()
     const QList<mavlink_mission_item_int_t> items = upload(p);
     QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
     QCOMPARE(p.message(), QStringLiteral("The vehicle accepted the mission."));
-    QList<mavlink_mission_item_int_t> waypoints = itemsOf(items, MAV_CMD_NAV_WAYPOINT);
+    QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
     QCOMPARE(waypoints.size(), points.size());
     for (int i = 0; i < points.size(); ++i) {
         const QGeoCoordinate received(waypoints.at(i).x / 1e7, waypoints.at(i).y / 1e7);
@@ -713,7 +736,7 @@ void TestPlanViewPatterns::uploadSprayingWithHeadingLock()
         QCOMPARE(double(waypoints.at(i).z), 6.0);
     }
     // The locked heading before the first point and after every point.
-    const QList<mavlink_mission_item_int_t> yaw = itemsOf(items, MAV_CMD_CONDITION_YAW);
+    const QList<mavlink_mission_item_int_t> yaw = missionItemsOf(items, MAV_CMD_CONDITION_YAW);
     QCOMPARE(yaw.size(), points.size() + 1);
     for (const mavlink_mission_item_int_t &item : yaw)
         QCOMPARE(double(item.param1), 75.0);
@@ -737,7 +760,7 @@ void TestPlanViewPatterns::uploadCorridor()
 
     const QList<mavlink_mission_item_int_t> items = upload(p);
     QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
-    const QList<mavlink_mission_item_int_t> waypoints = itemsOf(items, MAV_CMD_NAV_WAYPOINT);
+    const QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
     QCOMPARE(waypoints.size(), lanes.size());
     for (int i = 0; i < lanes.size(); ++i) {
         const QGeoCoordinate received(waypoints.at(i).x / 1e7, waypoints.at(i).y / 1e7);
@@ -745,7 +768,7 @@ void TestPlanViewPatterns::uploadCorridor()
         QCOMPARE(double(waypoints.at(i).z), 30.0);
     }
     // The camera fires every 9 m from the first lane on and stops at the end.
-    const QList<mavlink_mission_item_int_t> trigger = itemsOf(items, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
+    const QList<mavlink_mission_item_int_t> trigger = missionItemsOf(items, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
     QCOMPARE(trigger.size(), 2);
     QCOMPARE(double(trigger.first().param1), 9.0);
     QCOMPARE(double(trigger.last().param1), 0.0);

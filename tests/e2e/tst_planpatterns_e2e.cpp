@@ -7,11 +7,11 @@
 
 #include "stationtestcase.h"
 #include "telemetryscript.h"
+#include "vehiclecommands.h"
 
 #include <QGeoCoordinate>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 #define STEP(condition, what) STATION_STEP(condition, "planpatterns_e2e_failure", what)
@@ -23,16 +23,6 @@ constexpr int kCopterStabilize = 0;
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
-QList<mavlink_mission_item_int_t> itemsOf(const QList<mavlink_mission_item_int_t> &items, uint16_t command)
-{
-    QList<mavlink_mission_item_int_t> out;
-    for (const mavlink_mission_item_int_t &item : items) {
-        // Item 0 is the vehicle's home.
-        if (item.seq > 0 && item.command == command)
-            out.append(item);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -67,15 +57,8 @@ void TestPlanPatternsEndToEnd::initTestCase()
 
 void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.setValue(QStringLiteral("FlyView/lastLatitude"), kFieldLatitude);
-        settings.setValue(QStringLiteral("FlyView/lastLongitude"), kFieldLongitude);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    // Where the operator last looked: the plan view opens over the field.
+    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
     const int port = TelemetryScript::freeUdpPort();
@@ -92,11 +75,8 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
     STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
     vehicle.sendCopterIdentity();
 
-    QVERIFY(click(window, 25, 25));
-    STEP(waited(QStringLiteral("NavBar: menu opened")), "the drawer did not open again");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")));
-    STEP(waited(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), "the plan view did not open");
-    QTest::qWait(800);
+    const QString noPlanView = openPlanView(window);
+    STEP(noPlanView.isEmpty(), noPlanView);
 
     // Survey tool, spraying pattern.
     QVERIFY(click(window, 218, 25));
@@ -135,11 +115,11 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
     STEP(fake->missionUploadsCompleted(0) == 1, "the vehicle did not complete the spraying upload");
     {
         const QList<mavlink_mission_item_int_t> items = fake->mission(0);
-        const QList<mavlink_mission_item_int_t> waypoints = itemsOf(items, MAV_CMD_NAV_WAYPOINT);
+        const QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
         QCOMPARE(waypoints.size(), sprayPoints);
         for (const mavlink_mission_item_int_t &item : waypoints)
             QCOMPARE(double(item.z), 6.0);
-        const QList<mavlink_mission_item_int_t> yaw = itemsOf(items, MAV_CMD_CONDITION_YAW);
+        const QList<mavlink_mission_item_int_t> yaw = missionItemsOf(items, MAV_CMD_CONDITION_YAW);
         QCOMPARE(yaw.size(), sprayPoints + 1);
         for (const mavlink_mission_item_int_t &item : yaw)
             QCOMPARE(double(item.param1), 75.0);
@@ -180,16 +160,16 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
              != QString() && fake->missionUploadsCompleted(0) == 2,
          "the corridor upload did not end with the vehicle's acceptance");
     const QList<mavlink_mission_item_int_t> items = fake->mission(0);
-    const QList<mavlink_mission_item_int_t> waypoints = itemsOf(items, MAV_CMD_NAV_WAYPOINT);
+    const QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
     // Each lane runs the three points of the line.
     QCOMPARE(waypoints.size(), lanes * 3);
     for (const mavlink_mission_item_int_t &item : waypoints)
         QCOMPARE(double(item.z), 25.0);
-    const QList<mavlink_mission_item_int_t> trigger = itemsOf(items, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
+    const QList<mavlink_mission_item_int_t> trigger = missionItemsOf(items, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
     QCOMPARE(trigger.size(), 2);
     QCOMPARE(double(trigger.first().param1), 7.5);
     QCOMPARE(double(trigger.last().param1), 0.0);
-    QVERIFY(itemsOf(items, MAV_CMD_CONDITION_YAW).isEmpty()); // the heading lock is the spraying plan's
+    QVERIFY(missionItemsOf(items, MAV_CMD_CONDITION_YAW).isEmpty()); // the heading lock is the spraying plan's
 }
 
 QTEST_GUILESS_MAIN(TestPlanPatternsEndToEnd)

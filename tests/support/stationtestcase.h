@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QString>
 #include <QtTest>
 
@@ -88,6 +89,34 @@ protected:
             return QStringLiteral("the keys did not reach the connection page");
         if (!waited("NavBar: showing qrc:/NewFlyView.qml"))
             return QStringLiteral("the station did not connect");
+        return QString();
+    }
+
+    // The station's maps draw no tiles and open over (latitude, longitude), where the operator last
+    // looked. False when the settings could not be stored.
+    static bool useTilelessMapAt(double latitude, double longitude)
+    {
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        settings.setValue(QStringLiteral("FlyView/lastLatitude"), latitude);
+        settings.setValue(QStringLiteral("FlyView/lastLongitude"), longitude);
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    }
+
+    // Opens the plan view, the drawer's last entry. Empty when it opened, otherwise what did not happen.
+    QString openPlanView(qulonglong window)
+    {
+        if (!click(window, 25, 25))
+            return QStringLiteral("no click reached the main window");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty())
+            return QStringLiteral("the drawer did not open again");
+        if (!key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")))
+            return QStringLiteral("no key reached the drawer");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty())
+            return QStringLiteral("the plan view did not open");
+        QTest::qWait(800);
         return QString();
     }
 
