@@ -36,12 +36,12 @@ int setupEntry(const QString &page)
     return -1;
 }
 
-bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value)
+bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value, float tolerance = 1e-4f)
 {
     if (f.msgid != MAVLINK_MSG_ID_PARAM_SET)
         return false;
     const auto set = f.decode<mavlink_param_set_t>();
-    return MavFrames::fixedText(set.param_id, 16) == QLatin1String(name) && std::fabs(set.param_value - value) < 1e-4f;
+    return MavFrames::fixedText(set.param_id, 16) == QLatin1String(name) && std::fabs(set.param_value - value) < tolerance;
 }
 
 } // namespace
@@ -55,9 +55,10 @@ private slots:
 
 private:
     // Waits for the vehicle to receive PARAM_SET name = value since frame `from`.
-    bool received(FakeVehicle *fake, int from, const char *name, float value)
+    bool received(FakeVehicle *fake, int from, const char *name, float value, float tolerance = 1e-4f)
     {
-        return fake->waitForFrame([&](const FakeVehicle::Frame &f) { return isParamSet(f, name, value); }, 10000, from)
+        return fake->waitForFrame([&](const FakeVehicle::Frame &f) { return isParamSet(f, name, value, tolerance); },
+                                  10000, from)
                >= 0;
     }
     bool shown(const char *line)
@@ -156,13 +157,7 @@ void TestSafetySetupEndToEnd::powerEscAndSafetyPages()
     from = fake->frameCount();
     QVERIFY(key(QStringLiteral("Return")));
     // The vehicle showed 12.34 V with a multiplier of 10.1.
-    STEP(fake->waitForFrame([](const FakeVehicle::Frame &f) {
-             if (f.msgid != MAVLINK_MSG_ID_PARAM_SET)
-                 return false;
-             const auto set = f.decode<mavlink_param_set_t>();
-             return MavFrames::fixedText(set.param_id, 16) == QLatin1String("BATT_VOLT_MULT")
-                    && std::fabs(set.param_value - 10.1 * 12.6 / 12.34) < 1e-3;
-         }, 10000, from) >= 0,
+    STEP(received(fake, from, "BATT_VOLT_MULT", float(10.1 * 12.6 / 12.34), 1e-3f),
          "no PARAM_SET of the new voltage multiplier reached the vehicle");
     QTest::qWait(400);
     saveArtifacts(QStringLiteral("safetysetup_e2e_power_multiplier_sent"));
