@@ -324,6 +324,9 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (type == kPlanSurvey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
+    } else if (type == kPlanSpraying || type == kPlanCorridor) {
+        restoreOpenedPattern(type);
+        setTool(SurveyTool);
     } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
         setTool(WaypointTool);
     }
