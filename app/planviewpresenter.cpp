@@ -81,11 +81,13 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::uploadAccepted);
     connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
             &PlanViewPresenter::uploadFailed);
+    connectShapes();
 }
 
 void PlanViewPresenter::setTool(int tool)
 {
-    if (tool < WaypointTool || tool > RallyTool) {
+    const bool shapeTool = tool >= CircularTool && tool <= ObstacleTool;
+    if (!shapeTool && (tool < WaypointTool || tool > RallyTool)) {
         qDebug() << "PlanViewPresenter: unknown tool" << tool;
         return;
     }
@@ -103,7 +105,7 @@ int PlanViewPresenter::waypointCount() const
 QVariantList PlanViewPresenter::waypoints() const
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const bool handPlanned = SettingsHandler::getInstance()->getMissionPlanType() == kPlanWaypoints;
+    const bool handPlanned = !isGeneratedPlan();
     QVariantList rows;
     for (int i = 0; i < list.getListCount(); ++i) {
         const QModelIndex row = list.index(i);
@@ -156,6 +158,8 @@ bool PlanViewPresenter::canUpload() const
         return false;
     if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
         return surveyGenerated();
+    if (isGeneratedPlan())
+        return waypointCount() >= 1;
     // Home alone is no mission.
     return waypointCount() >= 2;
 }
@@ -243,6 +247,9 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
 
 bool PlanViewPresenter::mapClicked(double latitude, double longitude)
 {
+    bool shapeResult = false;
+    if (shapeToolClicked(latitude, longitude, &shapeResult))
+        return shapeResult;
     switch (m_tool) {
     case SurveyTool:
         return addSurveyVertex(latitude, longitude);
@@ -259,8 +266,11 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (settings->getMissionPlanType() != kPlanWaypoints && list.getListCount() > 0)
+    if (isGeneratedPlan() && list.getListCount() > 0)
         return answer(false, tr("The plan is a generated pattern; clear it before placing waypoints."));
+    const QString refused = avoidanceRefusal(latitude, longitude);
+    if (!refused.isEmpty())
+        return answer(false, refused);
     settings->setMissionPlanType(kPlanWaypoints);
     m_surveyGenerated = false;
 
@@ -269,11 +279,14 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     if (list.getListCount() == 0) {
         // The first point of a hand-planned mission is its home.
         list.clearDataMarkers();
+        leaveGeneratedPlan();
         list.addHomeAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero,
                           zero, QString(), zero);
         redrawWaypointPath();
         return answer(true, tr("Home set."));
     }
+    if (MainWindowGlobalContext::getInstance()->m_mapCircleModel.rowCount() > 0)
+        return addWaypointAvoidingCircles(latitude, longitude);
     list.addAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero, zero,
                   QString(), zero);
     redrawWaypointPath();
@@ -289,8 +302,11 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     }
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
+    const QString refused = avoidanceRefusal(latitude, longitude);
+    if (!refused.isEmpty())
+        return answer(false, refused);
     const QModelIndex row = list.index(index);
     auto text = [&](int role) { return list.data(row, role).toString(); };
     list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
@@ -306,7 +322,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
 bool PlanViewPresenter::insertWaypoint(int index)
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern cannot be inserted by hand."));
     // A leg ends at `index`, so home (0) has none before it.
     if (index < 1 || index >= list.getListCount()) {
@@ -331,7 +347,7 @@ bool PlanViewPresenter::deleteWaypoint(int index)
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
     }
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern are removed with the pattern."));
     if (index == 0 && count > 1)
         return answer(false, tr("Home stays while the mission has waypoints."));
@@ -366,6 +382,7 @@ void PlanViewPresenter::clearPlan()
     context->m_rallyPoint.clearRallyPoint();
     SurveyPatternController::getInstance()->clearSurveyPatternList();
     SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+    clearShapes();
     m_surveyGenerated = false;
     m_surveyStatistics.clear();
     emit planChanged();
@@ -494,6 +511,9 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     const QString refused = checkSurveyParameters(p);
     if (!refused.isEmpty())
         return answer(false, refused);
+    const QString obstacles = obstacleRefusal();
+    if (!obstacles.isEmpty())
+        return answer(false, obstacles);
     auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
 
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -571,9 +591,10 @@ bool PlanViewPresenter::uploadMission()
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (!canUpload()) {
-        return answer(false, SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey
-                                 ? tr("Generate the survey before uploading.")
-                                 : tr("The mission needs a waypoint besides home."));
+        if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
+            return answer(false, tr("Generate the survey before uploading."));
+        return answer(false, isGeneratedPlan() ? tr("Generate the plan before uploading.")
+                                               : tr("The mission needs a waypoint besides home."));
     }
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (list.waypointUpload() == 0)

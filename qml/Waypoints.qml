@@ -116,6 +116,7 @@ Item {
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
+        shapes: presenter
         onTapped: presenter.mapClicked(latitude, longitude)
         onWaypointDragged: presenter.moveWaypoint(index, latitude, longitude)
         onSurveyVertexDragged: presenter.moveSurveyVertex(index, latitude, longitude)
@@ -195,6 +196,16 @@ Item {
                 onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
             }
         }
+    }
+
+    // ---- Shape tools at the map's right edge ----
+    ShapeToolBar {
+        objectName: "shapeToolBar"
+        presenter: presenter
+        anchors.top: parent.top
+        anchors.right: planMap.right
+        anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        anchors.rightMargin: 8
     }
 
     // ---- Save and open plans ----
@@ -306,6 +317,32 @@ Item {
         anchors.right: parent.right
         width: Math.max(300, parent.width * 0.26)
         color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+        // The shape tools' panels; their tools have no page of the stack below.
+        CircularPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.CircularTool
+        }
+        VerticalPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.VerticalTool
+        }
+        RoiPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.RoiTool
+        }
+        ObstaclePanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.ObstacleTool
+        }
 
         StackLayout {
             anchors.fill: parent
@@ -542,7 +579,7 @@ Item {
         id: clearDialog
         objectName: "clearPlanDialog"
         title: qsTr("Clear plan")
-        message: qsTr("Remove all waypoints, the survey area and the rally points from the station? The vehicle keeps its mission.")
+        message: qsTr("Remove all waypoints, the survey area, the rally points, the obstacles and the region of interest from the station? The vehicle keeps its mission.")
         onAccepted: presenter.clearPlan()
     }
 }
