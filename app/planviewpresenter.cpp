@@ -8,14 +8,7 @@
 #include "mission/missionhelper.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
-#include "base/pathname.h"
-#include "mission/selectplanbackend.h"
-#include "project/filemissionopen.h"
-#include "project/fileopenwrapper.h"
-#include "project/projectstructure.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <QDebug>
 #include <cmath>
@@ -82,6 +75,7 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
             &PlanViewPresenter::uploadFailed);
     connectShapes();
+    connectDownload();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -692,131 +686,4 @@ void PlanViewPresenter::redrawSurveyArea()
     }
     SurveyPatternController::getInstance()->calcMidpointsOfSurveyPolylines();
     emit planChanged();
-}
-
-// ---------------------------------------------------------------------------
-// Plan files
-
-namespace {
-
-QString projectFolder(const QString &project)
-{
-    return ProjectStructure::workspaceRoot() + QLatin1Char('/') + project;
-}
-
-} // namespace
-
-QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
-{
-    const QString projectName = project.trimmed();
-    const QString planName = plan.trimmed();
-    if (projectName.isEmpty() || planName.isEmpty()) {
-        answer(false, tr("Name the project and the plan."));
-        return m_message;
-    }
-    if (!isSafePathName(projectName)) {
-        answer(false, tr("Choose a project name without slashes."));
-        return m_message;
-    }
-    if (!isSafePathName(planName)) {
-        answer(false, tr("Choose a plan name without slashes."));
-        return m_message;
-    }
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    if (context->m_listModel.getListCount() == 0) {
-        answer(false, tr("The plan has no waypoints to save."));
-        return m_message;
-    }
-    // A generated pattern is stored with its generator's state, which this panel does not write:
-    // saving it here would store a file that reopens as something else.
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints) {
-        answer(false, tr("Only waypoint plans can be saved from the plan view."));
-        return m_message;
-    }
-    ProjectStructure *projects = ProjectStructure::getInstance();
-    projects->createWorkspaceDirectory();
-    const QString folder = projectFolder(projectName);
-    const QString planFolder = folder + QLatin1Char('/') + planName;
-    bool made = true;
-    if (!QFileInfo(folder).isDir())
-        made = projects->createProjectDirectoryPlan(projectName, planName) == 1;
-    else if (!QFileInfo(planFolder).isDir())
-        made = projects->createPlan1(folder, planName) == 1;
-    if (!made || !QFileInfo(planFolder).isDir()) {
-        answer(false, tr("Could not make the plan folder \"%1\".").arg(planFolder));
-        return m_message;
-    }
-    SelectPlanBackend::getInstance()->setPlan(planName);
-    SelectPlanBackend::getInstance()->setPlanName(planFolder);
-
-    const QString missionFile = planFolder + QStringLiteral("/Mission.json");
-    if (!context->m_listModel.saveFile(missionFile, SettingsHandler::getInstance()->getCameraAction())) {
-        answer(false, tr("Could not write \"%1\".").arg(missionFile));
-        return m_message;
-    }
-    // A side file that was not written leaves the mission stored; the operator learns which.
-    QStringList failed;
-    const QString fenceFile = planFolder + QStringLiteral("/Geofence.json");
-    if (context->m_geoFencePolygon.rowCount() > 0 && !context->m_geoFencePolygon.saveGeofenceData(fenceFile))
-        failed << QStringLiteral("Geofence.json");
-    const QString rallyFile = planFolder + QStringLiteral("/RallyPointData.json");
-    if (context->m_rallyPoint.getRallyCount() > 0 && !context->m_rallyPoint.saveRallyPoint(rallyFile))
-        failed << QStringLiteral("RallyPointData.json");
-    if (!failed.isEmpty()) {
-        answer(false, tr("Plan \"%1\" saved, but %2 could not be written.").arg(planName, failed.join(QStringLiteral(", "))));
-        return m_message;
-    }
-    answer(true, tr("Plan \"%1\" saved in project \"%2\".").arg(planName, projectName));
-    return m_message;
-}
-
-QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
-{
-    const QString projectName = project.trimmed();
-    const QString planName = plan.trimmed();
-    if (!isSafePathName(projectName) || !isSafePathName(planName)) {
-        answer(false, tr("Pick a project and a plan to open."));
-        return m_message;
-    }
-    const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
-    const QString missionFile = planFolder + QStringLiteral("/Mission.json");
-    FileOpenWrapper reader;
-    reader.m_missionFilePath = missionFile;
-    reader.readJsonFile();
-    if (reader.m_missionItems.isEmpty()) {
-        answer(false, tr("Plan \"%1\" holds no waypoints.").arg(planName));
-        return m_message;
-    }
-    clearPlan();
-    SelectPlanBackend::getInstance()->setPlan(planName);
-    SelectPlanBackend::getInstance()->setPlanName(planFolder);
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    FileMissionOpen::getInstance()->m_missionItems = reader.m_missionItems;
-    context->m_listModel.addOpenAssest();
-    const QString fenceFile = planFolder + QStringLiteral("/Geofence.json");
-    if (QFileInfo::exists(fenceFile)) {
-        reader.m_geofenceFilePath = fenceFile;
-        reader.readGeofenceJsonFile();
-        context->m_geoFencePolygon.addGeofenceIntoAssest();
-    }
-    const QString rallyFile = planFolder + QStringLiteral("/RallyPointData.json");
-    if (QFileInfo::exists(rallyFile))
-        context->m_rallyPoint.readRallyPointJsonFile(rallyFile);
-    redrawWaypointPath();
-    emit planChanged();
-    answer(true, tr("Plan \"%1\" opened.").arg(planName));
-    return m_message;
-}
-
-QStringList PlanViewPresenter::projectNames() const
-{
-    QStringList names = QDir(ProjectStructure::workspaceRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    return names;
-}
-
-QStringList PlanViewPresenter::planNames(const QString &project) const
-{
-    if (!isSafePathName(project))
-        return {};
-    return QDir(projectFolder(project)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }

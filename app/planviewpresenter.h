@@ -49,6 +49,10 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(QVariantList obstacleCircles READ obstacleCircles NOTIFY shapesChanged)
     Q_PROPERTY(QVariantList avoidanceCircles READ avoidanceCircles NOTIFY shapesChanged)
     Q_PROPERTY(QVariantMap planDrag READ planDrag NOTIFY shapesChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadChanged)
+    Q_PROPERTY(QString currentProject READ currentProject NOTIFY planOpened)
+    Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY planOpened)
 
 public:
     // What a click on the map does.
@@ -144,15 +148,47 @@ public:
     // its fence, with the first plan point (or home) as the return point.
     Q_INVOKABLE bool uploadFence();
 
-    // ---- Plan files ----
-    // Stores the plan (waypoints, geofence, rally points) as plan `plan` of project `project`,
-    // making the project and the plan folder when they do not exist yet.
+    // ---- Plan files (planviewpresenter_files.cpp) ----
+    // Stores the plan of any type (its mission, statistics, fence, rally points and obstacles) as
+    // plan `plan` of project `project`, making the project and the plan folder when missing.
     Q_INVOKABLE QString savePlan(const QString &project, const QString &plan);
     // Replaces the station's plan with the stored plan `plan` of project `project`.
     Q_INVOKABLE QString openPlan(const QString &project, const QString &plan);
     // The projects of the workspace and the plans of one project, by name, sorted.
     Q_INVOKABLE QStringList projectNames() const;
     Q_INVOKABLE QStringList planNames(const QString &project) const;
+    // Why a project or plan name is refused; empty when it is accepted.
+    Q_INVOKABLE QString checkPlanNames(const QString &project, const QString &plan) const;
+    QString currentProject() const { return m_currentProject; }
+    QString currentPlan() const { return m_currentPlan; }
+
+    // ---- Project browser ----
+    // The saved projects: "name", "client", "created", "planned", "completed". Listing the
+    // workspace drops plan folders that were never saved.
+    Q_INVOKABLE QVariantList projectList();
+    // The saved plans of a project, newest first: "name", "created", "duration", "planType",
+    // "vehicleType", "resumable".
+    Q_INVOKABLE QVariantList planList(const QString &project);
+
+    // ---- KML ----
+    // Reads a KML file (a path or a file URL): its path becomes the waypoint list, or with
+    // `asSurveyArea` its polygon becomes the survey area.
+    Q_INVOKABLE bool importKml(const QString &file, bool asSurveyArea);
+    // Writes the mission as it would be flown (a generated pattern with all its points) as KML.
+    Q_INVOKABLE bool exportKml(const QString &file);
+    // Writes the stored plan's mission and fence as KML files into its plan folder.
+    Q_INVOKABLE bool exportPlanKml(const QString &project, const QString &plan);
+    // A file name beside the current plan (or in the working folder) for the KML dialogs.
+    Q_INVOKABLE QString suggestedKmlFile() const;
+
+    // ---- Download ----
+    // Replaces the station's plan with the mission the vehicle holds; the progress follows the
+    // items as they arrive and the end answers through `answered`.
+    Q_INVOKABLE bool downloadMission();
+    // Whether a download would replace anything the operator planned.
+    Q_INVOKABLE bool downloadReplacesPlan() const;
+    bool downloading() const { return m_downloading; }
+    double downloadProgress() const { return m_downloadProgress; }
 
     // ---- Rally points ----
     Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);
@@ -213,6 +249,10 @@ signals:
     void defaultsChanged();
     void uploadChanged();
     void answered(bool ok, const QString &text);
+    void downloadChanged();
+    // A stored plan was opened (or the current plan was saved under a new name); panels of every
+    // plan type refresh from the models.
+    void planOpened();
 
 private:
     bool answer(bool ok, const QString &text);
@@ -224,6 +264,13 @@ private:
     void uploadItemRequested(int seq);
     void uploadAccepted();
     void uploadFailed(const QString &text);
+    // Plan files and download (planviewpresenter_files.cpp).
+    QString openPlanFolder(const QString &planFolder);
+    void restoreOpenedSurvey();
+    void downloadItemRequested(int seq);
+    void downloadFinished();
+    void downloadFailed(const QString &text);
+    void connectDownload();
 
     // ---- shapes ----
     void connectShapes();
@@ -259,6 +306,10 @@ private:
     bool m_uploading = false;
     double m_uploadProgress = 0;
     QString m_message;
+    QString m_currentProject;
+    QString m_currentPlan;
+    bool m_downloading = false;
+    double m_downloadProgress = 0;
 };
 
 #endif // PLANVIEWPRESENTER_H

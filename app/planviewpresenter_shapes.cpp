@@ -225,12 +225,17 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
         }
         if (title == kWPRadius)
             return QString::number(VehicleTypeManager::getInstance()->getWPRadius(), 'g', 6);
+        // An opened plan offers its own values.
         if (title == kCircleRadius)
-            return QStringLiteral("20");
+            return circle().value(QStringLiteral("generated")).toBool()
+                       ? circle().value(QStringLiteral("radius")).toString()
+                       : QStringLiteral("20");
+        const bool vertical = verticalPlan().value(QStringLiteral("generated")).toBool();
         if (title == kMaxAltitude)
-            return QStringLiteral("50");
+            return vertical ? QString::number(VerticalPlanGeneration::getInstance()->getMaximumScaleAltitude(), 'g', 6)
+                            : QStringLiteral("50");
         if (title == kWPCount)
-            return QStringLiteral("5");
+            return vertical ? QString::number(waypointCount()) : QStringLiteral("5");
         return QString();
     };
     QVariantList rows;
@@ -434,12 +439,16 @@ QVariantMap PlanViewPresenter::verticalPlan() const
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     MyListModel &list = context()->m_listModel;
     const bool generated = vertical->getVerticalPlanFlag() != 0 && list.getListCount() > 0;
-    QVariantMap m{{QStringLiteral("placed"), m_verticalPosition.isValid()},
+    // An opened vertical plan stands where its rows are.
+    const QGeoCoordinate position = m_verticalPosition.isValid() || !generated
+                                        ? m_verticalPosition
+                                        : QGeoCoordinate(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
+    QVariantMap m{{QStringLiteral("placed"), position.isValid()},
                   {QStringLiteral("generated"), generated},
                   {QStringLiteral("unit"), settings()->getUnitDistance()}};
-    if (m_verticalPosition.isValid()) {
-        m.insert(QStringLiteral("latitude"), m_verticalPosition.latitude());
-        m.insert(QStringLiteral("longitude"), m_verticalPosition.longitude());
+    if (position.isValid()) {
+        m.insert(QStringLiteral("latitude"), position.latitude());
+        m.insert(QStringLiteral("longitude"), position.longitude());
     }
     if (generated) {
         QVariantList altitudes;
@@ -459,22 +468,27 @@ bool PlanViewPresenter::setVerticalPosition(double latitude, double longitude)
     if (waypointCount() > 0 && !generated)
         return answer(false, tr("The plan holds other points; clear it before placing a vertical plan."));
     m_verticalPosition = QGeoCoordinate(latitude, longitude);
-    if (generated)
-        return generateVertical(m_shapeValues);
+    if (generated) {
+        QVariantMap values;
+        for (const QVariant &row : shapeParameterRows(kPlanVertical))
+            values.insert(row.toMap().value(QStringLiteral("title")).toString(), row.toMap().value(QStringLiteral("value")));
+        return generateVertical(values);
+    }
     emit shapesChanged();
     return answer(true, tr("Position of the vertical plan placed; generate the plan from the panel."));
 }
 
 bool PlanViewPresenter::generateVertical(const QVariantMap &values)
 {
+    if (!m_verticalPosition.isValid() && verticalPlan().value(QStringLiteral("generated")).toBool())
+        m_verticalPosition = QGeoCoordinate(context()->m_listModel.getLatitudeFromList(0),
+                                            context()->m_listModel.getLongitudeFromList(0));
     if (!m_verticalPosition.isValid())
         return answer(false, tr("Tap the map where the vehicle climbs."));
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     if (waypointCount() > 0 && vertical->getVerticalPlanFlag() == 0)
         return answer(false, tr("The plan holds other points; clear it before placing a vertical plan."));
-    // Copied: `values` may be the stored values that the check rewrites.
-    const QVariantMap parameters = values;
-    if (!applyShapeParameters(kPlanVertical, parameters))
+    if (!applyShapeParameters(kPlanVertical, values))
         return false;
     const MissionTypeUiWidget &form = context()->m_missionTypeWidget;
     MyListModel &list = context()->m_listModel;

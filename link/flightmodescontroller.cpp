@@ -15,6 +15,16 @@ namespace {
 // The controller's own sequence table.
 MavlinkSequenceTable s_controllerTable;
 
+// The page's copter modes, in list-index order.
+const QStringList &copterModeNames()
+{
+    static const QStringList names = {
+        "Stabilize", "Acro",  "AltHold", "Auto",    "Guided",     "Loiter",       "RTL",       "Circle",
+        "Land",      "Drift", "Sport",   "Flip",    "AutoTune",   "PosHold",      "Brake",     "Throw",
+        "Avoid_ADSB", "Guided_NoGPS", "Smart_RTL", "FlowHold", "Follow", "Zigzag"};
+    return names;
+}
+
 } // namespace
 
 FlightModesController::FlightModesController(QObject *parent) : QObject(parent) {}
@@ -165,13 +175,69 @@ void FlightModesController::setRcChannelPWMValue(uint16_t rcChan1, uint16_t rcCh
         m_modeChannelPwm = chans[channel - 1];
 }
 
+int FlightModesController::currentSlot()
+{
+    if (m_modeChannelPwm == 0 || !MySerialPort::getInstance()->isSerialPortOpen())
+        return 0;
+    return slotForPwm(m_modeChannelPwm);
+}
+
+QString FlightModesController::slotPwmBand(int slot)
+{
+    static const char *const bands[] = {"PWM 0 - 1230",    "PWM 1231 - 1360", "PWM 1361 - 1490",
+                                        "PWM 1491 - 1620", "PWM 1621 - 1749", "PWM 1750 +"};
+    if (slot < 1 || slot > 6)
+        return QString();
+    return QString::fromLatin1(bands[slot - 1]);
+}
+
+namespace {
+constexpr int kFirstModeChannel = 5;
+constexpr int kLastModeChannel = 8;
+} // namespace
+
+QStringList FlightModesController::modeChannelLabels()
+{
+    QStringList labels;
+    for (int channel = kFirstModeChannel; channel <= kLastModeChannel; ++channel)
+        labels << QStringLiteral("Channel %1").arg(channel);
+    return labels;
+}
+
+int FlightModesController::modeChannelValue(int position)
+{
+    if (position < 0 || position > kLastModeChannel - kFirstModeChannel)
+        return -1;
+    return kFirstModeChannel + position;
+}
+
+int FlightModesController::modeChannelPosition(int channel)
+{
+    if (channel < kFirstModeChannel || channel > kLastModeChannel)
+        return -1;
+    return channel - kFirstModeChannel;
+}
+
+QString FlightModesController::settingsProblem(const QVariantList &slotIndexes, int channelPosition)
+{
+    const int modeCount = copterModeNames().size();
+    if (slotIndexes.size() != 6)
+        return QStringLiteral("Please choose a flight mode for each of the six switch positions.");
+    for (int slot = 1; slot <= 6; ++slot) {
+        bool ok = false;
+        const int index = slotIndexes.at(slot - 1).toInt(&ok);
+        // The vehicle may hold a mode this list does not name; it is not sent back unseen.
+        if (!ok || index < 0 || index >= modeCount)
+            return QStringLiteral("Please choose the flight mode of switch position %1.").arg(slot);
+    }
+    if (modeChannelValue(channelPosition) < 0)
+        return QStringLiteral("Please choose the flight mode channel (Channel 5 to 8).");
+    return QString();
+}
+
 QStringList FlightModesController::getFlightModes()
 {
-    static const QStringList names = {
-        "Stabilize", "Acro",  "AltHold", "Auto",    "Guided",     "Loiter",       "RTL",       "Circle",
-        "Land",      "Drift", "Sport",   "Flip",    "AutoTune",   "PosHold",      "Brake",     "Throw",
-        "Avoid_ADSB", "Guided_NoGPS", "Smart_RTL", "FlowHold", "Follow", "Zigzag"};
-    return names;
+    return copterModeNames();
 }
 
 void FlightModesController::setFlightMode(QString flightMode)

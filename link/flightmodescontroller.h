@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <cstdint>
 
 // Back end of the flight-mode settings page (the six switch slots FLTMODE1..6, the switch channel
@@ -45,6 +46,24 @@ public:
                                           uint16_t rcChan4, uint16_t rcChan5, uint16_t rcChan6,
                                           uint16_t rcChan7, uint16_t rcChan8);
     Q_INVOKABLE QStringList getFlightModes();
+
+    // Rules of the settings page.
+    // The switch slot the mode channel selects now; 0 while the link is closed or that channel
+    // has reported no pulse (slot 1 would then be shown for a switch nobody has seen).
+    Q_INVOKABLE int currentSlot();
+    // "PWM 0 - 1230" ... "PWM 1750 +" for the slots 1 to 6; empty for any other slot.
+    Q_INVOKABLE static QString slotPwmBand(int slot);
+    // The page's choice of mode-switch channel: the RC inputs 5 to 8 (1 to 4 are the sticks, and
+    // the station follows the switch on the first eight channels only).
+    Q_INVOKABLE static QStringList modeChannelLabels();
+    // FLTMODE_CH of a list position, -1 outside the list; and the position of a channel, -1 when
+    // the list has none.
+    Q_INVOKABLE static int modeChannelValue(int position);
+    Q_INVOKABLE static int modeChannelPosition(int channel);
+    // Why the page may not send the six slot choices (list indexes) and the channel position;
+    // empty when it may.
+    Q_INVOKABLE static QString settingsProblem(const QVariantList &slotIndexes, int channelPosition);
+
     // Unused by the screens: DO_VTOL_TRANSITION to fixed wing (true) or multicopter (false).
     Q_INVOKABLE void sendVtolTransition(bool toFixedWing);
 

@@ -239,9 +239,11 @@ bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
     if (type == kPlanTypeSurvey || type == kPlanTypeSpraying) {
         // The waypoint rows hold only the pattern's ends; the whole pattern is in the upload list,
         // rebuilt from the generator's points by the hand-over that precedes a save.
-        for (const WaypointData &row : qAsConst(m_uploadList)) {
-            QJsonObject o = positionObject(row);
-            o.insert(QStringLiteral("coordType"), row.getCoordType().toInt());
+        // The kinds come from the generator: the hand-over before a save rebuilds the rows without them.
+        const QList<int> kinds = SurveyPatternCreator::getInstance()->coordTypeList();
+        for (int i = 0; i < m_uploadList.size(); ++i) {
+            QJsonObject o = positionObject(m_uploadList.at(i));
+            o.insert(QStringLiteral("coordType"), kinds.value(i, m_uploadList.at(i).getCoordType().toInt()));
             waypoints.append(o);
         }
     } else {

@@ -245,13 +245,23 @@ QDomDocument KmlDocument::loadDomFromFile(QString path)
 
 QList<QList<double>> KmlDocument::parseCoordinateText(const QString &text)
 {
-    // Some writers put blanks around the commas inside a tuple; tuples are separated by white space only.
-    static const QRegularExpression aroundCommas(QStringLiteral("\\s*,\\s*"));
-    QString joined = text.simplified();
-    joined.replace(aroundCommas, QStringLiteral(","));
+    // Tuples are separated by white space; some writers also put blanks around the commas inside a
+    // tuple. A piece that ends in a comma continues into the next one, unless it already holds the
+    // six commas of the station's own seven-value tuple, whose last texts may be empty ("5,,,").
+    constexpr int kTupleCommas = 6;
+    QStringList pieces;
+    for (const QString &piece : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool continues = !pieces.isEmpty()
+                               && (piece.startsWith(QLatin1Char(','))
+                                   || (pieces.last().endsWith(QLatin1Char(','))
+                                       && pieces.last().count(QLatin1Char(',')) < kTupleCommas));
+        if (continues)
+            pieces.last() += piece;
+        else
+            pieces.append(piece);
+    }
     QList<QList<double>> tuples;
-    const QStringList parts = joined.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
+    for (const QString &part : qAsConst(pieces)) {
         const QStringList fields = part.split(QLatin1Char(','));
         // A tuple needs a longitude and a latitude; anything shorter is no position.
         if (fields.size() < 2)

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import SerialPortLib 1.0
@@ -19,6 +20,7 @@ FocusScope {
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
     function inform(text) {
+        messageBox.focusBack = Window.activeFocusItem
         messageBox.ask("", text)
     }
     // Runs `write` when the vehicle is connected; otherwise offers the connection page.
@@ -67,6 +69,18 @@ FocusScope {
         id: messageBox
         objectName: "setupMessage"
         informOnly: true
+        // The keys go back where the operator was before the answer: the field or button that was
+        // answered, else the page.
+        property Item focusBack: null
+        onClosed: {
+            if (page.visible) {
+                if (focusBack && focusBack.visible)
+                    focusBack.forceActiveFocus()
+                else
+                    page.forceActiveFocus()
+            }
+            focusBack = null
+        }
     }
     VantrelConfirmDialog {
         id: connectQuestion

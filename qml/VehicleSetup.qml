@@ -22,7 +22,14 @@ FocusScope {
         { title: qsTr("Motor Test"), page: "qrc:/motorTestFile.qml" },
         { title: qsTr("Parachute"), page: "qrc:/ParachuteSettings.qml" },
         { title: qsTr("Terrain"), page: "qrc:/terrainSettings.qml" },
-        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" }
+        { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
+        { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
+        { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" },
+        { title: qsTr("Serial Ports"), page: "qrc:/serialParameters.qml" },
+        { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
+        { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },
+        { title: qsTr("Fence"), page: "qrc:/fenceSettings.qml" },
+        { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage

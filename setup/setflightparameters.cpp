@@ -1,9 +1,13 @@
 #include "setup/setflightparameters.h"
 
+#include "link/myserialport.h"
 #include "setup/codetable.h"
+#include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +56,7 @@ SetFlightParameters::SetFlightParameters(QObject *parent) : QObject(parent) {}
 void SetFlightParameters::write(const QString &name, float value)
 {
     writeVehicleParameter(m_readDatabase, name, value);
+    ++m_writes;
 }
 
 void SetFlightParameters::setFlowEnable(float value) { write(QStringLiteral("FLOW_ENABLE"), value); }
@@ -159,3 +164,186 @@ QStringList SetFlightParameters::serialProtocolLabels(int port) const
 }
 
 int SetFlightParameters::serialProtocolPosition(int code) const { return codeTablePosition(kProtocols, code); }
+
+// ---- Page rules ----
+
+const char *const SetFlightParameters::kLinkClosedText = "Serial Port is Not Connected. Please Connect Serial port.";
+
+namespace {
+
+const QString kSentText = QStringLiteral("Parameters are sent to device.");
+
+bool linkOpen() { return MySerialPort::getInstance()->isSerialPortOpen(); }
+
+float fieldValue(const QString &text) { return text.trimmed().toFloat(); }
+
+// A cached value that is a whole number, as an int; nothing for a missing or fractional value.
+std::optional<int> heldWhole(const QString &name)
+{
+    const std::optional<float> value = ReadDatabase::cachedValue(name);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e9f || *value != std::trunc(*value))
+        return std::nullopt;
+    return int(*value);
+}
+
+// One typed field of a field-by-field update: its check, its text when refused and its writer.
+struct CheckedField
+{
+    const QString &text;
+    double low;
+    double high;
+    const char *refusal;
+    void (SetFlightParameters::*setter)(float);
+};
+
+} // namespace
+
+QStringList SetFlightParameters::enableLabels() { return {QStringLiteral("Disable"), QStringLiteral("Enable")}; }
+
+QStringList SetFlightParameters::fenceActionLabels()
+{
+    return {QStringLiteral("Report Only"), QStringLiteral("RTL or Land")};
+}
+
+QString SetFlightParameters::heldText(const QString &name)
+{
+    const std::optional<float> value = ReadDatabase::cachedValue(name);
+    return value ? QString::number(double(*value), 'g', 6) : QString();
+}
+
+int SetFlightParameters::heldChoice(const QString &name, int count)
+{
+    const std::optional<int> value = heldWhole(name);
+    return value && *value >= 0 && *value < count ? *value : -1;
+}
+
+QVariantList SetFlightParameters::heldFenceSwitches()
+{
+    const int mask = heldWhole(QStringLiteral("FENCE_TYPE")).value_or(0);
+    return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+}
+
+int SetFlightParameters::heldSerialBaudPosition(int port)
+{
+    if (port < 0 || port > 6)
+        return -1;
+    const std::optional<int> code = heldWhole(serialName(port, "BAUD"));
+    return code ? codeTablePosition(kBauds, *code) : -1;
+}
+
+int SetFlightParameters::heldSerialProtocolPosition(int port)
+{
+    if (port < 0 || port > 6)
+        return -1;
+    const std::optional<int> code = heldWhole(serialName(port, "PROTOCOL"));
+    if (!code)
+        return -1;
+    return port == 0 ? codeTablePosition(kConsoleProtocols, *code) : codeTablePosition(kProtocols, *code);
+}
+
+bool SetFlightParameters::fenceFieldUsed(int field, bool maxAltitude, bool circle, bool polygon)
+{
+    switch (field) {
+    case FenceMaximumAltitudeField:
+        return maxAltitude;
+    case FenceRadiusField:
+        return circle;
+    case FenceMarginField:
+        return true;
+    case FenceTotalField:
+        return polygon;
+    default:
+        return false;
+    }
+}
+
+QString SetFlightParameters::updateSerialPorts(const QVariantList &baudPositions, const QVariantList &protocolPositions)
+{
+    if (!linkOpen())
+        return QString::fromLatin1(kLinkClosedText);
+    if (baudPositions.size() != 7 || protocolPositions.size() != 7)
+        return QStringLiteral("Serial port settings are incomplete. Please choose them again.");
+    const int before = m_writes;
+    applySerialPortSettings(baudPositions, protocolPositions);
+    // Ports whose vehicle values are in no list, and that were never chosen, are left alone.
+    if (m_writes == before)
+        return QStringLiteral("No serial port settings to send. Please choose a baud rate or protocol.");
+    return kSentText;
+}
+
+QString SetFlightParameters::updateOpticalFlow(int enablePosition, const QString &xScaler, const QString &yScaler,
+                                               const QString &yawAlignment)
+{
+    if (!linkOpen())
+        return QString::fromLatin1(kLinkClosedText);
+    if (enablePosition == 0 || enablePosition == 1)
+        setFlowEnable(float(enablePosition));
+    const CheckedField fields[] = {
+        {xScaler, -200, 200, "Optical flow X Value is incorrect. Please enter the value between -200 to 200.",
+         &SetFlightParameters::setFlowXscaler},
+        {yScaler, -200, 200, "Optical flow Y Value is incorrect. Please enter the value between -200 to 200.",
+         &SetFlightParameters::setFlowYscaler},
+        {yawAlignment, -18000, 18000,
+         "Yaw Alignment Value is incorrect. Please enter the value between -18000 to 18000.",
+         &SetFlightParameters::setFlowOrientedYaw},
+    };
+    for (const CheckedField &f : fields) {
+        if (!fieldWithin(f.text, f.low, f.high))
+            return QString::fromLatin1(f.refusal);
+        (this->*f.setter)(fieldValue(f.text));
+    }
+    return kSentText;
+}
+
+QString SetFlightParameters::updateLanding(const QString &landSpeed, const QString &landSpeedHigh)
+{
+    if (!linkOpen())
+        return QString::fromLatin1(kLinkClosedText);
+    if (!fieldWithin(landSpeed, 30, 200))
+        return QStringLiteral("Land Speed value is incorrect. Please enter value between 30 to 200.");
+    if (!fieldWithin(landSpeedHigh, 0, 500))
+        return QStringLiteral("Land High Speed value is Incorrect. Please enter value between 0 to 500.");
+    setLandSpeed(fieldValue(landSpeed));
+    setLandSpeedHigh(fieldValue(landSpeedHigh));
+    return QStringLiteral("Parameters are sent to Device.");
+}
+
+QString SetFlightParameters::updateFence(int enablePosition, int actionPosition, bool maxAltitude, bool circle,
+                                         bool polygon, const QString &maximumAltitude, const QString &radius,
+                                         const QString &margin, const QString &total)
+{
+    if (!linkOpen())
+        return QString::fromLatin1(kLinkClosedText);
+    if (enablePosition == 0 || enablePosition == 1)
+        setFenceEnableDisable(enablePosition);
+    if (actionPosition == 0 || actionPosition == 1)
+        setFenceAction(float(actionPosition));
+    setFenceType(maxAltitude, circle, polygon);
+    const struct
+    {
+        FenceField field;
+        CheckedField check;
+    } fields[] = {
+        {FenceMaximumAltitudeField,
+         {maximumAltitude, 10, 1000,
+          "Fence Maximum Altitude value is incorrect. Please Enter the value between 10 to 1000.",
+          &SetFlightParameters::setFenceMaximumAltitude}},
+        {FenceRadiusField,
+         {radius, 30, 10000, "Fence Radius Value is Incorrect. Please enter the values between 30 to 10000.",
+          &SetFlightParameters::setFenceRadius}},
+        {FenceMarginField,
+         {margin, 1, 10, "Fence Margin Value is incorrect. Please enter the value between 1 to 10.",
+          &SetFlightParameters::setFenceMargin}},
+        {FenceTotalField,
+         {total, 1, 20, "Fence Total Value is incorrect. Please enter the value between 1 to 20.",
+          &SetFlightParameters::setFenceTotal}},
+    };
+    for (const auto &f : fields) {
+        if (!fenceFieldUsed(f.field, maxAltitude, circle, polygon))
+            continue;
+        if (!fieldWithin(f.check.text, f.check.low, f.check.high))
+            return QString::fromLatin1(f.check.refusal);
+        (this->*f.check.setter)(fieldValue(f.check.text));
+    }
+    return kSentText;
+}

@@ -16,6 +16,10 @@ class SetFlightParameters : public QObject
 {
     Q_OBJECT
 public:
+    // The typed fields of the fence page that only some fence kinds use.
+    enum FenceField { FenceMaximumAltitudeField, FenceRadiusField, FenceMarginField, FenceTotalField };
+    Q_ENUM(FenceField)
+
     explicit SetFlightParameters(QObject *parent = nullptr);
 
     Q_INVOKABLE void setFlowEnable(float value);
@@ -64,12 +68,50 @@ public:
     Q_INVOKABLE QStringList serialProtocolLabels(int port) const;
     Q_INVOKABLE int serialProtocolPosition(int code) const;
 
+    // ---- What the serial, optical-flow, landing and fence pages show, refuse and answer ----
+    static const char *const kLinkClosedText;
+
+    // The "Disable"/"Enable" lists (position = value) and the fence action list.
+    Q_INVOKABLE static QStringList enableLabels();
+    Q_INVOKABLE static QStringList fenceActionLabels();
+    // A cached value as a page field shows it (six significant digits); empty when the vehicle never sent it.
+    Q_INVOKABLE static QString heldText(const QString &name);
+    // The list position of a cached value in a list of `count` choices that stand for 0, 1, ...; -1 when the
+    // value is missing or not one of them.
+    Q_INVOKABLE static int heldChoice(const QString &name, int count);
+    // The cached FENCE_TYPE as the page's three switches: maximum altitude, circle, polygon.
+    Q_INVOKABLE static QVariantList heldFenceSwitches();
+    // The list positions showing a port's cached SERIALn_BAUD and SERIALn_PROTOCOL; -1 when missing or
+    // not in the port's list.
+    Q_INVOKABLE static int heldSerialBaudPosition(int port);
+    Q_INVOKABLE static int heldSerialProtocolPosition(int port);
+    // Whether a fence field matters for the chosen fence kinds: the page greys the others out, and the
+    // update neither checks nor writes them (the vehicle keeps its value).
+    Q_INVOKABLE static bool fenceFieldUsed(int field, bool maxAltitude, bool circle, bool polygon);
+
+    // The pages' updates. Each checks the link first and returns what the page shows: the link message, the
+    // refusal naming the field and its range, or the confirmation. A list left without a choice (-1) is
+    // not written.
+    // All fourteen serial choices, then the lidar case.
+    Q_INVOKABLE QString updateSerialPorts(const QVariantList &baudPositions, const QVariantList &protocolPositions);
+    // Field by field in page order; each one is written once it passes, the first that fails stops the update.
+    Q_INVOKABLE QString updateOpticalFlow(int enablePosition, const QString &xScaler, const QString &yScaler,
+                                          const QString &yawAlignment);
+    // Both speeds must pass before either is written.
+    Q_INVOKABLE QString updateLanding(const QString &landSpeed, const QString &landSpeedHigh);
+    // Field by field like the optical flow: enable, action, kinds, then the used typed fields.
+    Q_INVOKABLE QString updateFence(int enablePosition, int actionPosition, bool maxAltitude, bool circle,
+                                    bool polygon, const QString &maximumAltitude, const QString &radius,
+                                    const QString &margin, const QString &total);
+
     // List positions of the lidar case on serial port 1.
     static constexpr int kLidarProtocolPosition = 10;
     static constexpr int kLidarBaudPosition = 8;
 
 private:
     void write(const QString &name, float value);
+    // Number of PARAM_SETs this object sent; the serial update tells whether it sent any.
+    int m_writes = 0;
     void setSerial(std::optional<int> &member, std::optional<int> code, int port, const char *suffix, int position);
     void setSerialBaud(int port, int position);
     void setSerialProtocol(int port, int position);

@@ -4,6 +4,7 @@
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/fieldcheck.h"
 
 #include <QDebug>
 #include <cmath>
@@ -15,6 +16,38 @@ namespace {
 MavlinkSequenceTable s_sprayingTable;
 
 constexpr uint16_t kDoSetServo = 183; // MAV_CMD_DO_SET_SERVO
+
+struct FieldRule
+{
+    const char *parameter;
+    double low;
+    double high;
+    const char *problem;
+};
+
+// Indexed by SprayingConfiguration::Field.
+const FieldRule kFieldRules[] = {
+    {"BRD_PWM_COUNT", 0, 8, "Please enter BRD PWM Count between 0 to 8"},
+    {"SPRAY_ENABLE", 0, 1, nullptr},
+    {"SERVO9_FUNCTION", 0, 130, "Please enter servo9 function value between 0 to 130"},
+    {"SERVO9_MIN", 500, 2200, "Please enter minimumServoPWM value between 500 to 2200"},
+    {"SERVO9_MAX", 800, 2200, "Please enter maximumServoPWM value between 800 to 2200"},
+    {"SERVO10_FUNCTION", 0, 130, "Please enter servo10 function value between 0 to 130"},
+    {"SERVO10_MIN", 500, 2200, "Please enter minimumServo2PWM value between 500 to 2200"},
+    {"SERVO10_MAX", 800, 2200, "Please enter maximumServo2PWM value between 800 to 2200"},
+    {"RC3_OPTION", 0, 102, "Please enter RC Switch value between 0 to 102"},
+};
+static_assert(sizeof kFieldRules / sizeof kFieldRules[0] == SprayingConfiguration::FieldCount,
+              "one rule per page field");
+
+const FieldRule *ruleOf(int field)
+{
+    if (field < 0 || field >= SprayingConfiguration::FieldCount) {
+        qDebug() << "SprayingConfiguration: no page field" << field;
+        return nullptr;
+    }
+    return &kFieldRules[field];
+}
 
 } // namespace
 
@@ -109,4 +142,39 @@ void SprayingConfiguration::sendSevroCommand()
     qDebug() << "Sending MAV_CMD_DO_SET_SERVO Commmand To Device : ";
     mavlinkSend(mavlink_msg_command_long_encode_status, s_sprayingTable.linkChannel(),
                 MySerialPort::getInstance()->getComponentId(), mavlinkCommandLong(kDoSetServo, {1.0f, 1.0f}));
+}
+
+QString SprayingConfiguration::fieldProblem(int field, const QString &text)
+{
+    const FieldRule *rule = ruleOf(field);
+    if (!rule)
+        return QStringLiteral("Unknown field.");
+    if (!rule->problem || fieldWithin(text, rule->low, rule->high))
+        return QString();
+    return QString::fromLatin1(rule->problem);
+}
+
+QString SprayingConfiguration::fieldText(int field)
+{
+    const FieldRule *rule = ruleOf(field);
+    if (!rule)
+        return QString();
+    const std::optional<float> value = ReadDatabase::cachedValue(QString::fromLatin1(rule->parameter));
+    if (!value)
+        return QString();
+    if (field == EnableSprayingField)
+        return *value != 0.0f ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::number(double(*value), 'g', 7);
+}
+
+QString SprayingConfiguration::sprayerSwitchProblem()
+{
+    if (!MySerialPort::getInstance()->isSerialPortOpen())
+        return QStringLiteral("Serial Port is Not Connected. Please Connect Serial port.");
+    // ArduPilot's default throttle input is channel 3; until the vehicle says otherwise it is.
+    const std::optional<float> throttle = ReadDatabase::cachedValue(QStringLiteral("RCMAP_THROTTLE"));
+    if (!throttle || int(*throttle) == 3)
+        return QStringLiteral("RC channel 3 is the vehicle's throttle (RCMAP_THROTTLE 3): the sprayer switch "
+                              "would override the throttle.");
+    return QString();
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The vehicle's crop-sprayer set-up (enable, pump and spinner servo outputs, RC switch, PWM count)
 // and the spraying choices of the current plan (pump speed and rate, continuous or optimised
@@ -13,6 +14,21 @@ class SprayingConfiguration : public QObject
 {
     Q_OBJECT
 public:
+    // The fields of the spraying configuration page, in the order the page writes them.
+    enum Field {
+        PwmCountField,
+        EnableSprayingField,
+        PumpFunctionField,
+        PumpPwmMinField,
+        PumpPwmMaxField,
+        SpinnerFunctionField,
+        SpinnerPwmMinField,
+        SpinnerPwmMaxField,
+        RcSwitchField,
+        FieldCount
+    };
+    Q_ENUM(Field)
+
     explicit SprayingConfiguration(QObject *parent = nullptr);
 
     static SprayingConfiguration *getInstance();
@@ -46,6 +62,18 @@ public:
     Q_INVOKABLE void sendRCRawValue();
     Q_INVOKABLE void sendRCRawValue2();
     Q_INVOKABLE void sendSevroCommand();
+
+    // Rules of the spraying configuration page.
+    // Why a typed field may not be sent (its message), empty when it may; the enable list takes
+    // any choice.
+    Q_INVOKABLE static QString fieldProblem(int field, const QString &text);
+    // What the vehicle holds for a field, as the page shows it (the enable list: its position,
+    // "0" or "1"); empty while the vehicle has not reported the parameter.
+    Q_INVOKABLE static QString fieldText(int field);
+    Q_INVOKABLE static QStringList enableLabels() { return {QStringLiteral("Disable"), QStringLiteral("Enable")}; }
+    // Why the channel-3 sprayer switch may not send its override now, empty when it may: on a
+    // vehicle whose throttle is channel 3 the override would drive the motors.
+    Q_INVOKABLE static QString sprayerSwitchProblem();
 
     // The value last written to SERVO9_FUNCTION, truncated toward zero (-1 before the first write:
     // no pump output is known).

@@ -59,7 +59,6 @@ private slots:
     void saveClearOpenGivesTheSameRows();
     void savePlanRefusals_data();
     void savePlanRefusals();
-    void savePlanRefusesAGeneratedPattern();
     void openMissingPlanKeepsThePlan();
     void cleanupTestCase();
 
@@ -626,19 +625,6 @@ void TestPlanViewPresenter::savePlanRefusals()
     QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/Proj")).exists());
     QVERIFY(!QDir(QStringLiteral("P")).exists());
     QVERIFY(!QDir(QStringLiteral("a")).exists());
-}
-
-void TestPlanViewPresenter::savePlanRefusesAGeneratedPattern()
-{
-    PlanViewPresenter p;
-    drawField(p);
-    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
-    QVERIFY(context()->m_listModel.getListCount() > 0);
-    QSignalSpy answered(&p, &PlanViewPresenter::answered);
-    p.savePlan(QStringLiteral("Proj"), QStringLiteral("P"));
-    QCOMPARE(answered.count(), 1);
-    QCOMPARE(answered.first().at(0).toBool(), false);
-    QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/Proj")).exists());
 }
 
 void TestPlanViewPresenter::openMissingPlanKeepsThePlan()

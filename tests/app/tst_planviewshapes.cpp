@@ -87,6 +87,7 @@ private slots:
     void obstacleCircles();
     void clearRemovesTheShapes();
     void dragASurveyPlan();
+    void shapesSavedAndOpened();
     void cleanupTestCase();
 
 private:
@@ -715,6 +716,47 @@ void TestPlanViewShapes::dragASurveyPlan()
     QVERIFY(!p.surveyGenerated());
     QVERIFY(!p.dropPlan());
     QVERIFY2(p.generateSurvey(p.defaultSurveyParameters()), qPrintable(p.message()));
+}
+
+void TestPlanViewShapes::shapesSavedAndOpened()
+{
+    PlanViewPresenter p;
+    p.setTool(PlanViewPresenter::CircularTool);
+    p.mapClicked(kLat, kLon);
+    QVERIFY(p.generateCircle(circleValues("15", "35")));
+    drawObstacle(p, kLat + 0.001, kLon, 0.0002, 0.0002);
+    p.setObstacleMode(PlanViewPresenter::AvoidanceCircleMode);
+    QVERIFY(p.mapClicked(kLat - 0.002, kLon));
+    const QList<QGeoCoordinate> ring = GenerateCircularMission::getInstance()->ring();
+    QVERIFY2(p.savePlan(QStringLiteral("Shapes"), QStringLiteral("Ring")).contains(QLatin1String("saved")), qPrintable(p.message()));
+    p.clearPlan();
+    QVERIFY(!p.circle().value(QStringLiteral("placed")).toBool());
+    QVERIFY2(p.openPlan(QStringLiteral("Shapes"), QStringLiteral("Ring")).contains(QLatin1String("opened")), qPrintable(p.message()));
+    // The circle comes back whole: centre, ring, camera on the centre, obstacles.
+    const QVariantMap c = p.circle();
+    QVERIFY(c.value(QStringLiteral("generated")).toBool());
+    QCOMPARE(c.value(QStringLiteral("centreLatitude")).toDouble(), kLat);
+    QCOMPARE(context()->m_listModel.getListCount(), ring.size() - 1);
+    QVERIFY(p.regionOfInterest().value(QStringLiteral("placed")).toBool());
+    QCOMPARE(p.obstacles().size(), 1);
+    QCOMPARE(p.avoidanceCircles().size(), 1);
+    QVERIFY(p.canUpload());
+
+    p.clearPlan();
+    p.setTool(PlanViewPresenter::VerticalTool);
+    p.mapClicked(kLat, kLon);
+    QVERIFY(p.generateVertical(verticalValues("40", "4")));
+    QVERIFY2(p.savePlan(QStringLiteral("Shapes"), QStringLiteral("Climb")).contains(QLatin1String("saved")), qPrintable(p.message()));
+    p.clearPlan();
+    QVERIFY2(p.openPlan(QStringLiteral("Shapes"), QStringLiteral("Climb")).contains(QLatin1String("opened")), qPrintable(p.message()));
+    const QVariantMap v = p.verticalPlan();
+    QVERIFY(v.value(QStringLiteral("generated")).toBool());
+    QCOMPARE(v.value(QStringLiteral("latitude")).toDouble(), kLat);
+    QCOMPARE(v.value(QStringLiteral("altitudes")).toList().size(), 4);
+    // The opened plan is generated again over a new position with its own values.
+    QVERIFY2(p.mapClicked(kLat + kDLat, kLon), qPrintable(p.message()));
+    QCOMPARE(context()->m_listModel.getListCount(), 4);
+    QCOMPARE(context()->m_listModel.getAltitudeFromList(3), 40.0);
 }
 
 void TestPlanViewShapes::cleanupTestCase()

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -21,8 +20,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
-constexpr int kCopterStabilize = 0;
 // The sides the vehicle asks for, in the order an ArduPilot copter asks for them.
 const char *const kSidePrompts[] = {
     "Place vehicle level and press any key.",
@@ -53,21 +50,11 @@ void TestSetupEndToEnd::initTestCase()
 
 void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useOfflineMap());
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     // A vehicle whose accelerometer was never calibrated.
     vehicle.addParameters({{QStringLiteral("RTL_ALT"), 1500}, {QStringLiteral("INS_ACCOFFS_X"), 0},
                            {QStringLiteral("INS_ACCOFFS_Y"), 0}, {QStringLiteral("INS_ACCOFFS_Z"), 0},
@@ -104,22 +91,11 @@ void TestSetupEndToEnd::calibrateAccelerometerAndEditParameter()
     qulonglong window = 0;
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
     STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    fake->sendStatusText(6, QStringLiteral("ArduCopter V4.5.1 (setup e2e)"));
-    fake->streamParameters();
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty(),
-         "the fly view shows nothing of the vehicle");
-    QTest::qWait(1500); // the parameter download settles
-
-    // The menu button sits in the window's top left corner; the setup entry is the drawer's fourth.
-    QVERIFY(click(window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open again");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty(), "the setup page did not open");
-    STEP(!stationOutput().contains(QStringLiteral("VehicleSetup: cannot")), "a setup page did not load");
-
-    // Sensors page (the first): Tab to the accelerometer button and press it.
-    QVERIFY(key(QStringLiteral("Tab")));
+    const QString notIdentified = identifyCopter(fake, QStringLiteral("ArduCopter V4.5.1 (setup e2e)"));
+    STEP(notIdentified.isEmpty(), notIdentified);
+    // Sensors page (the first): the keyboard lands on the accelerometer button; press it.
+    const QString noSetup = openVehicleSetup(window);
+    STEP(noSetup.isEmpty(), noSetup);
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_e2e_sensors_idle"));
     int from = fake->frameCount();

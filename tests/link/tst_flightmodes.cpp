@@ -45,6 +45,10 @@ private slots:
     void missingParameterKeepsField();
     void flightModesHelper_data();
     void flightModesHelper();
+    void currentSlotNeedsAPulse();
+    void modeChannelList();
+    void settingsProblem_data();
+    void settingsProblem();
 
 private:
     // Replaces the link's parameter table with exactly these values.
@@ -299,6 +303,70 @@ void TestFlightModes::flightModesHelper()
     const QString line = capture.firstContaining(QStringLiteral("Applied mode is"));
     QVERIFY(!line.isNull());
     QVERIFY2(line.contains(QLatin1Char('"') + applied + QLatin1Char('"')), qPrintable(line));
+}
+
+void TestFlightModes::currentSlotNeedsAPulse()
+{
+    setParameters({{"FLTMODE_CH", 6.0f}});
+    // A receiver without signal reports 0 on the switch channel: no position is known.
+    QVERIFY(sendRc({1500, 1500, 1000, 1500, 1800, 0, 1800, 1800}));
+    QCOMPARE(m_controller->currentSlot(), 0);
+    QCOMPARE(m_controller->getRcChannelPwmValue(), 1);
+    QVERIFY(sendRc({1500, 1500, 1000, 1500, 1000, 1300, 1000, 1000}));
+    QCOMPARE(m_controller->currentSlot(), 2);
+    QCOMPARE(FlightModesController::slotPwmBand(2), QStringLiteral("PWM 1231 - 1360"));
+    QCOMPARE(FlightModesController::slotPwmBand(1), QStringLiteral("PWM 0 - 1230"));
+    QCOMPARE(FlightModesController::slotPwmBand(6), QStringLiteral("PWM 1750 +"));
+    QVERIFY(FlightModesController::slotPwmBand(0).isEmpty());
+    QVERIFY(FlightModesController::slotPwmBand(7).isEmpty());
+}
+
+void TestFlightModes::modeChannelList()
+{
+    const QStringList labels = FlightModesController::modeChannelLabels();
+    QCOMPARE(labels, QStringList({"Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
+    for (int position = 0; position < labels.size(); ++position) {
+        const int channel = FlightModesController::modeChannelValue(position);
+        QCOMPARE(labels.at(position), QStringLiteral("Channel %1").arg(channel));
+        QCOMPARE(FlightModesController::modeChannelPosition(channel), position);
+    }
+    // Channels the list does not offer select nothing; positions outside it give no channel.
+    for (int channel : {-1, 0, 1, 4, 9, 16})
+        QCOMPARE(FlightModesController::modeChannelPosition(channel), -1);
+    for (int position : {-1, 4, 100})
+        QCOMPARE(FlightModesController::modeChannelValue(position), -1);
+}
+
+void TestFlightModes::settingsProblem_data()
+{
+    QTest::addColumn<QVariantList>("slotIndexes");
+    QTest::addColumn<int>("channelPosition");
+    QTest::addColumn<QString>("problem");
+    const QVariantList good{0, 2, 5, 6, 13, 21};
+    QTest::newRow("all chosen") << good << 0 << QString();
+    QTest::newRow("last channel") << good << 3 << QString();
+    QVariantList third = good;
+    third[2] = -1;
+    QTest::newRow("position 3 unchosen") << third << 1 << "Please choose the flight mode of switch position 3.";
+    QVariantList beyond = good;
+    beyond[5] = 22;
+    QTest::newRow("index beyond the list") << beyond << 1 << "Please choose the flight mode of switch position 6.";
+    QVariantList text = good;
+    text[0] = QStringLiteral("Loiter");
+    QTest::newRow("not an index") << text << 1 << "Please choose the flight mode of switch position 1.";
+    QTest::newRow("five slots") << QVariantList{0, 1, 2, 3, 4} << 1
+                                << "Please choose a flight mode for each of the six switch positions.";
+    QTest::newRow("no channel") << good << -1 << "Please choose the flight mode channel (Channel 5 to 8).";
+    QTest::newRow("channel beyond the list") << good << 4 << "Please choose the flight mode channel (Channel 5 to 8).";
+    QTest::newRow("slot before channel") << third << -1 << "Please choose the flight mode of switch position 3.";
+}
+
+void TestFlightModes::settingsProblem()
+{
+    QFETCH(QVariantList, slotIndexes);
+    QFETCH(int, channelPosition);
+    QFETCH(QString, problem);
+    QCOMPARE(FlightModesController::settingsProblem(slotIndexes, channelPosition), problem);
 }
 
 QTEST_GUILESS_MAIN(TestFlightModes)

@@ -255,6 +255,13 @@ void TestKmlDocument::pathTuples_data()
     QTest::newRow("no altitude") << QByteArray("77.1,12.1") << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 0)});
     QTest::newRow("seven values") << QByteArray("77.1,12.1,10,5,0,0,0")
                                   << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10)});
+    // The station writes rows without gimbal angles with empty texts after the speed.
+    QTest::newRow("seven values, empty angles")
+        << QByteArray("77.1,12.1,10,5,,,\n77.2,12.2,20,5,,,\n77.3,12.3,30,5,0,,\n")
+        << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10), QGeoCoordinate(12.2, 77.2, 20), QGeoCoordinate(12.3, 77.3, 30)});
+    QTest::newRow("blanks around commas")
+        << QByteArray("77.1 , 12.1, 10 77.2, 12.2 ,20")
+        << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10), QGeoCoordinate(12.2, 77.2, 20)});
     QTest::newRow("lone number skipped") << QByteArray("42 77.1,12.1,10")
                                          << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10)});
     QTest::newRow("empty") << QByteArray("   ") << QList<QGeoCoordinate>();

@@ -22,6 +22,10 @@ private slots:
     void pumpValuesAreNotCached();
     void sprayingTypeAndStatus();
     void directMessages();
+    void pageFieldProblems_data();
+    void pageFieldProblems();
+    void pageFieldTexts();
+    void sprayerSwitchNeedsAnotherThrottle();
 
 private:
     FakeVehicle m_vehicle;
@@ -140,6 +144,84 @@ void TestSprayingConfiguration::directMessages()
         QCOMPARE(int(f.sysid), 255);
         QCOMPARE(int(f.compid), 190);
     }
+}
+
+void TestSprayingConfiguration::pageFieldProblems_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    using S = SprayingConfiguration;
+    const QString count = "Please enter BRD PWM Count between 0 to 8";
+    QTest::newRow("count low end") << int(S::PwmCountField) << "0" << QString();
+    QTest::newRow("count high end") << int(S::PwmCountField) << " 8 " << QString();
+    QTest::newRow("count too big") << int(S::PwmCountField) << "9" << count;
+    QTest::newRow("count negative") << int(S::PwmCountField) << "-1" << count;
+    QTest::newRow("count empty") << int(S::PwmCountField) << "" << count;
+    QTest::newRow("count not a number") << int(S::PwmCountField) << "six" << count;
+    QTest::newRow("enable takes any choice") << int(S::EnableSprayingField) << "" << QString();
+    QTest::newRow("pump function 130") << int(S::PumpFunctionField) << "130" << QString();
+    QTest::newRow("pump function 131") << int(S::PumpFunctionField) << "131"
+                                       << "Please enter servo9 function value between 0 to 130";
+    QTest::newRow("pump min 500") << int(S::PumpPwmMinField) << "500" << QString();
+    QTest::newRow("pump min 499") << int(S::PumpPwmMinField) << "499"
+                                  << "Please enter minimumServoPWM value between 500 to 2200";
+    QTest::newRow("pump min empty") << int(S::PumpPwmMinField) << ""
+                                    << "Please enter minimumServoPWM value between 500 to 2200";
+    QTest::newRow("pump max 800") << int(S::PumpPwmMaxField) << "800" << QString();
+    QTest::newRow("pump max 799") << int(S::PumpPwmMaxField) << "799"
+                                  << "Please enter maximumServoPWM value between 800 to 2200";
+    QTest::newRow("spinner function -1") << int(S::SpinnerFunctionField) << "-1"
+                                         << "Please enter servo10 function value between 0 to 130";
+    QTest::newRow("spinner min 2201") << int(S::SpinnerPwmMinField) << "2201"
+                                      << "Please enter minimumServo2PWM value between 500 to 2200";
+    QTest::newRow("spinner max 2200") << int(S::SpinnerPwmMaxField) << "2200" << QString();
+    QTest::newRow("spinner max 2200.5") << int(S::SpinnerPwmMaxField) << "2200.5"
+                                        << "Please enter maximumServo2PWM value between 800 to 2200";
+    QTest::newRow("rc switch 102") << int(S::RcSwitchField) << "102" << QString();
+    QTest::newRow("rc switch 103") << int(S::RcSwitchField) << "103" << "Please enter RC Switch value between 0 to 102";
+    QTest::newRow("no such field") << int(S::FieldCount) << "1" << "Unknown field.";
+}
+
+void TestSprayingConfiguration::pageFieldProblems()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QCOMPARE(SprayingConfiguration::fieldProblem(field, text), problem);
+}
+
+void TestSprayingConfiguration::pageFieldTexts()
+{
+    using S = SprayingConfiguration;
+    receiveParameter("BRD_PWM_COUNT", 6, 4, 0);
+    receiveParameter("SPRAY_ENABLE", 1, 4, 1);
+    receiveParameter("SERVO9_FUNCTION", 22, 4, 2);
+    receiveParameter("SERVO10_MIN", 1100.5f, 4, 3);
+    QCOMPARE(S::fieldText(S::PwmCountField), QStringLiteral("6"));
+    QCOMPARE(S::fieldText(S::EnableSprayingField), QStringLiteral("1"));
+    QCOMPARE(S::fieldText(S::PumpFunctionField), QStringLiteral("22"));
+    QCOMPARE(S::fieldText(S::SpinnerPwmMinField), QStringLiteral("1100.5"));
+    // Not reported: an empty field rather than another parameter's value or a made-up 0.
+    QCOMPARE(S::fieldText(S::PumpPwmMaxField), QString());
+    QCOMPARE(S::fieldText(S::RcSwitchField), QString());
+    QCOMPARE(S::fieldText(-1), QString());
+    receiveParameter("SPRAY_ENABLE", 0.5f, 4, 1);
+    QCOMPARE(S::fieldText(S::EnableSprayingField), QStringLiteral("1"));
+}
+
+void TestSprayingConfiguration::sprayerSwitchNeedsAnotherThrottle()
+{
+    const QString throttle = "RC channel 3 is the vehicle's throttle (RCMAP_THROTTLE 3): the sprayer switch "
+                             "would override the throttle.";
+    QCOMPARE(SprayingConfiguration::sprayerSwitchProblem(), throttle); // not reported: the default 3
+    receiveParameter("RCMAP_THROTTLE", 3, 1, 0);
+    QCOMPARE(SprayingConfiguration::sprayerSwitchProblem(), throttle);
+    receiveParameter("RCMAP_THROTTLE", 1, 1, 0);
+    QCOMPARE(SprayingConfiguration::sprayerSwitchProblem(), QString());
+    MySerialPort::getInstance()->closeSerialPort(0);
+    QCOMPARE(SprayingConfiguration::sprayerSwitchProblem(),
+             QStringLiteral("Serial Port is Not Connected. Please Connect Serial port."));
 }
 
 QTEST_MAIN(TestSprayingConfiguration)

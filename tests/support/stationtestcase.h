@@ -1,11 +1,13 @@
 #ifndef STATIONTESTCASE_H
 #define STATIONTESTCASE_H
 
+#include "fakevehicle.h"
 #include "stationdisplay.h"
 
 #include <QDir>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QString>
 #include <QtTest>
 
@@ -89,6 +91,69 @@ protected:
         if (!waited("NavBar: showing qrc:/NewFlyView.qml"))
             return QStringLiteral("the station did not connect");
         return QString();
+    }
+
+    // The station's maps draw without tiles from the network; false when its settings cannot be written.
+    static bool useOfflineMap()
+    {
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    }
+
+    // After the connect: the station's heartbeat, the firmware banner and the parameter download, until
+    // the fly view shows the vehicle's mode. Empty when done, otherwise what did not happen.
+    QString identifyCopter(FakeVehicle *vehicle, const QString &banner)
+    {
+        if (vehicle->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) < 0)
+            return QStringLiteral("no heartbeat from the station");
+        vehicle->sendStatusText(6, banner);
+        vehicle->streamParameters();
+        if (waitForOutput(QRegularExpression(QStringLiteral("NewFlyView: mode STABILIZE")), 20000).isEmpty())
+            return QStringLiteral("the fly view shows nothing of the vehicle");
+        QTest::qWait(1500); // the parameter download settles
+        return QString();
+    }
+
+    // Opens the vehicle setup from the navigation drawer (the menu button in the window's top left
+    // corner, the drawer's fourth entry) and puts the keyboard into its first page. Empty when done,
+    // otherwise what did not happen.
+    QString openVehicleSetup(qulonglong window)
+    {
+        if (!click(window, 25, 25))
+            return QStringLiteral("no click reached the menu button");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty())
+            return QStringLiteral("the drawer did not open");
+        if (!key(QStringLiteral("Up Up Up Up Down Down Down Return")))
+            return QStringLiteral("no key reached the drawer");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/VehicleSetup.qml")), 10000).isEmpty())
+            return QStringLiteral("the setup page did not open");
+        if (stationOutput().contains(QStringLiteral("VehicleSetup: cannot")))
+            return QStringLiteral("a setup page did not load");
+        if (!key(QStringLiteral("Tab")))
+            return QStringLiteral("no key reached the first setup page");
+        return QString();
+    }
+
+    // From inside a setup page, walks down the list of setup pages until `page` (its qrc file name) is
+    // shown and has the keyboard; false when the list ends first.
+    bool openSetupPage(const QString &page)
+    {
+        const QRegularExpression shown(QStringLiteral("VehicleSetup: showing qrc:/(\\S+)"));
+        QString last;
+        for (int step = 0; step < 40; ++step) {
+            if (!key(QStringLiteral("Escape Down Return")))
+                return false;
+            const QString current = shown.match(waitForOutput(shown, 5000)).captured(1);
+            if (current == page)
+                return true;
+            if (current.isEmpty() || current == last)
+                return false; // nothing shown, or the list's end: Down changed nothing
+            last = current;
+        }
+        return false;
     }
 
     StationDisplay m_x;

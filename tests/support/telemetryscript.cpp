@@ -50,6 +50,17 @@ bool TelemetryScript::startUdp(int stationPort)
     return m_vehicle.startUdp(quint16(stationPort));
 }
 
+int TelemetryScript::startDisarmedCopterOverUdp()
+{
+    const int port = freeUdpPort();
+    if (port == 0 || !startUdp(port))
+        return 0;
+    setHeartbeat(81, 0); // custom mode enabled, stabilize, manual input; copter mode 0 is stabilize
+    startHeartbeat(250);
+    announceCopter();
+    return port;
+}
+
 void TelemetryScript::stop()
 {
     m_vehicle.stopHeartbeat();
@@ -305,4 +316,20 @@ QVariantMap TelemetryScript::lastSetMode() const
     const auto mode = frames.last().decode<mavlink_set_mode_t>();
     return {{QStringLiteral("customMode"), uint(mode.custom_mode)}, {QStringLiteral("baseMode"), mode.base_mode},
             {QStringLiteral("targetSystem"), mode.target_system}};
+}
+
+QVariantList TelemetryScript::lastRcOverride() const
+{
+    const QList<FakeVehicle::Frame> frames = m_vehicle.framesOf(MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE);
+    if (frames.isEmpty())
+        return {};
+    const auto rc = frames.last().decode<mavlink_rc_channels_override_t>();
+    const uint16_t chans[18] = {rc.chan1_raw,  rc.chan2_raw,  rc.chan3_raw,  rc.chan4_raw,  rc.chan5_raw,
+                                rc.chan6_raw,  rc.chan7_raw,  rc.chan8_raw,  rc.chan9_raw,  rc.chan10_raw,
+                                rc.chan11_raw, rc.chan12_raw, rc.chan13_raw, rc.chan14_raw, rc.chan15_raw,
+                                rc.chan16_raw, rc.chan17_raw, rc.chan18_raw};
+    QVariantList out;
+    for (uint16_t c : chans)
+        out.append(int(c));
+    return out;
 }

@@ -26,6 +26,9 @@ public:
     // ---- Transports ----
     Q_INVOKABLE int listenTcp();                 // returns the port, 0 on failure
     Q_INVOKABLE bool startUdp(int stationPort);
+    // A disarmed copter in stabilize over UDP, heartbeat every 250 ms, answering the parameter download
+    // with its identity: the station's UDP port to connect to, 0 on failure.
+    Q_INVOKABLE int startDisarmedCopterOverUdp();
     // The path of the pty's slave, which the station opens as its serial port; empty on failure.
     Q_INVOKABLE QString openPty() { return m_vehicle.openPty() ? m_vehicle.ptyPath() : QString(); }
     Q_INVOKABLE void disconnectLink() { m_vehicle.disconnectLink(); }
@@ -88,6 +91,9 @@ public:
     // custom_mode and base_mode of the last SET_MODE; empty if none.
     Q_INVOKABLE QVariantMap lastSetMode() const;
     Q_INVOKABLE void setCommandResult(int command, int result) { m_vehicle.setCommandResult(uint16_t(command), result); }
+    // chan1_raw ... chan18_raw of the last RC_CHANNELS_OVERRIDE; empty if none arrived.
+    Q_INVOKABLE QVariantList lastRcOverride() const;
+    Q_INVOKABLE int rcOverrideCount() const { return m_vehicle.count(MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE); }
 
 private:
     FakeVehicle m_vehicle;

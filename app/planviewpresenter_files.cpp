@@ -1,0 +1,592 @@
+// PlanViewPresenter: storing and opening plans of every type, the project browser's lists, KML
+// import and export, and the download of the vehicle's mission.
+
+#include "app/planviewpresenter.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "base/pathname.h"
+#include "link/mavlinkadapter.h"
+#include "link/myserialport.h"
+#include "mission/missionstatistics.h"
+#include "mission/selectplanbackend.h"
+#include "mission/selectplanmodel.h"
+#include "project/fileopenwrapper.h"
+#include "project/kmldocument.h"
+#include "project/projectmodel.h"
+#include "project/projectmodelhelper.h"
+#include "project/projectstructure.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kPlanWaypoints = 0;
+constexpr int kPlanSurvey = 1;
+constexpr int kPlanSpraying = 2;
+constexpr int kPlanKml = 4;
+constexpr int kPlanCorridor = 5;
+constexpr int kPlanCircular = 6;
+constexpr int kPlanFromVehicle = 7;
+
+QString projectFolder(const QString &project)
+{
+    return ProjectStructure::workspaceRoot() + QLatin1Char('/') + project;
+}
+
+bool isPatternPlan(int type)
+{
+    return type == kPlanSurvey || type == kPlanSpraying || type == kPlanCorridor;
+}
+
+QString planTypeName(int type)
+{
+    switch (type) {
+    case kPlanSurvey:
+        return PlanViewPresenter::tr("Survey");
+    case kPlanSpraying:
+        return PlanViewPresenter::tr("Spraying");
+    case 3:
+        return PlanViewPresenter::tr("Vertical");
+    case kPlanKml:
+        return PlanViewPresenter::tr("KML");
+    case kPlanCorridor:
+        return PlanViewPresenter::tr("Corridor");
+    case kPlanCircular:
+        return PlanViewPresenter::tr("Circular");
+    case kPlanFromVehicle:
+        return PlanViewPresenter::tr("Downloaded");
+    default:
+        return PlanViewPresenter::tr("Waypoint");
+    }
+}
+
+// Why a name that becomes a folder is refused; empty when it is accepted.
+QString nameRefusal(const QString &name, const QString &what)
+{
+    if (name.isEmpty())
+        return PlanViewPresenter::tr("Name the %1.").arg(what);
+    if (!isSafePathName(name))
+        return PlanViewPresenter::tr("A %1 name cannot be \".\" or \"..\" nor hold \"/\" or \"\\\".").arg(what);
+    return QString();
+}
+
+// Why the mission file of a plan folder cannot be opened; empty when it holds waypoints.
+QString missionFileRefusal(const QString &planFolder, const QString &planName)
+{
+    QFile file(planFolder + QStringLiteral("/Mission.json"));
+    if (!file.exists())
+        return PlanViewPresenter::tr("Plan \"%1\" has no mission file.").arg(planName);
+    if (!file.open(QIODevice::ReadOnly))
+        return PlanViewPresenter::tr("The mission file of plan \"%1\" cannot be read.").arg(planName);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (document.isNull())
+        return PlanViewPresenter::tr("The mission file of plan \"%1\" is damaged (%2).").arg(planName, error.errorString());
+    if (document.object().value(QStringLiteral("waypoints")).toArray().isEmpty())
+        return PlanViewPresenter::tr("Plan \"%1\" holds no waypoints.").arg(planName);
+    return QString();
+}
+
+// The direction arrows of a plan whose rows are flown as they stand (a KML path, a downloaded
+// mission); the waypoint list draws them itself only for hand-planned missions.
+void drawArrowsAlongRows()
+{
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    MyListModel &list = context->m_listModel;
+    QList<QGeoCoordinate> points;
+    for (int i = 0; i < list.getListCount(); ++i)
+        points.append(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
+    context->m_missionDirection.clearSurveyMidCoord();
+    context->m_missionDirection.calcMidCoordinates(points);
+}
+
+bool usablePosition(const QGeoCoordinate &c)
+{
+    return FlyViewPresenter::isValidCoordinate(c.latitude(), c.longitude());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Saving
+
+QString PlanViewPresenter::checkPlanNames(const QString &project, const QString &plan) const
+{
+    const QString refused = nameRefusal(project.trimmed(), tr("project"));
+    return refused.isEmpty() ? nameRefusal(plan.trimmed(), tr("plan")) : refused;
+}
+
+QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    const QString refused = checkPlanNames(projectName, planName);
+    if (!refused.isEmpty()) {
+        answer(false, refused);
+        return m_message;
+    }
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    MyListModel &list = context->m_listModel;
+    if (list.getListCount() == 0) {
+        answer(false, surveyVertexCount() > 0 ? tr("Generate the pattern before saving; an area alone is no plan.")
+                                              : tr("The plan has no waypoints to save."));
+        return m_message;
+    }
+    // Rebuilds the rows of a generated plan from its generator; a pattern without points is no plan.
+    if (list.npntUpdateWaypointUpload() == 0) {
+        answer(false, tr("The pattern has no points to save; generate it again."));
+        return m_message;
+    }
+
+    ProjectStructure *projects = ProjectStructure::getInstance();
+    projects->createWorkspaceDirectory();
+    const QString folder = projectFolder(projectName);
+    const QString planFolder = folder + QLatin1Char('/') + planName;
+    bool made = true;
+    if (!QFileInfo(folder).isDir())
+        made = projects->createProjectDirectoryPlan(projectName, planName) == 1;
+    else if (!QFileInfo(planFolder).isDir())
+        made = projects->createPlan1(folder, planName) == 1;
+    if (!made || !QFileInfo(planFolder).isDir()) {
+        answer(false, tr("Could not make the plan folder \"%1\".").arg(planFolder));
+        return m_message;
+    }
+    SelectPlanBackend *current = SelectPlanBackend::getInstance();
+    current->setPlan(planName);
+    current->setPlanName(planFolder);
+    current->setProjectName(folder);
+
+    auto file = [&](const char *name) { return planFolder + QLatin1Char('/') + QLatin1String(name); };
+    // Without its statistics the mission would reopen as another plan type: both are required.
+    if (!MissionStatistics::getInstance()->saveMissionStatistics(file("MissionStatistics.json"))) {
+        answer(false, tr("Could not write \"%1\"; the plan was not saved.").arg(file("MissionStatistics.json")));
+        return m_message;
+    }
+    if (!list.saveFile(file("Mission.json"), SettingsHandler::getInstance()->getCameraAction())) {
+        answer(false, tr("Could not write \"%1\"; the plan was not saved.").arg(file("Mission.json")));
+        return m_message;
+    }
+    // A side file that was not written leaves the mission stored; the operator learns which.
+    QStringList failed;
+    const bool corridor = SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor;
+    if (!list.saveCorridorFile(file("Corridor.json")) && corridor)
+        failed << QStringLiteral("Corridor.json");
+    if (!context->m_geoFencePolygon.saveGeofenceData(file("Geofence.json")))
+        failed << QStringLiteral("Geofence.json");
+    if (!context->m_geoFencePolygon.saveDGCAFence(file("DGCAfence.json")))
+        failed << QStringLiteral("DGCAfence.json");
+    if (!context->m_geoFencePolygon.saveObsPolygonGeofenceData(file("ObsGeofence.json")))
+        failed << QStringLiteral("ObsGeofence.json");
+    if (!context->m_rallyPoint.saveRallyPoint(file("RallyPointData.json")))
+        failed << QStringLiteral("RallyPointData.json");
+    if (!context->m_mapCircleModel.saveObstacleAVData(file("ObstacleAvoidanceData.json")))
+        failed << QStringLiteral("ObstacleAvoidanceData.json");
+
+    m_currentProject = projectName;
+    m_currentPlan = planName;
+    emit planOpened();
+    if (!failed.isEmpty()) {
+        answer(false, tr("Plan \"%1\" saved, but %2 could not be written.").arg(planName, failed.join(QStringLiteral(", "))));
+        return m_message;
+    }
+    answer(true, tr("%1 plan \"%2\" saved in project \"%3\".")
+                     .arg(planTypeName(SettingsHandler::getInstance()->getMissionPlanType()), planName, projectName));
+    return m_message;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    if (!checkPlanNames(projectName, planName).isEmpty()) {
+        answer(false, tr("Pick a project and a plan to open."));
+        return m_message;
+    }
+    const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
+    if (!QFileInfo(planFolder).isDir()) {
+        answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
+        return m_message;
+    }
+    const QString refused = missionFileRefusal(planFolder, planName);
+    if (!refused.isEmpty()) {
+        answer(false, refused);
+        return m_message;
+    }
+    openPlanFolder(planFolder);
+    m_currentProject = projectName;
+    m_currentPlan = planName;
+    SelectPlanBackend::getInstance()->setProjectName(projectFolder(projectName));
+    emit planOpened();
+    answer(true, tr("%1 plan \"%2\" opened.")
+                     .arg(planTypeName(SettingsHandler::getInstance()->getMissionPlanType()), planName));
+    return m_message;
+}
+
+QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
+{
+    clearPlan();
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PathController &path = context->m_pathController;
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    // Obstacles of the previous plan do not carry over into one stored without any.
+    context->m_obstaclePolygon.clearObstacleData();
+    context->m_mapCircleModel.clearMapCircleModel();
+
+    SelectPlanBackend::getInstance()->setPlan(QFileInfo(planFolder).fileName());
+    SelectPlanBackend::getInstance()->setPlanName(planFolder);
+    auto file = [&](const char *name) { return planFolder + QLatin1Char('/') + QLatin1String(name); };
+
+    // The plan type, the defaults and the generators' values first: the readers branch on them.
+    MissionStatistics::getInstance()->readMissionStatistics(QString());
+    const int type = settings->getMissionPlanType();
+    if (settings->getFlightAltitude() > 0)
+        m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
+    if (settings->getFlightSpeed() > 0)
+        m_defaultSpeed = QString::number(settings->getFlightSpeed(), 'g', 6);
+    emit defaultsChanged();
+
+    FileOpenWrapper reader;
+    reader.readFileName(file("Mission.json"));
+    reader.readJsonFile();
+    if (type == kPlanCorridor) {
+        reader.readCorridorFileName(file("Corridor.json"));
+        reader.readCorridorPlanJsonFile();
+        path.openCorridorPath();
+    }
+    path.addOpenPath();
+    if (type == kPlanSurvey || type == kPlanSpraying) {
+        context->m_missionDirection.clearSurveyMidCoord();
+        context->m_missionDirection.calcMidCoordinates(SurveyPatternCreator::getInstance()->surveyWaypointList());
+    } else if (type != kPlanCircular && type != kPlanCorridor) {
+        redrawWaypointPath();
+        if (type != kPlanWaypoints)
+            drawArrowsAlongRows();
+    }
+    emit path.geopathChanged();
+
+    // The rally reader drops the bounding polygon of the plan before it: it goes before the fence.
+    context->m_rallyPoint.readRallyPointJsonFile(file("RallyPointData.json"));
+
+    if (isPatternPlan(type) && QFileInfo::exists(file("DGCAfence.json"))) {
+        reader.readGeofenceFileName(file("DGCAfence.json"));
+        reader.readGeofenceJsonFile();
+        path.openGeofencePath();
+    }
+    reader.readGeofenceFileName(file("Geofence.json"));
+    if (QFileInfo::exists(file("Geofence.json")) || QFileInfo::exists(file("DGCAfence.json"))) {
+        reader.readGeofenceJsonFile();
+        context->m_geoFencePolygon.addGeofenceIntoAssest();
+        path.openGeofencePathToEdit();
+    }
+    if (isPatternPlan(type)) {
+        SurveyPatternCreator::getInstance()->setFenceRowList(context->m_geoFencePolygon.getGeoFenceListData());
+        SurveyPatternController::getInstance()->calcMidpointsOfSurveyPolylines();
+    }
+
+    if (QFileInfo::exists(file("ObsGeofence.json"))) {
+        reader.readObsGeofenceFileName(file("ObsGeofence.json"));
+        reader.readObsGeofenceJsonFile();
+    }
+    if (QFileInfo::exists(file("ObstacleAvoidanceData.json")))
+        context->m_mapCircleModel.readObstacleAVDataFile(file("ObstacleAvoidanceData.json"));
+
+    if (type == kPlanSurvey)
+        restoreOpenedSurvey();
+    emit planChanged();
+    return planFolder;
+}
+
+void PlanViewPresenter::restoreOpenedSurvey()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    if (creator->surveyWaypointList().size() < 2)
+        return;
+    // The footprint, lane spacing and ground sampling come back from the camera values stored
+    // with the plan, so the figures are those of the plan as it was generated.
+    MissionStatistics *stored = MissionStatistics::getInstance();
+    creator->calcImageFootprint(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(),
+                                stored->getImageFrontOverlap(), stored->getImageSideOverlap(),
+                                stored->getCameraFocalLength(), stored->getSurveyAltitude(),
+                                stored->getCameraImageWidth(), stored->getCameraImageHeight());
+    m_surveyGenerated = true;
+    updateSurveyStatistics();
+}
+
+QStringList PlanViewPresenter::projectNames() const
+{
+    return QDir(ProjectStructure::workspaceRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList PlanViewPresenter::planNames(const QString &project) const
+{
+    if (!isSafePathName(project))
+        return {};
+    return QDir(projectFolder(project)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// ---------------------------------------------------------------------------
+// Project browser
+
+QVariantList PlanViewPresenter::projectList()
+{
+    ProjectStructure::getInstance()->loadProjects();
+    QVariantList projects;
+    for (QObject *entry : ProjectModelHelper::getInstance()->dataList()) {
+        const ProjectModel *project = qobject_cast<ProjectModel *>(entry);
+        if (!project)
+            continue;
+        projects.append(QVariantMap{{QStringLiteral("name"), project->name()},
+                                    {QStringLiteral("client"), project->clientName()},
+                                    {QStringLiteral("created"), project->projCreationDateTime()},
+                                    {QStringLiteral("planned"), project->plannedFlights()},
+                                    {QStringLiteral("completed"), project->completedFlights()}});
+    }
+    return projects;
+}
+
+QVariantList PlanViewPresenter::planList(const QString &project)
+{
+    if (!isSafePathName(project)) {
+        qDebug() << "PlanViewPresenter: no plans listed for the project name" << project;
+        return {};
+    }
+    ProjectStructure *projects = ProjectStructure::getInstance();
+    projects->loadProjects();
+    const int index = projects->projectPathList().indexOf(projectFolder(project));
+    if (index < 0)
+        return {};
+    projects->loadAllPlans(index);
+    QVariantList plans;
+    for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
+        const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
+        if (!plan)
+            continue;
+        plans.append(QVariantMap{{QStringLiteral("name"), plan->getName()},
+                                 {QStringLiteral("created"), plan->getUpdateTime()},
+                                 {QStringLiteral("duration"), plan->getDuration()},
+                                 {QStringLiteral("planType"), plan->getPlanType()},
+                                 {QStringLiteral("vehicleType"), plan->getVehicleType()},
+                                 {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
+    }
+    return plans;
+}
+
+// ---------------------------------------------------------------------------
+// KML
+
+QString PlanViewPresenter::suggestedKmlFile() const
+{
+    const QString planFolder = SelectPlanBackend::getInstance()->getPlanName();
+    if (!m_currentPlan.isEmpty() && QFileInfo(planFolder).isDir())
+        return QFileInfo(planFolder + QLatin1Char('/') + m_currentPlan + QStringLiteral(".kml")).absoluteFilePath();
+    return QDir::current().absoluteFilePath(QStringLiteral("plan.kml"));
+}
+
+bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
+{
+    const QString path = FileOpenWrapper::pathFromDialog(file.trimmed());
+    if (path.isEmpty())
+        return answer(false, tr("Choose a KML file to import."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return answer(false, tr("There is no file \"%1\".").arg(path));
+    if (!info.isFile() || !info.isReadable())
+        return answer(false, tr("\"%1\" cannot be read.").arg(path));
+    const QDomDocument document = KmlDocument::loadDomFromFile(path);
+    if (document.documentElement().isNull())
+        return answer(false, tr("\"%1\" is not a KML file: it does not read as XML.").arg(path));
+    if (document.documentElement().tagName() != QLatin1String("kml"))
+        return answer(false, tr("\"%1\" is not a KML file.").arg(path));
+
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    MyListModel &list = context->m_listModel;
+    const QString name = info.fileName();
+    if (asSurveyArea) {
+        if (!list.loadKMLFenceFile(path))
+            return answer(false, tr("\"%1\" holds no polygon for a survey area.").arg(name));
+        const QList<QGeoCoordinate> corners = list.getFenceKMLOnMap();
+        if (corners.size() < kMinSurveyVertices)
+            return answer(false, tr("The polygon in \"%1\" has fewer than %2 corners.").arg(name).arg(kMinSurveyVertices));
+        for (const QGeoCoordinate &c : corners) {
+            if (!usablePosition(c))
+                return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
+        }
+        clearPlan();
+        setTool(SurveyTool);
+        for (const QGeoCoordinate &c : corners)
+            addSurveyVertex(c.latitude(), c.longitude());
+        return answer(true, tr("Survey area of %1 corners imported from \"%2\".").arg(corners.size()).arg(name));
+    }
+
+    if (!list.loadKMLFile(path))
+        return answer(false, tr("\"%1\" holds no path or polygon to fly.").arg(name));
+    const QList<QGeoCoordinate> points = list.kmlPathList();
+    if (points.size() < 2)
+        return answer(false, tr("The path in \"%1\" has fewer than 2 points.").arg(name));
+    for (const QGeoCoordinate &c : points) {
+        if (!usablePosition(c))
+            return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
+    }
+    clearPlan();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(kPlanKml);
+    list.loadKMLWaypointsOnMap(m_defaultSpeed.toDouble());
+    // The reader leaves the last point's height as the default; the operator's default stays.
+    settings->setFlightAltitude(m_defaultAltitude.toDouble());
+    // A path drawn on the ground (no heights, or 0) would be flown into the ground.
+    int lifted = 0;
+    for (int i = 0; i < list.getListCount(); ++i) {
+        if (!(list.getAltitudeFromList(i) > 0)) {
+            list.setNewAltitudeToWaypoint(m_defaultAltitude, i);
+            ++lifted;
+        }
+    }
+    redrawWaypointPath();
+    drawArrowsAlongRows();
+    if (lifted > 0) {
+        return answer(true, tr("%1 waypoints imported from \"%2\"; %3 without a height fly at %4 %5.")
+                                .arg(points.size())
+                                .arg(name)
+                                .arg(lifted)
+                                .arg(m_defaultAltitude, distanceUnit()));
+    }
+    return answer(true, tr("%1 waypoints imported from \"%2\".").arg(points.size()).arg(name));
+}
+
+bool PlanViewPresenter::exportKml(const QString &file)
+{
+    QString path = FileOpenWrapper::pathFromDialog(file.trimmed());
+    if (path.isEmpty())
+        return answer(false, tr("Choose where to write the KML file."));
+    if (QFileInfo(path).suffix().compare(QLatin1String("kml"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".kml");
+    const QFileInfo info(path);
+    if (info.isDir())
+        return answer(false, tr("\"%1\" is a folder.").arg(path));
+    if (!info.absoluteDir().exists())
+        return answer(false, tr("The folder \"%1\" does not exist.").arg(info.absolutePath()));
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    if (list.getListCount() == 0)
+        return answer(false, tr("The plan has no points to export."));
+    // The rows that would be flown: a generated pattern's every point, not only its two ends.
+    const QList<WaypointData> rows = list.missionUploadRows();
+    if (rows.isEmpty())
+        return answer(false, tr("The pattern has no points to export; generate it again."));
+    KmlDocument document;
+    if (!document.saveMissionToFile(rows, path))
+        return answer(false, tr("Could not write \"%1\".").arg(path));
+    return answer(true, tr("Mission of %1 points written to \"%2\".").arg(rows.size()).arg(path));
+}
+
+bool PlanViewPresenter::exportPlanKml(const QString &project, const QString &plan)
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    if (!checkPlanNames(projectName, planName).isEmpty())
+        return answer(false, tr("Pick a saved plan to export."));
+    const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
+    if (!QFileInfo(planFolder).isDir())
+        return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
+    const QString refused = missionFileRefusal(planFolder, planName);
+    if (!refused.isEmpty())
+        return answer(false, refused);
+
+    // The export reads the stored plan through the shared readers: the plan being edited keeps
+    // its folder and its survey point kinds.
+    SelectPlanBackend *current = SelectPlanBackend::getInstance();
+    const QString previousFolder = current->getPlanName();
+    const QList<int> kinds = SurveyPatternCreator::getInstance()->coordTypeList();
+    current->setPlanName(planFolder);
+    ProjectStructure *projects = ProjectStructure::getInstance();
+    const bool written = projects->saveKMLFileIntoProject(planName);
+    current->setPlanName(previousFolder);
+    SurveyPatternCreator::getInstance()->setCoordTypeList(kinds);
+    if (!written)
+        return answer(false, tr("Could not write \"%1\".").arg(projects->getKMLFilePath()));
+    return answer(true, QStringLiteral("Your kml file is saved at location : ") + projects->getKMLFilePath());
+}
+
+// ---------------------------------------------------------------------------
+// Download
+
+void PlanViewPresenter::connectDownload()
+{
+    connect(MySerialPort::getInstance(), &MySerialPort::handleRequestNextWaypoint, this,
+            &PlanViewPresenter::downloadItemRequested);
+    connect(MySerialPort::getInstance(), &MySerialPort::handleWaypointDownloadFinish, this,
+            &PlanViewPresenter::downloadFinished);
+    connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
+            &PlanViewPresenter::downloadFailed);
+}
+
+bool PlanViewPresenter::downloadReplacesPlan() const
+{
+    return waypointCount() > 0 || surveyVertexCount() > 0 || !rallyPoints().isEmpty();
+}
+
+bool PlanViewPresenter::downloadMission()
+{
+    if (m_downloading)
+        return answer(false, tr("A download is already running."));
+    if (m_uploading)
+        return answer(false, tr("Wait until the upload has ended."));
+    if (!MySerialPort::getInstance()->isLinkOpen())
+        return answer(false, tr("Connect to the vehicle before downloading."));
+    clearPlan();
+    SettingsHandler::getInstance()->setMissionPlanType(kPlanFromVehicle);
+    m_downloading = true;
+    m_downloadProgress = 0;
+    emit downloadChanged();
+    MainWindowGlobalContext::getInstance()->m_listModel.waypointDownload();
+    return answer(true, tr("Asking the vehicle for its mission…"));
+}
+
+void PlanViewPresenter::downloadItemRequested(int seq)
+{
+    if (!m_downloading)
+        return;
+    const int items = MavlinkAdapter::getInstance()->getMissionCount();
+    m_downloadProgress = items > 0 ? qBound(0.0, double(seq) / items, 1.0) : 0.0;
+    emit downloadChanged();
+}
+
+void PlanViewPresenter::downloadFinished()
+{
+    if (!m_downloading)
+        return;
+    m_downloading = false;
+    m_downloadProgress = 1;
+    emit downloadChanged();
+    redrawWaypointPath();
+    drawArrowsAlongRows();
+    const int rows = waypointCount();
+    if (rows == 0) {
+        SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+        emit planChanged();
+        answer(true, tr("The vehicle holds no mission waypoints."));
+        return;
+    }
+    answer(true, tr("Downloaded %1 waypoints from the vehicle.").arg(rows));
+}
+
+void PlanViewPresenter::downloadFailed(const QString &text)
+{
+    if (!m_downloading)
+        return;
+    m_downloading = false;
+    emit downloadChanged();
+    redrawWaypointPath();
+    answer(false, text.isEmpty() ? tr("The download failed.") : text);
+}

@@ -1,0 +1,586 @@
+// The plan view's plan files: a plan of any type is stored and opened again as the same plan,
+// refusals say why, the project browser lists the workspace, KML comes in and goes out, and the
+// vehicle's mission comes down onto the map.
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/planviewpresenter.h"
+#include "app/settingshandler.h"
+#include "fakevehicle.h"
+#include "link/myserialport.h"
+#include "linkfixture.h"
+#include "mission/selectplanbackend.h"
+#include "survey/surveypatterncreator.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+const double kLat = 47.3970;
+const double kLon = 8.5450;
+const double kDLat = 0.00135; // ~150 m
+const double kDLon = 0.00265; // ~200 m
+
+MainWindowGlobalContext *context()
+{
+    return MainWindowGlobalContext::getInstance();
+}
+
+QString planFolder(const QString &project, const QString &plan)
+{
+    return QStringLiteral("VantrelWorkspace/") + project + QLatin1Char('/') + plan;
+}
+
+// A KML document whose Document holds `body`.
+QByteArray kml(const QString &body)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>")
+            + body + QStringLiteral("</Document></kml>\n"))
+        .toUtf8();
+}
+
+QString lineString(const QString &coordinates)
+{
+    return QStringLiteral("<Placemark><LineString><coordinates>") + coordinates
+           + QStringLiteral("</coordinates></LineString></Placemark>");
+}
+
+QString polygon(const QString &coordinates)
+{
+    return QStringLiteral("<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>") + coordinates
+           + QStringLiteral("</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>");
+}
+
+// The ring of the test field as KML tuples, closed on its first corner.
+QString fieldRing()
+{
+    auto t = [](double lat, double lon) { return QStringLiteral("%1,%2,0").arg(lon, 0, 'f', 7).arg(lat, 0, 'f', 7); };
+    return QStringList{t(kLat, kLon), t(kLat, kLon + kDLon), t(kLat + kDLat, kLon + kDLon), t(kLat + kDLat, kLon),
+                       t(kLat, kLon)}
+        .join(QLatin1Char(' '));
+}
+
+mavlink_mission_item_int_t missionItem(int seq, int command, double lat, double lon, float alt)
+{
+    mavlink_mission_item_int_t item;
+    std::memset(&item, 0, sizeof item);
+    item.seq = uint16_t(seq);
+    item.command = uint16_t(command);
+    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT_INT;
+    item.x = int32_t(lat * 1e7);
+    item.y = int32_t(lon * 1e7);
+    item.z = alt;
+    item.autocontinue = 1;
+    return item;
+}
+
+} // namespace
+
+class TestPlanViewFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void downloadNeedsALink();
+    void surveyRoundTrip();
+    void waypointPlanReopensWithoutStaleSideFiles();
+    void saveRefusals_data();
+    void saveRefusals();
+    void unwrittenFilesAreNamed_data();
+    void unwrittenFilesAreNamed();
+    void openRefusals_data();
+    void openRefusals();
+    void projectBrowserListsNewestFirst();
+    void kmlImportRefusals_data();
+    void kmlImportRefusals();
+    void kmlPathBecomesTheWaypoints();
+    void kmlPolygonBecomesTheSurveyArea();
+    void kmlExportWritesEveryFlownPoint();
+    void kmlExportRefusals_data();
+    void kmlExportRefusals();
+    void savedPlanExportsIntoItsFolder();
+    void downloadShowsTheVehiclesMission();
+    void cleanupTestCase();
+
+private:
+    QString openLink()
+    {
+        if (MySerialPort::getInstance()->isLinkOpen())
+            return QString();
+        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
+    }
+    void drawField(PlanViewPresenter &p)
+    {
+        p.setTool(PlanViewPresenter::SurveyTool);
+        QVERIFY(p.mapClicked(kLat, kLon));
+        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
+        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
+    }
+    void threeWaypoints(PlanViewPresenter &p)
+    {
+        p.setTool(PlanViewPresenter::WaypointTool);
+        QVERIFY(p.addWaypoint(kLat, kLon));
+        QVERIFY(p.addWaypoint(kLat + kDLat, kLon));
+        QVERIFY(p.addWaypoint(kLat + kDLat, kLon + kDLon));
+    }
+    FakeVehicle m_vehicle;
+};
+
+void TestPlanViewFiles::init()
+{
+    PlanViewPresenter p;
+    p.clearPlan();
+    SettingsHandler::getInstance()->setFlightAltitude(30);
+    SettingsHandler::getInstance()->setFlightSpeed(5);
+}
+
+void TestPlanViewFiles::surveyRoundTrip()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    PlanViewPresenter p;
+    drawField(p);
+    QVariantMap parameters = p.defaultSurveyParameters();
+    parameters.insert(QStringLiteral("altitude"), QStringLiteral("35"));
+    parameters.insert(QStringLiteral("angle"), QStringLiteral("30"));
+    QVERIFY(p.generateSurvey(parameters));
+    QVERIFY(p.addRallyPoint(kLat - kDLat, kLon));
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const QList<QGeoCoordinate> points = creator->surveyWaypointList();
+    const QList<int> kinds = creator->coordTypeList();
+    const QVariantMap statistics = p.surveyStatistics();
+    const QVariantList area = p.surveyArea();
+    const QList<QGeoCoordinate> outline = context()->m_pathController.outerFencePath().path();
+    QVERIFY(points.size() > 4);
+    QVERIFY(QSet<int>(kinds.begin(), kinds.end()).size() > 1); // lanes and turns are told apart
+
+    QString text = p.savePlan(QStringLiteral("Fields"), QStringLiteral("North"));
+    QCOMPARE(text, QStringLiteral("Survey plan \"North\" saved in project \"Fields\"."));
+    QCOMPARE(p.currentPlan(), QStringLiteral("North"));
+    for (const char *name : {"MissionStatistics.json", "Mission.json", "Geofence.json", "DGCAfence.json",
+                             "ObsGeofence.json", "RallyPointData.json", "ObstacleAvoidanceData.json"})
+        QVERIFY2(QFile::exists(planFolder("Fields", "North") + QLatin1Char('/') + QLatin1String(name)), name);
+    QVERIFY(!QFile::exists(planFolder("Fields", "North") + QStringLiteral("/Corridor.json")));
+
+    // Another plan and other defaults in between; opening brings the stored plan back whole.
+    p.clearPlan();
+    p.setDefaultAltitude(QStringLiteral("80"));
+    threeWaypoints(p);
+    text = p.openPlan(QStringLiteral("Fields"), QStringLiteral("North"));
+    QCOMPARE(text, QStringLiteral("Survey plan \"North\" opened."));
+    QVERIFY(p.surveyGenerated());
+    QCOMPARE(p.defaultAltitude(), QStringLiteral("35"));
+    const QList<QGeoCoordinate> opened = creator->surveyWaypointList();
+    QCOMPARE(opened.size(), points.size());
+    for (int i = 0; i < points.size(); ++i)
+        QVERIFY2(opened.at(i).distanceTo(points.at(i)) < 0.01, qPrintable(QString::number(i)));
+    QCOMPARE(creator->coordTypeList(), kinds);
+    QCOMPARE(p.surveyStatistics(), statistics);
+    QCOMPARE(p.surveyArea(), area);
+    QCOMPARE(p.rallyPoints().size(), 1);
+    QCOMPARE(p.waypointCount(), 2); // the pattern's two ends, as after generating
+    QCOMPARE(context()->m_pathController.geoPath().size(), points.size());
+    QCOMPARE(context()->m_missionDirection.rowCount(), points.size() - 1);
+    QCOMPARE(context()->m_pathController.outerFencePath().path().size(), outline.size());
+
+    // The vehicle receives the stored points at the stored altitude.
+    QVERIFY(p.canUpload());
+    QVERIFY2(p.uploadMission(), qPrintable(p.message()));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.uploading(), 15000);
+    QCOMPARE(p.message(), QStringLiteral("The vehicle accepted the mission."));
+    QList<QGeoCoordinate> received;
+    for (const mavlink_mission_item_int_t &item : m_vehicle.mission(0)) {
+        if (item.command == MAV_CMD_NAV_WAYPOINT && item.seq > 0)
+            received.append(QGeoCoordinate(item.x / 1e7, item.y / 1e7, item.z));
+    }
+    QCOMPARE(received.size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        QVERIFY2(received.at(i).distanceTo(points.at(i)) < 0.05, qPrintable(QString::number(i)));
+        QCOMPARE(received.at(i).altitude(), 35.0);
+    }
+}
+
+void TestPlanViewFiles::waypointPlanReopensWithoutStaleSideFiles()
+{
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(p.setWaypointAltitude(1, QStringLiteral("55")));
+    QVERIFY(p.addRallyPoint(kLat - kDLat, kLon));
+    QVERIFY(p.savePlan(QStringLiteral("Yard"), QStringLiteral("Loop")).contains(QStringLiteral("saved")));
+    // The rally point goes and the plan is stored again: it must not come back on opening.
+    QVERIFY(p.removeRallyPoint(0));
+    QVERIFY(p.savePlan(QStringLiteral("Yard"), QStringLiteral("Loop")).contains(QStringLiteral("saved")));
+    const QVariantList rows = p.waypoints();
+    p.clearPlan();
+    QCOMPARE(p.openPlan(QStringLiteral("Yard"), QStringLiteral("Loop")), QStringLiteral("Waypoint plan \"Loop\" opened."));
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 0);
+    QVERIFY(!p.surveyGenerated());
+    QVERIFY(p.rallyPoints().isEmpty());
+    QCOMPARE(p.waypoints().size(), rows.size());
+    QCOMPARE(p.waypoints().at(1).toMap().value(QStringLiteral("altitude")).toDouble(), 55.0);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+    // An opened waypoint plan is edited as before.
+    QVERIFY(p.addWaypoint(kLat, kLon + kDLon));
+}
+
+void TestPlanViewFiles::saveRefusals_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<int>("content"); // 0 nothing, 1 waypoints, 2 an area without its pattern
+    QTest::addColumn<QString>("answer");
+    const QString badProject = QStringLiteral("A project name cannot be \".\" or \"..\" nor hold \"/\" or \"\\\".");
+    const QString badPlan = QStringLiteral("A plan name cannot be \".\" or \"..\" nor hold \"/\" or \"\\\".");
+    QTest::newRow("empty project") << QString() << "P" << 1 << "Name the project.";
+    QTest::newRow("blank plan") << "Proj" << "  " << 1 << "Name the plan.";
+    QTest::newRow("dot project") << "." << "P" << 1 << badProject;
+    QTest::newRow("dotdot plan") << "Proj" << ".." << 1 << badPlan;
+    QTest::newRow("absolute plan") << "Proj" << "/tmp" << 1 << badPlan;
+    QTest::newRow("backslash project") << "a\\b" << "P" << 1 << badProject;
+    QTest::newRow("nothing planned") << "Proj" << "P" << 0 << "The plan has no waypoints to save.";
+    QTest::newRow("area alone") << "Proj" << "P" << 2 << "Generate the pattern before saving; an area alone is no plan.";
+}
+
+void TestPlanViewFiles::saveRefusals()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, plan);
+    QFETCH(int, content);
+    QFETCH(QString, answer);
+    PlanViewPresenter p;
+    if (content == 1)
+        QVERIFY(p.addWaypoint(kLat, kLon));
+    if (content == 2)
+        drawField(p);
+    QCOMPARE(p.savePlan(project, plan), answer);
+    QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/Proj")).exists());
+    QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/P")).exists());
+    QVERIFY(!QDir(QStringLiteral("P")).exists());
+}
+
+void TestPlanViewFiles::unwrittenFilesAreNamed_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("statistics") << "MissionStatistics.json"
+                                << "Could not write \"VantrelWorkspace/Jam/P/MissionStatistics.json\"; the plan was not saved.";
+    QTest::newRow("mission") << "Mission.json"
+                             << "Could not write \"VantrelWorkspace/Jam/P/Mission.json\"; the plan was not saved.";
+    QTest::newRow("rally") << "RallyPointData.json" << "Plan \"P\" saved, but RallyPointData.json could not be written.";
+    QTest::newRow("fence") << "Geofence.json" << "Plan \"P\" saved, but Geofence.json could not be written.";
+}
+
+void TestPlanViewFiles::unwrittenFilesAreNamed()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, answer);
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(p.savePlan(QStringLiteral("Jam"), QStringLiteral("P")).contains(QStringLiteral("saved in project")));
+    // A folder where the file belongs cannot be replaced by the file.
+    const QString path = planFolder("Jam", "P") + QLatin1Char('/') + blocked;
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    QSignalSpy answers(&p, &PlanViewPresenter::answered);
+    QCOMPARE(p.savePlan(QStringLiteral("Jam"), QStringLiteral("P")), answer);
+    QCOMPARE(answers.last().at(0).toBool(), false);
+    QDir(path).removeRecursively();
+    QDir(QStringLiteral("VantrelWorkspace/Jam")).removeRecursively();
+}
+
+void TestPlanViewFiles::openRefusals_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QByteArray>("mission"); // written as Mission.json unless empty
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("no such plan") << "Gone" << QByteArray() << "There is no plan \"Gone\" in project \"Shelf\".";
+    QTest::newRow("no mission file") << "Bare" << QByteArray() << "Plan \"Bare\" has no mission file.";
+    QTest::newRow("damaged") << "Torn" << QByteArray("{\"waypoints\": [") << "The mission file of plan \"Torn\" is damaged (unterminated array).";
+    QTest::newRow("no waypoints") << "Hollow" << QByteArray("{\"waypoints\": []}") << "Plan \"Hollow\" holds no waypoints.";
+    QTest::newRow("bad name") << ".." << QByteArray() << "Pick a project and a plan to open.";
+}
+
+void TestPlanViewFiles::openRefusals()
+{
+    QFETCH(QString, plan);
+    QFETCH(QByteArray, mission);
+    QFETCH(QString, answer);
+    PlanViewPresenter p;
+    QVERIFY(QDir().mkpath(planFolder("Shelf", "Bare")));
+    QVERIFY(QDir().mkpath(planFolder("Shelf", "Torn")));
+    QVERIFY(QDir().mkpath(planFolder("Shelf", "Hollow")));
+    if (!mission.isEmpty())
+        QVERIFY(writeFileBytes(planFolder("Shelf", plan) + QStringLiteral("/Mission.json"), mission));
+    threeWaypoints(p);
+    QCOMPARE(p.openPlan(QStringLiteral("Shelf"), plan), answer);
+    // The plan on the screen stays as it was.
+    QCOMPARE(p.waypointCount(), 3);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+}
+
+void TestPlanViewFiles::projectBrowserListsNewestFirst()
+{
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    for (const char *plan : {"Old", "Newest", "Middle"})
+        QVERIFY(p.savePlan(QStringLiteral("Farm"), QLatin1String(plan)).contains(QStringLiteral("saved")));
+    QVERIFY(p.savePlan(QStringLiteral("Dairy"), QStringLiteral("Only")).contains(QStringLiteral("saved")));
+    // Creation times a minute apart, written as the workspace writes them.
+    const QMap<QString, QString> created{{QStringLiteral("Old"), QStringLiteral("Mar 01, 2026  9:05 am")},
+                                         {QStringLiteral("Middle"), QStringLiteral("Mar 01, 2026  9:06 am")},
+                                         {QStringLiteral("Newest"), QStringLiteral("Nov 30, 2026  1:00 pm")}};
+    for (auto it = created.cbegin(); it != created.cend(); ++it) {
+        const QString file = planFolder("Farm", it.key()) + QStringLiteral("/planConfiguration.json");
+        QJsonObject root = QJsonDocument::fromJson(readFileBytes(file)).object();
+        QJsonArray records = root.value(QStringLiteral("projectDetails")).toArray();
+        QJsonObject details = records.at(0).toObject();
+        QVERIFY2(!details.isEmpty(), qPrintable(file));
+        details.insert(QStringLiteral("dateTime"), it.value());
+        records.replace(0, details);
+        root.insert(QStringLiteral("projectDetails"), records);
+        QVERIFY(writeFileBytes(file, QJsonDocument(root).toJson()));
+    }
+    // A plan folder that was never saved does not show and does not stay.
+    QVERIFY(QDir().mkpath(planFolder("Farm", "Unsaved")));
+
+    const QVariantList projects = p.projectList();
+    QStringList names;
+    for (const QVariant &project : projects)
+        names << project.toMap().value(QStringLiteral("name")).toString();
+    QVERIFY2(names.contains(QStringLiteral("Dairy")) && names.contains(QStringLiteral("Farm")), qPrintable(names.join(',')));
+    QVERIFY(!QDir(planFolder("Farm", "Unsaved")).exists());
+
+    const QVariantList plans = p.planList(QStringLiteral("Farm"));
+    QStringList order;
+    for (const QVariant &plan : plans)
+        order << plan.toMap().value(QStringLiteral("name")).toString();
+    QCOMPARE(order, (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
+    QCOMPARE(plans.first().toMap().value(QStringLiteral("planType")).toString(), QStringLiteral("Waypoint"));
+    QCOMPARE(plans.first().toMap().value(QStringLiteral("created")).toString(), created.value(QStringLiteral("Newest")));
+    QVERIFY(p.planList(QStringLiteral("Nowhere")).isEmpty());
+    QVERIFY(p.planList(QStringLiteral("..")).isEmpty());
+}
+
+void TestPlanViewFiles::kmlImportRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<bool>("asArea");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("missing") << QByteArray() << false << "There is no file \"in.kml\".";
+    QTest::newRow("not xml") << QByteArray("lat,lon\n1,2\n") << false << "\"in.kml\" is not a KML file: it does not read as XML.";
+    QTest::newRow("other xml") << QByteArray("<gpx><trk/></gpx>") << false << "\"in.kml\" is not a KML file.";
+    QTest::newRow("nothing to fly") << kml(QStringLiteral("<Placemark><Point><coordinates>8.5,47.3,0</coordinates></Point></Placemark>"))
+                                    << false << "\"in.kml\" holds no path or polygon to fly.";
+    QTest::newRow("one point") << kml(lineString(QStringLiteral("8.5450,47.3970,20"))) << false
+                               << "The path in \"in.kml\" has fewer than 2 points.";
+    QTest::newRow("off the map") << kml(lineString(QStringLiteral("8.5450,47.3970,20 8.5,95.0,20"))) << false
+                                 << "\"in.kml\" holds a position that is not on the map.";
+    QTest::newRow("path as area") << kml(lineString(QStringLiteral("8.5450,47.3970,20 8.546,47.398,20"))) << true
+                                  << "\"in.kml\" holds no polygon for a survey area.";
+    QTest::newRow("small polygon") << kml(polygon(QStringLiteral("8.5450,47.3970 8.546,47.398 8.5450,47.3970"))) << true
+                                   << "The polygon in \"in.kml\" has fewer than 3 corners.";
+}
+
+void TestPlanViewFiles::kmlImportRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asArea);
+    QFETCH(QString, answer);
+    QFile::remove(QStringLiteral("in.kml"));
+    if (!content.isEmpty())
+        QVERIFY(writeFileBytes(QStringLiteral("in.kml"), content));
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(!p.importKml(QStringLiteral("in.kml"), asArea));
+    QCOMPARE(p.message(), answer);
+    QCOMPARE(p.waypointCount(), 3);
+    QCOMPARE(p.surveyVertexCount(), 0);
+}
+
+void TestPlanViewFiles::kmlPathBecomesTheWaypoints()
+{
+    QVERIFY(writeFileBytes(QStringLiteral("route.kml"),
+                           kml(lineString(QStringLiteral("8.5450,47.3970,25\n\t8.5460,47.3980,0 8.5470,47.3975,40")))));
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    const QString url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("route.kml"))).toString();
+    QVERIFY2(p.importKml(url, false), qPrintable(p.message()));
+    QCOMPARE(p.message(), QStringLiteral("3 waypoints imported from \"route.kml\"; 1 without a height fly at 30 m."));
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 4);
+    const QVariantList rows = p.waypoints();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).toMap().value(QStringLiteral("altitude")).toDouble(), 25.0);
+    QCOMPARE(rows.at(1).toMap().value(QStringLiteral("altitude")).toDouble(), 30.0);
+    QCOMPARE(rows.at(2).toMap().value(QStringLiteral("altitude")).toDouble(), 40.0);
+    QCOMPARE(rows.at(2).toMap().value(QStringLiteral("longitude")).toDouble(), 8.5470);
+    QCOMPARE(p.defaultAltitude(), QStringLiteral("30"));
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 30.0);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+    QCOMPARE(context()->m_missionDirection.rowCount(), 2);
+    QVERIFY(p.canUpload());
+    // Stored and opened, a KML plan comes back as a waypoint plan of the same rows.
+    QVERIFY(p.savePlan(QStringLiteral("Imports"), QStringLiteral("Route")).contains(QStringLiteral("KML plan")));
+    p.clearPlan();
+    QVERIFY(p.openPlan(QStringLiteral("Imports"), QStringLiteral("Route")).contains(QStringLiteral("opened")));
+    QCOMPARE(p.waypoints().size(), 3);
+    QCOMPARE(p.waypoints().at(2).toMap().value(QStringLiteral("altitude")).toDouble(), 40.0);
+}
+
+void TestPlanViewFiles::kmlPolygonBecomesTheSurveyArea()
+{
+    QVERIFY(writeFileBytes(QStringLiteral("field.kml"), kml(polygon(fieldRing()))));
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY2(p.importKml(QStringLiteral("field.kml"), true), qPrintable(p.message()));
+    QCOMPARE(p.message(), QStringLiteral("Survey area of 4 corners imported from \"field.kml\"."));
+    QCOMPARE(p.waypointCount(), 0);
+    QCOMPARE(p.surveyVertexCount(), 4);
+    QCOMPARE(p.tool(), int(PlanViewPresenter::SurveyTool));
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    // The same polygon read as a path flies its ring.
+    QVERIFY(p.importKml(QStringLiteral("field.kml"), false));
+    QCOMPARE(p.waypointCount(), 5);
+}
+
+void TestPlanViewFiles::kmlExportWritesEveryFlownPoint()
+{
+    PlanViewPresenter p;
+    drawField(p);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+    QVERIFY2(p.exportKml(QStringLiteral("out")), qPrintable(p.message()));
+    QCOMPARE(p.message(), QStringLiteral("Mission of %1 points written to \"out.kml\".").arg(points.size()));
+    // Read back through the import: the path holds every point of the pattern.
+    QVERIFY2(p.importKml(QStringLiteral("out.kml"), false), qPrintable(p.message()));
+    const QVariantList rows = p.waypoints();
+    QCOMPARE(rows.size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        const QGeoCoordinate c(row.value(QStringLiteral("latitude")).toDouble(), row.value(QStringLiteral("longitude")).toDouble());
+        QVERIFY2(c.distanceTo(points.at(i)) < 0.05, qPrintable(QString::number(i)));
+    }
+}
+
+void TestPlanViewFiles::kmlExportRefusals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("withPlan");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("no file") << "" << true << "Choose where to write the KML file.";
+    QTest::newRow("missing folder") << "nowhere/plan.kml" << true << "The folder \"%1/nowhere\" does not exist.";
+    QTest::newRow("a folder") << "box.kml" << true << "\"box.kml\" is a folder.";
+    QTest::newRow("empty plan") << "plan.kml" << false << "The plan has no points to export.";
+}
+
+void TestPlanViewFiles::kmlExportRefusals()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, withPlan);
+    QFETCH(QString, answer);
+    QVERIFY(QDir().mkpath(QStringLiteral("box.kml")));
+    PlanViewPresenter p;
+    if (withPlan)
+        threeWaypoints(p);
+    QVERIFY(!p.exportKml(file));
+    QCOMPARE(p.message(), answer.contains(QStringLiteral("%1")) ? answer.arg(QDir::currentPath()) : answer);
+    QVERIFY(!QFile::exists(QStringLiteral("plan.kml")));
+}
+
+void TestPlanViewFiles::savedPlanExportsIntoItsFolder()
+{
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(p.savePlan(QStringLiteral("Export"), QStringLiteral("Lap")).contains(QStringLiteral("saved")));
+    // Another plan is being edited while the stored one is exported: its point kinds stay.
+    p.clearPlan();
+    drawField(p);
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    const QList<int> kinds = SurveyPatternCreator::getInstance()->coordTypeList();
+    const QString before = SelectPlanBackend::getInstance()->getPlanName();
+    QVERIFY2(p.exportPlanKml(QStringLiteral("Export"), QStringLiteral("Lap")), qPrintable(p.message()));
+    const QString kmlFile = planFolder("Export", "Lap") + QStringLiteral("/Lap.kml");
+    QCOMPARE(p.message(), QStringLiteral("Your kml file is saved at location : ") + kmlFile);
+    const QByteArray written = readFileBytes(kmlFile);
+    QVERIFY(written.contains("Flight Path"));
+    QCOMPARE(SurveyPatternCreator::getInstance()->coordTypeList(), kinds);
+    QCOMPARE(SelectPlanBackend::getInstance()->getPlanName(), before);
+    QVERIFY(p.importKml(kmlFile, false));
+    QCOMPARE(p.waypointCount(), 3);
+    QVERIFY(!p.exportPlanKml(QStringLiteral("Export"), QStringLiteral("Missing")));
+    QCOMPARE(p.message(), QStringLiteral("There is no plan \"Missing\" in project \"Export\"."));
+}
+
+void TestPlanViewFiles::downloadNeedsALink()
+{
+    if (MySerialPort::getInstance()->isLinkOpen())
+        QSKIP("the link is open already");
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(!p.downloadMission());
+    QCOMPARE(p.message(), QStringLiteral("Connect to the vehicle before downloading."));
+    QCOMPARE(p.waypointCount(), 3);
+    QVERIFY(!p.downloading());
+}
+
+void TestPlanViewFiles::downloadShowsTheVehiclesMission()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QList<QGeoCoordinate> held{{kLat + 0.001, kLon}, {kLat + 0.001, kLon + 0.002}, {kLat, kLon + 0.002},
+                                     {kLat - 0.0005, kLon + 0.001}};
+    QList<mavlink_mission_item_int_t> items{missionItem(0, MAV_CMD_NAV_WAYPOINT, kLat, kLon, 0)};
+    for (int i = 0; i < held.size(); ++i)
+        items.append(missionItem(i + 1, MAV_CMD_NAV_WAYPOINT, held.at(i).latitude(), held.at(i).longitude(), 20 + i));
+    m_vehicle.setMission(items);
+
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(p.downloadReplacesPlan());
+    QSignalSpy progress(&p, &PlanViewPresenter::downloadChanged);
+    QVERIFY2(p.downloadMission(), qPrintable(p.message()));
+    QVERIFY(p.downloading());
+    QVERIFY(!p.downloadMission());
+    QCOMPARE(p.message(), QStringLiteral("A download is already running."));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.downloading(), 15000);
+    QCOMPARE(p.message(), QStringLiteral("Downloaded 4 waypoints from the vehicle."));
+    QCOMPARE(p.downloadProgress(), 1.0);
+    QVERIFY(progress.count() >= 4); // the bar moved with the items
+    const QVariantList rows = p.waypoints();
+    QCOMPARE(rows.size(), held.size());
+    for (int i = 0; i < held.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        QVERIFY(qAbs(row.value(QStringLiteral("latitude")).toDouble() - held.at(i).latitude()) < 1e-6);
+        QVERIFY(qAbs(row.value(QStringLiteral("longitude")).toDouble() - held.at(i).longitude()) < 1e-6);
+        QCOMPARE(row.value(QStringLiteral("altitude")).toDouble(), 20.0 + i);
+    }
+    QCOMPARE(context()->m_pathController.geoPath().size(), held.size());
+    QCOMPARE(context()->m_missionDirection.rowCount(), held.size() - 1);
+
+    // A vehicle without a mission leaves an empty plan and says so.
+    m_vehicle.setMission({});
+    QVERIFY(p.downloadMission());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.downloading(), 15000);
+    QCOMPARE(p.message(), QStringLiteral("The vehicle holds no mission waypoints."));
+    QCOMPARE(p.waypointCount(), 0);
+}
+
+void TestPlanViewFiles::cleanupTestCase()
+{
+    MySerialPort::getInstance()->closeSerialPort(0);
+    m_vehicle.stop();
+}
+
+QTEST_GUILESS_MAIN(TestPlanViewFiles)
+
+#include "tst_planviewfiles.moc"
