@@ -661,6 +661,8 @@ void PlanViewPresenter::redrawWaypointPath()
         path.addGeoCoordinates(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
     // Refreshes the direction arrows of the waypoint plan.
     list.printGeoCoordinates();
+    // Adding points does not notify; the map's line follows this signal.
+    emit path.geopathChanged();
     emit planChanged();
 }
 

@@ -51,8 +51,8 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(QVariantMap planDrag READ planDrag NOTIFY shapesChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadChanged)
-    Q_PROPERTY(QString currentProject READ currentProject NOTIFY planOpened)
-    Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY planOpened)
+    Q_PROPERTY(QString currentProject READ currentProject NOTIFY currentPlanChanged)
+    Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY currentPlanChanged)
 
 public:
     // What a click on the map does.
@@ -157,6 +157,9 @@ public:
     // The projects of the workspace and the plans of one project, by name, sorted.
     Q_INVOKABLE QStringList projectNames() const;
     Q_INVOKABLE QStringList planNames(const QString &project) const;
+    // The survey parameter rows of the plan on the map: those it was generated with after a
+    // survey plan was opened, else the defaults.
+    Q_INVOKABLE QVariantMap surveyParametersOfPlan() const;
     // Why a project or plan name is refused; empty when it is accepted.
     Q_INVOKABLE QString checkPlanNames(const QString &project, const QString &plan) const;
     QString currentProject() const { return m_currentProject; }
@@ -250,9 +253,10 @@ signals:
     void uploadChanged();
     void answered(bool ok, const QString &text);
     void downloadChanged();
-    // A stored plan was opened (or the current plan was saved under a new name); panels of every
-    // plan type refresh from the models.
+    // A stored plan was opened; panels of every plan type refresh from the models.
     void planOpened();
+    // The plan on the map was saved or opened under these names.
+    void currentPlanChanged();
 
 private:
     bool answer(bool ok, const QString &text);

@@ -11,6 +11,7 @@
 #include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
+#include "mission/verticalplangeneration.h"
 #include "project/fileopenwrapper.h"
 #include "project/kmldocument.h"
 #include "project/projectmodel.h"
@@ -193,7 +194,7 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
 
     m_currentProject = projectName;
     m_currentPlan = planName;
-    emit planOpened();
+    emit currentPlanChanged();
     if (!failed.isEmpty()) {
         answer(false, tr("Plan \"%1\" saved, but %2 could not be written.").arg(planName, failed.join(QStringLiteral(", "))));
         return m_message;
@@ -228,6 +229,7 @@ QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
     m_currentProject = projectName;
     m_currentPlan = planName;
     SelectPlanBackend::getInstance()->setProjectName(projectFolder(projectName));
+    emit currentPlanChanged();
     emit planOpened();
     answer(true, tr("%1 plan \"%2\" opened.")
                      .arg(planTypeName(SettingsHandler::getInstance()->getMissionPlanType()), planName));
@@ -302,8 +304,17 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (QFileInfo::exists(file("ObstacleAvoidanceData.json")))
         context->m_mapCircleModel.readObstacleAVDataFile(file("ObstacleAvoidanceData.json"));
 
-    if (type == kPlanSurvey)
+    // The side panel of the opened plan's kind shows its rows and figures.
+    if (type == kPlanSurvey) {
         restoreOpenedSurvey();
+        setTool(SurveyTool);
+    } else if (type == kPlanCircular) {
+        setTool(CircularTool);
+    } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
+        setTool(VerticalTool);
+    } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
+        setTool(WaypointTool);
+    }
     emit planChanged();
     return planFolder;
 }
@@ -322,6 +333,26 @@ void PlanViewPresenter::restoreOpenedSurvey()
                                 stored->getCameraImageWidth(), stored->getCameraImageHeight());
     m_surveyGenerated = true;
     updateSurveyStatistics();
+}
+
+QVariantMap PlanViewPresenter::surveyParametersOfPlan() const
+{
+    QVariantMap p = defaultSurveyParameters();
+    if (!surveyGenerated())
+        return p;
+    auto text = [](double v) { return QString::number(v, 'g', 6); };
+    SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
+    p.insert(QStringLiteral("frontOverlap"), text(survey->getImageFrontOverLap()));
+    p.insert(QStringLiteral("sideOverlap"), text(survey->getImageSideOverLap()));
+    p.insert(QStringLiteral("sensorWidth"), text(survey->getSensorWidth()));
+    p.insert(QStringLiteral("sensorHeight"), text(survey->getSensorHeight()));
+    p.insert(QStringLiteral("focalLength"), text(survey->getSensorFocalLength()));
+    p.insert(QStringLiteral("imageWidth"), text(survey->getImageWidth()));
+    p.insert(QStringLiteral("imageHeight"), text(survey->getImageHeight()));
+    p.insert(QStringLiteral("angle"), text(survey->getTurnAroundAngle()));
+    p.insert(QStringLiteral("turnaround"), text(MissionStatistics::getInstance()->getTurnaroundDistance(0)));
+    p.insert(QStringLiteral("entry"), survey->getEntryPoint());
+    return p;
 }
 
 QStringList PlanViewPresenter::projectNames() const
@@ -350,8 +381,10 @@ QVariantList PlanViewPresenter::projectList()
         projects.append(QVariantMap{{QStringLiteral("name"), project->name()},
                                     {QStringLiteral("client"), project->clientName()},
                                     {QStringLiteral("created"), project->projCreationDateTime()},
-                                    {QStringLiteral("planned"), project->plannedFlights()},
-                                    {QStringLiteral("completed"), project->completedFlights()}});
+                                    // The workspace listing stores the open plans under "completed"
+                                    // and the flown ones under "planned".
+                                    {QStringLiteral("planned"), project->completedFlights()},
+                                    {QStringLiteral("completed"), project->plannedFlights()}});
     }
     return projects;
 }

@@ -24,6 +24,9 @@ Item {
     readonly property alias presenter: presenter
     readonly property alias planMap: planMap
     readonly property alias clearDialog: clearDialog
+    readonly property alias downloadDialog: downloadDialog
+    readonly property alias planFiles: planFiles
+    readonly property alias projectBrowser: projectBrowser
     // The survey parameters as typed (key -> text).
     property var surveyParameters: presenter.defaultSurveyParameters()
     property bool lastAnswerOk: true
@@ -94,6 +97,8 @@ Item {
             root.lastAnswerOk = ok
             messageTimer.restart()
         }
+        // An opened survey shows the values it was generated with.
+        onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
     }
 
     Timer {
@@ -188,6 +193,25 @@ Item {
                 Layout.preferredWidth: 120
             }
             VantrelButton {
+                objectName: "downloadButton"
+                text: presenter.downloading ? qsTr("Downloading…") : qsTr("Download")
+                enabled: !presenter.downloading && !presenter.uploading
+                onClicked: {
+                    if (presenter.downloadReplacesPlan())
+                        downloadDialog.open()
+                    else
+                        presenter.downloadMission()
+                }
+            }
+            ProgressBar {
+                objectName: "downloadProgress"
+                visible: presenter.downloading
+                from: 0
+                to: 1
+                value: presenter.downloadProgress
+                Layout.preferredWidth: 120
+            }
+            VantrelButton {
                 objectName: "planFilesButton"
                 text: qsTr("Plans")
                 fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
@@ -208,79 +232,24 @@ Item {
         anchors.rightMargin: 8
     }
 
-    // ---- Save and open plans ----
-    Rectangle {
+    // ---- Save and open plans, KML, project browser ----
+    PlanFilesPanel {
         id: planFiles
         objectName: "planFilesPanel"
         anchors.top: toolBar.bottom
         anchors.left: toolBar.left
         anchors.topMargin: 6
-        width: filesColumn.implicitWidth + 20
-        height: filesColumn.implicitHeight + 20
-        radius: 4
-        visible: false
-        color: StyleGlobalConsts.getBackgroundSecondaryColor()
-        opacity: 0.97
-        // The stored plans of the project named in the box.
-        property var planList: []
+        presenter: presenter
+        onBrowseRequested: projectBrowser.open()
+    }
 
-        function listPlans(project) {
-            var plan = planBox.editText
-            planList = presenter.planNames(project)
-            planBox.model = planList
-            planBox.editText = plan
-        }
-        function show() {
-            var project = projectBox.editText
-            projectBox.model = presenter.projectNames()
-            projectBox.editText = project
-            listPlans(project)
-            visible = true
-        }
-        function close() { visible = false }
-
-        GridLayout {
-            id: filesColumn
-            anchors.centerIn: parent
-            columns: 2
-            columnSpacing: 8
-            rowSpacing: 6
-            Label { text: qsTr("Project"); color: StyleGlobalConsts.getTextPrimaryColor() }
-            ComboBox {
-                id: projectBox
-                objectName: "projectBox"
-                editable: true
-                Layout.preferredWidth: 220
-                onEditTextChanged: planFiles.listPlans(editText)
-            }
-            Label { text: qsTr("Plan"); color: StyleGlobalConsts.getTextPrimaryColor() }
-            ComboBox {
-                id: planBox
-                objectName: "planBox"
-                editable: true
-                Layout.preferredWidth: 220
-            }
-            RowLayout {
-                Layout.columnSpan: 2
-                Layout.alignment: Qt.AlignRight
-                spacing: 6
-                VantrelButton {
-                    objectName: "savePlanButton"
-                    text: qsTr("Save")
-                    enabled: presenter.waypointCount > 0 && projectBox.editText.trim().length > 0
-                             && planBox.editText.trim().length > 0
-                    onClicked: {
-                        presenter.savePlan(projectBox.editText, planBox.editText)
-                        planFiles.show()
-                    }
-                }
-                VantrelButton {
-                    objectName: "openPlanButton"
-                    text: qsTr("Open")
-                    enabled: planFiles.planList.indexOf(planBox.editText.trim()) >= 0
-                    onClicked: presenter.openPlan(projectBox.editText, planBox.editText)
-                }
-            }
+    ProjectBrowser {
+        id: projectBrowser
+        objectName: "projectBrowser"
+        presenter: presenter
+        onOpenRequested: {
+            close()
+            planFiles.openSelected(project, plan)
         }
     }
 
@@ -581,5 +550,13 @@ Item {
         title: qsTr("Clear plan")
         message: qsTr("Remove all waypoints, the survey area, the rally points, the obstacles and the region of interest from the station? The vehicle keeps its mission.")
         onAccepted: presenter.clearPlan()
+    }
+
+    VantrelConfirmDialog {
+        id: downloadDialog
+        objectName: "downloadPlanDialog"
+        title: qsTr("Download mission")
+        message: qsTr("Replace the plan on the map with the mission the vehicle holds?")
+        onAccepted: presenter.downloadMission()
     }
 }

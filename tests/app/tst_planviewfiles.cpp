@@ -187,6 +187,10 @@ void TestPlanViewFiles::surveyRoundTrip()
         QVERIFY2(opened.at(i).distanceTo(points.at(i)) < 0.01, qPrintable(QString::number(i)));
     QCOMPARE(creator->coordTypeList(), kinds);
     QCOMPARE(p.surveyStatistics(), statistics);
+    const QVariantMap reopened = p.surveyParametersOfPlan();
+    for (const char *key : {"frontOverlap", "sideOverlap", "sensorWidth", "focalLength", "imageWidth", "angle", "turnaround"})
+        QCOMPARE(reopened.value(QLatin1String(key)).toDouble(), parameters.value(QLatin1String(key)).toDouble());
+    QCOMPARE(reopened.value(QStringLiteral("altitude")).toString(), QStringLiteral("35"));
     QCOMPARE(p.surveyArea(), area);
     QCOMPARE(p.rallyPoints().size(), 1);
     QCOMPARE(p.waypointCount(), 2); // the pattern's two ends, as after generating
@@ -360,6 +364,13 @@ void TestPlanViewFiles::projectBrowserListsNewestFirst()
         names << project.toMap().value(QStringLiteral("name")).toString();
     QVERIFY2(names.contains(QStringLiteral("Dairy")) && names.contains(QStringLiteral("Farm")), qPrintable(names.join(',')));
     QVERIFY(!QDir(planFolder("Farm", "Unsaved")).exists());
+    for (const QVariant &project : projects) {
+        const QVariantMap entry = project.toMap();
+        if (entry.value(QStringLiteral("name")).toString() == QLatin1String("Farm")) {
+            QCOMPARE(entry.value(QStringLiteral("planned")).toInt(), 3);
+            QCOMPARE(entry.value(QStringLiteral("completed")).toInt(), 0);
+        }
+    }
 
     const QVariantList plans = p.planList(QStringLiteral("Farm"));
     QStringList order;

@@ -736,6 +736,7 @@ void TestPlanViewShapes::shapesSavedAndOpened()
     const QVariantMap c = p.circle();
     QVERIFY(c.value(QStringLiteral("generated")).toBool());
     QCOMPARE(c.value(QStringLiteral("centreLatitude")).toDouble(), kLat);
+    QCOMPARE(p.tool(), int(PlanViewPresenter::CircularTool));
     QCOMPARE(context()->m_listModel.getListCount(), ring.size() - 1);
     QVERIFY(p.regionOfInterest().value(QStringLiteral("placed")).toBool());
     QCOMPARE(p.obstacles().size(), 1);
@@ -754,6 +755,7 @@ void TestPlanViewShapes::shapesSavedAndOpened()
     QCOMPARE(v.value(QStringLiteral("latitude")).toDouble(), kLat);
     QCOMPARE(v.value(QStringLiteral("altitudes")).toList().size(), 4);
     // The opened plan is generated again over a new position with its own values.
+    QCOMPARE(p.tool(), int(PlanViewPresenter::VerticalTool));
     QVERIFY2(p.mapClicked(kLat + kDLat, kLon), qPrintable(p.message()));
     QCOMPARE(context()->m_listModel.getListCount(), 4);
     QCOMPARE(context()->m_listModel.getAltitudeFromList(3), 40.0);

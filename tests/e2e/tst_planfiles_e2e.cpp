@@ -1,0 +1,188 @@
+// End to end: the station program in a real X window (Xvfb), operated with clicks and keys
+// (xdotool), connected over UDP to the test kit's fake vehicle holding a mission. In the plan view
+// the operator downloads the vehicle's mission onto the map, then surveys a field, stores the plan
+// in a project, clears the map, opens the plan again from the project browser and uploads it; the
+// vehicle must then hold the stored pattern. Screenshots are kept with the test output.
+
+#include "stationtestcase.h"
+#include "telemetryscript.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGeoCoordinate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+#define STEP(condition, what) STATION_STEP(condition, "planfiles_e2e_failure", what)
+
+namespace {
+
+constexpr int kDisarmed = 81;
+constexpr int kCopterStabilize = 0;
+constexpr double kFieldLatitude = 47.3970;
+constexpr double kFieldLongitude = 8.5450;
+
+mavlink_mission_item_int_t missionItem(int seq, double lat, double lon, float alt)
+{
+    mavlink_mission_item_int_t item;
+    std::memset(&item, 0, sizeof item);
+    item.seq = uint16_t(seq);
+    item.command = MAV_CMD_NAV_WAYPOINT;
+    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT_INT;
+    item.x = int32_t(lat * 1e7);
+    item.y = int32_t(lon * 1e7);
+    item.z = alt;
+    item.autocontinue = 1;
+    return item;
+}
+
+} // namespace
+
+class TestPlanFilesEndToEnd : public StationTestCase
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void downloadThenStoreOpenAndUploadASurvey();
+};
+
+void TestPlanFilesEndToEnd::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
+}
+
+void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
+{
+    {
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        settings.setValue(QStringLiteral("FlyView/lastLatitude"), kFieldLatitude);
+        settings.setValue(QStringLiteral("FlyView/lastLongitude"), kFieldLongitude);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    TelemetryScript vehicle;
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
+    vehicle.startHeartbeat(250);
+    vehicle.announceCopter();
+    FakeVehicle *fake = vehicle.vehicle();
+    // The vehicle holds a square of five waypoints around the field (item 0 is its home).
+    const QList<QGeoCoordinate> held{{kFieldLatitude + 0.0012, kFieldLongitude - 0.0015},
+                                     {kFieldLatitude + 0.0012, kFieldLongitude + 0.0015},
+                                     {kFieldLatitude - 0.0012, kFieldLongitude + 0.0015},
+                                     {kFieldLatitude - 0.0012, kFieldLongitude - 0.0015},
+                                     {kFieldLatitude, kFieldLongitude}};
+    QList<mavlink_mission_item_int_t> items{missionItem(0, kFieldLatitude, kFieldLongitude, 0)};
+    for (int i = 0; i < held.size(); ++i)
+        items.append(missionItem(i + 1, held.at(i).latitude(), held.at(i).longitude(), 25));
+    fake->setMission(items);
+
+    qulonglong window = 0;
+    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
+    STEP(notConnected.isEmpty(), notConnected);
+    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    vehicle.sendCopterIdentity();
+
+    QVERIFY(click(window, 25, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open");
+    QVERIFY(key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty(), "the plan view did not open");
+    QTest::qWait(800);
+
+    // Download: the map was empty, so nothing is asked.
+    QVERIFY(click(window, 668, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Downloaded 5 waypoints from the vehicle.")), 15000).isEmpty(),
+         "the download did not end with the vehicle's five waypoints");
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planfiles_e2e_download"));
+
+    // Clear, confirmed in the dialog.
+    QVERIFY(click(window, 450, 25));
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planfiles_e2e_clear"));
+    QVERIFY(click(window, 787, 447));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), 5000).isEmpty(), "the plan was not cleared");
+
+    // Survey tool, the field's four corners, the lanes.
+    QVERIFY(click(window, 218, 25));
+    const QPoint corners[] = {{250, 200}, {650, 200}, {650, 550}, {250, 550}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, corners[i].x(), corners[i].y()));
+        STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1)),
+                            5000).isEmpty(),
+             "a click on the map did not add the survey corner");
+    }
+    QVERIFY(click(window, 1008, 599));
+    const QString generated = waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), 10000);
+    STEP(!generated.isEmpty(), "the survey was not generated");
+    QVERIFY(click(window, 777, 25));
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planfiles_e2e_panel"));
+
+    // Store the survey as plan "North" of project "E2E Fields".
+    QVERIFY(click(window, 228, 83));
+    QVERIFY(type(QStringLiteral("E2E Fields")));
+    QVERIFY(click(window, 228, 129));
+    QVERIFY(type(QStringLiteral("North")));
+    QTest::qWait(200);
+    QVERIFY(click(window, 283, 170));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey plan \\\\\"North\\\\\" saved in project")), 5000).isEmpty(),
+         "the survey was not saved");
+
+    // Clear the map, then the project browser.
+    QVERIFY(click(window, 450, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 787, 447));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), 5000).isEmpty(), "the plan was not cleared");
+    QVERIFY(click(window, 175, 170));
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("planfiles_e2e_browser"));
+
+    // The stored plan, opened on the empty map without a question.
+    QVERIFY(click(window, 505, 181));
+    QVERIFY(click(window, 917, 652));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey plan \\\\\"North\\\\\" opened.")), 5000).isEmpty(),
+         "the stored survey was not opened");
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planfiles_e2e_opened"));
+
+    // Upload the opened survey: the vehicle holds the stored pattern.
+    QVERIFY(click(window, 559, 25));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission.")), 20000).isEmpty(),
+         "the upload did not end with the vehicle's acceptance");
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("planfiles_e2e"));
+    const int points = QRegularExpression(QStringLiteral("Survey of (\\d+) points")).match(generated).captured(1).toInt();
+    QList<QGeoCoordinate> lanePoints;
+    for (const mavlink_mission_item_int_t &item : fake->mission(0)) {
+        if (item.seq == 0 || item.command != MAV_CMD_NAV_WAYPOINT)
+            continue;
+        lanePoints.append(QGeoCoordinate(item.x / 1e7, item.y / 1e7));
+        QCOMPARE(double(item.z), 30.0);
+    }
+    QCOMPARE(lanePoints.size(), points);
+    // The stored Mission.json holds the same points in the same order.
+    QFile stored(QStringLiteral("VantrelWorkspace/E2E Fields/North/Mission.json"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QJsonArray waypoints = QJsonDocument::fromJson(stored.readAll()).object().value(QStringLiteral("waypoints")).toArray();
+    QCOMPARE(waypoints.size(), points);
+    for (int i = 0; i < points; ++i) {
+        const QJsonObject w = waypoints.at(i).toObject();
+        const QGeoCoordinate c(w.value(QStringLiteral("lat")).toDouble(), w.value(QStringLiteral("lon")).toDouble());
+        QVERIFY2(c.distanceTo(lanePoints.at(i)) < 0.05, qPrintable(QString::number(i)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlanFilesEndToEnd)
+
+#include "tst_planfiles_e2e.moc"
