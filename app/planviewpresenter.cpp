@@ -148,7 +148,7 @@ bool PlanViewPresenter::surveyGenerated() const
 
 bool PlanViewPresenter::canUpload() const
 {
-    if (m_uploading)
+    if (m_uploading || m_downloading)
         return false;
     if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
         return surveyGenerated();
@@ -582,6 +582,8 @@ bool PlanViewPresenter::uploadMission()
 {
     if (m_uploading)
         return answer(false, tr("An upload is already running."));
+    if (m_downloading)
+        return answer(false, tr("Wait until the download has ended."));
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (!canUpload()) {

@@ -43,6 +43,12 @@ QString projectFolder(const QString &project)
     return ProjectStructure::workspaceRoot() + QLatin1Char('/') + project;
 }
 
+// A plan folder of the workspace; a link that leads out of it is no plan of the workspace.
+bool isStoredPlanFolder(const QString &planFolder)
+{
+    return QFileInfo(planFolder).isDir() && isStrictlyInsideFolder(planFolder, ProjectStructure::workspaceRoot());
+}
+
 bool isPatternPlan(int type)
 {
     return type == kPlanSurvey || type == kPlanSpraying || type == kPlanCorridor;
@@ -216,7 +222,7 @@ QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
         return m_message;
     }
     const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
-    if (!QFileInfo(planFolder).isDir()) {
+    if (!isStoredPlanFolder(planFolder)) {
         answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
         return m_message;
     }
@@ -530,7 +536,7 @@ bool PlanViewPresenter::exportPlanKml(const QString &project, const QString &pla
     if (!checkPlanNames(projectName, planName).isEmpty())
         return answer(false, tr("Pick a saved plan to export."));
     const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
-    if (!QFileInfo(planFolder).isDir())
+    if (!isStoredPlanFolder(planFolder))
         return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
     const QString refused = missionFileRefusal(planFolder, planName);
     if (!refused.isEmpty())
@@ -582,6 +588,7 @@ bool PlanViewPresenter::downloadMission()
     m_downloading = true;
     m_downloadProgress = 0;
     emit downloadChanged();
+    emit planChanged();
     MainWindowGlobalContext::getInstance()->m_listModel.waypointDownload();
     return answer(true, tr("Asking the vehicle for its mission…"));
 }
@@ -602,6 +609,7 @@ void PlanViewPresenter::downloadFinished()
     m_downloading = false;
     m_downloadProgress = 1;
     emit downloadChanged();
+    emit planChanged();
     redrawWaypointPath();
     drawArrowsAlongRows();
     const int rows = waypointCount();
@@ -621,5 +629,6 @@ void PlanViewPresenter::downloadFailed(const QString &text)
     m_downloading = false;
     emit downloadChanged();
     redrawWaypointPath();
+    drawArrowsAlongRows();
     answer(false, text.isEmpty() ? tr("The download failed.") : text);
 }

@@ -57,6 +57,7 @@
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
 #include "setup/compasssensorparameters.h"
+#include "setup/esccalibration.h"
 #include "setup/mapwrapper.h"
 #include "setup/motortest.h"
 #include "setup/parachutesetup.h"
@@ -234,6 +235,7 @@ void registerTypes()
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
+    qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
 }
 
 #undef SINGLETON

@@ -29,7 +29,10 @@ FocusScope {
         { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
         { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },
         { title: qsTr("Fence"), page: "qrc:/fenceSettings.qml" },
-        { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" }
+        { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" },
+        { title: qsTr("Power"), page: "qrc:/PowerSetup.qml" },
+        { title: qsTr("ESC Calibration"), page: "qrc:/EscCalibration.qml" },
+        { title: qsTr("Safety"), page: "qrc:/safety.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage

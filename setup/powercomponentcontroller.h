@@ -22,6 +22,8 @@ public:
     Q_INVOKABLE void calibrateEsc();
     Q_INVOKABLE void busConfigureActuators();
     Q_INVOKABLE void stopBusConfigureActuators();
+    // The operator gave up: texts are no longer followed and acknowledgements arm nothing more.
+    Q_INVOKABLE void cancelEscCalibration() { endCalibration(); }
 
     bool escCalibrationRunning() const { return m_escCalibrationRunning; }
     QStringList warningMessages() const { return m_warningMessages; }

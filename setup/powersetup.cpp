@@ -1,6 +1,8 @@
 #include "setup/powersetup.h"
 
 #include "link/mavlinkadapter.h"
+#include "link/uiupdater.h"
+#include "setup/fieldcheck.h"
 
 #include <QDebug>
 #include <cmath>
@@ -183,4 +185,130 @@ void PowerSetup::getUpdatedPowerSetupValues()
 void PowerSetup::calibrateEsc()
 {
     startEscCalibrationIfIdle();
+}
+
+QStringList PowerSetup::batteryMonitorLabels()
+{
+    return {QStringLiteral("Disabled"), QStringLiteral("Analog Voltage only"), QStringLiteral("Analog V and I"),
+            QStringLiteral("Solo"), QStringLiteral("Bebop"), QStringLiteral("SMBus-Maxell"),
+            QStringLiteral("UAVCAN-BatteryInfo"), QStringLiteral("BLHeil ESC"), QStringLiteral("SumOfFollowing"),
+            QStringLiteral("FuelFlow"), QStringLiteral("FuelLevelPWM")};
+}
+
+QStringList PowerSetup::currentPinLabels()
+{
+    return {QStringLiteral("Disable"), QStringLiteral("Px/PxR/Navio2/Px2_PM1"), QStringLiteral("CubeOrange_PM2"),
+            QStringLiteral("pixhwak2_PM2"), QStringLiteral("CubeOrange"), QStringLiteral("Durandal"),
+            QStringLiteral("Px4-v1"), QStringLiteral("Default")};
+}
+
+QStringList PowerSetup::voltagePinLabels()
+{
+    return {QStringLiteral("Disable"), QStringLiteral("Px/PxR/Navio2/Px2_PM1"), QStringLiteral("Px2_PM2/CubeO_PM2"),
+            QStringLiteral("CubeOrange"), QStringLiteral("Durandal"), QStringLiteral("Px4-v1"),
+            QStringLiteral("Default")};
+}
+
+QStringList PowerSetup::powerSensorLabels()
+{
+    return {QStringLiteral("Power Module 90A"), QStringLiteral("Power Module HV"), QStringLiteral("3DR Iris"),
+            QStringLiteral("Blue Robotics PSMR2"), QStringLiteral("Other")};
+}
+
+QVariantMap PowerSetup::powerSensorPreset(int position)
+{
+    if (position < 0 || position >= int(sizeof(kPresets) / sizeof(kPresets[0])))
+        return {};
+    const PowerSensorPreset &p = kPresets[position];
+    // Six digits: the preset's single-precision constants without their binary tail.
+    const auto shown = [](float v) { return QString::number(double(v), 'g', 6).toDouble(); };
+    return {{QStringLiteral("voltagePin"), positionOf(kVoltagePins, int(p.voltagePin))},
+            {QStringLiteral("currentPin"), positionOf(kCurrentPins, int(p.currentPin))},
+            {QStringLiteral("voltageMultiplier"), shown(p.voltageMultiplier)},
+            {QStringLiteral("ampsPerVolt"), shown(p.ampsPerVolt)},
+            {QStringLiteral("ampsOffset"), shown(p.ampsOffset)}};
+}
+
+QString PowerSetup::settingsProblem(const QString &capacity, const QString &minimumArmingVoltage,
+                                    const QString &voltageMultiplier, const QString &ampsPerVolt,
+                                    const QString &ampsOffset)
+{
+    const struct { const QString &text; const char *field; double low, high; const char *unit; } fields[] = {
+        {capacity, "Battery Capacity", 0, 1000000, " mAh"},
+        {minimumArmingVoltage, "Minimum Arming Voltage", 0, 100, " V"},
+        {voltageMultiplier, "Voltage Multiplier", 0, 100, ""},
+        {ampsPerVolt, "Amps per Volt", 0, 1000, " A/V"},
+        {ampsOffset, "Amps Offset", -5, 5, " V"},
+    };
+    for (const auto &f : fields) {
+        if (f.text.trimmed().isEmpty())
+            return QStringLiteral("Please enter all input parameters");
+    }
+    for (const auto &f : fields) {
+        if (!fieldWithin(f.text, f.low, f.high))
+            return QStringLiteral("%1 value is incorrect. Please enter the value between %2 to %3%4.")
+                .arg(QLatin1String(f.field), QString::number(f.low), QString::number(f.high, 'f', 0),
+                     QLatin1String(f.unit));
+    }
+    return QString();
+}
+
+double PowerSetup::vehicleVoltage()
+{
+    return UIUpdater::getInstance()->getSystemBatteryVoltage();
+}
+
+double PowerSetup::vehicleCurrent()
+{
+    // BATTERY_STATUS carries centiamperes, -1 when the battery's current is not measured.
+    const int centiamperes = UIUpdater::getInstance()->getBatteryCurrentValue();
+    return centiamperes < 0 ? -1.0 : centiamperes / 100.0;
+}
+
+namespace {
+
+// The vehicle's reading is the sensor's output times the scale it holds, so the scale that gives
+// the measured value is the held one times measured over reported.
+double rescaled(double held, double measured, double reported)
+{
+    return QString::number(held * measured / reported, 'g', 6).toDouble();
+}
+
+bool positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value > 0 && std::isfinite(value);
+}
+
+} // namespace
+
+QString PowerSetup::calibrateVoltageMultiplier(const QString &measuredVoltage)
+{
+    if (!positiveNumber(measuredVoltage))
+        return QStringLiteral("Please enter measured voltage value.");
+    const double reported = vehicleVoltage();
+    const double held = ReadDatabase::cachedValueOrZero(QStringLiteral("BATT_VOLT_MULT"));
+    if (!(reported > 0) || !(held > 0))
+        return QStringLiteral("Please check vehicle voltage and voltage multiplier value.");
+    const double multiplier = rescaled(held, measuredVoltage.trimmed().toDouble(), reported);
+    if (multiplier > 100) // beyond what the page itself accepts: the reading is wrong
+        return QStringLiteral("Please check vehicle voltage and voltage multiplier value.");
+    setVoltageMultiplierInPowerSetup(multiplier);
+    return QStringLiteral("Voltage multiplier %1 is sent to the vehicle.").arg(multiplier);
+}
+
+QString PowerSetup::calibrateAmpsPerVolt(const QString &measuredCurrent)
+{
+    if (!positiveNumber(measuredCurrent))
+        return QStringLiteral("Please enter measured current value.");
+    const double reported = vehicleCurrent();
+    const double held = ReadDatabase::cachedValueOrZero(QStringLiteral("BATT_AMP_PERVLT"));
+    if (!(reported > 0) || !(held > 0))
+        return QStringLiteral("Please check vehicle current and amps per volt value.");
+    const double ampsPerVolt = rescaled(held, measuredCurrent.trimmed().toDouble(), reported);
+    if (ampsPerVolt > 1000)
+        return QStringLiteral("Please check vehicle current and amps per volt value.");
+    setAmpsPerVoltsInPowerSetup(ampsPerVolt);
+    return QStringLiteral("Amps per volt %1 is sent to the vehicle.").arg(ampsPerVolt);
 }

@@ -4,6 +4,8 @@
 #include "setup/readdatabase.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QVariantMap>
 
 // The power setup page's controller: writes and reloads the battery-monitor parameters (BATT_*),
 // maps the page's list positions to parameter values, applies the power-sensor presets and
@@ -36,6 +38,29 @@ public:
     Q_INVOKABLE void setPowerSensor(float position);
     Q_INVOKABLE void getUpdatedPowerSetupValues();
     Q_INVOKABLE void calibrateEsc();
+
+
+    // The page's lists, in the order of their positions.
+    Q_INVOKABLE static QStringList batteryMonitorLabels();
+    Q_INVOKABLE static QStringList currentPinLabels();
+    Q_INVOKABLE static QStringList voltagePinLabels();
+    Q_INVOKABLE static QStringList powerSensorLabels();
+    // What a power-sensor preset sets, for the page to show before it is sent: the pin list
+    // positions ("voltagePin", "currentPin") and the three scales; empty for "Other".
+    Q_INVOKABLE static QVariantMap powerSensorPreset(int position);
+    // Why the page may not send what the operator typed; empty when it may.
+    Q_INVOKABLE static QString settingsProblem(const QString &capacity, const QString &minimumArmingVoltage,
+                                               const QString &voltageMultiplier, const QString &ampsPerVolt,
+                                               const QString &ampsOffset);
+
+    // What the page shows of the vehicle's battery: the voltage of its status report, and the
+    // current of its battery report in amperes (-1 when the vehicle measures none).
+    Q_INVOKABLE static double vehicleVoltage();
+    Q_INVOKABLE static double vehicleCurrent();
+    // The two scale dialogs: from a measured value and what the vehicle reports with the scale it
+    // holds now, the scale that makes the two agree; written at once. Returns the page's answer.
+    Q_INVOKABLE QString calibrateVoltageMultiplier(const QString &measuredVoltage);
+    Q_INVOKABLE QString calibrateAmpsPerVolt(const QString &measuredCurrent);
 
 private:
     void writeParameter(const char *name, float value);

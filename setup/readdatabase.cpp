@@ -129,6 +129,26 @@ int ReadDatabase::cachedIntOrZero(const QString &name)
     return static_cast<int>(value);
 }
 
+std::optional<int> ReadDatabase::cachedWhole(const QString &name)
+{
+    const std::optional<float> value = cachedValue(name);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e9f || *value != std::trunc(*value))
+        return std::nullopt;
+    return int(*value);
+}
+
+QString ReadDatabase::cachedValueText(const QString &name)
+{
+    const std::optional<float> value = cachedValue(name);
+    return value ? valueText(*value) : QString();
+}
+
+int ReadDatabase::cachedChoice(const QString &name, int count)
+{
+    const std::optional<int> value = cachedWhole(name);
+    return value && *value >= 0 && *value < count ? *value : -1;
+}
+
 void ReadDatabase::writeParameter(const QString &name, float value)
 {
     MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);

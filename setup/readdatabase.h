@@ -59,6 +59,14 @@ public:
     static float cachedValueOrZero(const QString &name) { return cachedValue(name).value_or(0.0f); }
     // The same truncated toward zero; a value no int can hold (NaN, huge) reads as 0.
     static int cachedIntOrZero(const QString &name);
+    // A cached value that is a whole number, as an int; nothing for a missing or fractional value.
+    static std::optional<int> cachedWhole(const QString &name);
+    // The value a page shows in a field: six significant digits (what a 32-bit float holds), empty
+    // when the vehicle never reported the name.
+    Q_INVOKABLE static QString cachedValueText(const QString &name);
+    // The position a page list shows for a parameter whose value is the position itself: -1 (no
+    // entry) for a missing value or one the list of `count` entries has no entry for.
+    Q_INVOKABLE static int cachedChoice(const QString &name, int count);
     // Lowest cache index holding exactly this name, or -1; never scans the cache.
     static int lowestIndexOf(const QString &name);
     // All cache indices holding exactly this name, ascending.

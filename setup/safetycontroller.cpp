@@ -92,3 +92,120 @@ QString SafetyController::returnSettingsProblem(bool currentAltitude, const QStr
         return QStringLiteral("Final Loiter Altitude value is incorrect. Please Enter the value between -1 to 1000.");
     return QString();
 }
+
+QStringList SafetyController::batteryActionLabels()
+{
+    return {QStringLiteral("None"), QStringLiteral("LAND"), QStringLiteral("RTL"), QStringLiteral("SmartRTL or RTL"),
+            QStringLiteral("SmartRTL or Land"), QStringLiteral("Terminate")};
+}
+
+QStringList SafetyController::gcsFailsafeLabels()
+{
+    return {QStringLiteral("Disable"), QStringLiteral("Enabled always RTL"),
+            QStringLiteral("Enable continue mission in auto mode"), QStringLiteral("Enabled always SmartRTL of RTL"),
+            QStringLiteral("Enabled always SmartRTL of Land")};
+}
+
+QStringList SafetyController::throttleFailsafeLabels()
+{
+    return {QStringLiteral("Disable"), QStringLiteral("Always RTL"), QStringLiteral("Continue with mission in auto mode"),
+            QStringLiteral("Always Land")};
+}
+
+QStringList SafetyController::fenceActionLabels()
+{
+    return {QStringLiteral("Report Only"), QStringLiteral("RTL or Land")};
+}
+
+namespace {
+
+constexpr int kThrottleThresholdMin = 925;
+constexpr int kThrottleThresholdMax = 1100;
+constexpr int kThrottleThresholdMargin = 10;
+
+bool blank(const QString &text) { return text.trimmed().isEmpty(); }
+double number(const QString &text) { return text.trimmed().toDouble(); }
+
+} // namespace
+
+QString SafetyController::batteryFailsafeProblem(const QString &battery, const QString &lowVoltage,
+                                                 const QString &criticalVoltage, const QString &lowMah,
+                                                 const QString &criticalMah)
+{
+    if (blank(lowVoltage) || blank(criticalVoltage) || blank(lowMah) || blank(criticalMah))
+        return QStringLiteral("Please enter all input parameters");
+    const struct { const QString &text; const char *field; double high; const char *unit; } fields[] = {
+        {lowVoltage, "Low Voltage Threshold", 100, "V"},
+        {criticalVoltage, "Critical Voltage Threshold", 100, "V"},
+        {lowMah, "Low mAh Threshold", 1000000, "mAh"},
+        {criticalMah, "Critical mAh Threshold", 1000000, "mAh"},
+    };
+    for (const auto &f : fields) {
+        if (!fieldWithin(f.text, 0, f.high))
+            return QStringLiteral("%1 of %2 is incorrect. Please enter the value between 0 to %3 %4.")
+                .arg(QLatin1String(f.field), battery, QString::number(f.high, 'f', 0), QLatin1String(f.unit));
+    }
+    const double low = number(lowVoltage), critical = number(criticalVoltage);
+    if (low > 0 && critical > 0 && critical >= low)
+        return QStringLiteral("Critical Voltage Threshold of %1 must be below its Low Voltage Threshold.").arg(battery);
+    const double lowCapacity = number(lowMah), criticalCapacity = number(criticalMah);
+    if (lowCapacity > 0 && criticalCapacity > 0 && criticalCapacity >= lowCapacity)
+        return QStringLiteral("Critical mAh Threshold of %1 must be below its Low mAh Threshold.").arg(battery);
+    return QString();
+}
+
+QString SafetyController::failsafeTriggerProblem(const QString &pwmThreshold)
+{
+    if (blank(pwmThreshold))
+        return QStringLiteral("Please enter all input parameters");
+    if (!fieldWithin(pwmThreshold, kThrottleThresholdMin, kThrottleThresholdMax))
+        return QStringLiteral("The values for PWM Threshold is incorrect. Please enter the values between 925 to 1100.");
+    return QString();
+}
+
+QString SafetyController::geoFenceProblem(const QString &radius, const QString &maxAltitude)
+{
+    if (blank(radius) || blank(maxAltitude))
+        return QStringLiteral("Please enter all input parameters");
+    if (!fieldWithin(radius, 30, 10000))
+        return QStringLiteral("Fence Radius value is incorrect. Please enter the value between 30 to 10000 m.");
+    if (!fieldWithin(maxAltitude, 10, 1000))
+        return QStringLiteral("Fence Maximum Altitude value is incorrect. Please enter the value between 10 to 1000 m.");
+    return QString();
+}
+
+QString SafetyController::safetyAppliedText(int safetyStatus)
+{
+    return safetyStatus == 1 ? QStringLiteral("Safety Changes has been applied")
+                             : QStringLiteral("Safety Changes not applied");
+}
+
+QString SafetyController::rcOffPrompt()
+{
+    return QStringLiteral("Please turn off your RC. Then press ok.");
+}
+
+QString SafetyController::rcOnPrompt(int offPwm)
+{
+    return QStringLiteral("RC turn off PWM is ") + QString::number(offPwm)
+           + QStringLiteral("\nPlease turn on the RC to trim the on-off range of RC.");
+}
+
+int SafetyController::proposedThrottleThreshold(int offPwm, int onPwm)
+{
+    const int halfway = offPwm + (onPwm - offPwm) / 2;
+    const int proposed = qBound(kThrottleThresholdMin, halfway, kThrottleThresholdMax);
+    if (proposed - offPwm < kThrottleThresholdMargin || onPwm - proposed < kThrottleThresholdMargin)
+        return -1;
+    return proposed;
+}
+
+QString SafetyController::throttleThresholdAnswer(int offPwm, int onPwm)
+{
+    const int proposed = proposedThrottleThreshold(offPwm, onPwm);
+    if (proposed < 0)
+        return QStringLiteral("please set appropriate RC PWM on value");
+    return QStringLiteral("RC turn on PWM is %1. PWM Threshold %2 is entered; press Apply to send it.")
+        .arg(onPwm)
+        .arg(proposed);
+}

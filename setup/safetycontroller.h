@@ -4,6 +4,7 @@
 #include "setup/readdatabase.h"
 
 #include <QObject>
+#include <QStringList>
 
 // Writes the vehicle's failsafe and return-to-launch parameters from the safety pages and reloads
 // the battery and RC/ground-station failsafe settings for display. Values go out in the parameters'
@@ -40,6 +41,34 @@ public:
     Q_INVOKABLE static QString returnSettingsProblem(bool currentAltitude, const QString &altitude,
                                                      const QString &loiterTime, const QString &landSpeed,
                                                      const QString &finalAltitude);
+
+
+    // The safety page's lists; a list position is the parameter value itself.
+    Q_INVOKABLE static QStringList batteryActionLabels();
+    Q_INVOKABLE static QStringList gcsFailsafeLabels();
+    Q_INVOKABLE static QStringList throttleFailsafeLabels();
+    Q_INVOKABLE static QStringList fenceActionLabels();
+    // Why a battery's failsafe fields may not be sent; empty when they may. `battery` names the
+    // battery in the answer ("Battery 1"). 0 switches a threshold off; two thresholds that are
+    // both on must leave the critical one below the low one, or the autopilot refuses to arm.
+    Q_INVOKABLE static QString batteryFailsafeProblem(const QString &battery, const QString &lowVoltage,
+                                                      const QString &criticalVoltage, const QString &lowMah,
+                                                      const QString &criticalMah);
+    Q_INVOKABLE static QString failsafeTriggerProblem(const QString &pwmThreshold);
+    Q_INVOKABLE static QString geoFenceProblem(const QString &radius, const QString &maxAltitude);
+    // The answer of the safety page once it has written everything, from getSafetyStatus.
+    Q_INVOKABLE static QString safetyAppliedText(int safetyStatus);
+
+    // The guided throttle threshold: the throttle channel read with the transmitter off, then on.
+    Q_INVOKABLE static QString rcOffPrompt();
+    Q_INVOKABLE static QString rcOnPrompt(int offPwm);
+    // The threshold proposed from the two readings: halfway between them, kept inside the
+    // threshold's range, and at least 10 us from either reading so that neither noise on the
+    // transmitter's low throttle nor the receiver's own failsafe output sits on it. -1 when the
+    // readings leave no such gap.
+    Q_INVOKABLE static int proposedThrottleThreshold(int offPwm, int onPwm);
+    // What the page says after the second reading.
+    Q_INVOKABLE static QString throttleThresholdAnswer(int offPwm, int onPwm);
 
 private:
     void writeParameter(const QString &name, float value);

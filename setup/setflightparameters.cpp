@@ -180,10 +180,7 @@ float fieldValue(const QString &text) { return text.trimmed().toFloat(); }
 // A cached value that is a whole number, as an int; nothing for a missing or fractional value.
 std::optional<int> heldWhole(const QString &name)
 {
-    const std::optional<float> value = ReadDatabase::cachedValue(name);
-    if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e9f || *value != std::trunc(*value))
-        return std::nullopt;
-    return int(*value);
+    return ReadDatabase::cachedWhole(name);
 }
 
 // One typed field of a field-by-field update: its check, its text when refused and its writer.
@@ -207,14 +204,12 @@ QStringList SetFlightParameters::fenceActionLabels()
 
 QString SetFlightParameters::heldText(const QString &name)
 {
-    const std::optional<float> value = ReadDatabase::cachedValue(name);
-    return value ? QString::number(double(*value), 'g', 6) : QString();
+    return ReadDatabase::cachedValueText(name);
 }
 
 int SetFlightParameters::heldChoice(const QString &name, int count)
 {
-    const std::optional<int> value = heldWhole(name);
-    return value && *value >= 0 && *value < count ? *value : -1;
+    return ReadDatabase::cachedChoice(name, count);
 }
 
 QVariantList SetFlightParameters::heldFenceSwitches()

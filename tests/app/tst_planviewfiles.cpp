@@ -8,6 +8,8 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "corridorfixture.h"
+#include "mission/generatecircularmission.h"
 #include "mission/selectplanbackend.h"
 #include "survey/surveypatterncreator.h"
 #include "testfiles.h"
@@ -94,6 +96,9 @@ private slots:
     void downloadNeedsALink();
     void surveyRoundTrip();
     void waypointPlanReopensWithoutStaleSideFiles();
+    void generatedPlansComeBack_data();
+    void generatedPlansComeBack();
+    void obstaclesComeBack();
     void saveRefusals_data();
     void saveRefusals();
     void unwrittenFilesAreNamed_data();
@@ -238,6 +243,86 @@ void TestPlanViewFiles::waypointPlanReopensWithoutStaleSideFiles()
     QVERIFY(p.addWaypoint(kLat, kLon + kDLon));
 }
 
+void TestPlanViewFiles::generatedPlansComeBack_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::newRow("corridor") << 5;
+    QTest::newRow("circular") << 6;
+}
+
+void TestPlanViewFiles::generatedPlansComeBack()
+{
+    QFETCH(int, planType);
+    PlanViewPresenter p;
+    MyListModel &list = context()->m_listModel;
+    if (planType == 5) {
+        CorridorFixture::resetPlan();
+        CorridorFixture::setCentreLine({QGeoCoordinate(kLat + 0.002, kLon), QGeoCoordinate(kLat, kLon),
+                                        QGeoCoordinate(kLat, kLon + 0.002)});
+        // Lanes 20 m apart over a corridor 50 m wide.
+        CorridorSurveyPlan::getInstance()->generateSurveyCorridorArea(10, 1, 90, 50, 25, 100, 50, 10, 5472, 3648);
+    } else {
+        SettingsHandler::getInstance()->setMissionPlanType(6);
+        GenerateCircularMission *circle = GenerateCircularMission::getInstance();
+        circle->setCenterCoordOfCircle(QGeoCoordinate(kLat, kLon));
+        circle->generateCircularPlan(true, 45, 60);
+    }
+    const int rows = list.getListCount();
+    const QList<WaypointData> flown = list.missionUploadRows();
+    QVERIFY(rows >= 2);
+    QVERIFY(flown.size() >= 4);
+
+    QVERIFY2(p.savePlan(QStringLiteral("Shapes"), QString::number(planType)).contains(QStringLiteral("saved in project")),
+             qPrintable(p.message()));
+    QCOMPARE(QFile::exists(planFolder("Shapes", QString::number(planType)) + QStringLiteral("/Corridor.json")), planType == 5);
+    p.clearPlan();
+    CorridorSurveyPlan::getInstance()->setCorridorAreaSurveyPlan({});
+    GenerateCircularMission::getInstance()->clearRing();
+    QSignalSpy opened(&p, &PlanViewPresenter::planOpened);
+    QVERIFY2(p.openPlan(QStringLiteral("Shapes"), QString::number(planType)).contains(QStringLiteral("opened")),
+             qPrintable(p.message()));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), planType);
+    QCOMPARE(list.getListCount(), rows);
+    // The vehicle would be sent the same points.
+    const QList<WaypointData> again = list.missionUploadRows();
+    QCOMPARE(again.size(), flown.size());
+    for (int i = 0; i < flown.size(); ++i) {
+        const QGeoCoordinate a(flown.at(i).getLatitude().toDouble(), flown.at(i).getLongitude().toDouble());
+        const QGeoCoordinate b(again.at(i).getLatitude().toDouble(), again.at(i).getLongitude().toDouble());
+        QVERIFY2(a.distanceTo(b) < 0.01, qPrintable(QString::number(i)));
+        QCOMPARE(again.at(i).getAltitudeInMeters().toDouble(), flown.at(i).getAltitudeInMeters().toDouble());
+    }
+}
+
+void TestPlanViewFiles::obstaclesComeBack()
+{
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    const QList<QGeoCoordinate> ring{{kLat + 0.0003, kLon + 0.0003}, {kLat + 0.0003, kLon + 0.0006},
+                                     {kLat + 0.0006, kLon + 0.0006}, {kLat + 0.0003, kLon + 0.0003}};
+    context()->m_obstaclePolygon.setObstacleList({ring});
+    QVERIFY(context()->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(kLat + 0.001, kLon), QStringLiteral("15")));
+    QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Trees")).contains(QStringLiteral("saved in project")));
+    QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Clear")).contains(QStringLiteral("saved in project")));
+    // A plan stored without obstacles opens without the ones on the screen.
+    context()->m_obstaclePolygon.setObstacleList({});
+    context()->m_mapCircleModel.clearMapCircleModel();
+    QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Clear")).contains(QStringLiteral("saved in project")));
+
+    QVERIFY(p.openPlan(QStringLiteral("Obstacles"), QStringLiteral("Trees")).contains(QStringLiteral("opened")));
+    const QList<QList<QGeoCoordinate>> obstacles = context()->m_obstaclePolygon.obstacleList();
+    QCOMPARE(obstacles.size(), 1);
+    QCOMPARE(obstacles.first().size(), ring.size());
+    for (int i = 0; i < ring.size(); ++i)
+        QVERIFY(obstacles.first().at(i).distanceTo(ring.at(i)) < 0.01);
+    QCOMPARE(context()->m_mapCircleModel.rowCount(), 1);
+
+    QVERIFY(p.openPlan(QStringLiteral("Obstacles"), QStringLiteral("Clear")).contains(QStringLiteral("opened")));
+    QVERIFY(context()->m_obstaclePolygon.obstacleList().isEmpty());
+    QCOMPARE(context()->m_mapCircleModel.rowCount(), 0);
+}
+
 void TestPlanViewFiles::saveRefusals_data()
 {
     QTest::addColumn<QString>("project");
@@ -313,6 +398,7 @@ void TestPlanViewFiles::openRefusals_data()
     QTest::newRow("damaged") << "Torn" << QByteArray("{\"waypoints\": [") << "The mission file of plan \"Torn\" is damaged (unterminated array).";
     QTest::newRow("no waypoints") << "Hollow" << QByteArray("{\"waypoints\": []}") << "Plan \"Hollow\" holds no waypoints.";
     QTest::newRow("bad name") << ".." << QByteArray() << "Pick a project and a plan to open.";
+    QTest::newRow("link out of the workspace") << "Escape" << QByteArray() << "There is no plan \"Escape\" in project \"Shelf\".";
 }
 
 void TestPlanViewFiles::openRefusals()
@@ -324,6 +410,12 @@ void TestPlanViewFiles::openRefusals()
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Bare")));
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Torn")));
     QVERIFY(QDir().mkpath(planFolder("Shelf", "Hollow")));
+    // A plan folder elsewhere, linked into the project.
+    QVERIFY(QDir().mkpath(QStringLiteral("outside/Plan")));
+    QVERIFY(writeFileBytes(QStringLiteral("outside/Plan/Mission.json"),
+                           "{\"waypoints\": [{\"lat\": 47.39, \"lon\": 8.54, \"alt\": 30, \"speed\": 5}]}"));
+    QFile::link(QDir::current().absoluteFilePath(QStringLiteral("outside/Plan")), planFolder("Shelf", "Escape"));
+    QVERIFY(QFileInfo(planFolder("Shelf", "Escape")).isDir());
     if (!mission.isEmpty())
         QVERIFY(writeFileBytes(planFolder("Shelf", plan) + QStringLiteral("/Mission.json"), mission));
     threeWaypoints(p);
@@ -581,6 +673,9 @@ void TestPlanViewFiles::downloadShowsTheVehiclesMission()
     // A vehicle without a mission leaves an empty plan and says so.
     m_vehicle.setMission({});
     QVERIFY(p.downloadMission());
+    QVERIFY(!p.canUpload());
+    QVERIFY(!p.uploadMission());
+    QCOMPARE(p.message(), QStringLiteral("Wait until the download has ended."));
     QTRY_VERIFY_WITH_TIMEOUT(!p.downloading(), 15000);
     QCOMPARE(p.message(), QStringLiteral("The vehicle holds no mission waypoints."));
     QCOMPARE(p.waypointCount(), 0);
