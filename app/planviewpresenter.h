@@ -170,8 +170,10 @@ public:
     // workspace drops plan folders that were never saved.
     Q_INVOKABLE QVariantList projectList();
     // The saved plans of a project, newest first: "name", "created", "duration", "planType",
-    // "vehicleType", "resumable".
-    Q_INVOKABLE QVariantList planList(const QString &project);
+    // "vehicleType", "resumable"; with `search`, those whose name holds it (any case).
+    Q_INVOKABLE QVariantList planList(const QString &project, const QString &search = QString());
+    // Removes a stored plan from the workspace; the plan on the map stays as it is.
+    Q_INVOKABLE bool deletePlan(const QString &project, const QString &plan);
 
     // ---- KML ----
     // Reads a KML file (a path or a file URL): its path becomes the waypoint list, or with

@@ -395,7 +395,7 @@ QVariantList PlanViewPresenter::projectList()
     return projects;
 }
 
-QVariantList PlanViewPresenter::planList(const QString &project)
+QVariantList PlanViewPresenter::planList(const QString &project, const QString &search)
 {
     if (!isSafePathName(project)) {
         qDebug() << "PlanViewPresenter: no plans listed for the project name" << project;
@@ -407,6 +407,8 @@ QVariantList PlanViewPresenter::planList(const QString &project)
     if (index < 0)
         return {};
     projects->loadAllPlans(index);
+    if (!search.trimmed().isEmpty())
+        projects->loadSearchedPlans(search.trimmed());
     QVariantList plans;
     for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
         const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
@@ -420,6 +422,26 @@ QVariantList PlanViewPresenter::planList(const QString &project)
                                  {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
     }
     return plans;
+}
+
+bool PlanViewPresenter::deletePlan(const QString &project, const QString &plan)
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    if (!checkPlanNames(projectName, planName).isEmpty())
+        return answer(false, tr("Pick a saved plan to delete."));
+    const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
+    if (!isStoredPlanFolder(planFolder))
+        return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
+    ProjectStructure::getInstance()->deletPlan(planFolder);
+    if (QFileInfo::exists(planFolder))
+        return answer(false, tr("Plan \"%1\" could not be deleted completely.").arg(planName));
+    // The plan on the map is no longer stored under these names.
+    if (projectName == m_currentProject && planName == m_currentPlan) {
+        m_currentPlan.clear();
+        emit currentPlanChanged();
+    }
+    return answer(true, tr("Plan \"%1\" deleted from project \"%2\".").arg(planName, projectName));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,8 @@ Popup {
     property string project: ""
     property int planIndex: -1
     readonly property var selectedPlan: planIndex >= 0 && planIndex < plans.length ? plans[planIndex] : null
+    readonly property alias searchField: searchField
+    readonly property alias deleteDialog: deleteDialog
 
     function refresh() {
         projects = presenter.projectList()
@@ -28,7 +30,7 @@ Popup {
     }
     function choose(name) {
         project = name
-        plans = name.length > 0 ? presenter.planList(name) : []
+        plans = name.length > 0 ? presenter.planList(name, searchField.text) : []
         planIndex = plans.length > 0 ? 0 : -1
     }
 
@@ -50,11 +52,23 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
-        Label {
-            text: qsTr("Projects")
-            font.bold: true
-            font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
-            color: StyleGlobalConsts.getTextPrimaryColor()
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                text: qsTr("Projects")
+                font.bold: true
+                font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                color: StyleGlobalConsts.getTextPrimaryColor()
+                Layout.fillWidth: true
+            }
+            TextField {
+                id: searchField
+                objectName: "planSearchField"
+                Layout.preferredWidth: 240
+                placeholderText: qsTr("Find a plan by name")
+                selectByMouse: true
+                onTextChanged: browser.choose(browser.project)
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -146,6 +160,14 @@ Popup {
                 color: StyleGlobalConsts.getTextSecondaryColor()
             }
             VantrelButton {
+                objectName: "browserDeleteButton"
+                text: qsTr("Delete")
+                enabled: browser.selectedPlan !== null
+                onClicked: deleteDialog.ask(qsTr("Delete plan"),
+                                            qsTr("Delete plan \"%1\" of project \"%2\" and all its files?")
+                                                .arg(browser.selectedPlan.name).arg(browser.project))
+            }
+            VantrelButton {
                 objectName: "browserExportKmlButton"
                 text: qsTr("Export KML")
                 enabled: browser.selectedPlan !== null
@@ -164,6 +186,16 @@ Popup {
                 labelColor: StyleGlobalConsts.getTextPrimaryColor()
                 onClicked: browser.close()
             }
+        }
+    }
+
+    VantrelConfirmDialog {
+        id: deleteDialog
+        objectName: "deletePlanDialog"
+        parent: Overlay.overlay
+        onAccepted: {
+            browser.presenter.deletePlan(browser.project, browser.selectedPlan.name)
+            browser.refresh()
         }
     }
 }

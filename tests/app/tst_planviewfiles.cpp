@@ -473,6 +473,24 @@ void TestPlanViewFiles::projectBrowserListsNewestFirst()
     QCOMPARE(plans.first().toMap().value(QStringLiteral("created")).toString(), created.value(QStringLiteral("Newest")));
     QVERIFY(p.planList(QStringLiteral("Nowhere")).isEmpty());
     QVERIFY(p.planList(QStringLiteral("..")).isEmpty());
+
+    // Found by a part of the name, in the same order.
+    const QVariantList found = p.planList(QStringLiteral("Farm"), QStringLiteral("d"));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Middle"));
+    QCOMPARE(found.at(1).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Old"));
+    QVERIFY(p.planList(QStringLiteral("Farm"), QStringLiteral("zzz")).isEmpty());
+
+    // Deleting a stored plan; the plan on the map stays.
+    QVERIFY(p.deletePlan(QStringLiteral("Farm"), QStringLiteral("Middle")));
+    QCOMPARE(p.message(), QStringLiteral("Plan \"Middle\" deleted from project \"Farm\"."));
+    QVERIFY(!QDir(planFolder("Farm", "Middle")).exists());
+    QCOMPARE(p.planList(QStringLiteral("Farm")).size(), 2);
+    QCOMPARE(p.waypointCount(), 3);
+    QVERIFY(!p.deletePlan(QStringLiteral("Farm"), QStringLiteral("Middle")));
+    QCOMPARE(p.message(), QStringLiteral("There is no plan \"Middle\" in project \"Farm\"."));
+    QVERIFY(!p.deletePlan(QStringLiteral("Farm"), QStringLiteral("..")));
+    QVERIFY(QDir(QStringLiteral("VantrelWorkspace/Farm")).exists());
 }
 
 void TestPlanViewFiles::kmlImportRefusals_data()

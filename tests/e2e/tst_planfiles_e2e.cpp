@@ -149,7 +149,7 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     saveArtifacts(QStringLiteral("planfiles_e2e_browser"));
 
     // The stored plan, opened on the empty map without a question.
-    QVERIFY(click(window, 505, 181));
+    QVERIFY(click(window, 505, 200));
     QVERIFY(click(window, 917, 652));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey plan \\\\\"North\\\\\" opened.")), 5000).isEmpty(),
          "the stored survey was not opened");

@@ -125,6 +125,27 @@ Item {
             compare(page.presenter.surveyStatistics.areaText, statistics.areaText)
             verify(findChild(page, "surveyStatistics").visible, "the figures of the opened survey are shown")
             verify(page.presenter.canUpload)
+
+            // Found by name, then deleted after the question.
+            click("browseProjectsButton")
+            tryVerify(function() { return browser.opened })
+            browser.choose("Qml Survey")
+            browser.searchField.text = "nope"
+            compare(browser.plans.length, 0)
+            verify(!button("browserDeleteButton").enabled)
+            browser.searchField.text = "ea"
+            compare(browser.plans.length, 1)
+            click("browserDeleteButton")
+            tryVerify(function() { return browser.deleteDialog.opened })
+            browser.deleteDialog.reject()
+            compare(browser.plans.length, 1, "rejected: the plan stays")
+            click("browserDeleteButton")
+            tryVerify(function() { return browser.deleteDialog.opened })
+            browser.deleteDialog.accept()
+            compare(page.presenter.message, "Plan \"East\" deleted from project \"Qml Survey\".")
+            compare(browser.plans.length, 0)
+            verify(page.presenter.surveyGenerated, "the plan on the map stays")
+            browser.close()
         }
 
         function test_open_into_an_empty_plan_asks_nothing() {

@@ -3,6 +3,7 @@
 #include "fakevehicle.h"
 #include "linkfixture.h"
 #include "paramcache.h"
+#include "link/uiupdater.h"
 #include "setup/motortest.h"
 #include "setup/powercomponentcontroller.h"
 #include "setup/powersetup.h"
@@ -10,6 +11,9 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 using Writes = QList<QPair<QString, float>>;
 
@@ -40,6 +44,12 @@ private slots:
     void escControllerBusConfiguration();
     void motorTestFrame_data();
     void motorTestFrame();
+    void settingsProblem_data();
+    void settingsProblem();
+    void presetShownIsPresetWritten();
+    void vehicleCurrent();
+    void scaleCalibration_data();
+    void scaleCalibration();
 
 private:
     Writes writesOf(const std::function<void()> &action);
@@ -57,11 +67,7 @@ void TestPowerSetup::initTestCase()
 
 Writes TestPowerSetup::writesOf(const std::function<void()> &action)
 {
-    const int from = stationBarrier(m_vehicle) + 1;
-    action();
-    if (stationBarrier(m_vehicle) < 0)
-        return {{"barrier missing", 0}};
-    return paramSetsSince(m_vehicle, from);
+    return paramSetsDuring(m_vehicle, action);
 }
 
 void TestPowerSetup::say(const QString &text)
@@ -355,6 +361,117 @@ void TestPowerSetup::motorTestFrame()
     QCOMPARE(int(cmd.target_component), 1);
     QCOMPARE(int(m_vehicle.frame(at).sysid), 255);
     QCOMPARE(int(m_vehicle.frame(at).compid), 190);
+}
+
+void TestPowerSetup::settingsProblem_data()
+{
+    QTest::addColumn<QStringList>("fields"); // capacity, arming voltage, multiplier, amps per volt, offset
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("usual") << QStringList{"5200", "10.5", "10.1", "17", "0"} << QString();
+    QTest::newRow("limits") << QStringList{"1000000", "0", "100", "1000", "-5"} << QString();
+    QTest::newRow("empty offset") << QStringList{"5200", "10.5", "10.1", "17", ""} << "Please enter all input parameters";
+    QTest::newRow("negative capacity") << QStringList{"-5", "10.5", "10.1", "17", "0"}
+        << "Battery Capacity value is incorrect. Please enter the value between 0 to 1000000 mAh.";
+    QTest::newRow("arming voltage") << QStringList{"5200", "101", "10.1", "17", "0"}
+        << "Minimum Arming Voltage value is incorrect. Please enter the value between 0 to 100 V.";
+    QTest::newRow("multiplier not a number") << QStringList{"5200", "10.5", "ten", "17", "0"}
+        << "Voltage Multiplier value is incorrect. Please enter the value between 0 to 100.";
+    QTest::newRow("amps per volt") << QStringList{"5200", "10.5", "10.1", "-1", "0"}
+        << "Amps per Volt value is incorrect. Please enter the value between 0 to 1000 A/V.";
+    QTest::newRow("offset") << QStringList{"5200", "10.5", "10.1", "17", "5.5"}
+        << "Amps Offset value is incorrect. Please enter the value between -5 to 5 V.";
+}
+
+void TestPowerSetup::settingsProblem()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, problem);
+    QCOMPARE(PowerSetup::settingsProblem(fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)), problem);
+}
+
+void TestPowerSetup::presetShownIsPresetWritten()
+{
+    PowerSetup *power = PowerSetup::getInstance();
+    const auto sorted = [](Writes w) {
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    for (int position = 0; position < 4; ++position) {
+        const QVariantMap shown = PowerSetup::powerSensorPreset(position);
+        QVERIFY(!shown.isEmpty());
+        const Writes preset = writesOf([&] { power->setPowerSensor(float(position)); });
+        // The page's own fields, set as the preset shows them, write the same values.
+        const Writes fields = writesOf([&] {
+            power->setVoltagePinInPowerSetup(shown.value("voltagePin").toInt());
+            power->setCurrentPinInPowerSetup(shown.value("currentPin").toInt());
+            power->setVoltageMultiplierInPowerSetup(shown.value("voltageMultiplier").toDouble());
+            power->setAmpsPerVoltsInPowerSetup(shown.value("ampsPerVolt").toDouble());
+            power->setAmpsOffsetInPowerSetup(shown.value("ampsOffset").toDouble());
+        });
+        QCOMPARE(sorted(fields), sorted(preset));
+    }
+    QVERIFY(PowerSetup::powerSensorPreset(4).isEmpty());
+    QVERIFY(PowerSetup::powerSensorPreset(-1).isEmpty());
+    QCOMPARE(PowerSetup::powerSensorLabels().size(), 5);
+}
+
+void TestPowerSetup::vehicleCurrent()
+{
+    UIUpdater *ui = UIUpdater::getInstance();
+    ui->setBatteryStatusValues(20, 12.0, -1, 80, 0);
+    QCOMPARE(PowerSetup::vehicleCurrent(), -1.0);
+    ui->setBatteryStatusValues(20, 12.0, 1234, 80, 0);
+    QCOMPARE(PowerSetup::vehicleCurrent(), 12.34);
+}
+
+void TestPowerSetup::scaleCalibration_data()
+{
+    QTest::addColumn<bool>("voltage");
+    QTest::addColumn<double>("reported"); // V, or A
+    QTest::addColumn<float>("held");      // the scale the vehicle holds; NaN: never reported
+    QTest::addColumn<QString>("measured");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<Writes>("written");
+    const float missing = std::numeric_limits<float>::quiet_NaN();
+    const QString checkVoltage = QStringLiteral("Please check vehicle voltage and voltage multiplier value.");
+    const QString checkCurrent = QStringLiteral("Please check vehicle current and amps per volt value.");
+    QTest::newRow("voltage") << true << 12.0 << 10.1f << "12.6" << "Voltage multiplier 10.605 is sent to the vehicle."
+                             << Writes{{"BATT_VOLT_MULT", 10.605f}};
+    QTest::newRow("voltage, blanks around") << true << 11.0 << 10.0f << " 11 " << "Voltage multiplier 10 is sent to the vehicle."
+                                            << Writes{{"BATT_VOLT_MULT", 10}};
+    QTest::newRow("no measured voltage") << true << 12.0 << 10.1f << "" << "Please enter measured voltage value." << Writes{};
+    QTest::newRow("measured voltage zero") << true << 12.0 << 10.1f << "0" << "Please enter measured voltage value." << Writes{};
+    QTest::newRow("vehicle reports no voltage") << true << 0.0 << 10.1f << "12.6" << checkVoltage << Writes{};
+    QTest::newRow("multiplier never reported") << true << 12.0 << missing << "12.6" << checkVoltage << Writes{};
+    QTest::newRow("multiplier zero") << true << 12.0 << 0.0f << "12.6" << checkVoltage << Writes{};
+    QTest::newRow("result out of range") << true << 0.5 << 10.1f << "12.6" << checkVoltage << Writes{};
+    QTest::newRow("current") << false << 4.0 << 17.0f << "5" << "Amps per volt 21.25 is sent to the vehicle."
+                             << Writes{{"BATT_AMP_PERVLT", 21.25f}};
+    QTest::newRow("no measured current") << false << 4.0 << 17.0f << "none" << "Please enter measured current value." << Writes{};
+    QTest::newRow("current not measured") << false << -1.0 << 17.0f << "5" << checkCurrent << Writes{};
+    QTest::newRow("amps per volt zero") << false << 4.0 << 0.0f << "5" << checkCurrent << Writes{};
+}
+
+void TestPowerSetup::scaleCalibration()
+{
+    QFETCH(bool, voltage);
+    QFETCH(double, reported);
+    QFETCH(float, held);
+    QFETCH(QString, measured);
+    QFETCH(QString, answer);
+    QFETCH(Writes, written);
+    UIUpdater *ui = UIUpdater::getInstance();
+    ui->setSysStatusValues(0, 0, 0, 0, voltage ? reported : 12.0, 80);
+    ui->setBatteryStatusValues(20, 12.0, voltage ? -1 : int(std::lround(reported * 100)), 80, 0);
+    if (!std::isnan(held))
+        receiveParameter(voltage ? "BATT_VOLT_MULT" : "BATT_AMP_PERVLT", held, 1, 0);
+    PowerSetup *power = PowerSetup::getInstance();
+    QString said;
+    const Writes sent = writesOf([&] {
+        said = voltage ? power->calibrateVoltageMultiplier(measured) : power->calibrateAmpsPerVolt(measured);
+    });
+    QCOMPARE(said, answer);
+    QCOMPARE(sent, written);
 }
 
 QTEST_MAIN(TestPowerSetup)

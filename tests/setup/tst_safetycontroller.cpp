@@ -28,6 +28,14 @@ private slots:
     void safetyStatusFollowsLink();
     void returnSettingsProblem_data();
     void returnSettingsProblem();
+    void batteryFailsafeProblem_data();
+    void batteryFailsafeProblem();
+    void triggerAndFenceProblem_data();
+    void triggerAndFenceProblem();
+    void proposedThrottleThreshold_data();
+    void proposedThrottleThreshold();
+    void throttleStepTexts();
+    void safetyAppliedText();
 
 private:
     FakeVehicle m_vehicle;
@@ -147,6 +155,110 @@ void TestSafetyController::returnSettingsProblem()
     QFETCH(QString, problem);
     QCOMPARE(SafetyController::returnSettingsProblem(current, fields.at(0), fields.at(1), fields.at(2), fields.at(3)),
              problem);
+}
+
+void TestSafetyController::batteryFailsafeProblem_data()
+{
+    QTest::addColumn<QStringList>("fields"); // low V, critical V, low mAh, critical mAh
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("usual") << QStringList{"10.5", "10", "1200", "600"} << QString();
+    QTest::newRow("all off") << QStringList{"0", "0", "0", "0"} << QString();
+    QTest::newRow("only the critical voltage") << QStringList{"0", "10", "0", "0"} << QString();
+    QTest::newRow("blanks around") << QStringList{" 10.5 ", "10", "0", "0"} << QString();
+    QTest::newRow("empty") << QStringList{"10.5", "", "0", "0"} << "Please enter all input parameters";
+    QTest::newRow("negative voltage") << QStringList{"-1", "10", "0", "0"}
+                                      << "Low Voltage Threshold of Battery 2 is incorrect. Please enter the value between 0 to 100 V.";
+    QTest::newRow("critical voltage not a number") << QStringList{"10.5", "ten", "0", "0"}
+        << "Critical Voltage Threshold of Battery 2 is incorrect. Please enter the value between 0 to 100 V.";
+    QTest::newRow("mAh too large") << QStringList{"10.5", "10", "1000001", "0"}
+        << "Low mAh Threshold of Battery 2 is incorrect. Please enter the value between 0 to 1000000 mAh.";
+    QTest::newRow("critical voltage equal to low") << QStringList{"10.5", "10.5", "0", "0"}
+        << "Critical Voltage Threshold of Battery 2 must be below its Low Voltage Threshold.";
+    QTest::newRow("critical capacity above low") << QStringList{"10.5", "10", "500", "600"}
+        << "Critical mAh Threshold of Battery 2 must be below its Low mAh Threshold.";
+}
+
+void TestSafetyController::batteryFailsafeProblem()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, problem);
+    QCOMPARE(SafetyController::batteryFailsafeProblem(QStringLiteral("Battery 2"), fields.at(0), fields.at(1),
+                                                      fields.at(2), fields.at(3)),
+             problem);
+}
+
+void TestSafetyController::triggerAndFenceProblem_data()
+{
+    QTest::addColumn<QString>("pwm");
+    QTest::addColumn<QString>("radius");
+    QTest::addColumn<QString>("altitude");
+    QTest::addColumn<QString>("problem");
+    const QString pwm = QStringLiteral("The values for PWM Threshold is incorrect. Please enter the values between 925 to 1100.");
+    const QString radius = QStringLiteral("Fence Radius value is incorrect. Please enter the value between 30 to 10000 m.");
+    const QString altitude = QStringLiteral("Fence Maximum Altitude value is incorrect. Please enter the value between 10 to 1000 m.");
+    QTest::newRow("lowest limits") << "925" << "30" << "10" << QString();
+    QTest::newRow("highest limits") << "1100" << "10000" << "1000" << QString();
+    QTest::newRow("pwm below") << "924" << "300" << "100" << pwm;
+    QTest::newRow("pwm above") << "1100.5" << "300" << "100" << pwm;
+    QTest::newRow("pwm empty") << " " << "300" << "100" << "Please enter all input parameters";
+    QTest::newRow("radius below") << "975" << "29" << "100" << radius;
+    QTest::newRow("altitude above") << "975" << "300" << "1001" << altitude;
+    QTest::newRow("altitude not a number") << "975" << "300" << "x" << altitude;
+}
+
+void TestSafetyController::triggerAndFenceProblem()
+{
+    QFETCH(QString, pwm);
+    QFETCH(QString, radius);
+    QFETCH(QString, altitude);
+    QFETCH(QString, problem);
+    QString found = SafetyController::failsafeTriggerProblem(pwm);
+    if (found.isEmpty())
+        found = SafetyController::geoFenceProblem(radius, altitude);
+    QCOMPARE(found, problem);
+}
+
+void TestSafetyController::proposedThrottleThreshold_data()
+{
+    QTest::addColumn<int>("off");
+    QTest::addColumn<int>("on");
+    QTest::addColumn<int>("proposed");
+    QTest::newRow("halfway") << 900 << 1100 << 1000;
+    QTest::newRow("receiver silent: the lowest threshold") << 0 << 1000 << 925;
+    QTest::newRow("high on reading: the highest threshold") << 950 << 1900 << 1100;
+    QTest::newRow("gap just wide enough") << 915 << 935 << 925;
+    QTest::newRow("gap too narrow") << 1000 << 1019 << -1;
+    QTest::newRow("on below the range") << 800 << 930 << -1;
+    QTest::newRow("off above on") << 1100 << 1000 << -1;
+    QTest::newRow("same reading") << 1000 << 1000 << -1;
+}
+
+void TestSafetyController::proposedThrottleThreshold()
+{
+    QFETCH(int, off);
+    QFETCH(int, on);
+    QFETCH(int, proposed);
+    QCOMPARE(SafetyController::proposedThrottleThreshold(off, on), proposed);
+    if (proposed >= 0) {
+        QVERIFY(SafetyController::failsafeTriggerProblem(QString::number(proposed)).isEmpty());
+        QCOMPARE(SafetyController::throttleThresholdAnswer(off, on),
+                 QStringLiteral("RC turn on PWM is %1. PWM Threshold %2 is entered; press Apply to send it.").arg(on).arg(proposed));
+    } else {
+        QCOMPARE(SafetyController::throttleThresholdAnswer(off, on), QStringLiteral("please set appropriate RC PWM on value"));
+    }
+}
+
+void TestSafetyController::throttleStepTexts()
+{
+    QCOMPARE(SafetyController::rcOffPrompt(), QStringLiteral("Please turn off your RC. Then press ok."));
+    QCOMPARE(SafetyController::rcOnPrompt(912),
+             QStringLiteral("RC turn off PWM is 912\nPlease turn on the RC to trim the on-off range of RC."));
+}
+
+void TestSafetyController::safetyAppliedText()
+{
+    QCOMPARE(SafetyController::safetyAppliedText(1), QStringLiteral("Safety Changes has been applied"));
+    QCOMPARE(SafetyController::safetyAppliedText(0), QStringLiteral("Safety Changes not applied"));
 }
 
 QTEST_MAIN(TestSafetyController)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 // The COMMAND_LONGs the vehicle received from frame `from` on; command 0 takes every command.
 inline QList<mavlink_command_long_t> commandLongsSince(const FakeVehicle &vehicle, int from, uint16_t command = 0)
@@ -46,6 +47,17 @@ inline int stationBarrier(FakeVehicle &vehicle)
     adapter->refreshParameters();
     adapter->setParamDownloadFlag(downloading);
     return vehicle.waitForMessage(MAVLINK_MSG_ID_PARAM_REQUEST_LIST, 5000, from);
+}
+
+// The PARAM_SETs (name, value) an action sent, fenced by a barrier on each side; a missing barrier
+// reads as one write named "barrier missing".
+inline QList<QPair<QString, float>> paramSetsDuring(FakeVehicle &vehicle, const std::function<void()> &action)
+{
+    const int from = stationBarrier(vehicle) + 1;
+    action();
+    if (stationBarrier(vehicle) < 0)
+        return {{QStringLiteral("barrier missing"), 0.0f}};
+    return paramSetsSince(vehicle, from);
 }
 
 #endif // VEHICLECOMMANDS_H
