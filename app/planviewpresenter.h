@@ -160,6 +160,8 @@ public:
     // The survey parameter rows of the plan on the map: those it was generated with after a
     // survey plan was opened, else the defaults.
     Q_INVOKABLE QVariantMap surveyParametersOfPlan() const;
+    // Whether saving under these names would overwrite another stored plan than the one on the map.
+    Q_INVOKABLE bool saveReplacesStoredPlan(const QString &project, const QString &plan) const;
     // Why a project or plan name is refused; empty when it is accepted.
     Q_INVOKABLE QString checkPlanNames(const QString &project, const QString &plan) const;
     QString currentProject() const { return m_currentProject; }

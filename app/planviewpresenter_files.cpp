@@ -132,6 +132,17 @@ QString PlanViewPresenter::checkPlanNames(const QString &project, const QString 
     return refused.isEmpty() ? nameRefusal(plan.trimmed(), tr("plan")) : refused;
 }
 
+bool PlanViewPresenter::saveReplacesStoredPlan(const QString &project, const QString &plan) const
+{
+    const QString projectName = project.trimmed();
+    const QString planName = plan.trimmed();
+    if (!checkPlanNames(projectName, planName).isEmpty())
+        return false;
+    if (projectName == m_currentProject && planName == m_currentPlan)
+        return false;
+    return QFileInfo::exists(projectFolder(projectName) + QLatin1Char('/') + planName + QStringLiteral("/Mission.json"));
+}
+
 QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
 {
     const QString projectName = project.trimmed();

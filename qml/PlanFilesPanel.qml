@@ -110,8 +110,20 @@ Rectangle {
                 text: qsTr("Save")
                 enabled: presenter.waypointCount > 0 && panel.nameRefusal.length === 0
                 onClicked: {
-                    presenter.savePlan(projectBox.editText, planBox.editText)
-                    panel.show()
+                    var project = projectBox.editText
+                    var plan = planBox.editText
+                    var save = function() {
+                        presenter.savePlan(project, plan)
+                        panel.show()
+                    }
+                    if (!presenter.saveReplacesStoredPlan(project, plan)) {
+                        save()
+                        return
+                    }
+                    replaceDialog.pending = save
+                    replaceDialog.ask(qsTr("Replace the stored plan"),
+                                      qsTr("Plan \"%1\" of project \"%2\" is stored already. Replace it with the plan on the map?")
+                                          .arg(plan.trim()).arg(project.trim()))
                 }
             }
             VantrelButton {

@@ -226,6 +226,12 @@ void TestPlanViewFiles::waypointPlanReopensWithoutStaleSideFiles()
     threeWaypoints(p);
     QVERIFY(p.setWaypointAltitude(1, QStringLiteral("55")));
     QVERIFY(p.addRallyPoint(kLat - kDLat, kLon));
+    QVERIFY(!p.saveReplacesStoredPlan(QStringLiteral("Yard"), QStringLiteral("Loop")));
+    QVERIFY(p.savePlan(QStringLiteral("Yard"), QStringLiteral("Loop")).contains(QStringLiteral("saved")));
+    // Saving again under the names of the plan on the map replaces nothing else.
+    QVERIFY(!p.saveReplacesStoredPlan(QStringLiteral("Yard"), QStringLiteral("Loop")));
+    QVERIFY(p.savePlan(QStringLiteral("Yard"), QStringLiteral("Spare")).contains(QStringLiteral("saved")));
+    QVERIFY(p.saveReplacesStoredPlan(QStringLiteral("Yard"), QStringLiteral("Loop")));
     QVERIFY(p.savePlan(QStringLiteral("Yard"), QStringLiteral("Loop")).contains(QStringLiteral("saved")));
     // The rally point goes and the plan is stored again: it must not come back on opening.
     QVERIFY(p.removeRallyPoint(0));

@@ -148,6 +148,27 @@ Item {
             browser.close()
         }
 
+        function test_saving_over_another_stored_plan_asks_first() {
+            threeWaypoints()
+            openPanel()
+            page.planFiles.projectBox.editText = "Qml Over"
+            page.planFiles.planBox.editText = "First"
+            click("savePlanButton")
+            page.planFiles.planBox.editText = "Second"
+            click("savePlanButton")
+            verify(!page.planFiles.replaceDialog.opened, "new names ask nothing")
+            page.presenter.clearPlan()
+            mouseClick(map, 600, 600)
+            page.planFiles.planBox.editText = "First"
+            click("savePlanButton")
+            var dialog = page.planFiles.replaceDialog
+            tryVerify(function() { return dialog.opened })
+            dialog.reject()
+            compare(page.presenter.planList("Qml Over").length, 2)
+            page.presenter.openPlan("Qml Over", "First")
+            compare(page.presenter.waypointCount, 3, "rejected: the stored plan kept its waypoints")
+        }
+
         function test_open_into_an_empty_plan_asks_nothing() {
             threeWaypoints()
             openPanel()
