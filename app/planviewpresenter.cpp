@@ -6,6 +6,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionhelper.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -24,16 +25,12 @@ bool validCoordinate(double latitude, double longitude)
 }
 
 constexpr int kPlanSurvey = 1;
+constexpr int kPlanSpraying = 2;
+constexpr int kPlanCorridor = 5;
 
 QVariantMap coordinateEntry(double latitude, double longitude)
 {
     return {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
-}
-
-QString areaUnitLabel(int index)
-{
-    static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
-    return index >= 0 && index < 6 ? QString::fromUtf8(labels[index]) : QStringLiteral("m²");
 }
 
 QString fixed(double value, int decimals)
@@ -76,6 +73,7 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::uploadFailed);
     connectShapes();
     connectDownload();
+    initPatterns();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -122,6 +120,9 @@ int PlanViewPresenter::surveyVertexCount() const
 QVariantList PlanViewPresenter::surveyArea() const
 {
     QVariantList ring;
+    // A corridor's fence rows are its band, drawn as such and not edited corner by corner.
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return ring;
     for (const GeofenceData &row : MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData())
         ring.append(coordinateEntry(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
     return ring;
@@ -150,8 +151,16 @@ bool PlanViewPresenter::canUpload() const
 {
     if (m_uploading || m_downloading)
         return false;
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
+    switch (SettingsHandler::getInstance()->getMissionPlanType()) {
+    case kPlanSurvey:
         return surveyGenerated();
+    case kPlanSpraying:
+        return sprayingGenerated();
+    case kPlanCorridor:
+        return corridorGenerated();
+    default:
+        break;
+    }
     if (isGeneratedPlan())
         return waypointCount() >= 1;
     // Home alone is no mission.
@@ -162,8 +171,10 @@ QString PlanViewPresenter::planDistanceText() const
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     double metres = 0;
-    if (surveyGenerated()) {
-        const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+    if (surveyGenerated() || sprayingGenerated() || corridorGenerated()) {
+        const QList<QGeoCoordinate> points = corridorGenerated()
+            ? CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan()
+            : SurveyPatternCreator::getInstance()->surveyWaypointList();
         for (int i = 1; i < points.size(); ++i)
             metres += points.at(i - 1).distanceTo(points.at(i));
     } else {
@@ -246,6 +257,8 @@ bool PlanViewPresenter::mapClicked(double latitude, double longitude)
         return shapeResult;
     switch (m_tool) {
     case SurveyTool:
+        if (m_pattern == CorridorPattern)
+            return addCorridorPoint(latitude, longitude);
         return addSurveyVertex(latitude, longitude);
     case RallyTool:
         return addRallyPoint(latitude, longitude);
@@ -296,6 +309,8 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     }
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return moveCorridorPoint(index, latitude, longitude);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
     const QString refused = avoidanceRefusal(latitude, longitude);
@@ -341,6 +356,8 @@ bool PlanViewPresenter::deleteWaypoint(int index)
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
     }
+    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+        return deleteCorridorPoint(index);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern are removed with the pattern."));
     if (index == 0 && count > 1)
@@ -375,10 +392,15 @@ void PlanViewPresenter::clearPlan()
     context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
     context->m_rallyPoint.clearRallyPoint();
     SurveyPatternController::getInstance()->clearSurveyPatternList();
+    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    context->m_pathController.clearCorridorPath();
     SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
     clearShapes();
     m_surveyGenerated = false;
     m_surveyStatistics.clear();
+    m_sprayingStatistics.clear();
+    m_corridorGenerated = false;
+    m_corridorStatistics.clear();
     emit planChanged();
     answer(true, tr("Plan cleared."));
 }
@@ -391,6 +413,8 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     if (settings->getMissionPlanType() == kPlanWaypoints && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
+    if (settings->getMissionPlanType() == kPlanCorridor && context->m_listModel.getListCount() > 0)
+        return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
     if (fence.getGeoFenceListCount() == 0)
@@ -460,14 +484,7 @@ QVariantMap PlanViewPresenter::defaultSurveyParameters() const
 
 QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 {
-    struct Rule {
-        const char *key;
-        double min;
-        double max;
-        bool minIncluded;
-        const char *name;
-    };
-    static const Rule rules[] = {
+    static const RangeRule rules[] = {
         {"altitude", 0, 1e5, false, QT_TR_NOOP("Altitude")},
         {"speed", 0, 1e3, false, QT_TR_NOOP("Speed")},
         {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
@@ -480,20 +497,10 @@ QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
         {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
         {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
     };
-    for (const Rule &rule : rules) {
-        const QString name = tr(rule.name);
-        double v = 0;
-        if (!number(p.value(QLatin1String(rule.key)), &v))
-            return tr("%1 must be a number.").arg(name);
-        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
-        if (!aboveMin || v > rule.max) {
-            return rule.minIncluded ? tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
-                                    : tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
-        }
-    }
-    double entry = -1;
-    if (!number(p.value(QStringLiteral("entry")), &entry) || entry != std::floor(entry)
-        || entry < SurveyPatternCreator::TOP_LEFT || entry > SurveyPatternCreator::BOTTOM_RIGHT)
+    const QString refused = checkRanges(rules, int(sizeof rules / sizeof *rules), p);
+    if (!refused.isEmpty())
+        return refused;
+    if (!validEntryCorner(p.value(QStringLiteral("entry"))))
         return tr("Choose the corner where the survey starts.");
     return QString();
 }
@@ -524,35 +531,26 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
                                                                 int(value("entry")));
     const int points = creator->surveyWaypointList().size();
-    if (points < 2) {
-        m_surveyGenerated = false;
-        m_surveyStatistics.clear();
-        emit planChanged();
-        return answer(false, tr("No lanes fit into this area with these parameters."));
-    }
-    m_surveyGenerated = true;
-    updateSurveyStatistics();
-    emit planChanged();
-    return answer(true, tr("Survey of %1 points generated.").arg(points));
+    return endLaneGeneration(points >= 2, &m_surveyStatistics, &PlanViewPresenter::updateSurveyStatistics,
+                             points >= 2 ? tr("Survey of %1 points generated.").arg(points)
+                                         : tr("No lanes fit into this area with these parameters."));
 }
 
 void PlanViewPresenter::updateSurveyStatistics()
 {
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    const QString unit = settings->getUnitDistance();
-    const double metres = creator->calcTotalSurveyDistance();
+    const double distance = creator->calcTotalSurveyDistance();
     const double area = creator->calcSurveyPolygonArea();
     const QString time = creator->calcTotalSurveyFlightTime();
     m_surveyStatistics = {
         {QStringLiteral("points"), creator->surveyWaypointList().size()},
         {QStringLiteral("images"), creator->getImageCount()},
-        {QStringLiteral("areaText"), fixed(area, 2) + QLatin1Char(' ') + areaUnitLabel(settings->getAreaUnit())},
-        {QStringLiteral("distanceText"),
-         fixed(settings->convertMetersIntoFeets(unit, metres), 0) + QLatin1Char(' ') + unit},
+        {QStringLiteral("areaText"), areaText(area)},
+        // Already in the distance unit: the generator converts it.
+        {QStringLiteral("distanceText"), lengthText(distance)},
         {QStringLiteral("timeText"), time},
-        {QStringLiteral("laneSpacingText"), fixed(creator->getImageFootprintWidth(), 1) + QStringLiteral(" m")},
-        {QStringLiteral("triggerDistanceText"), fixed(creator->getImageFootprintHeight(), 1) + QStringLiteral(" m")},
+        {QStringLiteral("laneSpacingText"), metresText(creator->getImageFootprintWidth(), 1)},
+        {QStringLiteral("triggerDistanceText"), metresText(creator->getImageFootprintHeight(), 1)},
         {QStringLiteral("gsdText"), fixed(creator->getFlightGSD(), 2) + QStringLiteral(" cm/px")},
     };
 }
@@ -587,10 +585,17 @@ bool PlanViewPresenter::uploadMission()
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (!canUpload()) {
-        if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey)
+        switch (SettingsHandler::getInstance()->getMissionPlanType()) {
+        case kPlanSurvey:
             return answer(false, tr("Generate the survey before uploading."));
-        return answer(false, isGeneratedPlan() ? tr("Generate the plan before uploading.")
-                                               : tr("The mission needs a waypoint besides home."));
+        case kPlanSpraying:
+            return answer(false, tr("Generate the spraying pattern before uploading."));
+        case kPlanCorridor:
+            return answer(false, tr("Generate the corridor before uploading."));
+        default:
+            return answer(false, isGeneratedPlan() ? tr("Generate the plan before uploading.")
+                                                   : tr("The mission needs a waypoint besides home."));
+        }
     }
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (list.waypointUpload() == 0)
@@ -608,8 +613,10 @@ bool PlanViewPresenter::uploadFence()
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (surveyVertexCount() < kMinSurveyVertices)
         return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey && !surveyGenerated())
-        return answer(false, tr("Generate the survey before uploading its fence."));
+    const int type = SettingsHandler::getInstance()->getMissionPlanType();
+    if ((type == kPlanSurvey && !surveyGenerated()) || (type == kPlanSpraying && !sprayingGenerated())
+        || (type == kPlanCorridor && !corridorGenerated()))
+        return answer(false, tr("Generate the pattern before uploading its fence."));
     if (MainWindowGlobalContext::getInstance()->m_geoFencePolygon.npntUpdateGeofenceWaypointUpload() == 0)
         return answer(false, tr("The fence was not sent: it needs a return point (a plan point or home) and at most the vehicle's number of fence points."));
     return answer(true, tr("Fence sent to the vehicle."));
@@ -687,6 +694,7 @@ void PlanViewPresenter::redrawSurveyArea()
         SurveyPatternCreator::getInstance()->setSurveyWaypointList({});
         m_surveyGenerated = false;
         m_surveyStatistics.clear();
+        m_sprayingStatistics.clear();
     }
     SurveyPatternController::getInstance()->calcMidpointsOfSurveyPolylines();
     emit planChanged();

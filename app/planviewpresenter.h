@@ -318,6 +318,114 @@ private:
     QString m_currentPlan;
     bool m_downloading = false;
     double m_downloadProgress = 0;
+
+    // ---- Patterns over the survey area and along a corridor (planviewpresenter_patterns.cpp) ----
+    // What the survey tool lays: camera lanes, spray lines over the same area, or a corridor
+    // along a centre line tapped on the map.
+    Q_PROPERTY(int pattern READ pattern WRITE setPattern NOTIFY patternChanged)
+    // The vehicle the pattern is planned for (0 QuadCopter, 1 Plane, 2 QuadPlane): it decides the
+    // mission rows and how the lanes are finished.
+    Q_PROPERTY(int vehicleType READ vehicleType WRITE setVehicleType NOTIFY patternChanged)
+    Q_PROPERTY(bool crossGrid READ crossGrid WRITE setCrossGrid NOTIFY patternChanged)
+    Q_PROPERTY(QVariantList missionRows READ missionRows NOTIFY missionRowsChanged)
+    Q_PROPERTY(bool sprayingGenerated READ sprayingGenerated NOTIFY planChanged)
+    Q_PROPERTY(QVariantMap sprayingStatistics READ sprayingStatistics NOTIFY planChanged)
+    Q_PROPERTY(int corridorPointCount READ corridorPointCount NOTIFY planChanged)
+    Q_PROPERTY(bool canGenerateCorridor READ canGenerateCorridor NOTIFY planChanged)
+    Q_PROPERTY(bool corridorGenerated READ corridorGenerated NOTIFY planChanged)
+    Q_PROPERTY(QVariantMap corridorStatistics READ corridorStatistics NOTIFY planChanged)
+    Q_PROPERTY(QVariantList corridorBand READ corridorBand NOTIFY planChanged)
+    Q_PROPERTY(QVariantList corridorLanes READ corridorLanes NOTIFY planChanged)
+
+public:
+    enum Pattern { SurveyPattern, SprayingPattern, CorridorPattern };
+    Q_ENUM(Pattern)
+    // Centre-line points a corridor needs.
+    static constexpr int kMinCorridorPoints = 2;
+
+    int pattern() const { return m_pattern; }
+    void setPattern(int pattern);
+    int vehicleType() const { return m_vehicleType; }
+    void setVehicleType(int index);
+    bool crossGrid() const;
+    void setCrossGrid(bool on);
+    // The mission rows of the pattern's plan type and the vehicle: title, range, unit, value.
+    QVariantList missionRows() const;
+    bool sprayingGenerated() const;
+    QVariantMap sprayingStatistics() const { return m_sprayingStatistics; }
+    int corridorPointCount() const;
+    bool canGenerateCorridor() const;
+    bool corridorGenerated() const;
+    QVariantMap corridorStatistics() const { return m_corridorStatistics; }
+    QVariantList corridorBand() const;
+    QVariantList corridorLanes() const;
+
+    // Stores the text of mission row `index`; it is checked when the pattern is generated.
+    Q_INVOKABLE bool setMissionRowValue(int index, const QString &text);
+    // Why the mission rows are refused for the current pattern, naming the row; empty when they
+    // are accepted. Accepted rows are applied to the plan settings as they are checked.
+    Q_INVOKABLE QString checkMissionRows();
+
+    // Spray lines over the survey area. Keys: "spacing", "trigger" (metres), "angle", "turnaround",
+    // "entry", "headingLock" (bool), "heading", "optimise" (bool). Values may be texts or numbers.
+    Q_INVOKABLE QVariantMap defaultSprayingParameters() const;
+    Q_INVOKABLE QString checkSprayingParameters(const QVariantMap &parameters) const;
+    Q_INVOKABLE bool generateSpraying(const QVariantMap &parameters);
+
+    // Corridor along the tapped centre line. Keys: the camera keys of the survey ("frontOverlap",
+    // "sideOverlap", "sensorWidth", "sensorHeight", "focalLength", "imageWidth", "imageHeight"),
+    // "width" and "turnaround" (metres).
+    Q_INVOKABLE QVariantMap defaultCorridorParameters() const;
+    Q_INVOKABLE QString checkCorridorParameters(const QVariantMap &parameters) const;
+    Q_INVOKABLE bool addCorridorPoint(double latitude, double longitude);
+    Q_INVOKABLE bool removeLastCorridorPoint();
+    Q_INVOKABLE bool generateCorridor(const QVariantMap &parameters);
+
+signals:
+    void patternChanged();
+    void missionRowsChanged();
+
+private:
+    // The plan type the current pattern generates.
+    int patternPlanType() const;
+    void loadMissionRows();
+    bool moveCorridorPoint(int index, double latitude, double longitude);
+    bool deleteCorridorPoint(int index);
+    // The centre line changed: path, handles and the lanes that no longer fit it.
+    void redrawCorridorLine();
+    void dropCorridorLanes();
+    void updateSprayingStatistics();
+    // Ends a lane generation: its figures when it laid a pattern, none otherwise; answers `text`.
+    bool endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(), const QString &text);
+    void updateCorridorStatistics();
+    // The pattern and vehicle the page opens with, from the plan type and the vehicle in use.
+    void initPatterns();
+    // A range rule of a parameter set: the key, its bounds and the name the refusal uses.
+    struct RangeRule {
+        const char *key;
+        double min;
+        double max;
+        bool minIncluded;
+        const char *name;
+    };
+    // The refusal of the first rule the parameters break; empty when they keep them all.
+    static QString checkRanges(const RangeRule *rules, int count, const QVariantMap &parameters);
+    // An EntrySettings value, as a number or its text.
+    static bool validEntryCorner(const QVariant &value);
+    // Figures as the panels show them: an area in the settings' area unit, a length already in the
+    // distance unit, a distance in metres.
+    static QString areaText(double area);
+    static QString lengthText(double length);
+    static QString metresText(double metres, int decimals);
+
+    int m_pattern = SurveyPattern;
+    int m_vehicleType = 0;
+    // Row layout of the current plan type and vehicle; values by row title.
+    QVariantList m_missionRowLayout;
+    QVariantMap m_missionRowValues;
+    QVariantMap m_sprayingStatistics;
+    QVariantMap m_corridorStatistics;
+    bool m_corridorGenerated = false;
 };
 
 #endif // PLANVIEWPRESENTER_H

@@ -18,6 +18,9 @@ Item {
     property var waypoints: []
     property var surveyArea: []
     property var rallyPoints: []
+    // A corridor's band and its camera lanes (lists of {latitude, longitude}).
+    property var corridorBand: []
+    property var corridorLanes: []
     // The mission path as the path controller draws it (a list of coordinates).
     property var missionPath: []
     property var outerFencePath: []
@@ -101,6 +104,21 @@ Item {
                 color: "#3000A0FF"
                 border.color: "#0080FF"
                 border.width: 2
+            }
+
+            MapPolygon {
+                objectName: "corridorBandPolygon"
+                path: root.toPath(root.corridorBand)
+                color: "#2000C080"
+                border.color: "#00A070"
+                border.width: 2
+            }
+
+            MapPolyline {
+                objectName: "corridorLanes"
+                path: root.toPath(root.corridorLanes)
+                line.width: 2
+                line.color: "#00A070"
             }
 
             MapPolyline {

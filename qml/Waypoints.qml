@@ -51,6 +51,12 @@ Item {
         { text: qsTr("Top right"), value: SurveyPatternCreator.TOP_RIGHT },
         { text: qsTr("Bottom right"), value: SurveyPatternCreator.BOTTOM_RIGHT }
     ]
+    readonly property var patterns: [
+        { text: qsTr("Camera survey"), value: PlanViewPresenter.SurveyPattern },
+        { text: qsTr("Spraying"), value: PlanViewPresenter.SprayingPattern },
+        { text: qsTr("Corridor"), value: PlanViewPresenter.CorridorPattern }
+    ]
+    readonly property bool cameraSurvey: presenter.pattern === PlanViewPresenter.SurveyPattern
     readonly property var statisticRows: [
         { key: "areaText", label: qsTr("Area") },
         { key: "distanceText", label: qsTr("Distance") },
@@ -118,6 +124,8 @@ Item {
         waypoints: presenter.waypoints
         surveyArea: presenter.surveyArea
         rallyPoints: presenter.rallyPoints
+        corridorBand: presenter.corridorBand
+        corridorLanes: presenter.corridorLanes
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
@@ -400,17 +408,31 @@ Item {
                 }
             }
 
-            // Survey
+            // Survey, spraying and corridor patterns
             ColumnLayout {
                 objectName: "surveyPanel"
                 spacing: 4
-                Label {
-                    text: qsTr("Survey")
-                    font.bold: true
-                    font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
-                    color: StyleGlobalConsts.getTextPrimaryColor()
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        text: qsTr("Pattern")
+                        font.bold: true
+                        font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                        Layout.preferredWidth: 110
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                    ComboBox {
+                        objectName: "patternChoice"
+                        Layout.fillWidth: true
+                        model: root.patterns
+                        textRole: "text"
+                        currentIndex: presenter.pattern
+                        onActivated: presenter.pattern = root.patterns[index].value
+                    }
                 }
+                // The camera survey's own rows; the other patterns bring their panels below.
                 Label {
+                    visible: root.cameraSurvey
                     text: presenter.canGenerateSurvey ? qsTr("Drag a corner to reshape the area.")
                                                       : qsTr("Tap the map to add the corners of the area.")
                     wrapMode: Text.WordWrap
@@ -421,6 +443,7 @@ Item {
                 Repeater {
                     model: root.surveyRows
                     delegate: RowLayout {
+                        visible: root.cameraSurvey
                         Layout.fillWidth: true
                         spacing: 4
                         Label {
@@ -442,6 +465,7 @@ Item {
                     }
                 }
                 RowLayout {
+                    visible: root.cameraSurvey
                     Layout.fillWidth: true
                     Label {
                         text: qsTr("Start corner")
@@ -456,7 +480,18 @@ Item {
                         onActivated: root.setSurveyParameter("entry", root.entryCorners[index].value)
                     }
                 }
-                RowLayout {
+                CrossGridPanel {
+                    visible: root.cameraSurvey
+                    presenter: root.presenter
+                    laneAngle: String(root.surveyParameters.angle)
+                    textWidth: sidePanel.width - 20
+                    Layout.fillWidth: true
+                }
+                // Wraps: the three buttons are wider than the panel.
+                Flow {
+                    visible: root.cameraSurvey
+                    Layout.preferredWidth: sidePanel.width - 20
+                    spacing: 6
                     VantrelButton {
                         objectName: "generateSurveyButton"
                         text: qsTr("Generate")
@@ -478,7 +513,7 @@ Item {
                 }
                 ColumnLayout {
                     objectName: "surveyStatistics"
-                    visible: presenter.surveyGenerated
+                    visible: root.cameraSurvey && presenter.surveyGenerated
                     spacing: 2
                     Repeater {
                         model: root.statisticRows
@@ -498,7 +533,24 @@ Item {
                         }
                     }
                 }
-                Item { Layout.fillHeight: true }
+                SprayingPanel {
+                    objectName: "sprayingView"
+                    visible: presenter.pattern === PlanViewPresenter.SprayingPattern
+                    presenter: root.presenter
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+                CorridorPanel {
+                    objectName: "corridorView"
+                    visible: presenter.pattern === PlanViewPresenter.CorridorPattern
+                    presenter: root.presenter
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+                Item {
+                    visible: root.cameraSurvey
+                    Layout.fillHeight: true
+                }
             }
 
             // Rally points

@@ -122,7 +122,7 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
                             5000).isEmpty(),
              "a click on the map did not add the survey corner");
     }
-    QVERIFY(click(window, 1008, 599));
+    QVERIFY(click(window, 1008, 661));
     const QString generated = waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), 10000);
     STEP(!generated.isEmpty(), "the survey was not generated");
     QVERIFY(click(window, 777, 25));

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
@@ -44,16 +43,8 @@ void TestPlanViewEndToEnd::initTestCase()
 
 void TestPlanViewEndToEnd::surveyAFieldAndUpload()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        // Where the operator last looked: the plan view opens over the field.
-        settings.setValue(QStringLiteral("FlyView/lastLatitude"), kFieldLatitude);
-        settings.setValue(QStringLiteral("FlyView/lastLongitude"), kFieldLongitude);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    // Where the operator last looked: the plan view opens over the field.
+    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
     const int port = TelemetryScript::freeUdpPort();
@@ -71,11 +62,8 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     vehicle.sendCopterIdentity();
 
     // The plan view is the drawer's last entry.
-    QVERIFY(click(window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open again");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty(), "the plan view did not open");
-    QTest::qWait(800);
+    const QString noPlanView = openPlanView(window);
+    STEP(noPlanView.isEmpty(), noPlanView);
 
     // Survey tool, then the field's four corners on the map.
     QVERIFY(click(window, 218, 25));
@@ -89,11 +77,11 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     QTest::qWait(300);
 
     // Survey altitude 40 m in the panel, then the lanes.
-    QVERIFY(click(window, 1150, 76));
+    QVERIFY(click(window, 1150, 95));
     QVERIFY(key(QStringLiteral("ctrl+a")));
     QVERIFY(type(QStringLiteral("40")));
     QVERIFY(key(QStringLiteral("Tab")));
-    QVERIFY(click(window, 1008, 599));
+    QVERIFY(click(window, 1008, 661));
     const QString generated = waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), 10000);
     STEP(!generated.isEmpty(), "the survey was not generated");
     const int points = QRegularExpression(QStringLiteral("Survey of (\\d+) points")).match(generated).captured(1).toInt();

@@ -103,6 +103,33 @@ protected:
         return settings.status() == QSettings::NoError;
     }
 
+    // As useOfflineMap, and the maps open over (latitude, longitude), where the operator last looked.
+    static bool useTilelessMapAt(double latitude, double longitude)
+    {
+        if (!useOfflineMap())
+            return false;
+        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        settings.setValue(QStringLiteral("FlyView/lastLatitude"), latitude);
+        settings.setValue(QStringLiteral("FlyView/lastLongitude"), longitude);
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    }
+
+    // Opens the plan view, the drawer's last entry. Empty when it opened, otherwise what did not happen.
+    QString openPlanView(qulonglong window)
+    {
+        if (!click(window, 25, 25))
+            return QStringLiteral("no click reached the main window");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty())
+            return QStringLiteral("the drawer did not open again");
+        if (!key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")))
+            return QStringLiteral("no key reached the drawer");
+        if (waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty())
+            return QStringLiteral("the plan view did not open");
+        QTest::qWait(800);
+        return QString();
+    }
+
     // After the connect: the station's heartbeat, the firmware banner and the parameter download, until
     // the fly view shows the vehicle's mode. Empty when done, otherwise what did not happen.
     QString identifyCopter(FakeVehicle *vehicle, const QString &banner)

@@ -60,4 +60,16 @@ inline QList<QPair<QString, float>> paramSetsDuring(FakeVehicle &vehicle, const 
     return paramSetsSince(vehicle, from);
 }
 
+// The items of a received mission that carry `command`, in order; item 0, the vehicle's home, left out.
+inline QList<mavlink_mission_item_int_t> missionItemsOf(const QList<mavlink_mission_item_int_t> &items,
+                                                        uint16_t command)
+{
+    QList<mavlink_mission_item_int_t> out;
+    for (const mavlink_mission_item_int_t &item : items) {
+        if (item.seq > 0 && item.command == command)
+            out.append(item);
+    }
+    return out;
+}
+
 #endif // VEHICLECOMMANDS_H

@@ -1,0 +1,631 @@
+// PlanViewPresenter: the spraying and corridor patterns, the cross-grid pass of a lane pattern and
+// the mission rows these patterns are planned with.
+
+#include "app/planviewpresenter.h"
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "link/vehicletypemanager.h"
+#include "mission/missionhelper.h"
+#include "setup/sprayingconfiguration.h"
+#include "survey/corridorsurveyplan.h"
+#include "survey/crossgridsurvey.h"
+#include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <cmath>
+
+namespace {
+
+constexpr int kPlanWaypoints = 0;
+constexpr int kPlanSurvey = 1;
+constexpr int kPlanSpraying = 2;
+constexpr int kPlanCorridor = 5;
+
+const char *const kVehicleNames[] = {"QuadCopter", "Plane", "QuadPlane"};
+
+MainWindowGlobalContext *context()
+{
+    return MainWindowGlobalContext::getInstance();
+}
+
+QVariantMap coordinateOf(const QGeoCoordinate &c)
+{
+    return {{QStringLiteral("latitude"), c.latitude()}, {QStringLiteral("longitude"), c.longitude()}};
+}
+
+double valueOf(const QVariantMap &p, const char *key)
+{
+    return p.value(QLatin1String(key)).toString().trimmed().toDouble();
+}
+
+} // namespace
+
+QString PlanViewPresenter::checkRanges(const RangeRule *rules, int count, const QVariantMap &p)
+{
+    for (int i = 0; i < count; ++i) {
+        const RangeRule &rule = rules[i];
+        const QString name = tr(rule.name);
+        double v = 0;
+        if (!number(p.value(QLatin1String(rule.key)), &v))
+            return tr("%1 must be a number.").arg(name);
+        const bool aboveMin = rule.minIncluded ? v >= rule.min : v > rule.min;
+        if (!aboveMin || v > rule.max) {
+            return rule.minIncluded ? tr("%1 must be from %2 to %3.").arg(name).arg(rule.min).arg(rule.max)
+                                    : tr("%1 must be above %2 and at most %3.").arg(name).arg(rule.min).arg(rule.max);
+        }
+    }
+    return QString();
+}
+
+bool PlanViewPresenter::validEntryCorner(const QVariant &value)
+{
+    double entry = -1;
+    return number(value, &entry) && entry == std::floor(entry) && entry >= SurveyPatternCreator::TOP_LEFT
+           && entry <= SurveyPatternCreator::BOTTOM_RIGHT;
+}
+
+QString PlanViewPresenter::areaText(double area)
+{
+    static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
+    const int unit = SettingsHandler::getInstance()->getAreaUnit();
+    const QString label = unit >= 0 && unit < 6 ? QString::fromUtf8(labels[unit]) : QStringLiteral("m²");
+    // Square miles need the third decimal to show anything for a field.
+    const int decimals = unit == 5 ? 3 : 2;
+    return (std::isfinite(area) ? QString::number(area, 'f', decimals) : QStringLiteral("-")) + QLatin1Char(' ')
+           + label;
+}
+
+QString PlanViewPresenter::lengthText(double length)
+{
+    return (std::isfinite(length) ? QString::number(length, 'f', 0) : QStringLiteral("-")) + QLatin1Char(' ')
+           + SettingsHandler::getInstance()->getUnitDistance();
+}
+
+QString PlanViewPresenter::metresText(double metres, int decimals)
+{
+    return (std::isfinite(metres) ? QString::number(metres, 'f', decimals) : QStringLiteral("-")) + QStringLiteral(" m");
+}
+
+void PlanViewPresenter::initPatterns()
+{
+    // The settled vehicle, else the one the settings plan for, else a copter.
+    const QString settled = VehicleTypeManager::getInstance()->getVehicleType();
+    const QString planned = SettingsHandler::getInstance()->getVehicleTypeSetFromUI();
+    m_vehicleType = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (settled == QLatin1String(kVehicleNames[i])) {
+            m_vehicleType = i;
+            break;
+        }
+        if (planned == QLatin1String(kVehicleNames[i]))
+            m_vehicleType = i;
+    }
+    const int type = SettingsHandler::getInstance()->getMissionPlanType();
+    if (type == kPlanSpraying)
+        m_pattern = SprayingPattern;
+    else if (type == kPlanCorridor)
+        m_pattern = CorridorPattern;
+}
+
+int PlanViewPresenter::patternPlanType() const
+{
+    switch (m_pattern) {
+    case SprayingPattern:
+        return kPlanSpraying;
+    case CorridorPattern:
+        return kPlanCorridor;
+    default:
+        return kPlanSurvey;
+    }
+}
+
+void PlanViewPresenter::setPattern(int pattern)
+{
+    if (pattern < SurveyPattern || pattern > CorridorPattern) {
+        qDebug() << "PlanViewPresenter: unknown pattern" << pattern;
+        return;
+    }
+    if (pattern == m_pattern)
+        return;
+    m_pattern = pattern;
+    loadMissionRows();
+    emit patternChanged();
+}
+
+void PlanViewPresenter::setVehicleType(int index)
+{
+    if (index < 0 || index > 2) {
+        qDebug() << "PlanViewPresenter: unknown vehicle type" << index;
+        return;
+    }
+    if (index == m_vehicleType)
+        return;
+    m_vehicleType = index;
+    loadMissionRows();
+    emit patternChanged();
+}
+
+bool PlanViewPresenter::crossGrid() const
+{
+    return CrossGridSurvey::getInstance()->getCrossGridSurveyFlag() == 1;
+}
+
+void PlanViewPresenter::setCrossGrid(bool on)
+{
+    if (on == crossGrid())
+        return;
+    CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(on ? 1 : 0);
+    emit patternChanged();
+    answer(true, on ? tr("Cross-grid on: the lanes are flown a second time at right angles.")
+                    : tr("Cross-grid off."));
+}
+
+// ---------------------------------------------------------------------------
+// Mission rows
+
+void PlanViewPresenter::loadMissionRows()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setVehicleTypeFromUI(m_vehicleType);
+    MissionTypeUiWidget &widget = context()->m_missionTypeWidget;
+    widget.loadMissionTypeModel(patternPlanType());
+
+    auto positive = [](double v, const QString &fallback) { return v > 0 ? QString::number(v, 'g', 6) : fallback; };
+    const QVariantMap defaults = {
+        {QStringLiteral("Mission Alt"), m_defaultAltitude},
+        {QStringLiteral("Speed"), m_defaultSpeed},
+        {QStringLiteral("TakeOff Alt"), positive(settings->getTakeOffAltitude(), m_defaultAltitude)},
+        {QStringLiteral("Land Alt"), positive(settings->getLandAltitude(), m_defaultAltitude)},
+        {QStringLiteral("WP Radius"), positive(VehicleTypeManager::getInstance()->getWPRadius(), QStringLiteral("2"))},
+    };
+    m_missionRowLayout.clear();
+    for (int i = 0; i < widget.rowCount(); ++i) {
+        const QModelIndex row = widget.index(i);
+        const QString title = widget.data(row, MissionTypeUiWidget::TitleNameRole).toString();
+        if (!m_missionRowValues.contains(title))
+            m_missionRowValues.insert(title, defaults.value(title, QStringLiteral("0")));
+        m_missionRowLayout.append(QVariantMap{
+            {QStringLiteral("title"), title},
+            {QStringLiteral("range"), widget.data(row, MissionTypeUiWidget::MinMaxRangeRole).toString()},
+            {QStringLiteral("unit"), widget.data(row, MissionTypeUiWidget::CurrentUnitRole).toString()},
+        });
+    }
+    emit missionRowsChanged();
+}
+
+QVariantList PlanViewPresenter::missionRows() const
+{
+    QVariantList rows;
+    for (const QVariant &layout : m_missionRowLayout) {
+        QVariantMap row = layout.toMap();
+        row.insert(QStringLiteral("value"), m_missionRowValues.value(row.value(QStringLiteral("title")).toString()));
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool PlanViewPresenter::setMissionRowValue(int index, const QString &text)
+{
+    if (index < 0 || index >= m_missionRowLayout.size()) {
+        qDebug() << "PlanViewPresenter: setMissionRowValue index out of range" << index;
+        return false;
+    }
+    const QString title = m_missionRowLayout.at(index).toMap().value(QStringLiteral("title")).toString();
+    m_missionRowValues.insert(title, text.trimmed());
+    emit missionRowsChanged();
+    return true;
+}
+
+QString PlanViewPresenter::checkMissionRows()
+{
+    if (m_missionRowLayout.isEmpty())
+        loadMissionRows();
+    const QVariantList rows = missionRows();
+    // A text that is not a number would pass the form's check as 0 where 0 is allowed.
+    for (const QVariant &r : rows) {
+        const QVariantMap row = r.toMap();
+        double v = 0;
+        if (!number(row.value(QStringLiteral("value")), &v))
+            return tr("%1 must be a number.").arg(row.value(QStringLiteral("title")).toString());
+    }
+
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(m_vehicleType);
+    MissionTypeUiWidget &widget = context()->m_missionTypeWidget;
+    // The form is shared with the other planning panels: put this pattern's rows into it first.
+    widget.loadMissionTypeModel(patternPlanType());
+    for (int i = 0; i < widget.rowCount(); ++i) {
+        const QString title = widget.data(widget.index(i), MissionTypeUiWidget::TitleNameRole).toString();
+        widget.refreshMissionTypeItemsModel(i, m_missionRowValues.value(title, QStringLiteral("0")).toString());
+    }
+
+    QString refusal;
+    const QString unit = distanceUnit();
+    const struct {
+        void (MissionTypeUiWidget::*signal)();
+        QString text;
+    } reasons[] = {
+        {&MissionTypeUiWidget::missionAltRange, tr("Mission Alt must be above 0 %1.").arg(unit)},
+        {&MissionTypeUiWidget::takeOffAltRange, tr("TakeOff Alt must be above 0 %1.").arg(unit)},
+        {&MissionTypeUiWidget::landAltRange, tr("Land Alt must be above 0 %1.").arg(unit)},
+        {&MissionTypeUiWidget::missionSpeedRange, tr("Speed must be above 0 %1.").arg(speedUnit())},
+        {&MissionTypeUiWidget::missionWPRadiusRange, tr("WP Radius must be from 0 to 32767 %1.").arg(unit)},
+        {&MissionTypeUiWidget::missionCircleRadiusRange, tr("Circle Radius must be at least 5 m.")},
+        {&MissionTypeUiWidget::missionMaxAltRange, tr("Max Altitude must be at least 10 m.")},
+        {&MissionTypeUiWidget::missionWPCountRange, tr("No. of WP must be at least 1.")},
+    };
+    QList<QMetaObject::Connection> connections;
+    for (const auto &reason : reasons) {
+        const QString text = reason.text;
+        connections.append(connect(&widget, reason.signal, this, [&refusal, text] { refusal = text; }));
+    }
+    const bool accepted = widget.checkParametersRange(patternPlanType(), m_vehicleType);
+    for (const QMetaObject::Connection &c : connections)
+        disconnect(c);
+    if (!accepted)
+        return refusal.isEmpty() ? tr("The mission rows are not accepted.") : refusal;
+
+    // The accepted altitude and speed are the plan's defaults from now on.
+    const QString altitude = m_missionRowValues.value(QStringLiteral("Mission Alt")).toString();
+    const QString speed = m_missionRowValues.value(QStringLiteral("Speed")).toString();
+    if (!altitude.isEmpty() && altitude != m_defaultAltitude)
+        setDefaultAltitude(altitude);
+    if (!speed.isEmpty() && speed != m_defaultSpeed)
+        setDefaultSpeed(speed);
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Spraying
+
+QVariantMap PlanViewPresenter::defaultSprayingParameters() const
+{
+    return {{QStringLiteral("spacing"), QStringLiteral("5")},
+            {QStringLiteral("trigger"), QStringLiteral("2")},
+            {QStringLiteral("angle"), QStringLiteral("0")},
+            {QStringLiteral("turnaround"), QStringLiteral("5")},
+            {QStringLiteral("entry"), int(SurveyPatternCreator::TOP_LEFT)},
+            {QStringLiteral("headingLock"), SurveyPatternController::getInstance()->getSprayingHeadingStatus()},
+            {QStringLiteral("heading"), QString::number(SurveyPatternController::getInstance()->getSprayingHeading())},
+            {QStringLiteral("optimise"), SprayingConfiguration::getInstance()->getSprayingType()}};
+}
+
+QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
+{
+    static const RangeRule rules[] = {
+        {"spacing", 0, 1e3, false, QT_TR_NOOP("Line spacing")},
+        {"trigger", 0, 1e3, false, QT_TR_NOOP("Spray trigger distance")},
+        {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
+        {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
+    };
+    const QString refused = checkRanges(rules, int(sizeof rules / sizeof *rules), p);
+    if (!refused.isEmpty())
+        return refused;
+    if (!validEntryCorner(p.value(QStringLiteral("entry"))))
+        return tr("Choose the corner where the spraying starts.");
+    if (p.value(QStringLiteral("headingLock")).toBool()) {
+        static const RangeRule heading[] = {{"heading", 0, 359, true, QT_TR_NOOP("Locked heading")}};
+        const QString h = checkRanges(heading, 1, p);
+        if (!h.isEmpty())
+            return h;
+        if (valueOf(p, "heading") != std::floor(valueOf(p, "heading")))
+            return tr("Locked heading must be a whole number of degrees.");
+    }
+    return QString();
+}
+
+bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
+{
+    if (!canGenerateSurvey())
+        return answer(false, tr("Draw a spraying area of at least %1 corners first.").arg(kMinSurveyVertices));
+    QString refused = checkSprayingParameters(p);
+    if (refused.isEmpty())
+        refused = checkMissionRows();
+    if (!refused.isEmpty())
+        return answer(false, refused);
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(kPlanSpraying);
+    settings->setVehicleTypeFromUI(m_vehicleType);
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    controller->setSprayingHeadingStatus(p.value(QStringLiteral("headingLock")).toBool());
+    if (controller->getSprayingHeadingStatus())
+        controller->setSprayingHeading(int(valueOf(p, "heading")));
+    SprayingConfiguration::getInstance()->setSprayingType(p.value(QStringLiteral("optimise")).toBool());
+
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    // For spraying the footprint is the line spacing across and the trigger distance along a line;
+    // the altitude goes in the display unit, which the generator converts itself.
+    creator->calcImageFootprint(valueOf(p, "spacing"), valueOf(p, "trigger"), 0, 0, 0, m_defaultAltitude.toDouble(),
+                                0, 0);
+    controller->createSurveyPattern(int(valueOf(p, "angle")), valueOf(p, "turnaround"), 0, 0, int(valueOf(p, "entry")));
+    m_surveyStatistics.clear();
+    if (!creator->checkObstaclePresentInPolygon())
+        return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));
+    const int points = creator->surveyWaypointList().size();
+    return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
+                             points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
+                                         : tr("No spray lines fit into this area with these parameters."));
+}
+
+bool PlanViewPresenter::endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(),
+                                          const QString &text)
+{
+    m_surveyGenerated = laid;
+    if (laid && fill)
+        (this->*fill)();
+    else
+        figures->clear();
+    emit planChanged();
+    return answer(laid, text);
+}
+
+bool PlanViewPresenter::sprayingGenerated() const
+{
+    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanSpraying
+           && SurveyPatternCreator::getInstance()->surveyWaypointList().size() >= 2;
+}
+
+void PlanViewPresenter::updateSprayingStatistics()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const double distance = creator->calcTotalSurveyDistance();
+    const double sprayed = creator->calcSprayingArea();
+    const double field = creator->calcSurveyPolygonArea();
+    const QString time = creator->calcTotalSurveyFlightTime();
+    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
+    QString optimisation = tr("Off");
+    if (spraying->getSprayingType())
+        optimisation = spraying->optimizeSprayingStatus() ? tr("Applies") : tr("Does not apply");
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    m_sprayingStatistics = {
+        {QStringLiteral("points"), creator->surveyWaypointList().size()},
+        {QStringLiteral("spraySpots"), creator->calcSprayinSpots()},
+        {QStringLiteral("sprayedAreaText"), areaText(sprayed)},
+        {QStringLiteral("fieldAreaText"), areaText(field)},
+        {QStringLiteral("distanceText"), lengthText(distance)},
+        {QStringLiteral("timeText"), time},
+        {QStringLiteral("lineSpacingText"), metresText(creator->getImageFootprintWidth(), 1)},
+        {QStringLiteral("triggerDistanceText"), metresText(creator->getImageFootprintHeight(), 1)},
+        {QStringLiteral("headingText"), controller->getSprayingHeadingStatus()
+                                            ? tr("Locked at %1°").arg(controller->getSprayingHeading())
+                                            : tr("Follows the lines")},
+        {QStringLiteral("optimisationText"), optimisation},
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Corridor
+
+QVariantMap PlanViewPresenter::defaultCorridorParameters() const
+{
+    QVariantMap p = defaultSurveyParameters();
+    p.remove(QStringLiteral("altitude"));
+    p.remove(QStringLiteral("speed"));
+    p.remove(QStringLiteral("angle"));
+    p.remove(QStringLiteral("entry"));
+    p.insert(QStringLiteral("width"), QStringLiteral("50"));
+    p.insert(QStringLiteral("turnaround"), QStringLiteral("10"));
+    return p;
+}
+
+QString PlanViewPresenter::checkCorridorParameters(const QVariantMap &p) const
+{
+    // The texts operators know from the corridor panel for a camera size of 0.
+    const struct {
+        const char *key;
+        const char *text;
+    } sizes[] = {
+        {"sensorHeight", QT_TR_NOOP("Please enter sensor height value greater than 0")},
+        {"sensorWidth", QT_TR_NOOP("Please enter sensor width value greater than 0")},
+        {"imageWidth", QT_TR_NOOP("Please enter image width value greater than 0")},
+        {"imageHeight", QT_TR_NOOP("Please enter image height value greater than 0")},
+    };
+    for (const auto &size : sizes) {
+        double v = 0;
+        if (!number(p.value(QLatin1String(size.key)), &v) || v <= 0)
+            return tr(size.text);
+    }
+    static const RangeRule rules[] = {
+        {"sensorWidth", 0, 1e3, false, QT_TR_NOOP("Sensor width")},
+        {"sensorHeight", 0, 1e3, false, QT_TR_NOOP("Sensor height")},
+        {"imageWidth", 0, 1e6, false, QT_TR_NOOP("Image width")},
+        {"imageHeight", 0, 1e6, false, QT_TR_NOOP("Image height")},
+        {"focalLength", 0, 1e3, false, QT_TR_NOOP("Focal length")},
+        {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
+        {"sideOverlap", 0, 95, true, QT_TR_NOOP("Side overlap")},
+        {"width", 0, 1e4, false, QT_TR_NOOP("Corridor width")},
+        {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
+    };
+    return checkRanges(rules, int(sizeof rules / sizeof *rules), p);
+}
+
+int PlanViewPresenter::corridorPointCount() const
+{
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanCorridor)
+        return 0;
+    return context()->m_listModel.getListCount();
+}
+
+bool PlanViewPresenter::canGenerateCorridor() const
+{
+    return corridorPointCount() >= kMinCorridorPoints;
+}
+
+bool PlanViewPresenter::corridorGenerated() const
+{
+    return m_corridorGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor
+           && CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan().size() >= 2;
+}
+
+QVariantList PlanViewPresenter::corridorBand() const
+{
+    QVariantList band;
+    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanCorridor)
+        return band;
+    for (const QGeoCoordinate &c : CorridorSurveyPlan::getInstance()->outline())
+        band.append(coordinateOf(c));
+    return band;
+}
+
+QVariantList PlanViewPresenter::corridorLanes() const
+{
+    QVariantList lanes;
+    if (!corridorGenerated())
+        return lanes;
+    for (const QGeoCoordinate &c : CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan())
+        lanes.append(coordinateOf(c));
+    return lanes;
+}
+
+bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
+{
+    if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MainWindowGlobalContext *ctx = context();
+    MyListModel &list = ctx->m_listModel;
+    const int type = settings->getMissionPlanType();
+    if (type != kPlanCorridor && list.getListCount() > 0)
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
+    if (type != kPlanCorridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
+        return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
+    settings->setMissionPlanType(kPlanCorridor);
+    // A point added to the line changes the band: the lanes of the old one go.
+    dropCorridorLanes();
+    const QString zero = QStringLiteral("0");
+    list.addAsset(QGeoCoordinate(latitude, longitude), m_defaultAltitude, m_defaultSpeed, QStringLiteral("surveyItem"),
+                  zero, zero, zero, zero, zero, zero);
+    redrawCorridorLine();
+    const int n = list.getListCount();
+    if (n < kMinCorridorPoints)
+        return answer(true, tr("Corridor point %1 added; tap the next point of the line.").arg(n));
+    return answer(true, tr("Corridor point %1 added.").arg(n));
+}
+
+bool PlanViewPresenter::removeLastCorridorPoint()
+{
+    const int n = corridorPointCount();
+    if (n == 0)
+        return answer(false, tr("The corridor has no points."));
+    return deleteCorridorPoint(n - 1);
+}
+
+bool PlanViewPresenter::moveCorridorPoint(int index, double latitude, double longitude)
+{
+    MyListModel &list = context()->m_listModel;
+    if (index < 0 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: moveCorridorPoint index out of range" << index;
+        return answer(false, tr("There is no such corridor point."));
+    }
+    if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    const QModelIndex row = list.index(index);
+    auto text = [&](int role) { return list.data(row, role).toString(); };
+    const QString zero = QStringLiteral("0");
+    dropCorridorLanes();
+    list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
+                          text(MyListModel::FlightSpeedRole), QStringLiteral("surveyItem"), zero, zero, zero, zero,
+                          zero, zero);
+    redrawCorridorLine();
+    return answer(true, tr("Corridor point %1 moved.").arg(index + 1));
+}
+
+bool PlanViewPresenter::deleteCorridorPoint(int index)
+{
+    MyListModel &list = context()->m_listModel;
+    if (index < 0 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: deleteCorridorPoint index out of range" << index;
+        return answer(false, tr("There is no such corridor point."));
+    }
+    dropCorridorLanes();
+    list.removeAssetAtIndex(index);
+    redrawCorridorLine();
+    return answer(true, tr("Corridor point %1 removed.").arg(index + 1));
+}
+
+void PlanViewPresenter::redrawCorridorLine()
+{
+    MainWindowGlobalContext *ctx = context();
+    MyListModel &list = ctx->m_listModel;
+    ctx->m_pathController.clearGeoPath();
+    for (int i = 0; i < list.getListCount(); ++i)
+        ctx->m_pathController.addGeoCoordinates(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
+    // Adding points does not notify the map; setting the path does.
+    ctx->m_pathController.setGeoPath(ctx->m_pathController.geoPath());
+    CorridorSurveyPlan::getInstance()->calcMidcoordInCorridorPattern();
+    emit planChanged();
+}
+
+void PlanViewPresenter::dropCorridorLanes()
+{
+    MainWindowGlobalContext *ctx = context();
+    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    ctx->m_pathController.clearCorridorPath();
+    ctx->m_pathController.clearGeofenceGeoPath();
+    ctx->m_geoFencePolygon.clearGeoFenceRows();
+    ctx->m_missionDirection.clearSurveyMidCoord();
+    SurveyPatternController::getInstance()->setOffsetPolygonList({});
+    m_corridorGenerated = false;
+    m_corridorStatistics.clear();
+}
+
+bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
+{
+    if (!canGenerateCorridor())
+        return answer(false, tr("Tap at least %1 points of the corridor's centre line first.").arg(kMinCorridorPoints));
+    QString refused = checkCorridorParameters(p);
+    if (refused.isEmpty())
+        refused = checkMissionRows();
+    if (!refused.isEmpty())
+        return answer(false, refused);
+
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    settings->setMissionPlanType(kPlanCorridor);
+    settings->setVehicleTypeFromUI(m_vehicleType);
+    // Rows accepted by the check carry the new altitude and speed: the line's rows follow them.
+    MyListModel &list = context()->m_listModel;
+    for (int i = 0; i < list.getListCount(); ++i) {
+        list.setNewAltitudeToWaypoint(m_defaultAltitude, i);
+        list.setNewSpeedToWaypoint(m_defaultSpeed, i);
+    }
+    dropCorridorLanes();
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    corridor->setCorridorPlanFlag(1);
+    corridor->generateSurveyCorridorArea(valueOf(p, "sensorWidth"), valueOf(p, "sensorHeight"),
+                                         valueOf(p, "frontOverlap"), valueOf(p, "sideOverlap"),
+                                         valueOf(p, "focalLength"), m_defaultAltitude.toDouble(), valueOf(p, "width"),
+                                         valueOf(p, "turnaround"), valueOf(p, "imageWidth"), valueOf(p, "imageHeight"));
+    const int points = corridor->corridorAreaSurveyPlan().size();
+    if (points < 2) {
+        m_corridorGenerated = false;
+        m_corridorStatistics.clear();
+        emit planChanged();
+        return answer(false, tr("No lanes fit into this corridor: the lane spacing (%1) must be below twice the width.")
+                                 .arg(metresText(corridor->laneSpacing(), 1)));
+    }
+    m_corridorGenerated = true;
+    updateCorridorStatistics();
+    emit planChanged();
+    return answer(true, tr("Corridor of %1 lanes generated.").arg(m_corridorStatistics.value(QStringLiteral("lanes")).toInt()));
+}
+
+void PlanViewPresenter::updateCorridorStatistics()
+{
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    const int points = corridor->corridorAreaSurveyPlan().size();
+    const int perLane = corridor->rightEdge().size();
+    const double distance = corridor->getCorridorPlanDistance();
+    m_corridorStatistics = {
+        {QStringLiteral("points"), points},
+        {QStringLiteral("lanes"), perLane > 0 ? points / perLane : 0},
+        {QStringLiteral("images"), corridor->getCorridorImageCount()},
+        {QStringLiteral("areaText"), areaText(corridor->getCorridorArea())},
+        {QStringLiteral("distanceText"), lengthText(distance)},
+        {QStringLiteral("timeText"), corridor->getCorridorPlanTime()},
+        {QStringLiteral("laneSpacingText"), metresText(corridor->laneSpacing(), 1)},
+        {QStringLiteral("triggerDistanceText"), metresText(corridor->getCorridorImageHeight(), 1)},
+    };
+}

@@ -1,0 +1,59 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import StyleGlobalConstsLib 1.0
+
+// The mission rows a pattern is planned with (altitude, speed and, for planes, take-off and
+// landing altitudes and the waypoint radius) and the vehicle they are planned for. The presenter
+// checks them when the pattern is generated and names the row it refuses.
+ColumnLayout {
+    id: rows
+
+    property var presenter: null
+    readonly property var vehicles: [qsTr("QuadCopter"), qsTr("Plane"), qsTr("QuadPlane")]
+
+    spacing: 2
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            text: qsTr("Vehicle")
+            Layout.preferredWidth: 110
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        ComboBox {
+            objectName: "patternVehicle"
+            Layout.fillWidth: true
+            model: rows.vehicles
+            currentIndex: rows.presenter ? rows.presenter.vehicleType : 0
+            onActivated: rows.presenter.vehicleType = index
+        }
+    }
+
+    Repeater {
+        model: rows.presenter ? rows.presenter.missionRows : []
+        delegate: RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                text: modelData.title
+                Layout.preferredWidth: 110
+                color: StyleGlobalConsts.getTextPrimaryColor()
+                ToolTip.visible: rowHover.hovered
+                ToolTip.text: modelData.range
+                HoverHandler { id: rowHover }
+            }
+            TextField {
+                objectName: "missionRow_" + index
+                Layout.fillWidth: true
+                text: modelData.value
+                onEditingFinished: if (text !== modelData.value) rows.presenter.setMissionRowValue(index, text)
+            }
+            Label {
+                text: modelData.unit
+                Layout.preferredWidth: 30
+                color: StyleGlobalConsts.getTextPrimaryColor()
+            }
+        }
+    }
+}

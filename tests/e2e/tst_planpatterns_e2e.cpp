@@ -1,0 +1,177 @@
+// End to end: the station program in a real X window (Xvfb), operated with clicks and keys
+// (xdotool), connected over UDP to the test kit's fake vehicle. In the plan view the operator
+// chooses the spraying pattern, draws a field, sets the mission altitude and a locked heading,
+// generates the spray lines and uploads them; then clears the plan, draws a corridor's centre line
+// with taps, generates the corridor and uploads it. After each upload the vehicle must hold exactly
+// the generated pattern. Screenshots of both panels are kept with the test output.
+
+#include "stationtestcase.h"
+#include "telemetryscript.h"
+#include "vehiclecommands.h"
+
+#include <QGeoCoordinate>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtTest>
+
+#define STEP(condition, what) STATION_STEP(condition, "planpatterns_e2e_failure", what)
+
+namespace {
+
+constexpr int kDisarmed = 81;
+constexpr int kCopterStabilize = 0;
+constexpr double kFieldLatitude = 47.3970;
+constexpr double kFieldLongitude = 8.5450;
+
+
+} // namespace
+
+class TestPlanPatternsEndToEnd : public StationTestCase
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sprayAFieldThenACorridor();
+
+private:
+    int pointsOf(const QString &line, const char *pattern)
+    {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(line).captured(1).toInt();
+    }
+    bool waited(const QString &pattern, int timeoutMs = 10000)
+    {
+        return !waitForOutput(QRegularExpression(pattern), timeoutMs).isEmpty();
+    }
+    // Replaces the text of the field at (x, y).
+    bool retype(qulonglong window, int x, int y, const QString &text)
+    {
+        return click(window, x, y) && key(QStringLiteral("ctrl+a")) && type(text) && key(QStringLiteral("Tab"));
+    }
+};
+
+void TestPlanPatternsEndToEnd::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
+}
+
+void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
+{
+    // Where the operator last looked: the plan view opens over the field.
+    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
+
+    TelemetryScript vehicle;
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
+    vehicle.startHeartbeat(250);
+    vehicle.announceCopter();
+    FakeVehicle *fake = vehicle.vehicle();
+
+    qulonglong window = 0;
+    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
+    STEP(notConnected.isEmpty(), notConnected);
+    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    vehicle.sendCopterIdentity();
+
+    const QString noPlanView = openPlanView(window);
+    STEP(noPlanView.isEmpty(), noPlanView);
+
+    // Survey tool, spraying pattern.
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(300);
+    QVERIFY(click(window, 1170, 30));
+    QTest::qWait(400);
+    QVERIFY(key(QStringLiteral("Down")) && key(QStringLiteral("Return")));
+    QTest::qWait(400);
+
+    // The field's four corners, then the copter's mission altitude, the line spacing and a locked
+    // heading in the panel.
+    const QPoint corners[] = {{250, 200}, {650, 200}, {650, 550}, {250, 550}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, corners[i].x(), corners[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1), 5000),
+             "a click on the map did not add the field's corner");
+    }
+    QVERIFY(retype(window, 1150, 137, QStringLiteral("6")));
+    QVERIFY(retype(window, 1150, 223, QStringLiteral("10")));
+    QVERIFY(click(window, 990, 437));
+    QTest::qWait(200);
+    QVERIFY(retype(window, 1190, 437, QStringLiteral("75")));
+    QVERIFY(click(window, 1008, 563));
+    const QString sprayed = waitForOutput(
+        QRegularExpression(QStringLiteral("PlanViewPresenter: \"Spraying pattern of \\d+ points generated")), 10000);
+    STEP(!sprayed.isEmpty(), "the spraying pattern was not generated");
+    const int sprayPoints = pointsOf(sprayed, "Spraying pattern of (\\d+) points");
+    // North-south lines 10 m apart over a field of about 320 m.
+    STEP(sprayPoints >= 40, "too few spraying points");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planpatterns_e2e_spraying"));
+
+    QVERIFY(click(window, 559, 25));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission."), 20000),
+         "the spraying upload did not end with the vehicle's acceptance");
+    STEP(fake->missionUploadsCompleted(0) == 1, "the vehicle did not complete the spraying upload");
+    {
+        const QList<mavlink_mission_item_int_t> items = fake->mission(0);
+        const QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
+        QCOMPARE(waypoints.size(), sprayPoints);
+        for (const mavlink_mission_item_int_t &item : waypoints)
+            QCOMPARE(double(item.z), 6.0);
+        const QList<mavlink_mission_item_int_t> yaw = missionItemsOf(items, MAV_CMD_CONDITION_YAW);
+        QCOMPARE(yaw.size(), sprayPoints + 1);
+        for (const mavlink_mission_item_int_t &item : yaw)
+            QCOMPARE(double(item.param1), 75.0);
+    }
+
+    QVERIFY(click(window, 451, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 788, 447));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
+
+    // Corridor pattern; the centre line with three taps.
+    QVERIFY(click(window, 1170, 30));
+    QTest::qWait(400);
+    QVERIFY(key(QStringLiteral("Down")) && key(QStringLiteral("Return")));
+    QTest::qWait(400);
+    const QPoint line[] = {{300, 150}, {450, 400}, {400, 650}};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(click(window, line[i].x(), line[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corridor point %1 added").arg(i + 1), 5000),
+             "a click on the map did not add the corridor point");
+    }
+    // 25 m over the default camera: 15 m between lanes, 7.5 m between images; 60 m wide holds
+    // lanes 7.5, 22.5, 37.5 and 52.5 m in from the right edge.
+    QVERIFY(retype(window, 1150, 154, QStringLiteral("25")));
+    QVERIFY(retype(window, 1150, 240, QStringLiteral("60")));
+    QVERIFY(click(window, 1008, 614));
+    const QString corridor =
+        waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Corridor of \\d+ lanes generated")), 10000);
+    STEP(!corridor.isEmpty(), "the corridor was not generated");
+    const int lanes = pointsOf(corridor, "Corridor of (\\d+) lanes");
+    QCOMPARE(lanes, 4);
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planpatterns_e2e_corridor"));
+    QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/planpatterns_e2e_corridor.png")).size() > 0);
+
+    QVERIFY(click(window, 559, 25));
+    STEP(waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission.")), 20000)
+             != QString() && fake->missionUploadsCompleted(0) == 2,
+         "the corridor upload did not end with the vehicle's acceptance");
+    const QList<mavlink_mission_item_int_t> items = fake->mission(0);
+    const QList<mavlink_mission_item_int_t> waypoints = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
+    // Each lane runs the three points of the line.
+    QCOMPARE(waypoints.size(), lanes * 3);
+    for (const mavlink_mission_item_int_t &item : waypoints)
+        QCOMPARE(double(item.z), 25.0);
+    const QList<mavlink_mission_item_int_t> trigger = missionItemsOf(items, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
+    QCOMPARE(trigger.size(), 2);
+    QCOMPARE(double(trigger.first().param1), 7.5);
+    QCOMPARE(double(trigger.last().param1), 0.0);
+    QVERIFY(missionItemsOf(items, MAV_CMD_CONDITION_YAW).isEmpty()); // the heading lock is the spraying plan's
+}
+
+QTEST_GUILESS_MAIN(TestPlanPatternsEndToEnd)
+
+#include "tst_planpatterns_e2e.moc"
