@@ -325,6 +325,9 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (type == kPlanSurvey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
+    } else if (type == kPlanSpraying || type == kPlanCorridor) {
+        restoreOpenedPattern(type);
+        setTool(SurveyTool);
     } else if (type == kPlanCircular) {
         setTool(CircularTool);
     } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
