@@ -201,6 +201,8 @@ private:
     // Plan files and download (planviewpresenter_files.cpp).
     QString openPlanFolder(const QString &planFolder);
     void restoreOpenedSurvey();
+    void restoreOpenedSpraying();
+    void restoreOpenedCorridor();
     void downloadItemRequested(int seq);
     void downloadFinished();
     void downloadFailed(const QString &text);

@@ -16,6 +16,7 @@
 #include "project/projectmodel.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -324,6 +325,10 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (type == kPlanSurvey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
+    } else if (type == kPlanSpraying) {
+        restoreOpenedSpraying();
+    } else if (type == kPlanCorridor) {
+        restoreOpenedCorridor();
     } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
         setTool(WaypointTool);
     }
@@ -345,6 +350,43 @@ void PlanViewPresenter::restoreOpenedSurvey()
                                 stored->getCameraImageWidth(), stored->getCameraImageHeight());
     m_surveyGenerated = true;
     updateSurveyStatistics();
+}
+
+void PlanViewPresenter::restoreOpenedSpraying()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    if (creator->surveyWaypointList().size() < 2)
+        return;
+    // A spraying plan keeps its line spacing and trigger distance in the camera values' places.
+    MissionStatistics *stored = MissionStatistics::getInstance();
+    creator->calcImageFootprint(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(), 0, 0, 0,
+                                stored->getSurveyAltitude(), 0, 0);
+    m_surveyGenerated = true;
+    updateSprayingStatistics();
+}
+
+void PlanViewPresenter::restoreOpenedCorridor()
+{
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    if (corridor->corridorAreaSurveyPlan().size() < 2)
+        return;
+    // The band, its area and the figures come from laying the corridor again over the stored
+    // centre line with the stored values; the lanes flown stay the stored ones.
+    MissionStatistics *stored = MissionStatistics::getInstance();
+    const QJsonObject &entry = stored->m_statisticsObject;
+    corridor->setCorridorPlanFlag(1);
+    corridor->generateSurveyCorridorArea(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(),
+                                         stored->getImageFrontOverlap(), stored->getImageSideOverlap(),
+                                         stored->getCameraFocalLength(), stored->getSurveyAltitude(),
+                                         stored->getCorridorWidth(),
+                                         entry.value(QStringLiteral("turnaroundDistance")).toDouble(), 0, 0);
+    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
+    path.clearCorridorPath();
+    MainWindowGlobalContext::getInstance()->m_missionDirection.clearSurveyMidCoord();
+    path.openCorridorPath();
+    m_corridorGenerated = corridor->corridorAreaSurveyPlan().size() >= 2;
+    if (m_corridorGenerated)
+        updateCorridorStatistics();
 }
 
 QVariantMap PlanViewPresenter::surveyParametersOfPlan() const
