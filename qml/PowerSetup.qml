@@ -201,7 +201,12 @@ SetupPage {
         anchors.centerIn: Overlay.overlay
         padding: StyleGlobalConsts.getButtonPixelSize()
         width: 520
-        onOpened: { measuredField.text = ""; measuredField.forceActiveFocus() }
+        onOpened: {
+            measuredField.text = ""
+            measuredField.forceActiveFocus()
+            console.info("powerSetup: scale dialog " + title)
+        }
+        onClosed: if (root.visible) root.forceActiveFocus()
         background: Rectangle {
             color: StyleGlobalConsts.getBackgroundSecondaryColor()
             border.color: StyleGlobalConsts.getThemeColor()

@@ -58,6 +58,7 @@ SetupPage {
     function apply() {
         var found = problem()
         if (found !== "") {
+            console.info("safety: refused: " + found)
             inform(found)
             return
         }

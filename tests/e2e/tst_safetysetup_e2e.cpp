@@ -36,12 +36,12 @@ int setupEntry(const QString &page)
     return -1;
 }
 
-bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value)
+bool isParamSet(const FakeVehicle::Frame &f, const char *name, float value, float tolerance = 1e-4f)
 {
     if (f.msgid != MAVLINK_MSG_ID_PARAM_SET)
         return false;
     const auto set = f.decode<mavlink_param_set_t>();
-    return MavFrames::fixedText(set.param_id, 16) == QLatin1String(name) && std::fabs(set.param_value - value) < 1e-4f;
+    return MavFrames::fixedText(set.param_id, 16) == QLatin1String(name) && std::fabs(set.param_value - value) < tolerance;
 }
 
 } // namespace
@@ -55,9 +55,10 @@ private slots:
 
 private:
     // Waits for the vehicle to receive PARAM_SET name = value since frame `from`.
-    bool received(FakeVehicle *fake, int from, const char *name, float value)
+    bool received(FakeVehicle *fake, int from, const char *name, float value, float tolerance = 1e-4f)
     {
-        return fake->waitForFrame([&](const FakeVehicle::Frame &f) { return isParamSet(f, name, value); }, 10000, from)
+        return fake->waitForFrame([&](const FakeVehicle::Frame &f) { return isParamSet(f, name, value, tolerance); },
+                                  10000, from)
                >= 0;
     }
     bool shown(const char *line)
@@ -147,6 +148,21 @@ void TestSafetySetupEndToEnd::powerEscAndSafetyPages()
     saveArtifacts(QStringLiteral("safetysetup_e2e_power_sent"));
     QVERIFY(key(QStringLiteral("space"))); // OK
     QTest::qWait(300);
+    // The voltage multiplier from a voltmeter: past the arming voltage and the sensor to its Calculate.
+    QVERIFY(key(QStringLiteral("Tab Tab Tab space")));
+    STEP(shown("powerSetup: scale dialog Calculate Voltage Multiplier"), "the voltage multiplier dialog did not open");
+    QTest::qWait(300);
+    QVERIFY(type(QStringLiteral("12.6")));
+    saveArtifacts(QStringLiteral("safetysetup_e2e_power_multiplier"));
+    from = fake->frameCount();
+    QVERIFY(key(QStringLiteral("Return")));
+    // The vehicle showed 12.34 V with a multiplier of 10.1.
+    STEP(received(fake, from, "BATT_VOLT_MULT", float(10.1 * 12.6 / 12.34), 1e-3f),
+         "no PARAM_SET of the new voltage multiplier reached the vehicle");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("safetysetup_e2e_power_multiplier_sent"));
+    QVERIFY(key(QStringLiteral("space"))); // OK
+    QTest::qWait(300);
 
     // ESC calibration: the propellers box has the keyboard, Calibrate is next.
     QVERIFY(key(QStringLiteral("Escape")));
@@ -179,12 +195,25 @@ void TestSafetySetupEndToEnd::powerEscAndSafetyPages()
     STEP(shown("VehicleSetup: showing qrc:/safety.qml"), "the safety page did not open");
     QTest::qWait(400);
     saveArtifacts(QStringLiteral("safetysetup_e2e_safety"));
+    // A low threshold under the critical one is refused with its reason, and nothing is sent.
     from = fake->frameCount();
+    QVERIFY(key(QStringLiteral("ctrl+a")));
+    QVERIFY(type(QStringLiteral("9")));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(shown("safety: refused: Critical Voltage Threshold of Battery 1 must be below its Low Voltage Threshold."),
+         "the safety page did not refuse the thresholds");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("safetysetup_e2e_safety_refused"));
+    QVERIFY(key(QStringLiteral("space"))); // OK
+    QTest::qWait(300);
     QVERIFY(key(QStringLiteral("ctrl+a")));
     QVERIFY(type(QStringLiteral("10.8")));
     QVERIFY(key(QStringLiteral("Return")));
     STEP(shown("safety: failsafe settings sent"), "the safety page did not send");
     STEP(received(fake, from, "BATT_LOW_VOLT", 10.8f), "no PARAM_SET of BATT_LOW_VOLT = 10.8 reached the vehicle");
+    // The refused value never went out (the accepted write is the barrier).
+    for (int i = from; i < fake->frameCount(); ++i)
+        STEP(!isParamSet(fake->frame(i), "BATT_LOW_VOLT", 9), "the refused threshold reached the vehicle");
     QTest::qWait(400);
     saveArtifacts(QStringLiteral("safetysetup_e2e_safety_applied"));
     QVERIFY(key(QStringLiteral("space")));
