@@ -15,9 +15,9 @@ CameraGimbleController *CameraGimbleController::getInstance()
 
 void CameraGimbleController::holdRcInputParameters(int tilt, int roll, int pan)
 {
-    m_tiltRcIn = tilt;
-    m_rollRcIn = roll;
-    m_panRcIn = pan;
+    m_axes[Tilt].rcInput = tilt;
+    m_axes[Roll].rcInput = roll;
+    m_axes[Pan].rcInput = pan;
 }
 
 void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)

@@ -25,6 +25,7 @@ FocusScope {
         { title: qsTr("Parameters"), page: "qrc:/AdvanceSetting.qml" },
         { title: qsTr("Flight Modes"), page: "qrc:/FlightModesSetup.qml" },
         { title: qsTr("Spraying"), page: "qrc:/SprayingSetup.qml" },
+        { title: qsTr("Camera and Gimbal"), page: "qrc:/CameraSettings.qml" },
         { title: qsTr("Serial Ports"), page: "qrc:/serialParameters.qml" },
         { title: qsTr("Optical Flow"), page: "qrc:/opticalFlow.qml" },
         { title: qsTr("Landing"), page: "qrc:/landingSettings.qml" },

@@ -1,6 +1,7 @@
 #include "setup/cameragimbalsettings.h"
 
 #include "camera/cameragimblecontroller.h"
+#include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "setup/rccalibrationcontroller.h"
 #include "setup/sprayingconfiguration.h"
@@ -117,4 +118,19 @@ void CameraGimbalSettings::setSprayerValue(int val)
     std::memcpy(m_sprayerOverride, UIUpdater::getInstance()->getRCPWMChanDataToUpdater(), sizeof(m_sprayerOverride));
     m_sprayerOverride[slot] = static_cast<uint16_t>(val);
     RCCalibrationController::getInstance()->setRCPWMChannelValueFromSlider(m_sprayerOverride);
+}
+
+QString CameraGimbalSettings::overrideProblem(int roll, int pitch, int yaw) const
+{
+    if (!MySerialPort::getInstance()->isSerialPortOpen())
+        return QStringLiteral("Serial Port is Not Connected. Please Connect Serial port.");
+    if (!rcReported())
+        return QStringLiteral("The vehicle has not reported its RC input yet.");
+    // Below 800 a slider has not been set from the gimbal's servo limits yet.
+    if (roll < 800 || pitch < 800 || yaw < 800)
+        return QStringLiteral("The gimbal PWM values must be at least 800.");
+    CameraGimbleController *camera = CameraGimbleController::getInstance();
+    if (!validSlot(slotOf(camera->getTiltRcChannel())) || !validSlot(slotOf(camera->getPanRcChannel())))
+        return QStringLiteral("Gimbal tilt and pan need an RC input channel (RC5 to RC12).");
+    return QString();
 }

@@ -2,6 +2,7 @@
 #define CAMERAGIMBALSETTINGS_H
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 // Gimbal and sprayer steering by RC override: the station sends the vehicle all eighteen RC channel
@@ -28,6 +29,8 @@ public:
     Q_INVOKABLE int getCameraGimbalYawPWM() const;
     Q_INVOKABLE int getCameraGimbalPitchPWM() const;
     Q_INVOKABLE int getCameraGimbalRollPWM() const;
+    // Why the gimbal panel may not override the gimbal with these slider values now, empty when it may.
+    Q_INVOKABLE QString overrideProblem(int roll, int pitch, int yaw) const;
     // Puts val on the sprayer pump's channel (the pump servo function taken as a slot).
     Q_INVOKABLE void setSprayerValue(int val);
 

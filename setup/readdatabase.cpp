@@ -123,10 +123,17 @@ std::optional<float> ReadDatabase::cachedValue(const QString &name)
 
 int ReadDatabase::cachedIntOrZero(const QString &name)
 {
-    const float value = cachedValueOrZero(name);
-    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
+    return cachedTruncated(name).value_or(0);
+}
+
+std::optional<int> ReadDatabase::cachedTruncated(const QString &name)
+{
+    const std::optional<float> value = cachedValue(name);
+    if (!value)
+        return std::nullopt;
+    if (!std::isfinite(*value) || std::fabs(*value) > 2.0e9f)
         return 0;
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
 }
 
 std::optional<int> ReadDatabase::cachedWhole(const QString &name)

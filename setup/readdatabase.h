@@ -59,6 +59,9 @@ public:
     static float cachedValueOrZero(const QString &name) { return cachedValue(name).value_or(0.0f); }
     // The same truncated toward zero; a value no int can hold (NaN, huge) reads as 0.
     static int cachedIntOrZero(const QString &name);
+    // A cached value truncated toward zero (a value no int can hold reads as 0); nothing when the
+    // vehicle never reported the name.
+    static std::optional<int> cachedTruncated(const QString &name);
     // A cached value that is a whole number, as an int; nothing for a missing or fractional value.
     static std::optional<int> cachedWhole(const QString &name);
     // The value a page shows in a field: six significant digits (what a 32-bit float holds), empty

@@ -20,22 +20,20 @@ constexpr uint16_t kDoSetServo = 183; // MAV_CMD_DO_SET_SERVO
 struct FieldRule
 {
     const char *parameter;
-    double low;
-    double high;
-    const char *problem;
+    FieldRange range;
 };
 
 // Indexed by SprayingConfiguration::Field.
 const FieldRule kFieldRules[] = {
-    {"BRD_PWM_COUNT", 0, 8, "Please enter BRD PWM Count between 0 to 8"},
-    {"SPRAY_ENABLE", 0, 1, nullptr},
-    {"SERVO9_FUNCTION", 0, 130, "Please enter servo9 function value between 0 to 130"},
-    {"SERVO9_MIN", 500, 2200, "Please enter minimumServoPWM value between 500 to 2200"},
-    {"SERVO9_MAX", 800, 2200, "Please enter maximumServoPWM value between 800 to 2200"},
-    {"SERVO10_FUNCTION", 0, 130, "Please enter servo10 function value between 0 to 130"},
-    {"SERVO10_MIN", 500, 2200, "Please enter minimumServo2PWM value between 500 to 2200"},
-    {"SERVO10_MAX", 800, 2200, "Please enter maximumServo2PWM value between 800 to 2200"},
-    {"RC3_OPTION", 0, 102, "Please enter RC Switch value between 0 to 102"},
+    {"BRD_PWM_COUNT", {0, 8, "Please enter BRD PWM Count between 0 to 8"}},
+    {"SPRAY_ENABLE", {0, 1, nullptr}},
+    {"SERVO9_FUNCTION", {0, 130, "Please enter servo9 function value between 0 to 130"}},
+    {"SERVO9_MIN", {500, 2200, "Please enter minimumServoPWM value between 500 to 2200"}},
+    {"SERVO9_MAX", {800, 2200, "Please enter maximumServoPWM value between 800 to 2200"}},
+    {"SERVO10_FUNCTION", {0, 130, "Please enter servo10 function value between 0 to 130"}},
+    {"SERVO10_MIN", {500, 2200, "Please enter minimumServo2PWM value between 500 to 2200"}},
+    {"SERVO10_MAX", {800, 2200, "Please enter maximumServo2PWM value between 800 to 2200"}},
+    {"RC3_OPTION", {0, 102, "Please enter RC Switch value between 0 to 102"}},
 };
 static_assert(sizeof kFieldRules / sizeof kFieldRules[0] == SprayingConfiguration::FieldCount,
               "one rule per page field");
@@ -149,9 +147,7 @@ QString SprayingConfiguration::fieldProblem(int field, const QString &text)
     const FieldRule *rule = ruleOf(field);
     if (!rule)
         return QStringLiteral("Unknown field.");
-    if (!rule->problem || fieldWithin(text, rule->low, rule->high))
-        return QString();
-    return QString::fromLatin1(rule->problem);
+    return rangeProblem(rule->range, text);
 }
 
 QString SprayingConfiguration::fieldText(int field)
@@ -159,12 +155,13 @@ QString SprayingConfiguration::fieldText(int field)
     const FieldRule *rule = ruleOf(field);
     if (!rule)
         return QString();
-    const std::optional<float> value = ReadDatabase::cachedValue(QString::fromLatin1(rule->parameter));
+    const QString name = QString::fromLatin1(rule->parameter);
+    if (field != EnableSprayingField)
+        return ReadDatabase::cachedValueText(name);
+    const std::optional<float> value = ReadDatabase::cachedValue(name);
     if (!value)
         return QString();
-    if (field == EnableSprayingField)
-        return *value != 0.0f ? QStringLiteral("1") : QStringLiteral("0");
-    return QString::number(double(*value), 'g', 7);
+    return *value != 0.0f ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString SprayingConfiguration::sprayerSwitchProblem()

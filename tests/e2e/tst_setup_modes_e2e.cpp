@@ -21,6 +21,7 @@ private slots:
     void cleanupTestCase();
     void flightModesPage();
     void sprayingPage();
+    void cameraPage();
 
 private:
     TelemetryScript m_vehicle;
@@ -43,7 +44,15 @@ void TestSetupModesEndToEnd::initTestCase()
                              {QStringLiteral("SERVO9_FUNCTION"), 22}, {QStringLiteral("SERVO9_MIN"), 1100},
                              {QStringLiteral("SERVO9_MAX"), 1900}, {QStringLiteral("SERVO10_FUNCTION"), 23},
                              {QStringLiteral("SERVO10_MIN"), 1000}, {QStringLiteral("SERVO10_MAX"), 2000},
-                             {QStringLiteral("RC3_OPTION"), 15}});
+                             {QStringLiteral("RC3_OPTION"), 15},
+                             {QStringLiteral("SERVO11_FUNCTION"), 7}, {QStringLiteral("SERVO11_MIN"), 1000},
+                             {QStringLiteral("SERVO11_MAX"), 2000}, {QStringLiteral("SERVO12_FUNCTION"), 6},
+                             {QStringLiteral("SERVO12_MIN"), 1100}, {QStringLiteral("SERVO12_MAX"), 1900},
+                             {QStringLiteral("MNT_RC_IN_TILT"), 6}, {QStringLiteral("MNT_RC_IN_PAN"), 7},
+                             {QStringLiteral("MNT_TYPE"), 1}, {QStringLiteral("MNT_DEFLT_MODE"), 3},
+                             {QStringLiteral("CAM_SERVO_OFF"), 1100}, {QStringLiteral("CAM_SERVO_ON"), 1900},
+                             {QStringLiteral("CAM_TRIGG_DIST"), 25}, {QStringLiteral("CAM_DURATION"), 10},
+                             {QStringLiteral("RELAY_PIN"), 13}});
 
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &m_window);
     STEP(notConnected.isEmpty(), notConnected);
@@ -110,6 +119,52 @@ void TestSetupModesEndToEnd::sprayingPage()
     QTest::qWait(300);
     saveArtifacts(QStringLiteral("setup_modes_e2e_spraying_sent"));
     QVERIFY(key(QStringLiteral("space")));
+    STEP(m_x.stationRunning(), "the station stopped");
+}
+
+void TestSetupModesEndToEnd::cameraPage()
+{
+    STEP(openSetupPage(QStringLiteral("CameraSettings.qml")), "the camera page is not in the list");
+    QTest::qWait(300);
+    // The tilt axis's eighth field is its maximum servo PWM.
+    QVERIFY(key(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a")));
+    QVERIFY(type(QStringLiteral("1950")));
+    QTest::qWait(200);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_camera"));
+    QVERIFY(key(QStringLiteral("Return")));
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("CameraSettings: parameters sent")), 10000).isEmpty(),
+         "the camera page did not send its parameters");
+    QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.parameterValue(QStringLiteral("SERVO11_MAX")), 1950.0, 5000);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("SERVO11_FUNCTION")), 7.0);
+    QCOMPARE(m_vehicle.parameterValue(QStringLiteral("CAM_TRIGG_DIST")), 25.0);
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_camera_sent"));
+    QVERIFY(key(QStringLiteral("space")));
+
+    // The gimbal control at the page's end shows the radio's gimbal channels.
+    const QVector<QVariant> radio{1500, 1500, 1000, 1500, 1200, 1400, 1600, 1800};
+    m_vehicle.sendRcChannelValues(radio.toList(), 8);
+    m_vehicle.sendRcChannelValues(radio.toList(), 8);
+    QVERIFY(m_x.scrollScreen(700, 500, 15));
+    QTest::qWait(800);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_camera_gimbal"));
+    // GCS, then a click on the left of the pitch slider's track (where the page's end shows them).
+    const int overrides = m_vehicle.rcOverrideCount();
+    QVERIFY(click(283, 621));
+    QTest::qWait(300);
+    QVERIFY(click(330, 711));
+    const QRegularExpression steered(QStringLiteral("CameraSettings: gimbal roll (\\d+) pitch (\\d+) yaw (\\d+)"));
+    const QString line = waitForOutput(steered, 10000);
+    STEP(!line.isEmpty(), "the pitch slider did not steer the gimbal");
+    const int pitch = steered.match(line).captured(2).toInt();
+    QVERIFY2(pitch > 1000 && pitch < 1500, qPrintable(line));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.rcOverrideCount() > overrides, 5000);
+    const QVariantList sent = m_vehicle.lastRcOverride();
+    QCOMPARE(sent.value(5).toInt(), pitch);                               // RC6 carries the tilt
+    QCOMPARE(sent.value(6).toInt(), steered.match(line).captured(3).toInt()); // RC7 the pan
+    QCOMPARE(sent.value(4).toInt(), 1200);                                // the radio's own channel 5
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("setup_modes_e2e_camera_gimbal_steered"));
     STEP(m_x.stationRunning(), "the station stopped");
 }
 

@@ -29,6 +29,20 @@ Item {
         when: windowShown
 
         property var setup: null
+        readonly property var vehicleParameters: ({ "FLTMODE1": 0, "FLTMODE2": 2, "FLTMODE3": 5, "FLTMODE4": 16,
+                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 0,
+                                        "BRD_PWM_COUNT": 6, "SPRAY_ENABLE": 1, "SERVO9_FUNCTION": 22,
+                                        "SERVO9_MIN": 1100, "SERVO9_MAX": 1900, "SERVO10_FUNCTION": 23,
+                                        "SERVO10_MIN": 1000, "SERVO10_MAX": 2000, "RC3_OPTION": 15,
+                                        "RCMAP_THROTTLE": 3,
+                                        "SERVO11_FUNCTION": 7, "SERVO11_MIN": 1000, "SERVO11_MAX": 2000,
+                                        "SERVO11_REVERSED": 0, "SERVO12_FUNCTION": 6, "SERVO12_MIN": 1100,
+                                        "SERVO12_MAX": 1900, "MNT_RC_IN_TILT": 6, "MNT_RC_IN_ROLL": 0,
+                                        "MNT_RC_IN_PAN": 7, "MNT_ANGMIN_TIL": -9000, "MNT_ANGMAX_TIL": 0,
+                                        "MNT_STAB_TILT": 1, "MNT_TYPE": 1, "MNT_DEFLT_MODE": 3,
+                                        "RELAY_DEFAULT": 0, "CAM_TRIGG_TYPE": 0, "CAM_SERVO_OFF": 1100,
+                                        "CAM_SERVO_ON": 1900, "CAM_TRIGG_DIST": 25, "CAM_DURATION": 10,
+                                        "RELAY_PIN": 13 })
 
         // Eight RC channels: the mode switch (channel 5) at `modePwm`, the rest centred.
         function rc(modePwm) {
@@ -37,12 +51,7 @@ Item {
 
         function initTestCase() {
             fakeVehicle.announceCopter()
-            fakeVehicle.addParameters({ "FLTMODE1": 0, "FLTMODE2": 2, "FLTMODE3": 5, "FLTMODE4": 16,
-                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 0,
-                                        "BRD_PWM_COUNT": 6, "SPRAY_ENABLE": 1, "SERVO9_FUNCTION": 22,
-                                        "SERVO9_MIN": 1100, "SERVO9_MAX": 1900, "SERVO10_FUNCTION": 23,
-                                        "SERVO10_MIN": 1000, "SERVO10_MAX": 2000, "RC3_OPTION": 15,
-                                        "RCMAP_THROTTLE": 3 })
+            fakeVehicle.addParameters(vehicleParameters)
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
             fakeVehicle.setHeartbeat(81, 0)
@@ -53,7 +62,17 @@ Item {
             MySerialPort.openSerialPort()
             tryVerify(function() { return fakeVehicle.hasTcpClient() }, 5000, "the station connects")
             tryVerify(function() { return VehicleTypeManager.getVehicleType() === "QuadCopter" }, 8000,
-                      "the parameters are downloaded")
+                      "the vehicle type is known")
+            // The type may be known from an earlier connection: wait for this vehicle's own list.
+            var cache = createTemporaryObject(cacheComponent, scene)
+            tryVerify(function() {
+                for (var name in vehicleParameters) {
+                    cache.readFromDatabase(name)
+                    if (cache.getParamId() !== name)
+                        return false
+                }
+                return true
+            }, 8000, "the parameters are downloaded")
         }
 
         function cleanupTestCase() {
@@ -226,6 +245,124 @@ Item {
             paramSetsBeforeMarker()
             compare(fakeVehicle.rcOverrideCount(), 2, "the refused switch sent no override")
             cache.updateValueInDatabase("RCMAP_THROTTLE", 3)
+        }
+
+        // ---------------------------------------------------------------- camera and gimbal
+
+        function test_camera_shows_the_vehicle_settings() {
+            var page = show("qrc:/CameraSettings.qml")
+            compare(page.tilt.outputBox.currentText, "Channel 11")
+            compare(page.tilt.inputBox.currentText, "RC6")
+            verify(page.tilt.stabilizeBox.checked)
+            compare(page.tilt.minAngleField.text, "-9000")
+            compare(page.tilt.maxPwmField.text, "2000")
+            compare(page.roll.outputBox.currentText, "Disable", "no output drives the roll")
+            compare(page.roll.inputBox.currentText, "Disable")
+            compare(page.pan.outputBox.currentText, "Channel 12")
+            compare(page.pan.inputBox.currentText, "RC7")
+            compare(page.gimbalTypeBox.currentText, "Servo")
+            compare(page.defaultModeBox.currentText, "RC Targeting")
+            compare(page.triggerTypeBox.currentText, "Servo")
+            compare(page.triggerDistanceField.text, "25")
+            compare(page.relayPinField.text, "13")
+            compare(page.pitchSlider.from, 1000)
+            compare(page.pitchSlider.to, 2000)
+        }
+
+        function test_camera_refuses_out_of_range_values() {
+            var page = show("qrc:/CameraSettings.qml")
+            var sets = paramSetsBeforeMarker()
+            page.tilt.minPwmField.text = "400"
+            page.servoOnField.text = "2500"
+            page.gimbalTypeBox.currentIndex = -1
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message,
+                    "Tilt Mimimum Servo PWM value is incorrect. Please enter value between 500 to 2200.\n"
+                    + "Camera Servo On Value is Incorrect. Please enter value between 1000 to 2000.\n"
+                    + "Please choose the Gimbal Type.")
+            page.messageBox.accept()
+            compare(paramSetsBeforeMarker(), sets + 1, "a refused page sends nothing")
+        }
+
+        function test_camera_writes_what_changed() {
+            var page = show("qrc:/CameraSettings.qml")
+            page.triggerDistanceField.text = "40"
+            page.tilt.maxPwmField.text = "1950"
+            page.triggerDistanceField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are sent to device")
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("CAM_TRIGG_DIST") === 40
+                                          && fakeVehicle.parameterValue("SERVO11_MAX") === 1950 }, 3000)
+            compare(fakeVehicle.lastParamSet("MNT_TYPE"), undefined, "an unchanged setting is not sent")
+            compare(fakeVehicle.lastParamSet("RELAY_PIN"), 13, "the relay pin goes every time")
+            compare(page.pitchSlider.to, 1950, "the slider follows the new servo limit")
+            page.triggerDistanceField.text = "25"
+            page.tilt.maxPwmField.text = "2000"
+            page.update()
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("SERVO11_MAX") === 2000 }, 3000)
+        }
+
+        function test_camera_moves_an_axis_to_another_output() {
+            var page = show("qrc:/CameraSettings.qml")
+            page.tilt.outputBox.currentIndex = 2 // Channel 6
+            page.update()
+            tryCompare(page.messageBox, "opened", true)
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("SERVO11_FUNCTION") === 0
+                                          && fakeVehicle.lastParamSet("SERVO6_FUNCTION") === 7 }, 3000)
+            compare(page.tilt.outputBox.currentText, "Channel 6")
+            page.tilt.outputBox.currentIndex = 7 // back to Channel 11
+            page.update()
+            page.messageBox.accept()
+            tryVerify(function() { return fakeVehicle.parameterValue("SERVO11_FUNCTION") === 7
+                                          && fakeVehicle.lastParamSet("SERVO6_FUNCTION") === 0 }, 3000)
+        }
+
+        // Scrolls the page's view to its end, where the gimbal control is.
+        function scrollToEnd(item) {
+            var flick = item
+            while (flick && flick.contentY === undefined)
+                flick = flick.parent
+            verify(flick, "the page scrolls")
+            flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+            wait(0)
+        }
+
+        function test_gimbal_override_from_the_station() {
+            var page = show("qrc:/CameraSettings.qml")
+            scrollToEnd(page.gcsSwitch)
+            // RC: the sliders are the radio's; nothing is overridden.
+            var overrides = fakeVehicle.rcOverrideCount()
+            verify(!page.gcsSwitch.checked)
+            mouseClick(page.pitchSlider, page.pitchSlider.width / 4, page.pitchSlider.height / 2)
+            paramSetsBeforeMarker()
+            compare(fakeVehicle.rcOverrideCount(), overrides)
+
+            // Two reports: the gimbal buffer mirrors the radio from the second one on.
+            var radio = [1500, 1500, 1000, 1500, 1200, 1400, 1600, 1800]
+            fakeVehicle.sendRcChannelValues(radio, 8)
+            fakeVehicle.sendRcChannelValues(radio, 8)
+            tryCompare(page, "gimbalPitchPwm", 1400, 3000)
+            compare(page.gimbalYawPwm, 1600)
+
+            mouseClick(page.gcsSwitch)
+            verify(page.gcsSwitch.checked, "GCS steers the gimbal")
+            verify(page.pitchSlider.enabled)
+            mouseClick(page.pitchSlider, page.pitchSlider.width / 4, page.pitchSlider.height / 2)
+            var pitch = Math.round(page.pitchSlider.value)
+            verify(pitch > 1000 && pitch < 1500, "the pitch where the slider was clicked: " + pitch)
+            tryVerify(function() { return fakeVehicle.rcOverrideCount() > overrides }, 3000, page.overrideText.text)
+            var sent = fakeVehicle.lastRcOverride()
+            compare(sent[5], pitch, "RC6 carries the pitch")
+            compare(sent[6], Math.round(page.yawSlider.value), "RC7 carries the yaw")
+            compare(sent[4], 1200, "the other channels repeat the radio")
+            compare(sent[2], 1000)
+            compare(page.overrideText.text, "")
+            mouseClick(page.gcsSwitch)
         }
     }
 }

@@ -85,6 +85,7 @@ private slots:
     void gimbalOverrideCarriesReportedChannels_data();
     void gimbalOverrideCarriesReportedChannels();
     void gimbalNeedsRcData();
+    void gimbalOverrideProblem();
     void sprayerOverride_data();
     void sprayerOverride();
 
@@ -333,6 +334,23 @@ void TestRcCalibration::gimbalNeedsRcData()
     CameraGimbleController::getInstance()->holdRcInputParameters(24, 0, 7); // beyond the 18 channels
     QCOMPARE(gimbal->getCameraGimbalPitchPWM(), 0);
     QCOMPARE(gimbal->getCameraGimbalYawPWM(), int(reported().at(6)));
+}
+
+void TestRcCalibration::gimbalOverrideProblem()
+{
+    CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
+    CameraGimbleController::getInstance()->holdRcInputParameters(6, 0, 7);
+    receiveRc(reported(), 0);
+    QCOMPARE(gimbal->overrideProblem(1500, 1500, 1500), QStringLiteral("The vehicle has not reported its RC input yet."));
+    receiveRc(reported(), 16);
+    QCOMPARE(gimbal->overrideProblem(1500, 1500, 1500), QString());
+    QCOMPARE(gimbal->overrideProblem(800, 800, 800), QString());
+    QCOMPARE(gimbal->overrideProblem(799, 1500, 1500), QStringLiteral("The gimbal PWM values must be at least 800."));
+    QCOMPARE(gimbal->overrideProblem(1500, 1500, 0), QStringLiteral("The gimbal PWM values must be at least 800."));
+    CameraGimbleController::getInstance()->holdRcInputParameters(6, 0, 0); // pan without RC input
+    QCOMPARE(gimbal->overrideProblem(1500, 1500, 1500),
+             QStringLiteral("Gimbal tilt and pan need an RC input channel (RC5 to RC12)."));
+    CameraGimbleController::getInstance()->holdRcInputParameters(6, 0, 7);
 }
 
 void TestRcCalibration::sprayerOverride_data()

@@ -1,11 +1,14 @@
 #include "stationdisplay.h"
 
+#include <cstdlib>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtDebug>
+#include <cstdlib>
 
 StationDisplay::~StationDisplay()
 {
@@ -121,6 +124,15 @@ bool StationDisplay::clickScreen(int x, int y)
 {
     return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
                             QStringLiteral("1")});
+}
+
+bool StationDisplay::scrollScreen(int x, int y, int clicks)
+{
+    if (clicks == 0)
+        return true;
+    return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                            QStringLiteral("--repeat"), QString::number(std::abs(clicks)),
+                            clicks > 0 ? QStringLiteral("5") : QStringLiteral("4")});
 }
 
 qulonglong StationDisplay::focusWindow(const QString &title, qulonglong other, int timeoutMs)

@@ -1,0 +1,359 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import SerialPortLib 1.0
+import CameraGimbleControllerLib 1.0
+import CameraGimbalSettingsLib 1.0
+
+// The vehicle's gimbal (tilt, roll and pan: output, RC input, stabilisation, angle and servo limits)
+// and camera trigger settings, and the gimbal steered from the station by RC override.
+SetupPage {
+    id: root
+    objectName: "cameraSettings"
+    title: "CAMERA AND GIMBAL SETTINGS"
+
+    readonly property alias tilt: tiltAxis
+    readonly property alias roll: rollAxis
+    readonly property alias pan: panAxis
+    readonly property alias gimbalTypeBox: gimbalTypeBox
+    readonly property alias defaultModeBox: defaultModeBox
+    readonly property alias relayBox: relayBox
+    readonly property alias triggerTypeBox: triggerTypeBox
+    readonly property alias servoOffField: servoOffField
+    readonly property alias servoOnField: servoOnField
+    readonly property alias triggerDistanceField: triggerDistanceField
+    readonly property alias triggerDurationField: triggerDurationField
+    readonly property alias relayPinField: relayPinField
+    readonly property alias updateButton: updateButton
+    readonly property alias gcsSwitch: gcsSwitch
+    readonly property alias rollSlider: rollSlider
+    readonly property alias pitchSlider: pitchSlider
+    readonly property alias yawSlider: yawSlider
+    readonly property alias overrideText: overrideText
+
+    readonly property var cameraFields: [
+        { field: CameraGimbleController.ServoOffField, item: servoOffField },
+        { field: CameraGimbleController.ServoOnField, item: servoOnField },
+        { field: CameraGimbleController.TriggerDistanceField, item: triggerDistanceField },
+        { field: CameraGimbleController.TriggerDurationField, item: triggerDurationField },
+        { field: CameraGimbleController.RelayPinField, item: relayPinField }
+    ]
+
+    function reload() {
+        var c = CameraGimbleController
+        c.getAllUpdateValueFromDatabase()
+        tiltAxis.show(c.getTiltOutChannel(), c.getTiltRcChannel(), c.getTiltStabilize(), c.getTiltServoReverse(),
+                      c.getTiltMinAngleLimit(), c.getTiltMaxAngleLimit(), c.getTiltMinServoPwmLimit(),
+                      c.getTiltMaxServoPwmLimit())
+        rollAxis.show(c.getRollOutChannel(), c.getRollRcChannel(), c.getRollStabilize(), c.getRollServoReverse(),
+                      c.getRollMinAngleLimit(), c.getRollMaxAngleLimit(), c.getRollMinServoPwmLimit(),
+                      c.getRollMaxServoPwmLimit())
+        panAxis.show(c.getPanOutChannel(), c.getPanRcChannel(), c.getPanStabilize(), c.getPanServoReverse(),
+                     c.getPanMinAngleLimit(), c.getPanMaxAngleLimit(), c.getPanMinServoPwmLimit(),
+                     c.getPanMaxServoPwmLimit())
+        gimbalTypeBox.currentIndex = listPosition(gimbalTypeBox, c.getGimbalSettingType())
+        defaultModeBox.currentIndex = listPosition(defaultModeBox, c.getGimbalSettingDefaultMode())
+        relayBox.currentIndex = listPosition(relayBox, c.getCameraRelay())
+        triggerTypeBox.currentIndex = listPosition(triggerTypeBox, c.getCameraTriggerType())
+        servoOffField.text = c.getCameraServoOff()
+        servoOnField.text = c.getCameraServoOn()
+        triggerDistanceField.text = c.getCameratriggerDistance()
+        triggerDurationField.text = c.getCameratriggerDuration()
+        relayPinField.text = c.getCamRelayPin()
+        // The sliders span each axis's servo limits and start in the middle.
+        bound(rollSlider, c.getRollMinServoPwmLimit(), c.getRollMaxServoPwmLimit())
+        bound(pitchSlider, c.getTiltMinServoPwmLimit(), c.getTiltMaxServoPwmLimit())
+        bound(yawSlider, c.getPanMinServoPwmLimit(), c.getPanMaxServoPwmLimit())
+        readGimbal()
+    }
+    function bound(slider, low, high) {
+        slider.from = low
+        slider.to = high
+        slider.value = Math.round((low + high) / 2)
+    }
+    function listPosition(box, value) {
+        return value >= 0 && value < box.count ? value : -1
+    }
+    function update() {
+        var problems = []
+        var axes = [tiltAxis, rollAxis, panAxis]
+        for (var a = 0; a < axes.length; ++a)
+            problems = problems.concat(axes[a].problems())
+        for (var i = 0; i < cameraFields.length; ++i) {
+            var problem = CameraGimbleController.fieldProblem(cameraFields[i].field, cameraFields[i].item.text)
+            if (problem.length > 0)
+                problems.push(problem)
+        }
+        var choice = CameraGimbleController.choicesProblem([
+            tiltAxis.outputBox.currentIndex, tiltAxis.inputBox.currentIndex,
+            rollAxis.outputBox.currentIndex, rollAxis.inputBox.currentIndex,
+            panAxis.outputBox.currentIndex, panAxis.inputBox.currentIndex,
+            gimbalTypeBox.currentIndex, defaultModeBox.currentIndex, relayBox.currentIndex,
+            triggerTypeBox.currentIndex])
+        if (choice.length > 0)
+            problems.push(choice)
+        if (problems.length > 0) {
+            inform(problems.join("\n"))
+            return
+        }
+        if (!MySerialPort.isSerialPortOpen()) {
+            inform("Serial Port is Not Connected. Please Connect Serial port.")
+            return
+        }
+        var c = CameraGimbleController
+        // Each axis takes its output first, so that its servo limits and reverse go to that output.
+        c.setTiltOutChannel(tiltAxis.outputBox.currentIndex)
+        c.setTiltMaxAngleLimit(Number(tiltAxis.maxAngleField.text))
+        c.setTiltMaxServoPwmLinit(Number(tiltAxis.maxPwmField.text))
+        c.setTiltMinAngleLimit(Number(tiltAxis.minAngleField.text))
+        c.setTiltMinServoPwmLinit(Number(tiltAxis.minPwmField.text))
+        c.setTiltRcChannel(tiltAxis.inputBox.currentIndex)
+        c.setTiltServoReverse(tiltAxis.reverseBox.checked)
+        c.setTiltStabilize(tiltAxis.stabilizeBox.checked)
+        c.setRollOutChannel(rollAxis.outputBox.currentIndex)
+        c.setRollMaxAngleLimit(Number(rollAxis.maxAngleField.text))
+        c.setRollMaxServoPwmLinit(Number(rollAxis.maxPwmField.text))
+        c.setRollMinAngleLimit(Number(rollAxis.minAngleField.text))
+        c.setRollMinServoPwmLinit(Number(rollAxis.minPwmField.text))
+        c.setRollRcChannel(rollAxis.inputBox.currentIndex)
+        c.setRollServoReverse(rollAxis.reverseBox.checked)
+        c.setRollStabilize(rollAxis.stabilizeBox.checked)
+        c.setPanOutChannel(panAxis.outputBox.currentIndex)
+        c.setPanMaxAngleLimit(Number(panAxis.maxAngleField.text))
+        c.setPanMaxServoPwmLinit(Number(panAxis.maxPwmField.text))
+        c.setPanMinAngleLimit(Number(panAxis.minAngleField.text))
+        c.setPanMinServoPwmLinit(Number(panAxis.minPwmField.text))
+        c.setPanRcChannel(panAxis.inputBox.currentIndex)
+        c.setPanServoReverse(panAxis.reverseBox.checked)
+        c.setPanStabilize(panAxis.stabilizeBox.checked)
+        c.setGimbalSettingType(gimbalTypeBox.currentIndex)
+        c.setGimbalSettingDefaultMode(defaultModeBox.currentIndex)
+        c.setCameraRelay(relayBox.currentIndex)
+        c.setCameraTriggerType(triggerTypeBox.currentIndex)
+        c.setCameraServoOff(Number(servoOffField.text))
+        c.setCameraServoOn(Number(servoOnField.text))
+        c.setCameratriggerDistance(Number(triggerDistanceField.text))
+        c.setCameratriggerDuration(Number(triggerDurationField.text))
+        c.setCamRelayPin(Number(relayPinField.text))
+        console.info("CameraSettings: parameters sent")
+        // The sliders follow the servo limits just written.
+        reload()
+        inform("Parameters are sent to device")
+    }
+
+    // ---- the gimbal from the station
+    property int gimbalRollPwm: 0
+    property int gimbalPitchPwm: 0
+    property int gimbalYawPwm: 0
+    function readGimbal() {
+        gimbalRollPwm = CameraGimbalSettings.getCameraGimbalRollPWM()
+        gimbalPitchPwm = CameraGimbalSettings.getCameraGimbalPitchPWM()
+        gimbalYawPwm = CameraGimbalSettings.getCameraGimbalYawPWM()
+    }
+    function steer() {
+        if (!gcsSwitch.checked)
+            return
+        var roll = Math.round(rollSlider.value)
+        var pitch = Math.round(pitchSlider.value)
+        var yaw = Math.round(yawSlider.value)
+        var problem = CameraGimbalSettings.overrideProblem(roll, pitch, yaw)
+        overrideText.text = problem
+        if (problem.length > 0)
+            return
+        CameraGimbalSettings.setCameraGimbalRollPitchYawValue(roll, pitch, yaw)
+        console.info("CameraSettings: gimbal roll " + roll + " pitch " + pitch + " yaw " + yaw)
+    }
+
+    onVisibleChanged: if (visible) reload()
+    Component.onCompleted: reload()
+
+    Timer {
+        interval: 500
+        repeat: true
+        running: root.visible
+        onTriggered: root.readGimbal()
+    }
+
+    component Field: TextField {
+        Layout.preferredWidth: 160
+        selectByMouse: true
+        Keys.onReturnPressed: root.update()
+        Keys.onEnterPressed: root.update()
+    }
+
+    // One gimbal axis as a column of the axes table, with its own checks (the page's field enum
+    // values of its four typed fields).
+    component AxisSettings: ColumnLayout {
+        property string title
+        property int minAngleId
+        property int maxAngleId
+        property int minPwmId
+        property int maxPwmId
+        readonly property alias outputBox: outputBox
+        readonly property alias inputBox: inputBox
+        readonly property alias stabilizeBox: stabilizeBox
+        readonly property alias reverseBox: reverseBox
+        readonly property alias minAngleField: minAngleField
+        readonly property alias maxAngleField: maxAngleField
+        readonly property alias minPwmField: minPwmField
+        readonly property alias maxPwmField: maxPwmField
+        spacing: root.rowSpacing
+
+        function show(output, rcChannel, stabilize, reverse, minAngle, maxAngle, minPwm, maxPwm) {
+            outputBox.currentIndex = root.listPosition(outputBox, output)
+            inputBox.currentIndex = CameraGimbleController.rcInputPosition(rcChannel)
+            stabilizeBox.checked = stabilize
+            reverseBox.checked = reverse
+            minAngleField.text = minAngle
+            maxAngleField.text = maxAngle
+            minPwmField.text = minPwm
+            maxPwmField.text = maxPwm
+        }
+        function problems() {
+            var out = []
+            var checks = [[minAngleId, minAngleField], [maxAngleId, maxAngleField],
+                          [minPwmId, minPwmField], [maxPwmId, maxPwmField]]
+            for (var i = 0; i < checks.length; ++i) {
+                var problem = CameraGimbleController.fieldProblem(checks[i][0], checks[i][1].text)
+                if (problem.length > 0)
+                    out.push(problem)
+            }
+            return out
+        }
+
+        Label { text: parent.title; font.bold: true; Layout.preferredHeight: root.rowHeight
+                verticalAlignment: Text.AlignVCenter }
+        ComboBox { id: outputBox; Layout.preferredWidth: 160; Layout.preferredHeight: root.rowHeight
+                   model: CameraGimbleController.outputChannelLabels() }
+        ComboBox { id: inputBox; Layout.preferredWidth: 160; Layout.preferredHeight: root.rowHeight
+                   model: CameraGimbleController.rcInputLabels() }
+        CheckBox { id: stabilizeBox; Layout.preferredHeight: root.rowHeight }
+        CheckBox { id: reverseBox; Layout.preferredHeight: root.rowHeight }
+        Field { id: minAngleField; Layout.preferredHeight: root.rowHeight }
+        Field { id: maxAngleField; Layout.preferredHeight: root.rowHeight }
+        Field { id: minPwmField; Layout.preferredHeight: root.rowHeight }
+        Field { id: maxPwmField; Layout.preferredHeight: root.rowHeight }
+    }
+    component RowLabel: Label {
+        Layout.preferredHeight: root.rowHeight
+        verticalAlignment: Text.AlignVCenter
+    }
+    readonly property int rowHeight: 40
+    readonly property int rowSpacing: 4
+
+    RowLayout {
+        spacing: StyleGlobalConsts.getSmallLabelPixelSize()
+        ColumnLayout {
+            spacing: root.rowSpacing
+            RowLabel { text: "" }
+            RowLabel { text: LocalStrings.getLocalTextValue("outputChannel") }
+            RowLabel { text: LocalStrings.getLocalTextValue("inputChannel") }
+            RowLabel { text: LocalStrings.getLocalTextValue("stabilise") }
+            RowLabel { text: "Servo Reverse" }
+            RowLabel { text: LocalStrings.getLocalTextValue("gimbalAng") + " " + LocalStrings.getLocalTextValue("min")
+                             + " (" + LocalStrings.getLocalTextValue("cdeg") + ")" }
+            RowLabel { text: LocalStrings.getLocalTextValue("gimbalAng") + " " + LocalStrings.getLocalTextValue("max")
+                             + " (" + LocalStrings.getLocalTextValue("cdeg") + ")" }
+            RowLabel { text: LocalStrings.getLocalTextValue("minPWMLimits") + " (" + LocalStrings.getLocalTextValue("pwm") + ")" }
+            RowLabel { text: LocalStrings.getLocalTextValue("maxPWMLimits") + " (" + LocalStrings.getLocalTextValue("pwm") + ")" }
+        }
+        AxisSettings {
+            id: tiltAxis
+            objectName: "tiltAxis"
+            title: LocalStrings.getLocalTextValue("gimbalTilt")
+            minAngleId: CameraGimbleController.TiltMinAngleField
+            maxAngleId: CameraGimbleController.TiltMaxAngleField
+            minPwmId: CameraGimbleController.TiltMinPwmField
+            maxPwmId: CameraGimbleController.TiltMaxPwmField
+        }
+        AxisSettings {
+            id: rollAxis
+            objectName: "rollAxis"
+            title: LocalStrings.getLocalTextValue("gimbalRoll")
+            minAngleId: CameraGimbleController.RollMinAngleField
+            maxAngleId: CameraGimbleController.RollMaxAngleField
+            minPwmId: CameraGimbleController.RollMinPwmField
+            maxPwmId: CameraGimbleController.RollMaxPwmField
+        }
+        AxisSettings {
+            id: panAxis
+            objectName: "panAxis"
+            title: "Gimbal Pan"
+            minAngleId: CameraGimbleController.PanMinAngleField
+            maxAngleId: CameraGimbleController.PanMaxAngleField
+            minPwmId: CameraGimbleController.PanMinPwmField
+            maxPwmId: CameraGimbleController.PanMaxPwmField
+        }
+    }
+    GroupBox {
+        title: LocalStrings.getLocalTextValue("camSetting")
+        GridLayout {
+            columns: 4
+            columnSpacing: StyleGlobalConsts.getSmallLabelPixelSize()
+            Label { text: LocalStrings.getLocalTextValue("gimbalType") }
+            ComboBox { id: gimbalTypeBox; objectName: "gimbalTypeBox"; Layout.preferredWidth: 200
+                       model: CameraGimbleController.gimbalTypeLabels() }
+            Label { text: LocalStrings.getLocalTextValue("defaultMode") }
+            ComboBox { id: defaultModeBox; objectName: "defaultModeBox"; Layout.preferredWidth: 180
+                       model: CameraGimbleController.defaultModeLabels() }
+            Label { text: LocalStrings.getLocalTextValue("camRelay") }
+            ComboBox { id: relayBox; objectName: "relayBox"; Layout.preferredWidth: 110
+                       model: CameraGimbleController.relayDefaultLabels() }
+            Label { text: LocalStrings.getLocalTextValue("camTrig") }
+            ComboBox { id: triggerTypeBox; objectName: "triggerTypeBox"; Layout.preferredWidth: 200
+                       model: CameraGimbleController.triggerTypeLabels() }
+            Label { text: LocalStrings.getLocalTextValue("camServoOff") }
+            Field { id: servoOffField; objectName: "servoOffField" }
+            Label { text: LocalStrings.getLocalTextValue("camServoOn") }
+            Field { id: servoOnField; objectName: "servoOnField" }
+            Label { text: LocalStrings.getLocalTextValue("camTrigDist") + " (" + LocalStrings.getLocalTextValue("meter") + ")" }
+            Field { id: triggerDistanceField; objectName: "triggerDistanceField" }
+            Label { text: LocalStrings.getLocalTextValue("camTrigDur") + " (" + LocalStrings.getLocalTextValue("decisec") + ")" }
+            Field { id: triggerDurationField; objectName: "triggerDurationField" }
+            Label { text: "Camera Relay Pin" }
+            Field { id: relayPinField; objectName: "relayPinField" }
+        }
+    }
+    VantrelButton {
+        id: updateButton
+        objectName: "updateButton"
+        text: qsTr("Update")
+        onClicked: root.update()
+    }
+    GroupBox {
+        title: "Gimbal Control"
+        ColumnLayout {
+            RowLayout {
+                Label { text: "RC" }
+                Switch { id: gcsSwitch; objectName: "gcsSwitch" }
+                Label { text: "GCS" }
+            }
+            GridLayout {
+                columns: 3
+                enabled: gcsSwitch.checked
+                Label { text: "Roll" }
+                Slider { id: rollSlider; objectName: "rollSlider"; Layout.preferredWidth: 300; stepSize: 1
+                         onMoved: root.steer() }
+                Label { text: root.gimbalRollPwm > 0 ? "PWM " + root.gimbalRollPwm : "No RC input" }
+                Label { text: "Pitch" }
+                Slider { id: pitchSlider; objectName: "pitchSlider"; Layout.preferredWidth: 300; stepSize: 1
+                         onMoved: root.steer() }
+                Label { text: root.gimbalPitchPwm > 0 ? "PWM " + root.gimbalPitchPwm : "No RC input" }
+                Label { text: "Yaw" }
+                Slider { id: yawSlider; objectName: "yawSlider"; Layout.preferredWidth: 300; stepSize: 1
+                         onMoved: root.steer() }
+                Label { text: root.gimbalYawPwm > 0 ? "PWM " + root.gimbalYawPwm : "No RC input" }
+            }
+            Text {
+                id: overrideText
+                objectName: "overrideText"
+                visible: text.length > 0
+                color: "#d32f2f"
+                font.family: root.fontFamily
+                font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            }
+        }
+    }
+}
