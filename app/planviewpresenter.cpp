@@ -71,13 +71,15 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::uploadAccepted);
     connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::missionTransferFailed, this,
             &PlanViewPresenter::uploadFailed);
+    connectShapes();
     connectDownload();
     initPatterns();
 }
 
 void PlanViewPresenter::setTool(int tool)
 {
-    if (tool < WaypointTool || tool > RallyTool) {
+    const bool shapeTool = tool >= CircularTool && tool <= ObstacleTool;
+    if (!shapeTool && (tool < WaypointTool || tool > RallyTool)) {
         qDebug() << "PlanViewPresenter: unknown tool" << tool;
         return;
     }
@@ -95,7 +97,7 @@ int PlanViewPresenter::waypointCount() const
 QVariantList PlanViewPresenter::waypoints() const
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const bool handPlanned = SettingsHandler::getInstance()->getMissionPlanType() == kPlanWaypoints;
+    const bool handPlanned = !isGeneratedPlan();
     QVariantList rows;
     for (int i = 0; i < list.getListCount(); ++i) {
         const QModelIndex row = list.index(i);
@@ -159,6 +161,8 @@ bool PlanViewPresenter::canUpload() const
     default:
         break;
     }
+    if (isGeneratedPlan())
+        return waypointCount() >= 1;
     // Home alone is no mission.
     return waypointCount() >= 2;
 }
@@ -248,6 +252,9 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
 
 bool PlanViewPresenter::mapClicked(double latitude, double longitude)
 {
+    bool shapeResult = false;
+    if (shapeToolClicked(latitude, longitude, &shapeResult))
+        return shapeResult;
     switch (m_tool) {
     case SurveyTool:
         if (m_pattern == CorridorPattern)
@@ -266,8 +273,11 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (settings->getMissionPlanType() != kPlanWaypoints && list.getListCount() > 0)
+    if (isGeneratedPlan() && list.getListCount() > 0)
         return answer(false, tr("The plan is a generated pattern; clear it before placing waypoints."));
+    const QString refused = avoidanceRefusal(latitude, longitude);
+    if (!refused.isEmpty())
+        return answer(false, refused);
     settings->setMissionPlanType(kPlanWaypoints);
     m_surveyGenerated = false;
 
@@ -276,11 +286,14 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     if (list.getListCount() == 0) {
         // The first point of a hand-planned mission is its home.
         list.clearDataMarkers();
+        leaveGeneratedPlan();
         list.addHomeAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero,
                           zero, QString(), zero);
         redrawWaypointPath();
         return answer(true, tr("Home set."));
     }
+    if (MainWindowGlobalContext::getInstance()->m_mapCircleModel.rowCount() > 0)
+        return addWaypointAvoidingCircles(latitude, longitude);
     list.addAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero, zero,
                   QString(), zero);
     redrawWaypointPath();
@@ -298,8 +311,11 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
         return answer(false, tr("That position is not on the map."));
     if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
         return moveCorridorPoint(index, latitude, longitude);
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
+    const QString refused = avoidanceRefusal(latitude, longitude);
+    if (!refused.isEmpty())
+        return answer(false, refused);
     const QModelIndex row = list.index(index);
     auto text = [&](int role) { return list.data(row, role).toString(); };
     list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
@@ -315,7 +331,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
 bool PlanViewPresenter::insertWaypoint(int index)
 {
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern cannot be inserted by hand."));
     // A leg ends at `index`, so home (0) has none before it.
     if (index < 1 || index >= list.getListCount()) {
@@ -342,7 +358,7 @@ bool PlanViewPresenter::deleteWaypoint(int index)
     }
     if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
         return deleteCorridorPoint(index);
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanWaypoints)
+    if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern are removed with the pattern."));
     if (index == 0 && count > 1)
         return answer(false, tr("Home stays while the mission has waypoints."));
@@ -379,6 +395,7 @@ void PlanViewPresenter::clearPlan()
     CorridorSurveyPlan::getInstance()->clearCorridorPlan();
     context->m_pathController.clearCorridorPath();
     SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+    clearShapes();
     m_surveyGenerated = false;
     m_surveyStatistics.clear();
     m_sprayingStatistics.clear();
@@ -495,6 +512,9 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     const QString refused = checkSurveyParameters(p);
     if (!refused.isEmpty())
         return answer(false, refused);
+    const QString obstacles = obstacleRefusal();
+    if (!obstacles.isEmpty())
+        return answer(false, obstacles);
     auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
 
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -573,7 +593,8 @@ bool PlanViewPresenter::uploadMission()
         case kPlanCorridor:
             return answer(false, tr("Generate the corridor before uploading."));
         default:
-            return answer(false, tr("The mission needs a waypoint besides home."));
+            return answer(false, isGeneratedPlan() ? tr("Generate the plan before uploading.")
+                                                   : tr("The mission needs a waypoint besides home."));
         }
     }
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;

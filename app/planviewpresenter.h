@@ -4,7 +4,9 @@
 #include "app/flyviewpresenter.h"
 
 #include <QGeoCoordinate>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,6 +38,17 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(QString distanceUnit READ distanceUnit NOTIFY defaultsChanged)
     Q_PROPERTY(QString speedUnit READ speedUnit NOTIFY defaultsChanged)
     Q_PROPERTY(QString message READ message NOTIFY answered)
+    // Circular and vertical plans, region of interest, obstacles (planviewpresenter_shapes.cpp).
+    Q_PROPERTY(QVariantMap circle READ circle NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantMap verticalPlan READ verticalPlan NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantMap regionOfInterest READ regionOfInterest NOTIFY shapesChanged)
+    Q_PROPERTY(int obstacleMode READ obstacleMode WRITE setObstacleMode NOTIFY shapesChanged)
+    Q_PROPERTY(QString obstacleRadius READ obstacleRadius WRITE setObstacleRadius NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantList obstacles READ obstacles NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantList obstacleDraft READ obstacleDraft NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantList obstacleCircles READ obstacleCircles NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantList avoidanceCircles READ avoidanceCircles NOTIFY shapesChanged)
+    Q_PROPERTY(QVariantMap planDrag READ planDrag NOTIFY shapesChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadChanged)
     Q_PROPERTY(QString currentProject READ currentProject NOTIFY currentPlanChanged)
@@ -43,8 +56,20 @@ class PlanViewPresenter : public QObject
 
 public:
     // What a click on the map does.
-    enum Tool { WaypointTool, SurveyTool, RallyTool };
+    enum Tool {
+        WaypointTool,
+        SurveyTool,
+        RallyTool,
+        // The shape tools have numbers of their own, so tools added above never move them.
+        CircularTool = 10,
+        VerticalTool,
+        RoiTool,
+        ObstacleTool
+    };
     Q_ENUM(Tool)
+    // What a click does with the obstacle tool.
+    enum ObstacleMode { ObstaclePolygonMode, ObstacleCircleMode, AvoidanceCircleMode };
+    Q_ENUM(ObstacleMode)
 
     // Used when the settings hold no flight altitude or speed yet (display units).
     static constexpr double kFallbackAltitude = 30.0;
@@ -176,7 +201,56 @@ public:
     Q_INVOKABLE bool addRallyPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeRallyPoint(int index);
 
+    // ---- Circular and vertical plans, region of interest, obstacles ----
+    QVariantMap circle() const;
+    QVariantMap verticalPlan() const;
+    QVariantMap regionOfInterest() const;
+    int obstacleMode() const { return m_obstacleMode; }
+    void setObstacleMode(int mode);
+    QString obstacleRadius() const { return m_obstacleRadius; }
+    void setObstacleRadius(const QString &text);
+    QVariantList obstacles() const;
+    QVariantList obstacleDraft() const;
+    QVariantList obstacleCircles() const;
+    QVariantList avoidanceCircles() const;
+
+    // The parameter rows of the circular (6) or vertical (3) plan for the vehicle type: title,
+    // range text, unit and the value last used.
+    Q_INVOKABLE QVariantList shapeParameterRows(int planType);
+    // Places the circle's centre (a generated circle follows it).
+    Q_INVOKABLE bool setCircleCentre(double latitude, double longitude);
+    // Keys: the row titles of shapeParameterRows(6), "clockwise" (bool) and "angle" (degrees).
+    Q_INVOKABLE bool generateCircle(const QVariantMap &values);
+    // The operator dragged the resize handle to the position.
+    Q_INVOKABLE bool resizeCircle(double latitude, double longitude);
+    Q_INVOKABLE bool resetCircle();
+    Q_INVOKABLE bool setVerticalPosition(double latitude, double longitude);
+    // Keys: the row titles of shapeParameterRows(3).
+    Q_INVOKABLE bool generateVertical(const QVariantMap &values);
+    Q_INVOKABLE bool setRegionOfInterest(double latitude, double longitude);
+    Q_INVOKABLE bool removeRegionOfInterest();
+    Q_INVOKABLE bool addObstacleVertex(double latitude, double longitude);
+    Q_INVOKABLE bool moveObstacleVertex(int index, double latitude, double longitude);
+    Q_INVOKABLE bool removeObstacleVertex(int index);
+    // Turns the corners drawn so far into an obstacle.
+    Q_INVOKABLE bool finishObstacle();
+    Q_INVOKABLE bool moveObstacleCorner(int obstacle, int corner, double latitude, double longitude);
+    Q_INVOKABLE bool removeObstacle(int index);
+    Q_INVOKABLE bool addObstacleCircle(double latitude, double longitude);
+    Q_INVOKABLE bool moveObstacleCircle(int index, double latitude, double longitude);
+    Q_INVOKABLE bool removeObstacleCircle(int index);
+    Q_INVOKABLE bool addAvoidanceCircle(double latitude, double longitude);
+    Q_INVOKABLE bool moveAvoidanceCircle(int index, double latitude, double longitude);
+    Q_INVOKABLE bool removeAvoidanceCircle(int index);
+    // A generated survey or spraying plan and its area move as a whole with a handle: "available",
+    // the handle's "latitude" and "longitude", and while dragging the moved "area".
+    QVariantMap planDrag() const;
+    // The drag runs from where it began to where the handle is now; the drop rebuilds the area.
+    Q_INVOKABLE bool dragPlan(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude);
+    Q_INVOKABLE bool dropPlan();
+
 signals:
+    void shapesChanged();
     void toolChanged();
     void planChanged();
     void defaultsChanged();
@@ -207,6 +281,32 @@ private:
     void downloadFinished();
     void downloadFailed(const QString &text);
     void connectDownload();
+
+    // ---- shapes ----
+    void connectShapes();
+    // Empties the circle, the vertical plan, the region of interest and the obstacles.
+    void clearShapes();
+    // A hand-planned mission starts: the generators' flags go down.
+    void leaveGeneratedPlan();
+    // True for plans whose points a generator made (also a vertical plan, which is of type 0).
+    bool isGeneratedPlan() const;
+    bool shapeToolClicked(double latitude, double longitude, bool *result);
+    bool applyShapeParameters(int planType, const QVariantMap &values);
+    // Why the plan's new point is refused by an avoidance circle; empty when it may be added.
+    QString avoidanceRefusal(double latitude, double longitude) const;
+    bool addWaypointAvoidingCircles(double latitude, double longitude);
+    // Why the obstacles keep the survey from being generated; empty when they do not.
+    QString obstacleRefusal() const;
+    // After obstacles changed: drops a survey laid around the old ones (true when it did).
+    bool obstaclesMoved();
+    bool canDragPlan() const;
+    void rebuildAvoidanceCircles(const QList<QPair<QGeoCoordinate, QString>> &circles);
+
+    int m_obstacleMode = ObstaclePolygonMode;
+    QString m_obstacleRadius = QStringLiteral("30");
+    QVariantMap m_shapeValues;
+    QGeoCoordinate m_verticalPosition;
+    bool m_dragging = false;
 
     int m_tool = WaypointTool;
     QString m_defaultAltitude;

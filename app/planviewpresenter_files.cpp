@@ -11,6 +11,7 @@
 #include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
+#include "mission/verticalplangeneration.h"
 #include "project/fileopenwrapper.h"
 #include "project/kmldocument.h"
 #include "project/projectmodel.h"
@@ -329,6 +330,10 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
         restoreOpenedSpraying();
     } else if (type == kPlanCorridor) {
         restoreOpenedCorridor();
+    } else if (type == kPlanCircular) {
+        setTool(CircularTool);
+    } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
+        setTool(VerticalTool);
     } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
         setTool(WaypointTool);
     }

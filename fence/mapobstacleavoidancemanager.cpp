@@ -38,13 +38,24 @@ void MapObstacleAvoidanceManager::refreshCircles()
 }
 
 // On the circle's edge counts as inside.
+int MapObstacleAvoidanceManager::circleIndexOf(GeoLatLon point) const
+{
+    for (int i = 0; i < m_circles.size(); ++i) {
+        if (MissionHelper::distance(point, m_circles.at(i).centre) <= m_circles.at(i).radius)
+            return i;
+    }
+    return -1;
+}
+
 bool MapObstacleAvoidanceManager::insideAnyCircle(GeoLatLon point) const
 {
-    for (const Circle &c : m_circles) {
-        if (MissionHelper::distance(point, c.centre) <= c.radius)
-            return true;
-    }
-    return false;
+    return circleIndexOf(point) >= 0;
+}
+
+int MapObstacleAvoidanceManager::circleContaining(const QGeoCoordinate &coord)
+{
+    refreshCircles();
+    return circleIndexOf(MissionHelper::latLon(coord));
 }
 
 void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,

@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE void setObsctacleAvoidanceCheckbox(int index);
     Q_INVOKABLE int getObsctacleAvoidanceCheckbox();
     Q_INVOKABLE int getSurveyListCountWithOA();
+    // The row of the first circle of "mapCircleModel" that holds the position (its edge counts as
+    // inside), -1 when none does.
+    int circleContaining(const QGeoCoordinate &coord);
     // Detour planning is not offered: both do nothing.
     Q_INVOKABLE void calcMidpointsOfPolyline() {}
     Q_INVOKABLE void generateTwoPlansFromExistingPlan() {}
@@ -58,6 +61,7 @@ private:
     explicit MapObstacleAvoidanceManager(QObject *parent = nullptr);
 
     void refreshCircles();
+    int circleIndexOf(GeoLatLon point) const;
     bool insideAnyCircle(GeoLatLon point) const;
     void addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
                   const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,

@@ -53,6 +53,8 @@ public:
     double getHeadingStep() const { return m_headingStep; }
     // The direction of the last generation: true clockwise.
     bool getCircularDirection() const { return m_clockwise; }
+    // A reset ring runs counter-clockwise from north: the stored direction follows it.
+    void setCircularDirection(bool clockwise) { m_clockwise = clockwise; }
     double getStartAngle() const { return m_startAngle; }
     void setStartAngle(double angle) { m_startAngle = angle; }
     void setDefaultCenterCoordOfCircle(const QGeoCoordinate &coord) { m_defaultCentre = coord; }

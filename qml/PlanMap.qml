@@ -26,6 +26,8 @@ Item {
     property var outerFencePath: []
     // Direction arrows (the "SurveyMissionDirection" model).
     property var arrowModel: null
+    // The presenter of the circle, vertical plan, region of interest and obstacles (ShapeMapItems).
+    property var shapes: null
 
     readonly property var map: mapLoader.item
 
@@ -124,6 +126,11 @@ Item {
                 path: root.outerFencePath
                 line.width: 1
                 line.color: "#80808080"
+            }
+
+            ShapeMapItems {
+                presenter: root.shapes
+                map: map
             }
 
             MapPolyline {

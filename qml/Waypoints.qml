@@ -129,6 +129,7 @@ Item {
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
+        shapes: presenter
         onTapped: presenter.mapClicked(latitude, longitude)
         onWaypointDragged: presenter.moveWaypoint(index, latitude, longitude)
         onSurveyVertexDragged: presenter.moveSurveyVertex(index, latitude, longitude)
@@ -229,6 +230,16 @@ Item {
         }
     }
 
+    // ---- Shape tools at the map's right edge ----
+    ShapeToolBar {
+        objectName: "shapeToolBar"
+        presenter: presenter
+        anchors.top: parent.top
+        anchors.right: planMap.right
+        anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        anchors.rightMargin: 8
+    }
+
     // ---- Save and open plans, KML, project browser ----
     PlanFilesPanel {
         id: planFiles
@@ -283,6 +294,32 @@ Item {
         anchors.right: parent.right
         width: Math.max(300, parent.width * 0.26)
         color: StyleGlobalConsts.getBackgroundPrimaryColor()
+
+        // The shape tools' panels; their tools have no page of the stack below.
+        CircularPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.CircularTool
+        }
+        VerticalPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.VerticalTool
+        }
+        RoiPanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.RoiTool
+        }
+        ObstaclePanel {
+            anchors.fill: parent
+            anchors.margins: 10
+            presenter: presenter
+            visible: presenter.tool === PlanViewPresenter.ObstacleTool
+        }
 
         StackLayout {
             anchors.fill: parent
@@ -563,7 +600,7 @@ Item {
         id: clearDialog
         objectName: "clearPlanDialog"
         title: qsTr("Clear plan")
-        message: qsTr("Remove all waypoints, the survey area and the rally points from the station? The vehicle keeps its mission.")
+        message: qsTr("Remove all waypoints, the survey area, the rally points, the obstacles and the region of interest from the station? The vehicle keeps its mission.")
         onAccepted: presenter.clearPlan()
     }
 
