@@ -271,6 +271,11 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     // The plan type, the defaults and the generators' values first: the readers branch on them.
     MissionStatistics::getInstance()->readMissionStatistics(QString());
     const int type = settings->getMissionPlanType();
+    // The pattern panels plan for the vehicle the plan was made for.
+    const int vehicle = QStringList{QStringLiteral("QuadCopter"), QStringLiteral("Plane"), QStringLiteral("QuadPlane")}
+                            .indexOf(settings->getVehicleTypeSetFromUI());
+    if (vehicle >= 0)
+        setVehicleType(vehicle);
     if (settings->getFlightAltitude() > 0)
         m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     if (settings->getFlightSpeed() > 0)
@@ -326,10 +331,15 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (type == kPlanSurvey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
+        setPattern(SurveyPattern);
     } else if (type == kPlanSpraying) {
         restoreOpenedSpraying();
+        setTool(SurveyTool);
+        setPattern(SprayingPattern);
     } else if (type == kPlanCorridor) {
         restoreOpenedCorridor();
+        setTool(SurveyTool);
+        setPattern(CorridorPattern);
     } else if (type == kPlanCircular) {
         setTool(CircularTool);
     } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {

@@ -339,6 +339,8 @@ void TestPlanViewFiles::patternPanelsComeBack()
     QVERIFY(!generated());
     QVERIFY2(p.openPlan(QStringLiteral("Patterns"), name).contains(QStringLiteral("opened")), qPrintable(p.message()));
     QVERIFY(generated());
+    QCOMPARE(p.tool(), int(PlanViewPresenter::SurveyTool));
+    QCOMPARE(p.pattern(), int(planType == 2 ? PlanViewPresenter::SprayingPattern : PlanViewPresenter::CorridorPattern));
     QCOMPARE(figures(), before);
     QCOMPARE(p.corridorBand(), band);
     QVERIFY(p.canUpload());
