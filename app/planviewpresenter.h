@@ -275,8 +275,6 @@ private:
     // Plan files and download (planviewpresenter_files.cpp).
     QString openPlanFolder(const QString &planFolder);
     void restoreOpenedSurvey();
-    void restoreOpenedSpraying();
-    void restoreOpenedCorridor();
     void downloadItemRequested(int seq);
     void downloadFinished();
     void downloadFailed(const QString &text);
@@ -382,6 +380,10 @@ public:
     Q_INVOKABLE bool addCorridorPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeLastCorridorPoint();
     Q_INVOKABLE bool generateCorridor(const QVariantMap &parameters);
+    // The spraying and corridor rows of the plan on the map: those it was generated with, else the
+    // defaults.
+    Q_INVOKABLE QVariantMap sprayingParametersOfPlan() const;
+    Q_INVOKABLE QVariantMap corridorParametersOfPlan() const;
 
 signals:
     void patternChanged();
@@ -402,6 +404,8 @@ private:
     void updateCorridorStatistics();
     // The pattern and vehicle the page opens with, from the plan type and the vehicle in use.
     void initPatterns();
+    // An opened spraying or corridor plan: its panel, rows and figures as it was generated.
+    void restoreOpenedPattern(int planType);
     // A range rule of a parameter set: the key, its bounds and the name the refusal uses.
     struct RangeRule {
         const char *key;
@@ -428,6 +432,9 @@ private:
     QVariantMap m_sprayingStatistics;
     QVariantMap m_corridorStatistics;
     bool m_corridorGenerated = false;
+    // The parameters the spraying or corridor pattern on the map was generated with.
+    QVariantMap m_sprayingParameters;
+    QVariantMap m_corridorParameters;
 };
 
 #endif // PLANVIEWPRESENTER_H

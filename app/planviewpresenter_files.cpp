@@ -17,7 +17,6 @@
 #include "project/projectmodel.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
-#include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -332,14 +331,9 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
         restoreOpenedSurvey();
         setTool(SurveyTool);
         setPattern(SurveyPattern);
-    } else if (type == kPlanSpraying) {
-        restoreOpenedSpraying();
+    } else if (type == kPlanSpraying || type == kPlanCorridor) {
+        restoreOpenedPattern(type);
         setTool(SurveyTool);
-        setPattern(SprayingPattern);
-    } else if (type == kPlanCorridor) {
-        restoreOpenedCorridor();
-        setTool(SurveyTool);
-        setPattern(CorridorPattern);
     } else if (type == kPlanCircular) {
         setTool(CircularTool);
     } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
@@ -365,43 +359,6 @@ void PlanViewPresenter::restoreOpenedSurvey()
                                 stored->getCameraImageWidth(), stored->getCameraImageHeight());
     m_surveyGenerated = true;
     updateSurveyStatistics();
-}
-
-void PlanViewPresenter::restoreOpenedSpraying()
-{
-    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
-    if (creator->surveyWaypointList().size() < 2)
-        return;
-    // A spraying plan keeps its line spacing and trigger distance in the camera values' places.
-    MissionStatistics *stored = MissionStatistics::getInstance();
-    creator->calcImageFootprint(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(), 0, 0, 0,
-                                stored->getSurveyAltitude(), 0, 0);
-    m_surveyGenerated = true;
-    updateSprayingStatistics();
-}
-
-void PlanViewPresenter::restoreOpenedCorridor()
-{
-    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
-    if (corridor->corridorAreaSurveyPlan().size() < 2)
-        return;
-    // The band, its area and the figures come from laying the corridor again over the stored
-    // centre line with the stored values; the lanes flown stay the stored ones.
-    MissionStatistics *stored = MissionStatistics::getInstance();
-    const QJsonObject &entry = stored->m_statisticsObject;
-    corridor->setCorridorPlanFlag(1);
-    corridor->generateSurveyCorridorArea(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(),
-                                         stored->getImageFrontOverlap(), stored->getImageSideOverlap(),
-                                         stored->getCameraFocalLength(), stored->getSurveyAltitude(),
-                                         stored->getCorridorWidth(),
-                                         entry.value(QStringLiteral("turnaroundDistance")).toDouble(), 0, 0);
-    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
-    path.clearCorridorPath();
-    MainWindowGlobalContext::getInstance()->m_missionDirection.clearSurveyMidCoord();
-    path.openCorridorPath();
-    m_corridorGenerated = corridor->corridorAreaSurveyPlan().size() >= 2;
-    if (m_corridorGenerated)
-        updateCorridorStatistics();
 }
 
 QVariantMap PlanViewPresenter::surveyParametersOfPlan() const

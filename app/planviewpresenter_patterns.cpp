@@ -7,6 +7,8 @@
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
+#include "mission/missionstatistics.h"
+#include "project/filemissionopen.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
@@ -345,6 +347,7 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     if (!creator->checkObstaclePresentInPolygon())
         return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));
     const int points = creator->surveyWaypointList().size();
+    m_sprayingParameters = points >= 2 ? p : QVariantMap();
     return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
                              points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
                                          : tr("No spray lines fit into this area with these parameters."));
@@ -607,6 +610,7 @@ bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
                                  .arg(metresText(corridor->laneSpacing(), 1)));
     }
     m_corridorGenerated = true;
+    m_corridorParameters = p;
     updateCorridorStatistics();
     emit planChanged();
     return answer(true, tr("Corridor of %1 lanes generated.").arg(m_corridorStatistics.value(QStringLiteral("lanes")).toInt()));
@@ -617,15 +621,111 @@ void PlanViewPresenter::updateCorridorStatistics()
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     const int points = corridor->corridorAreaSurveyPlan().size();
     const int perLane = corridor->rightEdge().size();
-    const double distance = corridor->getCorridorPlanDistance();
+    // From the lanes themselves, as the generator measures them: an opened plan keeps its stored lanes.
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const double distance = creator->calcTotalPlanDistance(corridor->corridorAreaSurveyPlan());
+    const QString time = creator->calcTotalSurveyFlightTime();
     m_corridorStatistics = {
         {QStringLiteral("points"), points},
         {QStringLiteral("lanes"), perLane > 0 ? points / perLane : 0},
         {QStringLiteral("images"), corridor->getCorridorImageCount()},
         {QStringLiteral("areaText"), areaText(corridor->getCorridorArea())},
         {QStringLiteral("distanceText"), lengthText(distance)},
-        {QStringLiteral("timeText"), corridor->getCorridorPlanTime()},
+        {QStringLiteral("timeText"), time},
         {QStringLiteral("laneSpacingText"), metresText(corridor->laneSpacing(), 1)},
         {QStringLiteral("triggerDistanceText"), metresText(corridor->getCorridorImageHeight(), 1)},
     };
+}
+
+// ---------------------------------------------------------------------------
+// Opened plans
+
+QVariantMap PlanViewPresenter::sprayingParametersOfPlan() const
+{
+    return sprayingGenerated() && !m_sprayingParameters.isEmpty() ? m_sprayingParameters : defaultSprayingParameters();
+}
+
+QVariantMap PlanViewPresenter::corridorParametersOfPlan() const
+{
+    return corridorGenerated() && !m_corridorParameters.isEmpty() ? m_corridorParameters : defaultCorridorParameters();
+}
+
+void PlanViewPresenter::restoreOpenedPattern(int planType)
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QString vehicle = settings->getVehicleTypeSetFromUI();
+    for (int i = 0; i < 3; ++i) {
+        if (vehicle == QLatin1String(kVehicleNames[i]))
+            m_vehicleType = i;
+    }
+    // The rows start again from the opened plan's altitude, speed and vehicle settings.
+    m_missionRowValues.clear();
+    m_pattern = planType == kPlanCorridor ? CorridorPattern : SprayingPattern;
+    loadMissionRows();
+    emit patternChanged();
+
+    MissionStatistics *stored = MissionStatistics::getInstance();
+    auto text = [](double v) { return QString::number(v, 'g', 6); };
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    // The reader gives the turnaround in the distance unit; the corridor takes metres.
+    const double turnaround = stored->getTurnaroundDistance(0);
+    const double turnaroundMetres =
+        distanceUnit() == QLatin1String("fts") ? settings->convertFeetsIntoMeters(turnaround) : turnaround;
+
+    if (planType == kPlanSpraying) {
+        if (creator->surveyWaypointList().size() < 2)
+            return;
+        // A spraying plan keeps its line spacing and trigger distance in the camera fields.
+        creator->calcImageFootprint(stored->getCameraSensorWidth(), stored->getCameraSensorHeight(), 0, 0, 0,
+                                    m_defaultAltitude.toDouble(), 0, 0);
+        SurveyPatternController *controller = SurveyPatternController::getInstance();
+        m_sprayingParameters = {
+            {QStringLiteral("spacing"), text(creator->getImageFootprintWidth())},
+            {QStringLiteral("trigger"), text(creator->getImageFootprintHeight())},
+            {QStringLiteral("angle"), text(stored->getTurnaroundAngle())},
+            {QStringLiteral("turnaround"), text(turnaround)},
+            {QStringLiteral("entry"), creator->getEntryPoint()},
+            {QStringLiteral("headingLock"), controller->getSprayingHeadingStatus()},
+            {QStringLiteral("heading"), text(controller->getSprayingHeading())},
+            {QStringLiteral("optimise"), SprayingConfiguration::getInstance()->getSprayingType()},
+        };
+        m_surveyGenerated = true;
+        updateSprayingStatistics();
+        return;
+    }
+
+    CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
+    const QList<QGeoCoordinate> storedLanes = corridor->corridorAreaSurveyPlan();
+    if (storedLanes.size() < 2 || context()->m_listModel.getListCount() < kMinCorridorPoints)
+        return;
+    QVariantMap p = defaultCorridorParameters();
+    p.insert(QStringLiteral("width"), text(stored->getCorridorWidth()));
+    p.insert(QStringLiteral("turnaround"), text(turnaroundMetres));
+    p.insert(QStringLiteral("frontOverlap"), text(stored->getImageFrontOverlap()));
+    p.insert(QStringLiteral("sideOverlap"), text(stored->getImageSideOverlap()));
+    p.insert(QStringLiteral("sensorWidth"), text(stored->getCameraSensorWidth()));
+    p.insert(QStringLiteral("sensorHeight"), text(stored->getCameraSensorHeight()));
+    p.insert(QStringLiteral("focalLength"), text(stored->getCameraFocalLength()));
+    // The band, its fence and the figures come back from the values the corridor was generated
+    // with; the lanes stay those stored, which are what the vehicle gets.
+    corridor->generateSurveyCorridorArea(valueOf(p, "sensorWidth"), valueOf(p, "sensorHeight"),
+                                         valueOf(p, "frontOverlap"), valueOf(p, "sideOverlap"),
+                                         valueOf(p, "focalLength"), m_defaultAltitude.toDouble(), valueOf(p, "width"),
+                                         valueOf(p, "turnaround"), valueOf(p, "imageWidth"), valueOf(p, "imageHeight"));
+    bool same = corridor->corridorAreaSurveyPlan().size() == storedLanes.size();
+    for (int i = 0; same && i < storedLanes.size(); ++i)
+        same = corridor->corridorAreaSurveyPlan().at(i).distanceTo(storedLanes.at(i)) < 0.5;
+    if (!same) {
+        qDebug() << "PlanViewPresenter: the stored corridor lanes differ from its parameters; the stored lanes are kept";
+        MainWindowGlobalContext *ctx = context();
+        corridor->setCorridorAreaSurveyPlan(storedLanes);
+        ctx->m_pathController.clearCorridorPath();
+        ctx->m_missionDirection.clearSurveyMidCoord();
+        for (const QGeoCoordinate &c : storedLanes)
+            ctx->m_pathController.addCooridorPathCoordinates(c);
+        ctx->m_missionDirection.calcMidCoordinates(storedLanes);
+    }
+    m_corridorParameters = p;
+    m_corridorGenerated = true;
+    updateCorridorStatistics();
 }

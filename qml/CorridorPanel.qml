@@ -44,6 +44,11 @@ ScrollView {
         presenter.generateCorridor(parameters)
     }
 
+    Connections {
+        target: panel.presenter
+        function onPlanOpened() { panel.parameters = panel.presenter.corridorParametersOfPlan() }
+    }
+
     clip: true
     // The panel takes the width its layout gives it; the rows follow that width.
     implicitWidth: 300

@@ -48,6 +48,11 @@ ScrollView {
         presenter.generateSpraying(parameters)
     }
 
+    Connections {
+        target: panel.presenter
+        function onPlanOpened() { panel.parameters = panel.presenter.sprayingParametersOfPlan() }
+    }
+
     clip: true
     // The panel takes the width its layout gives it; the rows follow that width.
     implicitWidth: 300
@@ -87,6 +92,7 @@ ScrollView {
                 objectName: "sprayingEntryCorner"
                 Layout.fillWidth: true
                 model: panel.entryCorners
+                currentIndex: panel.parameters.entry !== undefined ? Number(panel.parameters.entry) : 0
                 textRole: "text"
                 onActivated: panel.setParameter("entry", panel.entryCorners[index].value)
             }

@@ -93,6 +93,8 @@ private slots:
     void editingTheLineDropsTheLanes();
     void corridorStateForThePlanFiles();
     void figuresInFeet();
+    void sprayingPlanSavedAndOpened();
+    void corridorPlanSavedAndOpened();
     void uploadSprayingWithHeadingLock();
     void uploadCorridor();
     void cleanupTestCase();
@@ -701,6 +703,104 @@ void TestPlanViewPatterns::figuresInFeet()
              QString::number(corridor->getCorridorPlanDistance(), 'f', 0) + QStringLiteral(" fts"));
     QVERIFY(std::abs(corridor->getCorridorPlanDistanceInMeters() * 3.281 - corridor->getCorridorPlanDistance()) < 1);
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+}
+
+void TestPlanViewPatterns::sprayingPlanSavedAndOpened()
+{
+    QList<QGeoCoordinate> points;
+    QList<int> kinds;
+    QVariantMap figures;
+    {
+        PlanViewPresenter p;
+        drawField(p);
+        p.setPattern(PlanViewPresenter::SprayingPattern);
+        QVERIFY(p.setMissionRowValue(rowIndex(p, QStringLiteral("Mission Alt")), QStringLiteral("7")));
+        QVariantMap parameters = p.defaultSprayingParameters();
+        parameters.insert(QStringLiteral("spacing"), QStringLiteral("8"));
+        parameters.insert(QStringLiteral("trigger"), QStringLiteral("3"));
+        parameters.insert(QStringLiteral("angle"), QStringLiteral("20"));
+        parameters.insert(QStringLiteral("headingLock"), true);
+        parameters.insert(QStringLiteral("heading"), QStringLiteral("30"));
+        QVERIFY2(p.generateSpraying(parameters), qPrintable(p.message()));
+        points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+        kinds = SurveyPatternCreator::getInstance()->coordTypeList();
+        figures = p.sprayingStatistics();
+        QVERIFY2(p.savePlan(QStringLiteral("Farm"), QStringLiteral("Spray 1")).contains(QStringLiteral("saved")),
+                 qPrintable(p.message()));
+        p.clearPlan();
+    }
+    // Nothing of the generation is left in the station.
+    SurveyPatternController::getInstance()->setSprayingHeadingStatus(false);
+    SurveyPatternController::getInstance()->setSprayingHeading(0);
+    SettingsHandler::getInstance()->setFlightAltitude(30);
+
+    PlanViewPresenter q;
+    QSignalSpy opened(&q, &PlanViewPresenter::planOpened);
+    QVERIFY2(q.openPlan(QStringLiteral("Farm"), QStringLiteral("Spray 1")).contains(QStringLiteral("opened")),
+             qPrintable(q.message()));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(q.pattern(), int(PlanViewPresenter::SprayingPattern));
+    QCOMPARE(q.tool(), int(PlanViewPresenter::SurveyTool));
+    QVERIFY(q.sprayingGenerated());
+    QVERIFY(q.canUpload());
+    const QList<QGeoCoordinate> reopened = SurveyPatternCreator::getInstance()->surveyWaypointList();
+    QCOMPARE(reopened.size(), points.size());
+    for (int i = 0; i < points.size(); ++i)
+        QVERIFY2(reopened.at(i).distanceTo(points.at(i)) < 0.01, qPrintable(QString::number(i)));
+    QCOMPARE(SurveyPatternCreator::getInstance()->coordTypeList(), kinds);
+    for (const char *key : {"points", "spraySpots", "lineSpacingText", "triggerDistanceText", "headingText", "distanceText"})
+        QCOMPARE(q.sprayingStatistics().value(QLatin1String(key)), figures.value(QLatin1String(key)));
+    const QVariantMap rows = q.sprayingParametersOfPlan();
+    QCOMPARE(rows.value(QStringLiteral("spacing")).toString(), QStringLiteral("8"));
+    QCOMPARE(rows.value(QStringLiteral("trigger")).toString(), QStringLiteral("3"));
+    QCOMPARE(rows.value(QStringLiteral("angle")).toString(), QStringLiteral("20"));
+    QCOMPARE(rows.value(QStringLiteral("headingLock")).toBool(), true);
+    QCOMPARE(rows.value(QStringLiteral("heading")).toString(), QStringLiteral("30"));
+    QCOMPARE(q.missionRows().at(rowIndex(q, QStringLiteral("Mission Alt"))).toMap().value(QStringLiteral("value")).toString(),
+             QStringLiteral("7"));
+}
+
+void TestPlanViewPatterns::corridorPlanSavedAndOpened()
+{
+    QList<QGeoCoordinate> lanes;
+    QVariantMap figures;
+    {
+        PlanViewPresenter p;
+        drawLine(p);
+        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+        QVERIFY(p.setMissionRowValue(rowIndex(p, QStringLiteral("Mission Alt")), QStringLiteral("35")));
+        QVariantMap parameters = p.defaultCorridorParameters();
+        parameters.insert(QStringLiteral("width"), QStringLiteral("70"));
+        parameters.insert(QStringLiteral("turnaround"), QStringLiteral("12"));
+        QVERIFY2(p.generateCorridor(parameters), qPrintable(p.message()));
+        lanes = CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan();
+        figures = p.corridorStatistics();
+        QVERIFY2(p.savePlan(QStringLiteral("Road"), QStringLiteral("North")).contains(QStringLiteral("saved")),
+                 qPrintable(p.message()));
+        p.clearPlan();
+    }
+    SettingsHandler::getInstance()->setFlightAltitude(30);
+
+    PlanViewPresenter q;
+    QVERIFY2(q.openPlan(QStringLiteral("Road"), QStringLiteral("North")).contains(QStringLiteral("opened")),
+             qPrintable(q.message()));
+    QCOMPARE(q.pattern(), int(PlanViewPresenter::CorridorPattern));
+    QVERIFY(q.corridorGenerated());
+    QVERIFY(q.canUpload());
+    QCOMPARE(q.corridorPointCount(), 3);
+    const QList<QGeoCoordinate> reopened = CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan();
+    QCOMPARE(reopened.size(), lanes.size());
+    for (int i = 0; i < lanes.size(); ++i)
+        QVERIFY2(reopened.at(i).distanceTo(lanes.at(i)) < 0.01, qPrintable(QString::number(i)));
+    QCOMPARE(q.corridorLanes().size(), lanes.size());
+    QVERIFY(q.corridorBand().size() >= 5);
+    for (const char *key : {"points", "lanes", "images", "areaText", "distanceText", "timeText", "laneSpacingText"})
+        QCOMPARE(q.corridorStatistics().value(QLatin1String(key)), figures.value(QLatin1String(key)));
+    const QVariantMap rows = q.corridorParametersOfPlan();
+    QCOMPARE(rows.value(QStringLiteral("width")).toString(), QStringLiteral("70"));
+    QCOMPARE(rows.value(QStringLiteral("turnaround")).toString(), QStringLiteral("12"));
+    QCOMPARE(rows.value(QStringLiteral("sideOverlap")).toString(), QStringLiteral("60"));
+    QCOMPARE(q.defaultAltitude(), QStringLiteral("35"));
 }
 
 void TestPlanViewPatterns::uploadSprayingWithHeadingLock()

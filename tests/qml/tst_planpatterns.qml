@@ -67,6 +67,15 @@ Item {
             field.text = text
             field.editingFinished()
         }
+        // Types into the field as the operator does (an assignment would cut the field's binding).
+        function typeInto(name, text) {
+            var field = item(name)
+            mouseClick(field)
+            field.selectAll()
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text[i])
+            keyClick(Qt.Key_Return)
+        }
         function drawField() {
             mouseClick(map, 300, 200)
             mouseClick(map, 700, 200)
@@ -207,6 +216,42 @@ Item {
             click("removeCorridorPointButton")
             compare(page.presenter.corridorPointCount, 1)
             verify(!item("generateCorridorButton").enabled)
+        }
+
+        function test_opened_plans_show_their_rows() {
+            choosePattern(PlanViewPresenter.SprayingPattern)
+            drawField()
+            typeInto("sprayingParam_spacing", "12")
+            typeInto("sprayingParam_angle", "45")
+            click("generateSprayingButton")
+            verify(page.presenter.sprayingGenerated, page.presenter.message)
+            verify(page.presenter.savePlan("Orchard", "Spray").indexOf("saved") >= 0, page.presenter.message)
+            page.presenter.clearPlan()
+            typeInto("sprayingParam_spacing", "5")
+            page.presenter.pattern = PlanViewPresenter.SurveyPattern
+            verify(page.presenter.openPlan("Orchard", "Spray").indexOf("opened") >= 0, page.presenter.message)
+            compare(page.presenter.pattern, PlanViewPresenter.SprayingPattern)
+            tryVerify(function() { return item("sprayingPanel").visible })
+            compare(item("sprayingParam_spacing").text, "12")
+            compare(item("sprayingParam_angle").text, "45")
+            compare(item("patternChoice").currentIndex, PlanViewPresenter.SprayingPattern)
+            verify(item("sprayingStatistics").visible)
+
+            page.presenter.clearPlan()
+            choosePattern(PlanViewPresenter.CorridorPattern)
+            mouseClick(map, 400, 150)
+            mouseClick(map, 420, 650)
+            typeInto("corridorParam_width", "80")
+            click("generateCorridorButton")
+            verify(page.presenter.corridorGenerated, page.presenter.message)
+            verify(page.presenter.savePlan("Orchard", "Track").indexOf("saved") >= 0, page.presenter.message)
+            page.presenter.clearPlan()
+            typeInto("corridorParam_width", "50")
+            verify(page.presenter.openPlan("Orchard", "Track").indexOf("opened") >= 0, page.presenter.message)
+            tryVerify(function() { return item("corridorPanel").visible })
+            compare(item("corridorParam_width").text, "80")
+            compare(findChild(map, "corridorLanes").path.length, page.presenter.corridorLanes.length)
+            verify(item("corridorStatistics").visible)
         }
     }
 }
