@@ -208,6 +208,7 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     QCOMPARE(p.message(), QStringLiteral("Tap the map where the centre of the circle goes."));
 
     p.setTool(PlanViewPresenter::CircularTool);
+    QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionEditFlag(), 1);
     QVERIFY(p.mapClicked(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("Centre of the circle placed; generate the circle from the panel."));
     QVERIFY(p.circle().value(QStringLiteral("placed")).toBool());
@@ -262,6 +263,7 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     QVERIFY(!p.deleteWaypoint(3));
     QVERIFY(!p.moveWaypoint(3, kLat, kLon));
     p.setTool(PlanViewPresenter::WaypointTool);
+    QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionEditFlag(), 0);
     QVERIFY(!p.mapClicked(kLat + kDLat, kLon));
     QCOMPARE(list.getListCount(), 10);
 }
