@@ -63,6 +63,10 @@ public:
     // Why the page may not send the six slot choices (list indexes) and the channel position;
     // empty when it may.
     Q_INVOKABLE static QString settingsProblem(const QVariantList &slotIndexes, int channelPosition);
+    // Whether the page's simple-mode switch differs from the SIMPLE last loaded or set. SIMPLE is a
+    // mask of switch positions the switch only shows as on or off; it is written only when the
+    // operator turned the switch, so an unchanged page keeps the vehicle's mask.
+    Q_INVOKABLE bool simpleModeChanged(bool checked) const { return checked != (m_simpleMode != 0); }
 
     // Unused by the screens: DO_VTOL_TRANSITION to fixed wing (true) or multicopter (false).
     Q_INVOKABLE void sendVtolTransition(bool toFixedWing);

@@ -38,7 +38,29 @@ FocusScope {
         color: StyleGlobalConsts.getBackgroundSecondaryColor()
     }
 
+    // A control reached with Tab below or above the visible part scrolls into view.
+    function revealFocus() {
+        var item = Window.activeFocusItem
+        if (!visible || !item)
+            return
+        var inside = item
+        while (inside && inside !== column)
+            inside = inside.parent
+        if (!inside)
+            return
+        var top = item.mapToItem(column, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.max(0, Math.min(top + item.height - flick.height, flick.contentHeight - flick.height))
+    }
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() { page.revealFocus() }
+    }
+
     Flickable {
+        id: flick
         anchors.fill: parent
         anchors.margins: StyleGlobalConsts.getSmallLabelPixelSize()
         contentHeight: column.implicitHeight

@@ -145,24 +145,33 @@ void TestSetupModesEndToEnd::cameraPage()
     const QVector<QVariant> radio{1500, 1500, 1000, 1500, 1200, 1400, 1600, 1800};
     m_vehicle.sendRcChannelValues(radio.toList(), 8);
     m_vehicle.sendRcChannelValues(radio.toList(), 8);
-    QVERIFY(m_x.scrollScreen(700, 500, 15));
+    // From the tilt's maximum PWM on through the roll and pan axes, the camera settings and the
+    // update button to the RC/GCS switch; the page scrolls along.
+    QString tabs;
+    for (int i = 0; i < 27; ++i)
+        tabs += QStringLiteral("Tab ");
+    QVERIFY(key(tabs.trimmed()));
     QTest::qWait(800);
     saveArtifacts(QStringLiteral("setup_modes_e2e_camera_gimbal"));
-    // GCS, then a click on the left of the pitch slider's track (where the page's end shows them).
+    // GCS, then the pitch slider (after the roll one) forty steps down.
     const int overrides = m_vehicle.rcOverrideCount();
-    QVERIFY(click(283, 621));
-    QTest::qWait(300);
-    QVERIFY(click(330, 711));
+    QVERIFY(key(QStringLiteral("space Tab Tab")));
+    QString steps;
+    for (int i = 0; i < 40; ++i)
+        steps += QStringLiteral("Left ");
+    QVERIFY(key(steps.trimmed()));
     const QRegularExpression steered(QStringLiteral("CameraSettings: gimbal roll (\\d+) pitch (\\d+) yaw (\\d+)"));
-    const QString line = waitForOutput(steered, 10000);
+    QString line;
+    for (QString next = waitForOutput(steered, 10000); !next.isEmpty(); next = waitForOutput(steered, 1500))
+        line = next; // the last step's values
     STEP(!line.isEmpty(), "the pitch slider did not steer the gimbal");
     const int pitch = steered.match(line).captured(2).toInt();
-    QVERIFY2(pitch > 1000 && pitch < 1500, qPrintable(line));
-    QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.rcOverrideCount() > overrides, 5000);
+    QCOMPARE(pitch, (1000 + 1950) / 2 - 40);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.rcOverrideCount() >= overrides + 40, 5000);
     const QVariantList sent = m_vehicle.lastRcOverride();
-    QCOMPARE(sent.value(5).toInt(), pitch);                               // RC6 carries the tilt
+    QCOMPARE(sent.value(5).toInt(), pitch);                                   // RC6 carries the tilt
     QCOMPARE(sent.value(6).toInt(), steered.match(line).captured(3).toInt()); // RC7 the pan
-    QCOMPARE(sent.value(4).toInt(), 1200);                                // the radio's own channel 5
+    QCOMPARE(sent.value(4).toInt(), 1200);                                    // the radio's own channel 5
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("setup_modes_e2e_camera_gimbal_steered"));
     STEP(m_x.stationRunning(), "the station stopped");

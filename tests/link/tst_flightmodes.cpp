@@ -48,6 +48,7 @@ private slots:
     void currentSlotNeedsAPulse();
     void modeChannelList();
     void settingsProblem_data();
+    void simpleModeChanged();
     void settingsProblem();
 
 private:
@@ -367,6 +368,19 @@ void TestFlightModes::settingsProblem()
     QFETCH(int, channelPosition);
     QFETCH(QString, problem);
     QCOMPARE(FlightModesController::settingsProblem(slotIndexes, channelPosition), problem);
+}
+
+void TestFlightModes::simpleModeChanged()
+{
+    // Positions 1 and 2 in simple mode: the switch shows on, and on is no change.
+    setParameters({{"SIMPLE", 3.0f}});
+    m_controller->getAllUpdatedFlightModesFromDatabase();
+    QVERIFY(!m_controller->simpleModeChanged(true));
+    QVERIFY(m_controller->simpleModeChanged(false));
+    const mavlink_param_set_t set = paramSetFrom([&] { m_controller->setSimpleMode(0); });
+    QCOMPARE(set.param_value, 0.0f);
+    QVERIFY(!m_controller->simpleModeChanged(false));
+    QVERIFY(m_controller->simpleModeChanged(true));
 }
 
 QTEST_GUILESS_MAIN(TestFlightModes)

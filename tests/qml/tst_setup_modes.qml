@@ -30,7 +30,7 @@ Item {
 
         property var setup: null
         readonly property var vehicleParameters: ({ "FLTMODE1": 0, "FLTMODE2": 2, "FLTMODE3": 5, "FLTMODE4": 16,
-                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 0,
+                                        "FLTMODE5": 6, "FLTMODE6": 9, "FLTMODE_CH": 5, "SIMPLE": 3,
                                         "BRD_PWM_COUNT": 6, "SPRAY_ENABLE": 1, "SERVO9_FUNCTION": 22,
                                         "SERVO9_MIN": 1100, "SERVO9_MAX": 1900, "SERVO10_FUNCTION": 23,
                                         "SERVO10_MIN": 1000, "SERVO10_MAX": 2000, "RC3_OPTION": 15,
@@ -118,7 +118,7 @@ Item {
                 names.push(page.modeBox(slot).currentText)
             compare(names, ["Stabilize", "AltHold", "Loiter", "PosHold", "RTL", "Land"])
             compare(page.channelBox.currentText, "Channel 5")
-            verify(!page.simpleSwitch.checked)
+            verify(page.simpleSwitch.checked, "positions 1 and 2 in simple mode")
         }
 
         function test_flight_modes_mark_the_switch_position() {
@@ -148,6 +148,8 @@ Item {
                                           && fakeVehicle.parameterValue("FLTMODE6") === 21
                                           && fakeVehicle.parameterValue("FLTMODE_CH") === 7 }, 3000)
             compare(fakeVehicle.parameterValue("FLTMODE4"), 16, "an unchanged position keeps its mode")
+            paramSetsBeforeMarker()
+            compare(fakeVehicle.lastParamSet("SIMPLE"), undefined, "an untouched simple-mode switch keeps the mask")
             // Back to the vehicle's own switch for the other tests.
             page.modeBox(2).currentIndex = 2
             page.modeBox(6).currentIndex = 8
@@ -156,6 +158,13 @@ Item {
             tryVerify(function() { return fakeVehicle.parameterValue("FLTMODE_CH") === 5
                                           && fakeVehicle.parameterValue("FLTMODE6") === 9 }, 3000)
             page.messageBox.accept()
+            // The operator turns simple mode off: now SIMPLE is written.
+            mouseClick(page.simpleSwitch)
+            page.update()
+            tryVerify(function() { return fakeVehicle.parameterValue("SIMPLE") === 0 }, 3000)
+            page.messageBox.accept()
+            fakeVehicle.addParameters({ "SIMPLE": 3 })
+            createTemporaryObject(cacheComponent, scene).updateValueInDatabase("SIMPLE", 3)
         }
 
         function test_flight_modes_refuse_an_unchosen_position() {
@@ -330,6 +339,21 @@ Item {
             verify(flick, "the page scrolls")
             flick.contentY = Math.max(0, flick.contentHeight - flick.height)
             wait(0)
+        }
+
+        function test_camera_page_follows_the_keyboard() {
+            var page = show("qrc:/CameraSettings.qml")
+            var flick = page.yawSlider
+            while (flick && flick.contentY === undefined)
+                flick = flick.parent
+            flick.contentY = 0
+            page.gcsSwitch.forceActiveFocus()
+            verify(flick.contentY > 0, "the view scrolled down to the gimbal control")
+            var bottom = page.gcsSwitch.mapToItem(flick, 0, page.gcsSwitch.height).y
+            verify(bottom <= flick.height, "the field is shown whole: " + bottom)
+            page.tilt.outputBox.forceActiveFocus()
+            var top = page.tilt.outputBox.mapToItem(flick, 0, 0).y
+            verify(top >= 0, "back up to the first axis: " + top)
         }
 
         function test_gimbal_override_from_the_station() {

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtDebug>
-#include <cstdlib>
 
 StationDisplay::~StationDisplay()
 {
@@ -124,15 +123,6 @@ bool StationDisplay::clickScreen(int x, int y)
 {
     return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
                             QStringLiteral("1")});
-}
-
-bool StationDisplay::scrollScreen(int x, int y, int clicks)
-{
-    if (clicks == 0)
-        return true;
-    return tool(m_xdotool, {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-                            QStringLiteral("--repeat"), QString::number(std::abs(clicks)),
-                            clicks > 0 ? QStringLiteral("5") : QStringLiteral("4")});
 }
 
 qulonglong StationDisplay::focusWindow(const QString &title, qulonglong other, int timeoutMs)

@@ -40,8 +40,6 @@ public:
     bool click(qulonglong window, int x, int y);
     // Clicks the screen at a point.
     bool clickScreen(int x, int y);
-    // Turns the mouse wheel at a point of the screen: clicks > 0 scroll down, < 0 up.
-    bool scrollScreen(int x, int y, int clicks);
     // The visible window with this title other than `other`, focused for the keyboard; 0 when none appears.
     qulonglong focusWindow(const QString &title, qulonglong other, int timeoutMs);
 
