@@ -107,6 +107,8 @@ QVariantList PlanViewPresenter::waypoints() const
         entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
+        // A ring of generated points is drawn as dots: labelled markers would cover each other.
+        entry.insert(QStringLiteral("compact"), !handPlanned && list.getListCount() > kCompactMarkerRows);
         rows.append(entry);
     }
     return rows;

@@ -76,6 +76,8 @@ public:
     static constexpr double kFallbackSpeed = 5.0;
     // Vertices a survey area needs before lanes can be laid over it.
     static constexpr int kMinSurveyVertices = 3;
+    // Generated plans of more rows than this show their waypoints as dots.
+    static constexpr int kCompactMarkerRows = 20;
 
     explicit PlanViewPresenter(QObject *parent = nullptr);
 

@@ -265,15 +265,15 @@ Item {
                     z: 10
                     sourceItem: Rectangle {
                         id: dot
-                        width: 26
-                        height: 26
-                        radius: 13
+                        width: modelData.compact ? 10 : 26
+                        height: width
+                        radius: width / 2
                         color: modelData.home ? StyleGlobalConsts.greenColor() : StyleGlobalConsts.getThemeColor()
                         border.color: "white"
                         border.width: 2
                         Text {
                             anchors.centerIn: parent
-                            text: modelData.label
+                            text: modelData.compact ? "" : modelData.label
                             color: "white"
                             font.bold: true
                             font.pixelSize: 12

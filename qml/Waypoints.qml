@@ -232,13 +232,14 @@ Item {
         }
     }
 
-    // ---- Shape tools at the map's right edge ----
+    // ---- Shape tools at the map's right edge, under the tool bar ----
     ShapeToolBar {
         objectName: "shapeToolBar"
         presenter: presenter
-        anchors.top: parent.top
+        // Below the tool bar, which may grow to the map's width.
+        anchors.top: toolBar.bottom
         anchors.right: planMap.right
-        anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        anchors.topMargin: 6
         anchors.rightMargin: 8
     }
 
