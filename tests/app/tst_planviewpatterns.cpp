@@ -367,33 +367,36 @@ void TestPlanViewPatterns::sprayingOverAField()
 void TestPlanViewPatterns::sprayingLineOptimisation_data()
 {
     QTest::addColumn<bool>("optimise");
+    QTest::addColumn<double>("height");
     QTest::addColumn<QString>("text");
-    QTest::newRow("off") << false << "Off";
-    QTest::newRow("on") << true << "";
+    // The first leg against the 5 m line spacing (within 2 m): a 150 m line, or a line across a
+    // strip, a little shorter than the strip is wide.
+    QTest::newRow("off") << false << kDLat << "Off";
+    QTest::newRow("long lines") << true << kDLat << "Does not apply";
+    QTest::newRow("6 m strip") << true << kDLat / 25 << "Applies";
+    QTest::newRow("10 m strip") << true << kDLat / 15 << "Does not apply";
 }
 
 void TestPlanViewPatterns::sprayingLineOptimisation()
 {
     QFETCH(bool, optimise);
+    QFETCH(double, height);
     QFETCH(QString, text);
     PlanViewPresenter p;
-    drawField(p);
+    p.setTool(PlanViewPresenter::SurveyTool);
+    QVERIFY(p.mapClicked(kLat, kLon));
+    QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+    QVERIFY(p.mapClicked(kLat + height, kLon + kDLon));
+    QVERIFY(p.mapClicked(kLat + height, kLon));
     QVariantMap parameters = p.defaultSprayingParameters();
     parameters.insert(QStringLiteral("optimise"), optimise);
+    // No run-up: the first leg is the first line.
+    parameters.insert(QStringLiteral("turnaround"), QStringLiteral("0"));
     QVERIFY2(p.generateSpraying(parameters), qPrintable(p.message()));
-    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
-    QCOMPARE(spraying->getSprayingType(), optimise);
-    if (!optimise) {
-        QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(), text);
-        return;
-    }
-    // The first leg of the plan against the line spacing decides.
-    const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
-    const double first = points.at(0).distanceTo(points.at(1));
-    const bool applies = std::abs(first - 5.0) <= 2.0;
-    QCOMPARE(spraying->optimizeSprayingStatus(), applies);
-    QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(),
-             applies ? QStringLiteral("Applies") : QStringLiteral("Does not apply"));
+    QCOMPARE(SprayingConfiguration::getInstance()->getSprayingType(), optimise);
+    QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(), text);
+    if (optimise)
+        QCOMPARE(SprayingConfiguration::getInstance()->optimizeSprayingStatus(), text == QLatin1String("Applies"));
 }
 
 void TestPlanViewPatterns::sprayingRefusedWithAnObstacleOutside()
