@@ -338,6 +338,8 @@ private:
     Q_PROPERTY(QVariantMap corridorStatistics READ corridorStatistics NOTIFY planChanged)
     Q_PROPERTY(QVariantList corridorBand READ corridorBand NOTIFY planChanged)
     Q_PROPERTY(QVariantList corridorLanes READ corridorLanes NOTIFY planChanged)
+    // The handles half-way along each leg of the corridor's centre line.
+    Q_PROPERTY(QVariantList corridorHandles READ corridorHandles NOTIFY planChanged)
 
 public:
     enum Pattern { SurveyPattern, SprayingPattern, CorridorPattern };
@@ -361,6 +363,7 @@ public:
     QVariantMap corridorStatistics() const { return m_corridorStatistics; }
     QVariantList corridorBand() const;
     QVariantList corridorLanes() const;
+    QVariantList corridorHandles() const;
 
     // Stores the text of mission row `index`; it is checked when the pattern is generated.
     Q_INVOKABLE bool setMissionRowValue(int index, const QString &text);
@@ -381,6 +384,8 @@ public:
     Q_INVOKABLE QString checkCorridorParameters(const QVariantMap &parameters) const;
     Q_INVOKABLE bool addCorridorPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeLastCorridorPoint();
+    // Inserts a centre-line point half-way along the leg that ends at point `index`.
+    Q_INVOKABLE bool insertCorridorPoint(int index);
     Q_INVOKABLE bool generateCorridor(const QVariantMap &parameters);
     // The spraying and corridor rows of the plan on the map: those it was generated with, else the
     // defaults.

@@ -12,6 +12,7 @@
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -481,6 +482,39 @@ QVariantList PlanViewPresenter::corridorLanes() const
     for (const QGeoCoordinate &c : CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan())
         lanes.append(coordinateOf(c));
     return lanes;
+}
+
+QVariantList PlanViewPresenter::corridorHandles() const
+{
+    QVariantList handles;
+    if (corridorPointCount() < kMinCorridorPoints)
+        return handles;
+    SurveyMultipointPolygon &model = context()->m_surveyPolygon;
+    for (int i = 0; i < model.getSurveyListCount(); ++i) {
+        QVariantMap handle = coordinateOf(
+            QGeoCoordinate(model.getSurveyMidLatitudeFromList(i), model.getSurveyMidLongitudeFromList(i)));
+        // Handle i lies on the leg that ends at point i + 1.
+        handle.insert(QStringLiteral("leg"), i + 1);
+        handles.append(handle);
+    }
+    return handles;
+}
+
+bool PlanViewPresenter::insertCorridorPoint(int index)
+{
+    MyListModel &list = context()->m_listModel;
+    if (corridorPointCount() == 0 || index < 1 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: insertCorridorPoint index out of range" << index;
+        return answer(false, tr("A corridor point is inserted on a leg between two points."));
+    }
+    const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
+    const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
+    dropCorridorLanes();
+    list.addMidPathCoordIntoListAtIndex(MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to),
+                                        m_defaultAltitude, index);
+    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    redrawCorridorLine();
+    return answer(true, tr("Corridor point %1 inserted.").arg(index + 1));
 }
 
 bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)

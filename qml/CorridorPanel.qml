@@ -61,7 +61,7 @@ ScrollView {
 
         Label {
             text: panel.presenter && panel.presenter.canGenerateCorridor
-                  ? qsTr("Tap to extend the centre line; drag a point to move it.")
+                  ? qsTr("Tap to extend the centre line, + on a leg to insert a point; drag a point to move it.")
                   : qsTr("Tap the map to place the points of the corridor's centre line.")
             wrapMode: Text.WordWrap
             Layout.preferredWidth: panel.availableWidth

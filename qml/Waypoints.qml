@@ -126,6 +126,8 @@ Item {
         rallyPoints: presenter.rallyPoints
         corridorBand: presenter.corridorBand
         corridorLanes: presenter.corridorLanes
+        corridorHandles: presenter.corridorHandles
+        onCorridorHandleSelected: presenter.insertCorridorPoint(leg)
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection

@@ -209,10 +209,19 @@ Item {
             verify(!item("corridorStatistics").visible)
             compare(Lists.getListCount(), 2)
 
+            // The + half-way along the leg inserts a point there.
+            tryVerify(function() { return findChild(map, "corridorHandle_0") !== null })
+            var handle = findChild(map, "corridorHandle_0")
+            tryVerify(function() { return handle.sourceItem.width > 0 && handle.x > 0 })
+            mouseClick(handle.sourceItem)
+            compare(page.presenter.corridorPointCount, 3, page.presenter.message)
+            tryVerify(function() { return findChild(map, "corridorHandle_1") !== null })
+
             // A refused camera names what is wrong.
             edit("corridorParam_sensorWidth", "0")
             click("generateCorridorButton")
             compare(page.presenter.message, "Please enter sensor width value greater than 0")
+            click("removeCorridorPointButton")
             click("removeCorridorPointButton")
             compare(page.presenter.corridorPointCount, 1)
             verify(!item("generateCorridorButton").enabled)
