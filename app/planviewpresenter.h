@@ -384,6 +384,8 @@ public:
     Q_INVOKABLE QString checkCorridorParameters(const QVariantMap &parameters) const;
     Q_INVOKABLE bool addCorridorPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeLastCorridorPoint();
+    // A straight corridor of 200 m, north to south, centred on the position.
+    Q_INVOKABLE bool placeDefaultCorridor(double latitude, double longitude);
     // Inserts a centre-line point half-way along the leg that ends at point `index`.
     Q_INVOKABLE bool insertCorridorPoint(int index);
     Q_INVOKABLE bool generateCorridor(const QVariantMap &parameters);

@@ -542,6 +542,25 @@ bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
     return answer(true, tr("Corridor point %1 added.").arg(n));
 }
 
+bool PlanViewPresenter::placeDefaultCorridor(double latitude, double longitude)
+{
+    if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MainWindowGlobalContext *ctx = context();
+    const int type = settings->getMissionPlanType();
+    // It replaces a corridor's line, nothing else the operator planned.
+    if (type != kPlanCorridor && ctx->m_listModel.getListCount() > 0)
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
+    if (type != kPlanCorridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
+        return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
+    settings->setMissionPlanType(kPlanCorridor);
+    dropCorridorLanes();
+    CorridorSurveyPlan::getInstance()->calculateCorridorCoord(QGeoCoordinate(latitude, longitude));
+    redrawCorridorLine();
+    return answer(true, tr("A corridor of 200 m placed; drag its ends or tap to extend it."));
+}
+
 bool PlanViewPresenter::removeLastCorridorPoint()
 {
     const int n = corridorPointCount();

@@ -13,6 +13,9 @@ ScrollView {
     // The corridor parameters as typed (key -> text).
     property var parameters: presenter ? presenter.defaultCorridorParameters() : ({})
 
+    // The operator asks for a straight default corridor where the map is centred.
+    signal defaultCorridorRequested()
+
     readonly property var parameterRows: [
         { key: "width", label: qsTr("Corridor width"), unit: "m" },
         { key: "turnaround", label: qsTr("Turnaround"), unit: "m" },
@@ -92,6 +95,12 @@ ScrollView {
                 text: qsTr("Upload fence")
                 enabled: panel.presenter && panel.presenter.corridorGenerated
                 onClicked: panel.presenter.uploadFence()
+            }
+            VantrelButton {
+                objectName: "defaultCorridorButton"
+                text: qsTr("Default corridor")
+                enabled: panel.presenter && panel.presenter.corridorPointCount === 0
+                onClicked: panel.defaultCorridorRequested()
             }
             VantrelButton {
                 objectName: "removeCorridorPointButton"

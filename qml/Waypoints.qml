@@ -547,6 +547,8 @@ Item {
                     objectName: "corridorView"
                     visible: presenter.pattern === PlanViewPresenter.CorridorPattern
                     presenter: root.presenter
+                    onDefaultCorridorRequested: presenter.placeDefaultCorridor(planMap.map.center.latitude,
+                                                                               planMap.map.center.longitude)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }

@@ -86,6 +86,7 @@ private slots:
     void sprayingStateForThePlanFiles();
     void crossGridFliesTheFieldTwice();
     void corridorLineIsTapped();
+    void defaultCorridorAtAPoint();
     void corridorParameterChecks_data();
     void corridorParameterChecks();
     void corridorAlongALine();
@@ -521,6 +522,35 @@ void TestPlanViewPatterns::corridorLineIsTapped()
     p.setTool(PlanViewPresenter::SurveyTool);
     QVERIFY(!p.mapClicked(kLat + kDLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("The plan holds waypoints; clear them before drawing a corridor."));
+}
+
+void TestPlanViewPatterns::defaultCorridorAtAPoint()
+{
+    PlanViewPresenter p;
+    QVERIFY(!p.placeDefaultCorridor(0, 0));
+    QVERIFY(p.placeDefaultCorridor(kLat, kLon));
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 5);
+    MyListModel &list = context()->m_listModel;
+    QCOMPARE(p.corridorPointCount(), 2);
+    const QGeoCoordinate centre(kLat, kLon);
+    const QGeoCoordinate north(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
+    const QGeoCoordinate south(list.getLatitudeFromList(1), list.getLongitudeFromList(1));
+    QVERIFY(std::abs(centre.distanceTo(north) - 100) < 0.5 && north.latitude() > kLat);
+    QVERIFY(std::abs(centre.distanceTo(south) - 100) < 0.5 && south.latitude() < kLat);
+    QCOMPARE(list.getAltitudeFromList(0), p.defaultAltitude().toDouble());
+    QCOMPARE(context()->m_pathController.geoPath().size(), 2);
+    QCOMPARE(p.corridorHandles().size(), 1);
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
+    // A second one replaces the line and its lanes.
+    QVERIFY(p.placeDefaultCorridor(kLat + kDLat, kLon));
+    QCOMPARE(p.corridorPointCount(), 2);
+    QVERIFY(!p.corridorGenerated());
+    QVERIFY(list.getLatitudeFromList(1) > kLat);
+
+    p.clearPlan();
+    drawField(p);
+    QVERIFY(!p.placeDefaultCorridor(kLat, kLon));
+    QCOMPARE(p.message(), QStringLiteral("The plan holds a survey area; clear it before drawing a corridor."));
 }
 
 void TestPlanViewPatterns::corridorParameterChecks_data()

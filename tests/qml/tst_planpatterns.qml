@@ -173,6 +173,19 @@ Item {
             verify(!item("crossGridAngle").visible)
         }
 
+        function test_default_corridor_at_the_map_centre() {
+            choosePattern(PlanViewPresenter.CorridorPattern)
+            click("defaultCorridorButton")
+            compare(page.presenter.corridorPointCount, 2, page.presenter.message)
+            var centre = map.center
+            var mid = QtPositioning.coordinate((Lists.getLatitudeFromList(0) + Lists.getLatitudeFromList(1)) / 2,
+                                               (Lists.getLongitudeFromList(0) + Lists.getLongitudeFromList(1)) / 2)
+            verify(mid.distanceTo(centre) < 1, "centred on the map: " + mid.distanceTo(centre))
+            verify(!item("defaultCorridorButton").enabled, "a line is there")
+            click("generateCorridorButton")
+            verify(page.presenter.corridorGenerated, page.presenter.message)
+        }
+
         function test_corridor_tapped_generated_and_reshaped() {
             choosePattern(PlanViewPresenter.CorridorPattern)
             verify(!item("generateCorridorButton").enabled)
