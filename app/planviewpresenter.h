@@ -295,6 +295,8 @@ private:
     // Why the plan's new point is refused by an avoidance circle; empty when it may be added.
     QString avoidanceRefusal(double latitude, double longitude) const;
     bool addWaypointAvoidingCircles(double latitude, double longitude);
+    // Why waypoint `index` may not move there: inside an avoidance circle, or a leg of it across one.
+    QString movedWaypointRefusal(int index, double latitude, double longitude) const;
     // Why the obstacles keep the survey from being generated; empty when they do not.
     QString obstacleRefusal() const;
     // After obstacles changed: drops a survey laid around the old ones (true when it did).

@@ -826,6 +826,24 @@ QString PlanViewPresenter::avoidanceRefusal(double latitude, double longitude) c
     return circle < 0 ? QString() : tr("That position lies inside avoidance circle %1.").arg(circle + 1);
 }
 
+QString PlanViewPresenter::movedWaypointRefusal(int index, double latitude, double longitude) const
+{
+    const QString inside = avoidanceRefusal(latitude, longitude);
+    if (!inside.isEmpty() || context()->m_mapCircleModel.rowCount() == 0)
+        return inside;
+    MyListModel &list = context()->m_listModel;
+    MapObstacleAvoidanceManager *manager = MapObstacleAvoidanceManager::getInstance();
+    const QGeoCoordinate to(latitude, longitude);
+    for (const int neighbour : {index - 1, index + 1}) {
+        if (neighbour < 0 || neighbour >= list.getListCount())
+            continue;
+        const QGeoCoordinate other(list.getLatitudeFromList(neighbour), list.getLongitudeFromList(neighbour));
+        if (manager->legCrossesCircle(neighbour < index ? other : to, neighbour < index ? to : other))
+            return tr("A leg to that position would cross an avoidance circle.");
+    }
+    return QString();
+}
+
 bool PlanViewPresenter::addWaypointAvoidingCircles(double latitude, double longitude)
 {
     MapObstacleAvoidanceManager *manager = MapObstacleAvoidanceManager::getInstance();
