@@ -107,6 +107,8 @@ QVariantList PlanViewPresenter::waypoints() const
         entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
+        // A ring of generated points is drawn as dots: labelled markers would cover each other.
+        entry.insert(QStringLiteral("compact"), !handPlanned && list.getListCount() > kCompactMarkerRows);
         rows.append(entry);
     }
     return rows;
@@ -313,7 +315,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
         return moveCorridorPoint(index, latitude, longitude);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
-    const QString refused = avoidanceRefusal(latitude, longitude);
+    const QString refused = movedWaypointRefusal(index, latitude, longitude);
     if (!refused.isEmpty())
         return answer(false, refused);
     const QModelIndex row = list.index(index);

@@ -270,6 +270,11 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     // The plan type, the defaults and the generators' values first: the readers branch on them.
     MissionStatistics::getInstance()->readMissionStatistics(QString());
     const int type = settings->getMissionPlanType();
+    // The pattern panels plan for the vehicle the plan was made for.
+    const int vehicle = QStringList{QStringLiteral("QuadCopter"), QStringLiteral("Plane"), QStringLiteral("QuadPlane")}
+                            .indexOf(settings->getVehicleTypeSetFromUI());
+    if (vehicle >= 0)
+        setVehicleType(vehicle);
     if (settings->getFlightAltitude() > 0)
         m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     if (settings->getFlightSpeed() > 0)
@@ -325,6 +330,7 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     if (type == kPlanSurvey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
+        setPattern(SurveyPattern);
     } else if (type == kPlanSpraying || type == kPlanCorridor) {
         restoreOpenedPattern(type);
         setTool(SurveyTool);

@@ -71,6 +71,8 @@ ColumnLayout {
         ComboBox {
             objectName: "circleDirection"
             Layout.fillWidth: true
+            // The longest choice would push the box out of the panel.
+            Layout.maximumWidth: panel.width - 100
             model: [qsTr("Clockwise"), qsTr("Counter-clockwise")]
             currentIndex: panel.clockwise ? 0 : 1
             onActivated: panel.clockwise = index === 0

@@ -78,7 +78,7 @@ ColumnLayout {
         }
         VantrelButton {
             objectName: "removeObstacleCornerButton"
-            text: qsTr("Remove last corner")
+            text: qsTr("Remove corner")
             enabled: panel.presenter !== null && panel.presenter.obstacleDraft.length > 0
             onClicked: panel.presenter.removeObstacleVertex(panel.presenter.obstacleDraft.length - 1)
         }

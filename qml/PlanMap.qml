@@ -21,6 +21,8 @@ Item {
     // A corridor's band and its camera lanes (lists of {latitude, longitude}).
     property var corridorBand: []
     property var corridorLanes: []
+    // Handles half-way along the corridor's legs ({latitude, longitude, leg}).
+    property var corridorHandles: []
     // The mission path as the path controller draws it (a list of coordinates).
     property var missionPath: []
     property var outerFencePath: []
@@ -36,6 +38,7 @@ Item {
     signal waypointSelected(int index)
     signal surveyVertexDragged(int index, real latitude, real longitude)
     signal rallyPointSelected(int index)
+    signal corridorHandleSelected(int leg)
 
     // The screen point of a coordinate, for tests and for placing popups.
     function pointOf(latitude, longitude) {
@@ -192,6 +195,37 @@ Item {
             }
 
             MapItemView {
+                model: root.corridorHandles
+                delegate: MapQuickItem {
+                    objectName: "corridorHandle_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: handleDot.width / 2
+                    anchorPoint.y: handleDot.height / 2
+                    sourceItem: Rectangle {
+                        id: handleDot
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: "white"
+                        opacity: 0.85
+                        border.color: "#00A070"
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "+"
+                            color: "#00A070"
+                            font.bold: true
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.corridorHandleSelected(modelData.leg)
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
                 model: root.rallyPoints
                 delegate: MapQuickItem {
                     objectName: "rallyPoint_" + index
@@ -231,15 +265,15 @@ Item {
                     z: 10
                     sourceItem: Rectangle {
                         id: dot
-                        width: 26
-                        height: 26
-                        radius: 13
+                        width: modelData.compact ? 10 : 26
+                        height: width
+                        radius: width / 2
                         color: modelData.home ? StyleGlobalConsts.greenColor() : StyleGlobalConsts.getThemeColor()
                         border.color: "white"
                         border.width: 2
                         Text {
                             anchors.centerIn: parent
-                            text: modelData.label
+                            text: modelData.compact ? "" : modelData.label
                             color: "white"
                             font.bold: true
                             font.pixelSize: 12

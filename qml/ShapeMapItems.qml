@@ -165,6 +165,8 @@ Item {
         longitude: root.circle.centreLongitude !== undefined ? root.circle.centreLongitude : 0
         size: 20
         label: "C"
+        // Over the region of interest, which a generated circle places at its centre.
+        z: 14
         fill: "#2E86C1"
         edge: "white"
         onMoved: root.presenter.setCircleCentre(latitude, longitude)
@@ -207,9 +209,10 @@ Item {
         visible: root.roi.placed === true
         latitude: root.roi.latitude !== undefined ? root.roi.latitude : 0
         longitude: root.roi.longitude !== undefined ? root.roi.longitude : 0
-        size: 22
+        size: 30
         round: false
         label: "ROI"
+        labelPixelSize: 10
         fill: "#8E44AD"
         edge: "white"
         onMoved: root.presenter.setRegionOfInterest(latitude, longitude)

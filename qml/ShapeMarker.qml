@@ -16,6 +16,7 @@ MapQuickItem {
     property color edge: "black"
     property color labelColor: "white"
     property int size: 18
+    property int labelPixelSize: Math.max(9, size * 0.5)
     property bool round: true
     property bool draggable: true
 
@@ -40,7 +41,7 @@ MapQuickItem {
             text: marker.label
             color: marker.labelColor
             font.bold: true
-            font.pixelSize: Math.max(9, marker.size * 0.5)
+            font.pixelSize: marker.labelPixelSize
         }
         MouseArea {
             anchors.fill: parent

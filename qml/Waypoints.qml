@@ -126,6 +126,8 @@ Item {
         rallyPoints: presenter.rallyPoints
         corridorBand: presenter.corridorBand
         corridorLanes: presenter.corridorLanes
+        corridorHandles: presenter.corridorHandles
+        onCorridorHandleSelected: presenter.insertCorridorPoint(leg)
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
@@ -230,13 +232,14 @@ Item {
         }
     }
 
-    // ---- Shape tools at the map's right edge ----
+    // ---- Shape tools at the map's right edge, under the tool bar ----
     ShapeToolBar {
         objectName: "shapeToolBar"
         presenter: presenter
-        anchors.top: parent.top
+        // Below the tool bar, which may grow to the map's width.
+        anchors.top: toolBar.bottom
         anchors.right: planMap.right
-        anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+        anchors.topMargin: 6
         anchors.rightMargin: 8
     }
 
@@ -544,6 +547,8 @@ Item {
                     objectName: "corridorView"
                     visible: presenter.pattern === PlanViewPresenter.CorridorPattern
                     presenter: root.presenter
+                    onDefaultCorridorRequested: presenter.placeDefaultCorridor(planMap.map.center.latitude,
+                                                                               planMap.map.center.longitude)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }

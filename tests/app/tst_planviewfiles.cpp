@@ -99,6 +99,8 @@ private slots:
     void generatedPlansComeBack_data();
     void generatedPlansComeBack();
     void obstaclesComeBack();
+    void patternPanelsComeBack_data();
+    void patternPanelsComeBack();
     void saveRefusals_data();
     void saveRefusals();
     void unwrittenFilesAreNamed_data();
@@ -298,6 +300,61 @@ void TestPlanViewFiles::generatedPlansComeBack()
         const QGeoCoordinate b(again.at(i).getLatitude().toDouble(), again.at(i).getLongitude().toDouble());
         QVERIFY2(a.distanceTo(b) < 0.01, qPrintable(QString::number(i)));
         QCOMPARE(again.at(i).getAltitudeInMeters().toDouble(), flown.at(i).getAltitudeInMeters().toDouble());
+    }
+}
+
+void TestPlanViewFiles::patternPanelsComeBack_data()
+{
+    QTest::addColumn<int>("planType");
+    QTest::newRow("spraying") << 2;
+    QTest::newRow("corridor") << 5;
+}
+
+// Plans made through the spraying and corridor panels open with their figures and fly the same points.
+void TestPlanViewFiles::patternPanelsComeBack()
+{
+    QFETCH(int, planType);
+    PlanViewPresenter p;
+    MyListModel &list = context()->m_listModel;
+    auto figures = [&]() { return planType == 2 ? p.sprayingStatistics() : p.corridorStatistics(); };
+    auto generated = [&]() { return planType == 2 ? p.sprayingGenerated() : p.corridorGenerated(); };
+    if (planType == 2) {
+        drawField(p);
+        QVERIFY2(p.generateSpraying(p.defaultSprayingParameters()), qPrintable(p.message()));
+    } else {
+        QVERIFY(p.addCorridorPoint(kLat + 0.002, kLon));
+        QVERIFY(p.addCorridorPoint(kLat, kLon));
+        QVERIFY(p.addCorridorPoint(kLat, kLon + 0.002));
+        QVERIFY2(p.generateCorridor(p.defaultCorridorParameters()), qPrintable(p.message()));
+    }
+    QVERIFY(generated());
+    const QVariantMap before = figures();
+    const QVariantList band = p.corridorBand();
+    const QList<WaypointData> flown = list.missionUploadRows();
+    QVERIFY(flown.size() >= 4);
+    const QString name = QString::number(planType);
+    QVERIFY2(p.savePlan(QStringLiteral("Patterns"), name).contains(QStringLiteral("saved in project")), qPrintable(p.message()));
+
+    p.clearPlan();
+    QVERIFY(!generated());
+    QVERIFY2(p.openPlan(QStringLiteral("Patterns"), name).contains(QStringLiteral("opened")), qPrintable(p.message()));
+    QVERIFY(generated());
+    QCOMPARE(p.tool(), int(PlanViewPresenter::SurveyTool));
+    QCOMPARE(p.pattern(), int(planType == 2 ? PlanViewPresenter::SprayingPattern : PlanViewPresenter::CorridorPattern));
+    QCOMPARE(figures(), before);
+    QCOMPARE(p.corridorBand(), band);
+    QVERIFY(p.canUpload());
+    const QList<WaypointData> again = list.missionUploadRows();
+    QCOMPARE(again.size(), flown.size());
+    for (int i = 0; i < flown.size(); ++i) {
+        const QGeoCoordinate a(flown.at(i).getLatitude().toDouble(), flown.at(i).getLongitude().toDouble());
+        const QGeoCoordinate b(again.at(i).getLatitude().toDouble(), again.at(i).getLongitude().toDouble());
+        QVERIFY2(a.distanceTo(b) < 0.01, qPrintable(QString::number(i)));
+        QCOMPARE(again.at(i).getCoordType(), flown.at(i).getCoordType());
+    }
+    if (planType == 5) {
+        QCOMPARE(context()->m_pathController.corridorPath().size(), flown.size());
+        QCOMPARE(context()->m_missionDirection.rowCount(), flown.size() - 1);
     }
 }
 

@@ -1,0 +1,189 @@
+// End to end: the station program in a real X window (Xvfb), operated with clicks and keys
+// (xdotool), connected over UDP to the test kit's fake vehicle. In the plan view the operator picks
+// the circle tool, taps the circle's centre on the map, sets the radius in the circle panel,
+// generates the ring and uploads it: the vehicle must hold the camera aim at the centre and every
+// ring point. Then the plan is cleared, an obstacle is drawn and an avoidance circle placed, and a
+// vertical plan is generated and uploaded. Screenshots of the panels are kept with the test output.
+
+#include "stationtestcase.h"
+#include "telemetryscript.h"
+#include "vehiclecommands.h"
+
+#include <QGeoCoordinate>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <algorithm>
+
+#define STEP(condition, what) STATION_STEP(condition, "planshapes_e2e_failure", what)
+
+namespace {
+
+constexpr int kDisarmed = 81;
+constexpr int kCopterStabilize = 0;
+constexpr double kFieldLatitude = 47.3970;
+constexpr double kFieldLongitude = 8.5450;
+
+} // namespace
+
+class TestPlanShapesEndToEnd : public StationTestCase
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void circleObstaclesAndAVerticalPlan();
+
+private:
+    bool waited(const QString &pattern, int timeoutMs = 10000)
+    {
+        return !waitForOutput(QRegularExpression(pattern), timeoutMs).isEmpty();
+    }
+    bool retype(qulonglong window, int x, int y, const QString &text)
+    {
+        return click(window, x, y) && key(QStringLiteral("ctrl+a")) && type(text) && key(QStringLiteral("Tab"));
+    }
+};
+
+void TestPlanShapesEndToEnd::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
+    STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
+}
+
+void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
+{
+    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
+
+    TelemetryScript vehicle;
+    const int port = TelemetryScript::freeUdpPort();
+    QVERIFY(port > 0);
+    QVERIFY(vehicle.startUdp(port));
+    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
+    vehicle.startHeartbeat(250);
+    vehicle.announceCopter();
+    FakeVehicle *fake = vehicle.vehicle();
+
+    qulonglong window = 0;
+    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
+    STEP(notConnected.isEmpty(), notConnected);
+    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    vehicle.sendCopterIdentity();
+
+    const QString noPlanView = openPlanView(window);
+    STEP(noPlanView.isEmpty(), noPlanView);
+    saveArtifacts(QStringLiteral("planshapes_e2e_open"));
+    QVERIFY(click(window, 881, 76));
+    QTest::qWait(400);
+    QVERIFY(click(window, 450, 400));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Centre of the circle placed")), "a click on the map did not place the circle's centre");
+    // Radius 40 m in the panel, then the ring: two points per metre of radius.
+    QVERIFY(retype(window, 1107, 124, QStringLiteral("40")));
+    QVERIFY(click(window, 1008, 301));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Circle of 80 waypoints generated")), "the circle was not generated");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planshapes_e2e_circle"));
+
+    QVERIFY(click(window, 559, 25));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission."), 20000),
+         "the circle's upload did not end with the vehicle's acceptance");
+    STEP(fake->missionUploadsCompleted(0) == 1, "the vehicle did not complete the circle's upload");
+    {
+        const QList<mavlink_mission_item_int_t> items = fake->mission(0);
+        // The camera aims at the centre first, before any ring point.
+        const QList<mavlink_mission_item_int_t> roi = missionItemsOf(items, MAV_CMD_DO_SET_ROI);
+        QCOMPARE(roi.size(), 1);
+        const QGeoCoordinate centre(roi.first().x / 1e7, roi.first().y / 1e7);
+        QList<mavlink_mission_item_int_t> ring = missionItemsOf(items, MAV_CMD_NAV_WAYPOINT);
+        ring.erase(std::remove_if(ring.begin(), ring.end(), [](const mavlink_mission_item_int_t &i) { return i.seq == 0; }),
+                   ring.end());
+        // 80 points and the first again, closing the ring, each followed by a camera shot.
+        QCOMPARE(ring.size(), 81);
+        QVERIFY(ring.first().seq > roi.first().seq);
+        for (const mavlink_mission_item_int_t &item : ring) {
+            const double r = centre.distanceTo(QGeoCoordinate(item.x / 1e7, item.y / 1e7));
+            QVERIFY2(qAbs(r - 40) < 0.5, qPrintable(QString::number(r)));
+            QCOMPARE(double(item.z), 30.0);
+        }
+        QCOMPARE(ring.first().x, ring.last().x);
+        QCOMPARE(missionItemsOf(items, MAV_CMD_DO_DIGICAM_CONTROL).size(), 81);
+        // The centre is where the operator tapped: the middle of the map over the field.
+        QVERIFY(centre.distanceTo(QGeoCoordinate(kFieldLatitude, kFieldLongitude)) < 200);
+    }
+
+    // Clear, after confirming.
+    QVERIFY(click(window, 451, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 788, 447));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
+
+    // Obstacles: a triangle drawn corner by corner, then an avoidance circle.
+    QVERIFY(click(window, 881, 185));
+    QTest::qWait(400);
+    const QPoint corners[] = {{200, 500}, {350, 500}, {350, 650}};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(click(window, corners[i].x(), corners[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the obstacle added").arg(i + 1), 5000),
+             "a click on the map did not add the obstacle's corner");
+    }
+    QVERIFY(click(window, 1028, 146));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Obstacle 1 added.")), "the obstacle was not finished");
+    QVERIFY(click(window, 1223, 52));
+    QTest::qWait(400);
+    QVERIFY(retype(window, 1157, 151, QStringLiteral("40")));
+    QVERIFY(click(window, 600, 300));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Avoidance circle 1 added, radius 40 m")), "the avoidance circle was not placed");
+
+    // Waypoints around the circle: a leg across it and a point inside it are refused, with the reason.
+    QVERIFY(click(window, 107, 25));
+    QTest::qWait(300);
+    QVERIFY(click(window, 600, 600));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Home set.")), "home was not set");
+    QVERIFY(click(window, 600, 150));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"The leg from home crosses an avoidance circle")),
+         "a leg across the avoidance circle was not refused");
+    QVERIFY(click(window, 600, 300));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"That position lies inside avoidance circle 1.")),
+         "a waypoint inside the avoidance circle was not refused");
+    QVERIFY(click(window, 750, 150));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Waypoint 1 added.")), "a waypoint beside the circle was not added");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planshapes_e2e_obstacles"));
+
+    // A vertical plan: the position, 60 m in 4 steps, uploaded.
+    QVERIFY(click(window, 451, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 788, 447));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
+    QVERIFY(click(window, 881, 111));
+    QTest::qWait(400);
+    QVERIFY(click(window, 450, 400));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Position of the vertical plan placed")), "the vertical plan's position was not placed");
+    QVERIFY(retype(window, 1107, 80, QStringLiteral("60")));
+    QVERIFY(retype(window, 1107, 124, QStringLiteral("4")));
+    QVERIFY(click(window, 1008, 209));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Vertical plan of 4 waypoints up to 60 m generated.")),
+         "the vertical plan was not generated");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planshapes_e2e_vertical"));
+    QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/planshapes_e2e_vertical.png")).size() > 0);
+
+    QVERIFY(click(window, 559, 25));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission."), 20000)
+             && fake->missionUploadsCompleted(0) == 2,
+         "the vertical plan's upload did not end with the vehicle's acceptance");
+    QList<mavlink_mission_item_int_t> climb = missionItemsOf(fake->mission(0), MAV_CMD_NAV_WAYPOINT);
+    climb.erase(std::remove_if(climb.begin(), climb.end(), [](const mavlink_mission_item_int_t &i) { return i.seq == 0; }),
+                climb.end());
+    QCOMPARE(climb.size(), 4);
+    for (int i = 0; i < climb.size(); ++i) {
+        QCOMPARE(climb.at(i).x, climb.first().x);
+        QCOMPARE(climb.at(i).y, climb.first().y);
+        QCOMPARE(double(climb.at(i).z), 15.0 * (i + 1));
+    }
+    QVERIFY(missionItemsOf(fake->mission(0), MAV_CMD_DO_SET_ROI).isEmpty()); // the circle's camera aim went with it
+}
+
+QTEST_GUILESS_MAIN(TestPlanShapesEndToEnd)
+
+#include "tst_planshapes_e2e.moc"
