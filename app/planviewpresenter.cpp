@@ -315,7 +315,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
         return moveCorridorPoint(index, latitude, longitude);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
-    const QString refused = avoidanceRefusal(latitude, longitude);
+    const QString refused = movedWaypointRefusal(index, latitude, longitude);
     if (!refused.isEmpty())
         return answer(false, refused);
     const QModelIndex row = list.index(index);

@@ -295,6 +295,8 @@ private:
     // Why the plan's new point is refused by an avoidance circle; empty when it may be added.
     QString avoidanceRefusal(double latitude, double longitude) const;
     bool addWaypointAvoidingCircles(double latitude, double longitude);
+    // Why waypoint `index` may not move there: inside an avoidance circle, or a leg of it across one.
+    QString movedWaypointRefusal(int index, double latitude, double longitude) const;
     // Why the obstacles keep the survey from being generated; empty when they do not.
     QString obstacleRefusal() const;
     // After obstacles changed: drops a survey laid around the old ones (true when it did).
@@ -338,6 +340,8 @@ private:
     Q_PROPERTY(QVariantMap corridorStatistics READ corridorStatistics NOTIFY planChanged)
     Q_PROPERTY(QVariantList corridorBand READ corridorBand NOTIFY planChanged)
     Q_PROPERTY(QVariantList corridorLanes READ corridorLanes NOTIFY planChanged)
+    // The handles half-way along each leg of the corridor's centre line.
+    Q_PROPERTY(QVariantList corridorHandles READ corridorHandles NOTIFY planChanged)
 
 public:
     enum Pattern { SurveyPattern, SprayingPattern, CorridorPattern };
@@ -361,6 +365,7 @@ public:
     QVariantMap corridorStatistics() const { return m_corridorStatistics; }
     QVariantList corridorBand() const;
     QVariantList corridorLanes() const;
+    QVariantList corridorHandles() const;
 
     // Stores the text of mission row `index`; it is checked when the pattern is generated.
     Q_INVOKABLE bool setMissionRowValue(int index, const QString &text);
@@ -381,6 +386,10 @@ public:
     Q_INVOKABLE QString checkCorridorParameters(const QVariantMap &parameters) const;
     Q_INVOKABLE bool addCorridorPoint(double latitude, double longitude);
     Q_INVOKABLE bool removeLastCorridorPoint();
+    // A straight corridor of 200 m, north to south, centred on the position.
+    Q_INVOKABLE bool placeDefaultCorridor(double latitude, double longitude);
+    // Inserts a centre-line point half-way along the leg that ends at point `index`.
+    Q_INVOKABLE bool insertCorridorPoint(int index);
     Q_INVOKABLE bool generateCorridor(const QVariantMap &parameters);
     // The spraying and corridor rows of the plan on the map: those it was generated with, else the
     // defaults.

@@ -12,6 +12,7 @@
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -483,6 +484,39 @@ QVariantList PlanViewPresenter::corridorLanes() const
     return lanes;
 }
 
+QVariantList PlanViewPresenter::corridorHandles() const
+{
+    QVariantList handles;
+    if (corridorPointCount() < kMinCorridorPoints)
+        return handles;
+    SurveyMultipointPolygon &model = context()->m_surveyPolygon;
+    for (int i = 0; i < model.getSurveyListCount(); ++i) {
+        QVariantMap handle = coordinateOf(
+            QGeoCoordinate(model.getSurveyMidLatitudeFromList(i), model.getSurveyMidLongitudeFromList(i)));
+        // Handle i lies on the leg that ends at point i + 1.
+        handle.insert(QStringLiteral("leg"), i + 1);
+        handles.append(handle);
+    }
+    return handles;
+}
+
+bool PlanViewPresenter::insertCorridorPoint(int index)
+{
+    MyListModel &list = context()->m_listModel;
+    if (corridorPointCount() == 0 || index < 1 || index >= list.getListCount()) {
+        qDebug() << "PlanViewPresenter: insertCorridorPoint index out of range" << index;
+        return answer(false, tr("A corridor point is inserted on a leg between two points."));
+    }
+    const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
+    const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
+    dropCorridorLanes();
+    list.addMidPathCoordIntoListAtIndex(MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to),
+                                        m_defaultAltitude, index);
+    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    redrawCorridorLine();
+    return answer(true, tr("Corridor point %1 inserted.").arg(index + 1));
+}
+
 bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
 {
     if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
@@ -506,6 +540,25 @@ bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
     if (n < kMinCorridorPoints)
         return answer(true, tr("Corridor point %1 added; tap the next point of the line.").arg(n));
     return answer(true, tr("Corridor point %1 added.").arg(n));
+}
+
+bool PlanViewPresenter::placeDefaultCorridor(double latitude, double longitude)
+{
+    if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
+        return answer(false, tr("That position is not on the map."));
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    MainWindowGlobalContext *ctx = context();
+    const int type = settings->getMissionPlanType();
+    // It replaces a corridor's line, nothing else the operator planned.
+    if (type != kPlanCorridor && ctx->m_listModel.getListCount() > 0)
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
+    if (type != kPlanCorridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
+        return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
+    settings->setMissionPlanType(kPlanCorridor);
+    dropCorridorLanes();
+    CorridorSurveyPlan::getInstance()->calculateCorridorCoord(QGeoCoordinate(latitude, longitude));
+    redrawCorridorLine();
+    return answer(true, tr("A corridor of 200 m placed; drag its ends or tap to extend it."));
 }
 
 bool PlanViewPresenter::removeLastCorridorPoint()

@@ -33,14 +33,14 @@ constexpr int kMaxVerticalWaypoints = 500;
 // Obstacle and avoidance circles larger than this are a typing slip, not an obstacle.
 constexpr double kMaxObstacleRadiusMeters = 10000;
 
-const QString kMissionAlt = QStringLiteral("Mission Alt");
-const QString kTakeOffAlt = QStringLiteral("TakeOff Alt");
-const QString kLandAlt = QStringLiteral("Land Alt");
-const QString kSpeed = QStringLiteral("Speed");
-const QString kWPRadius = QStringLiteral("WP Radius");
-const QString kCircleRadius = QStringLiteral("Circle Radius");
-const QString kMaxAltitude = QStringLiteral("Max Altitude");
-const QString kWPCount = QStringLiteral("No. of WP");
+const QString &kMissionAlt = MissionTypeUiWidget::kMissionAlt;
+const QString &kTakeOffAlt = MissionTypeUiWidget::kTakeOffAlt;
+const QString &kLandAlt = MissionTypeUiWidget::kLandAlt;
+const QString &kSpeed = MissionTypeUiWidget::kSpeed;
+const QString &kWPRadius = MissionTypeUiWidget::kWPRadius;
+const QString &kCircleRadius = MissionTypeUiWidget::kCircleRadius;
+const QString &kMaxAltitude = MissionTypeUiWidget::kMaxAltitude;
+const QString &kWPCount = MissionTypeUiWidget::kWPCount;
 
 MainWindowGlobalContext *context()
 {
@@ -67,10 +67,10 @@ double metres(const QGeoCoordinate &a, const QGeoCoordinate &b)
     return MissionHelper::distance(MissionHelper::latLon(a), MissionHelper::latLon(b));
 }
 
-// The operator's distance in metres (the form's rule: only "fts" is converted).
+// The operator's distance in metres, by the form's rule.
 double inMetres(double value)
 {
-    return settings()->getUnitDistance() == QLatin1String("fts") ? settings()->convertFeetsIntoMeters(value) : value;
+    return context()->m_missionTypeWidget.inMeters(value);
 }
 
 QString shownDistance(double metresValue, int decimals)
@@ -126,6 +126,10 @@ void PlanViewPresenter::connectShapes()
     MainWindowGlobalContext *c = context();
     // Circle and vertical plan are read from the waypoint rows, the rest from their own models.
     connect(this, &PlanViewPresenter::planChanged, this, &PlanViewPresenter::shapesChanged);
+    // The circle is being edited (its resize handle shown) while its panel is open.
+    connect(this, &PlanViewPresenter::toolChanged, this, [this] {
+        GenerateCircularMission::getInstance()->setCircularMissionEditFlag(m_tool == CircularTool ? 1 : 0);
+    });
     const QList<QAbstractItemModel *> models{&c->m_obstaclePolygon, &c->m_obstacleCircle, &c->m_mapCircleModel};
     for (QAbstractItemModel *model : models) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::shapesChanged);
@@ -820,6 +824,24 @@ QString PlanViewPresenter::avoidanceRefusal(double latitude, double longitude) c
         return QString();
     const int circle = MapObstacleAvoidanceManager::getInstance()->circleContaining(QGeoCoordinate(latitude, longitude));
     return circle < 0 ? QString() : tr("That position lies inside avoidance circle %1.").arg(circle + 1);
+}
+
+QString PlanViewPresenter::movedWaypointRefusal(int index, double latitude, double longitude) const
+{
+    const QString inside = avoidanceRefusal(latitude, longitude);
+    if (!inside.isEmpty() || context()->m_mapCircleModel.rowCount() == 0)
+        return inside;
+    MyListModel &list = context()->m_listModel;
+    MapObstacleAvoidanceManager *manager = MapObstacleAvoidanceManager::getInstance();
+    const QGeoCoordinate to(latitude, longitude);
+    for (const int neighbour : {index - 1, index + 1}) {
+        if (neighbour < 0 || neighbour >= list.getListCount())
+            continue;
+        const QGeoCoordinate other(list.getLatitudeFromList(neighbour), list.getLongitudeFromList(neighbour));
+        if (manager->legCrossesCircle(neighbour < index ? other : to, neighbour < index ? to : other))
+            return tr("A leg to that position would cross an avoidance circle.");
+    }
+    return QString();
 }
 
 bool PlanViewPresenter::addWaypointAvoidingCircles(double latitude, double longitude)

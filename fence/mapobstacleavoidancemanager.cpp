@@ -106,23 +106,9 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     return true;
 }
 
-bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
-                                                          QString name, QString gimbalPitch, QString gimbalYaw,
-                                                          QString gimbalRoll, QString hoverTime)
+bool MapObstacleAvoidanceManager::legBlocked(GeoLatLon start, GeoLatLon end)
 {
     m_legSamples.clear();
-    refreshCircles();
-    if (m_circles.isEmpty()) {
-        m_pathResult = true;
-        return true;
-    }
-
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const int n = list.getListCount();
-    const int startRow = n < 1 ? 0 : n - 1;
-    // An empty list reads as latitude 0, longitude 0.
-    const GeoLatLon start{list.getLatitudeFromList(startRow), list.getLongitudeFromList(startRow)};
-    const GeoLatLon end = MissionHelper::latLon(coord);
     const double bearing = MissionHelper::bearing(start, end);
     const double distance = MissionHelper::distance(end, start);
     qDebug() << "Distance :" << distance;
@@ -153,14 +139,36 @@ bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, 
         qDebug() << "MapObstacleAvoidanceManager: leg sampled at" << m_legSamples.size() << "points";
     }
 
-    bool blocked = false;
     for (const GeoLatLon &s : m_legSamples) {
-        if (insideAnyCircle(s)) {
-            blocked = true;
-            break;
-        }
+        if (insideAnyCircle(s))
+            return true;
     }
-    if (blocked) {
+    return false;
+}
+
+bool MapObstacleAvoidanceManager::legCrossesCircle(const QGeoCoordinate &from, const QGeoCoordinate &to)
+{
+    refreshCircles();
+    return !m_circles.isEmpty() && legBlocked(MissionHelper::latLon(from), MissionHelper::latLon(to));
+}
+
+bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
+                                                          QString name, QString gimbalPitch, QString gimbalYaw,
+                                                          QString gimbalRoll, QString hoverTime)
+{
+    m_legSamples.clear();
+    refreshCircles();
+    if (m_circles.isEmpty()) {
+        m_pathResult = true;
+        return true;
+    }
+
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const int n = list.getListCount();
+    const int startRow = n < 1 ? 0 : n - 1;
+    // An empty list reads as latitude 0, longitude 0.
+    const GeoLatLon start{list.getLatitudeFromList(startRow), list.getLongitudeFromList(startRow)};
+    if (legBlocked(start, MissionHelper::latLon(coord))) {
         m_pathResult = false;
         return false;
     }

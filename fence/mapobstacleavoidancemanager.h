@@ -40,6 +40,8 @@ public:
     // The row of the first circle of "mapCircleModel" that holds the position (its edge counts as
     // inside), -1 when none does.
     int circleContaining(const QGeoCoordinate &coord);
+    // True when the leg from `from` to `to`, sampled as a new point's leg is, meets a circle.
+    bool legCrossesCircle(const QGeoCoordinate &from, const QGeoCoordinate &to);
     // Detour planning is not offered: both do nothing.
     Q_INVOKABLE void calcMidpointsOfPolyline() {}
     Q_INVOKABLE void generateTwoPlansFromExistingPlan() {}
@@ -62,6 +64,8 @@ private:
 
     void refreshCircles();
     int circleIndexOf(GeoLatLon point) const;
+    // Samples the leg into m_legSamples; true when a sample lies inside a circle of m_circles.
+    bool legBlocked(GeoLatLon start, GeoLatLon end);
     bool insideAnyCircle(GeoLatLon point) const;
     void addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
                   const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,

@@ -21,14 +21,6 @@ const TextRoleTable<MissionTypeItem> &roles()
     return table;
 }
 
-const QString kMissionAlt = QStringLiteral("Mission Alt");
-const QString kTakeOffAlt = QStringLiteral("TakeOff Alt");
-const QString kLandAlt = QStringLiteral("Land Alt");
-const QString kSpeed = QStringLiteral("Speed");
-const QString kWPRadius = QStringLiteral("WP Radius");
-const QString kCircleRadius = QStringLiteral("Circle Radius");
-const QString kMaxAltitude = QStringLiteral("Max Altitude");
-const QString kWPCount = QStringLiteral("No. of WP");
 const QString kMinOne = QStringLiteral("[min 1]");
 
 constexpr int kPlanTypeSurvey = 1;

@@ -32,6 +32,16 @@ class MissionTypeUiWidget : public QAbstractListModel
 public:
     enum Roles { TitleNameRole = Qt::UserRole + 1, MinMaxRangeRole, ParamValRole, CurrentUnitRole };
 
+    // The row titles; the pages that fill the rows find them by these.
+    static inline const QString kMissionAlt = QStringLiteral("Mission Alt");
+    static inline const QString kTakeOffAlt = QStringLiteral("TakeOff Alt");
+    static inline const QString kLandAlt = QStringLiteral("Land Alt");
+    static inline const QString kSpeed = QStringLiteral("Speed");
+    static inline const QString kWPRadius = QStringLiteral("WP Radius");
+    static inline const QString kCircleRadius = QStringLiteral("Circle Radius");
+    static inline const QString kMaxAltitude = QStringLiteral("Max Altitude");
+    static inline const QString kWPCount = QStringLiteral("No. of WP");
+
     explicit MissionTypeUiWidget(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,6 +74,8 @@ public:
     int waypointCount() const { return m_waypointCount; }
     double speed() const { return m_speed; }
     double maxAltitude() const { return m_maxAltitude; }
+    // A distance of the form in metres: only "fts" is converted.
+    double inMeters(double value) const;
 
 signals:
     void missionAltRange();
@@ -81,7 +93,6 @@ signals:
 private:
     enum class RowSet { Waypoint, Survey, Kml, Vertical, Circular };
     void appendRows(RowSet set, const QString &altUnit, const QString &speedUnit);
-    double inMeters(double value) const;
 
     QList<MissionTypeItem> m_missionTypeItemsList;
     double m_circleRadius = 0;

@@ -13,6 +13,9 @@ ScrollView {
     // The corridor parameters as typed (key -> text).
     property var parameters: presenter ? presenter.defaultCorridorParameters() : ({})
 
+    // The operator asks for a straight default corridor where the map is centred.
+    signal defaultCorridorRequested()
+
     readonly property var parameterRows: [
         { key: "width", label: qsTr("Corridor width"), unit: "m" },
         { key: "turnaround", label: qsTr("Turnaround"), unit: "m" },
@@ -61,7 +64,7 @@ ScrollView {
 
         Label {
             text: panel.presenter && panel.presenter.canGenerateCorridor
-                  ? qsTr("Tap to extend the centre line; drag a point to move it.")
+                  ? qsTr("Tap to extend the centre line, + on a leg to insert a point; drag a point to move it.")
                   : qsTr("Tap the map to place the points of the corridor's centre line.")
             wrapMode: Text.WordWrap
             Layout.preferredWidth: panel.availableWidth
@@ -92,6 +95,12 @@ ScrollView {
                 text: qsTr("Upload fence")
                 enabled: panel.presenter && panel.presenter.corridorGenerated
                 onClicked: panel.presenter.uploadFence()
+            }
+            VantrelButton {
+                objectName: "defaultCorridorButton"
+                text: qsTr("Default corridor")
+                enabled: panel.presenter && panel.presenter.corridorPointCount === 0
+                onClicked: panel.defaultCorridorRequested()
             }
             VantrelButton {
                 objectName: "removeCorridorPointButton"

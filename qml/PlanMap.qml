@@ -21,6 +21,8 @@ Item {
     // A corridor's band and its camera lanes (lists of {latitude, longitude}).
     property var corridorBand: []
     property var corridorLanes: []
+    // Handles half-way along the corridor's legs ({latitude, longitude, leg}).
+    property var corridorHandles: []
     // The mission path as the path controller draws it (a list of coordinates).
     property var missionPath: []
     property var outerFencePath: []
@@ -36,6 +38,7 @@ Item {
     signal waypointSelected(int index)
     signal surveyVertexDragged(int index, real latitude, real longitude)
     signal rallyPointSelected(int index)
+    signal corridorHandleSelected(int leg)
 
     // The screen point of a coordinate, for tests and for placing popups.
     function pointOf(latitude, longitude) {
@@ -186,6 +189,37 @@ Item {
                                                                   corner.y + corner.anchorPoint.y), false)
                                 root.surveyVertexDragged(index, c.latitude, c.longitude)
                             }
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.corridorHandles
+                delegate: MapQuickItem {
+                    objectName: "corridorHandle_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: handleDot.width / 2
+                    anchorPoint.y: handleDot.height / 2
+                    sourceItem: Rectangle {
+                        id: handleDot
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: "white"
+                        opacity: 0.85
+                        border.color: "#00A070"
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "+"
+                            color: "#00A070"
+                            font.bold: true
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.corridorHandleSelected(modelData.leg)
                         }
                     }
                 }

@@ -127,6 +127,8 @@ Item {
         rallyPoints: presenter.rallyPoints
         corridorBand: presenter.corridorBand
         corridorLanes: presenter.corridorLanes
+        corridorHandles: presenter.corridorHandles
+        onCorridorHandleSelected: presenter.insertCorridorPoint(leg)
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
@@ -619,6 +621,8 @@ Item {
                     objectName: "corridorView"
                     visible: presenter.pattern === PlanViewPresenter.CorridorPattern
                     presenter: root.presenter
+                    onDefaultCorridorRequested: presenter.placeDefaultCorridor(planMap.map.center.latitude,
+                                                                               planMap.map.center.longitude)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }

@@ -86,17 +86,20 @@ private slots:
     void sprayingStateForThePlanFiles();
     void crossGridFliesTheFieldTwice();
     void corridorLineIsTapped();
+    void defaultCorridorAtAPoint();
     void corridorParameterChecks_data();
     void corridorParameterChecks();
     void corridorAlongALine();
     void corridorTooNarrowForALane();
     void editingTheLineDropsTheLanes();
+    void insertingOnALegOfTheLine();
     void corridorStateForThePlanFiles();
     void figuresInFeet();
     void sprayingPlanSavedAndOpened();
     void corridorPlanSavedAndOpened();
     void uploadSprayingWithHeadingLock();
     void uploadCorridor();
+    void corridorFenceToTheVehicle();
     void cleanupTestCase();
 
 private:
@@ -365,33 +368,36 @@ void TestPlanViewPatterns::sprayingOverAField()
 void TestPlanViewPatterns::sprayingLineOptimisation_data()
 {
     QTest::addColumn<bool>("optimise");
+    QTest::addColumn<double>("height");
     QTest::addColumn<QString>("text");
-    QTest::newRow("off") << false << "Off";
-    QTest::newRow("on") << true << "";
+    // The first leg against the 5 m line spacing (within 2 m): a 150 m line, or a line across a
+    // strip, a little shorter than the strip is wide.
+    QTest::newRow("off") << false << kDLat << "Off";
+    QTest::newRow("long lines") << true << kDLat << "Does not apply";
+    QTest::newRow("6 m strip") << true << kDLat / 25 << "Applies";
+    QTest::newRow("10 m strip") << true << kDLat / 15 << "Does not apply";
 }
 
 void TestPlanViewPatterns::sprayingLineOptimisation()
 {
     QFETCH(bool, optimise);
+    QFETCH(double, height);
     QFETCH(QString, text);
     PlanViewPresenter p;
-    drawField(p);
+    p.setTool(PlanViewPresenter::SurveyTool);
+    QVERIFY(p.mapClicked(kLat, kLon));
+    QVERIFY(p.mapClicked(kLat, kLon + kDLon));
+    QVERIFY(p.mapClicked(kLat + height, kLon + kDLon));
+    QVERIFY(p.mapClicked(kLat + height, kLon));
     QVariantMap parameters = p.defaultSprayingParameters();
     parameters.insert(QStringLiteral("optimise"), optimise);
+    // No run-up: the first leg is the first line.
+    parameters.insert(QStringLiteral("turnaround"), QStringLiteral("0"));
     QVERIFY2(p.generateSpraying(parameters), qPrintable(p.message()));
-    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
-    QCOMPARE(spraying->getSprayingType(), optimise);
-    if (!optimise) {
-        QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(), text);
-        return;
-    }
-    // The first leg of the plan against the line spacing decides.
-    const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
-    const double first = points.at(0).distanceTo(points.at(1));
-    const bool applies = std::abs(first - 5.0) <= 2.0;
-    QCOMPARE(spraying->optimizeSprayingStatus(), applies);
-    QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(),
-             applies ? QStringLiteral("Applies") : QStringLiteral("Does not apply"));
+    QCOMPARE(SprayingConfiguration::getInstance()->getSprayingType(), optimise);
+    QCOMPARE(p.sprayingStatistics().value(QStringLiteral("optimisationText")).toString(), text);
+    if (optimise)
+        QCOMPARE(SprayingConfiguration::getInstance()->optimizeSprayingStatus(), text == QLatin1String("Applies"));
 }
 
 void TestPlanViewPatterns::sprayingRefusedWithAnObstacleOutside()
@@ -518,6 +524,35 @@ void TestPlanViewPatterns::corridorLineIsTapped()
     QCOMPARE(p.message(), QStringLiteral("The plan holds waypoints; clear them before drawing a corridor."));
 }
 
+void TestPlanViewPatterns::defaultCorridorAtAPoint()
+{
+    PlanViewPresenter p;
+    QVERIFY(!p.placeDefaultCorridor(0, 0));
+    QVERIFY(p.placeDefaultCorridor(kLat, kLon));
+    QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 5);
+    MyListModel &list = context()->m_listModel;
+    QCOMPARE(p.corridorPointCount(), 2);
+    const QGeoCoordinate centre(kLat, kLon);
+    const QGeoCoordinate north(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
+    const QGeoCoordinate south(list.getLatitudeFromList(1), list.getLongitudeFromList(1));
+    QVERIFY(std::abs(centre.distanceTo(north) - 100) < 0.5 && north.latitude() > kLat);
+    QVERIFY(std::abs(centre.distanceTo(south) - 100) < 0.5 && south.latitude() < kLat);
+    QCOMPARE(list.getAltitudeFromList(0), p.defaultAltitude().toDouble());
+    QCOMPARE(context()->m_pathController.geoPath().size(), 2);
+    QCOMPARE(p.corridorHandles().size(), 1);
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
+    // A second one replaces the line and its lanes.
+    QVERIFY(p.placeDefaultCorridor(kLat + kDLat, kLon));
+    QCOMPARE(p.corridorPointCount(), 2);
+    QVERIFY(!p.corridorGenerated());
+    QVERIFY(list.getLatitudeFromList(1) > kLat);
+
+    p.clearPlan();
+    drawField(p);
+    QVERIFY(!p.placeDefaultCorridor(kLat, kLon));
+    QCOMPARE(p.message(), QStringLiteral("The plan holds a survey area; clear it before drawing a corridor."));
+}
+
 void TestPlanViewPatterns::corridorParameterChecks_data()
 {
     QTest::addColumn<QString>("key");
@@ -640,6 +675,39 @@ void TestPlanViewPatterns::editingTheLineDropsTheLanes()
     QVERIFY(!p.removeLastCorridorPoint());
     QCOMPARE(p.message(), QStringLiteral("The corridor has no points."));
     QVERIFY(!p.moveWaypoint(0, kLat, kLon));
+}
+
+void TestPlanViewPatterns::insertingOnALegOfTheLine()
+{
+    PlanViewPresenter p;
+    QVERIFY(p.corridorHandles().isEmpty());
+    drawLine(p);
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
+    const QVariantList handles = p.corridorHandles();
+    QCOMPARE(handles.size(), 1);
+    const QVariantMap handle = handles.first().toMap();
+    QCOMPARE(handle.value(QStringLiteral("leg")).toInt(), 1);
+    const QGeoCoordinate mid(handle.value(QStringLiteral("latitude")).toDouble(),
+                             handle.value(QStringLiteral("longitude")).toDouble());
+    QVERIFY(std::abs(mid.latitude() - (kLat + kDLat)) < 1e-6);
+
+    QVERIFY(!p.insertCorridorPoint(0)); // no leg ends at the first point
+    QVERIFY(!p.insertCorridorPoint(2));
+    QCOMPARE(p.message(), QStringLiteral("A corridor point is inserted on a leg between two points."));
+    QVERIFY(p.corridorGenerated());
+
+    QVERIFY(p.insertCorridorPoint(1));
+    QCOMPARE(p.message(), QStringLiteral("Corridor point 2 inserted."));
+    MyListModel &list = context()->m_listModel;
+    QCOMPARE(p.corridorPointCount(), 3);
+    QVERIFY(QGeoCoordinate(list.getLatitudeFromList(1), list.getLongitudeFromList(1)).distanceTo(mid) < 0.01);
+    QCOMPARE(list.getAltitudeFromList(1), p.defaultAltitude().toDouble());
+    QCOMPARE(double(list.getSpeedFromList(1)), p.defaultSpeed().toDouble());
+    QCOMPARE(QGeoCoordinate(list.getLatitudeFromList(2), list.getLongitudeFromList(2)).latitude(), kLat);
+    QVERIFY(!p.corridorGenerated());
+    QCOMPARE(p.corridorHandles().size(), 2);
+    QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
 }
 
 void TestPlanViewPatterns::corridorStateForThePlanFiles()
@@ -873,6 +941,38 @@ void TestPlanViewPatterns::uploadCorridor()
     QCOMPARE(double(trigger.first().param1), 9.0);
     QCOMPARE(double(trigger.last().param1), 0.0);
     QCOMPARE(trigger.first().seq, waypoints.first().seq + 1);
+}
+
+void TestPlanViewPatterns::corridorFenceToTheVehicle()
+{
+    const QString failure = openLink();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    PlanViewPresenter p;
+    drawLine(p);
+    QVERIFY(!p.uploadFence());
+    QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
+    const QList<QGeoCoordinate> fence = CorridorSurveyPlan::getInstance()->corridorFence();
+    QVERIFY(fence.size() >= 5);
+
+    const int from = m_vehicle.frameCount();
+    QVERIFY2(p.uploadFence(), qPrintable(p.message()));
+    QCOMPARE(p.message(), QStringLiteral("Fence sent to the vehicle."));
+    const auto fencePoint = [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_FENCE_POINT; };
+    // The return point, then the corridor's fence ring.
+    QVERIFY(m_vehicle.waitForFrames(fencePoint, fence.size() + 1, 5000, from));
+    QList<mavlink_fence_point_t> points;
+    const QList<FakeVehicle::Frame> frames = m_vehicle.frames();
+    for (int i = from; i < frames.size(); ++i) {
+        if (frames.at(i).msgid == MAVLINK_MSG_ID_FENCE_POINT)
+            points.append(frames.at(i).decode<mavlink_fence_point_t>());
+    }
+    QCOMPARE(int(points.first().count), fence.size() + 1);
+    // The return point is the start of the centre line.
+    const QGeoCoordinate first(kLat + 2 * kDLat, kLon);
+    QVERIFY(QGeoCoordinate(points.first().lat, points.first().lng).distanceTo(first) < 0.5);
+    for (int i = 1; i < points.size() && i <= fence.size(); ++i)
+        QVERIFY2(QGeoCoordinate(points.at(i).lat, points.at(i).lng).distanceTo(fence.at(i - 1)) < 0.5,
+                 qPrintable(QString::number(i)));
 }
 
 void TestPlanViewPatterns::cleanupTestCase()

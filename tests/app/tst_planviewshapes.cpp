@@ -208,6 +208,7 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     QCOMPARE(p.message(), QStringLiteral("Tap the map where the centre of the circle goes."));
 
     p.setTool(PlanViewPresenter::CircularTool);
+    QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionEditFlag(), 1);
     QVERIFY(p.mapClicked(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("Centre of the circle placed; generate the circle from the panel."));
     QVERIFY(p.circle().value(QStringLiteral("placed")).toBool());
@@ -262,6 +263,7 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     QVERIFY(!p.deleteWaypoint(3));
     QVERIFY(!p.moveWaypoint(3, kLat, kLon));
     p.setTool(PlanViewPresenter::WaypointTool);
+    QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionEditFlag(), 0);
     QVERIFY(!p.mapClicked(kLat + kDLat, kLon));
     QCOMPARE(list.getListCount(), 10);
 }
@@ -609,9 +611,14 @@ void TestPlanViewShapes::avoidanceCirclesGateWaypoints()
     QVERIFY2(p.mapClicked(northEast.latitude(), northEast.longitude()), qPrintable(p.message()));
     QCOMPARE(context()->m_listModel.getListCount(), 3);
     QCOMPARE(context()->m_pathController.geoPath().size(), 3);
-    // Moving a waypoint into the circle is refused too.
+    // Moving a waypoint into the circle is refused too, and so is a move that lays a leg across it.
     QVERIFY(!p.moveWaypoint(1, centre.latitude(), centre.longitude()));
     QCOMPARE(context()->m_listModel.getLongitudeFromList(1), east.longitude());
+    QVERIFY(!p.moveWaypoint(1, beyond.latitude(), beyond.longitude()));
+    QCOMPARE(p.message(), QStringLiteral("A leg to that position would cross an avoidance circle."));
+    QCOMPARE(context()->m_listModel.getLongitudeFromList(1), east.longitude());
+    const QGeoCoordinate further = MissionHelper::coordinate(MissionHelper::destination(MissionHelper::latLon(east), 30, 90));
+    QVERIFY2(p.moveWaypoint(1, further.latitude(), further.longitude()), qPrintable(p.message()));
 
     // Three circles at most; a removed one gives its place back.
     p.setTool(PlanViewPresenter::ObstacleTool);

@@ -173,6 +173,19 @@ Item {
             verify(!item("crossGridAngle").visible)
         }
 
+        function test_default_corridor_at_the_map_centre() {
+            choosePattern(PlanViewPresenter.CorridorPattern)
+            click("defaultCorridorButton")
+            compare(page.presenter.corridorPointCount, 2, page.presenter.message)
+            var centre = map.center
+            var mid = QtPositioning.coordinate((Lists.getLatitudeFromList(0) + Lists.getLatitudeFromList(1)) / 2,
+                                               (Lists.getLongitudeFromList(0) + Lists.getLongitudeFromList(1)) / 2)
+            verify(mid.distanceTo(centre) < 1, "centred on the map: " + mid.distanceTo(centre))
+            verify(!item("defaultCorridorButton").enabled, "a line is there")
+            click("generateCorridorButton")
+            verify(page.presenter.corridorGenerated, page.presenter.message)
+        }
+
         function test_corridor_tapped_generated_and_reshaped() {
             choosePattern(PlanViewPresenter.CorridorPattern)
             verify(!item("generateCorridorButton").enabled)
@@ -209,10 +222,19 @@ Item {
             verify(!item("corridorStatistics").visible)
             compare(Lists.getListCount(), 2)
 
+            // The + half-way along the leg inserts a point there.
+            tryVerify(function() { return findChild(map, "corridorHandle_0") !== null })
+            var handle = findChild(map, "corridorHandle_0")
+            tryVerify(function() { return handle.sourceItem.width > 0 && handle.x > 0 })
+            mouseClick(handle.sourceItem)
+            compare(page.presenter.corridorPointCount, 3, page.presenter.message)
+            tryVerify(function() { return findChild(map, "corridorHandle_1") !== null })
+
             // A refused camera names what is wrong.
             edit("corridorParam_sensorWidth", "0")
             click("generateCorridorButton")
             compare(page.presenter.message, "Please enter sensor width value greater than 0")
+            click("removeCorridorPointButton")
             click("removeCorridorPointButton")
             compare(page.presenter.corridorPointCount, 1)
             verify(!item("generateCorridorButton").enabled)
