@@ -5,12 +5,15 @@ import QtQuick.Dialogs 1.3
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import AdvanceSettingLib 1.0
+import SerialPortLib 1.0
 
 // Full parameter list of the vehicle with its documentation: search, change one value, upload a
 // parameter file and export every parameter to a file.
 FocusScope {
     id: root
     objectName: "advanceSetting"
+
+    signal pageRequested(string page)
 
     property var rows: []
     property int selectedRow: -1
@@ -27,6 +30,7 @@ FocusScope {
     readonly property alias messageBox: messageBox
     readonly property alias questionBox: questionBox
     readonly property alias valueDialog: valueDialog
+    readonly property alias connectQuestion: connectQuestion
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
     function refresh() {
@@ -44,6 +48,11 @@ FocusScope {
     function editSelected() {
         if (selectedFields.name === undefined) {
             inform("Please select parameter.")
+            return
+        }
+        // A value typed with the link closed would show in the list without reaching the vehicle.
+        if (!MySerialPort.isSerialPortOpen()) {
+            connectQuestion.ask("", "Device is not connected! Do you want to connect the device?")
             return
         }
         valueDialog.show(selectedFields)
@@ -325,5 +334,12 @@ FocusScope {
         objectName: "messageBox"
         informOnly: true
         onClosed: searchField.forceActiveFocus()
+    }
+
+    VantrelConfirmDialog {
+        id: connectQuestion
+        objectName: "connectQuestion"
+        onClosed: if (root.visible) paramList.forceActiveFocus()
+        onAccepted: root.pageRequested("qrc:/MyserilPort.qml")
     }
 }

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import AdvanceSettingLib 1.0
+import SerialPortLib 1.0
 
 // Value dialog of one parameter: its documentation, the new value, and a question before a value
 // outside the documented range or options is written.
@@ -30,6 +31,10 @@ Popup {
         var text = valueField.text.trim()
         if (!AdvanceSetting.isValueText(text)) {
             d.problem = qsTr("Type a number.")
+            return
+        }
+        if (!MySerialPort.isSerialPortOpen()) {
+            d.problem = qsTr("The vehicle is not connected.")
             return
         }
         if (AdvanceSetting.validateParamValue(fields.name, text)) {

@@ -94,6 +94,9 @@ void TestSetupTourEndToEnd::initTestCase()
         {QStringLiteral("CAM_TRIGG_DIST"), 25}, {QStringLiteral("CAM_DURATION"), 10},
         {QStringLiteral("RELAY_PIN"), 13}, {QStringLiteral("CHUTE_ENABLED"), 1},
         {QStringLiteral("CHUTE_TYPE"), 10}, {QStringLiteral("CHUTE_ALT_MIN"), 10},
+        {QStringLiteral("CHUTE_SERVO_ON"), 1900}, {QStringLiteral("CHUTE_SERVO_OFF"), 1100},
+        {QStringLiteral("CHUTE_DELAY_MS"), 500}, {QStringLiteral("CHUTE_CRT_SINK"), 0},
+        {QStringLiteral("RC3_OPTION"), 15},
         {QStringLiteral("TERRAIN_ENABLE"), 1}, {QStringLiteral("TERRAIN_SPACING"), 100},
         {QStringLiteral("TERRAIN_FOLLOW"), 0}, {QStringLiteral("MOT_SPIN_ARM"), 0.1},
         {QStringLiteral("RC1_MIN"), 1100}, {QStringLiteral("RC1_MAX"), 1900}, {QStringLiteral("RC1_TRIM"), 1500},
@@ -171,27 +174,34 @@ void TestSetupTourEndToEnd::everyPageWithTheLinkClosed()
     QTest::qWait(500);
 
     // Each page's action by mouse, where the full screen shows it; each must ask to connect or say why.
-    const struct { const char *page; const char *shot; QPoint first; QPoint action; } actions[] = {
-        {"sensors.qml", "sensors", {}, {330, 97}},
-        {"compassConf.qml", "compass", {}, {262, 198}},
-        {"AirframeSetup.qml", "airframe", {}, {262, 198}},
-        {"armingChecks.qml", "arming", {}, {262, 356}},
-        {"returnToLaunch.qml", "rtl", {}, {262, 337}},
-        {"motorTestFile.qml", "motortest", {230, 109}, {230, 250}},
-        {"ParachuteSettings.qml", "parachute", {}, {262, 427}},
-        {"terrainSettings.qml", "terrain", {}, {262, 251}},
-        {"AdvanceSetting.qml", "parameters", {}, {374, 123}},
-        {"FlightModesSetup.qml", "flightmodes", {}, {262, 567}},
-        {"SprayingSetup.qml", "spraying", {}, {262, 557}},
-        {"CameraSettings.qml", "camera", {}, {262, 781}},
-        {"serialParameters.qml", "serial", {}, {262, 496}},
-        {"opticalFlow.qml", "opticalflow", {}, {262, 288}},
-        {"landingSettings.qml", "landing", {}, {262, 221}},
-        {"fenceSettings.qml", "fence", {}, {262, 423}},
-        {"RcCalibration.qml", "rc", {}, {260, 250}},
-        {"PowerSetup.qml", "power", {}, {262, 557}},
-        {"EscCalibration.qml", "esc", {230, 139}, {262, 183}},
+    // `first` is clicked before the action (a check box, a row); `key` is pressed after it. Calibrate of
+    // the RC page stays off without RC channels and says why on the page instead of asking.
+    const struct { const char *page; const char *shot; QPoint first; QPoint action; const char *key; bool asks; } actions[] = {
+        {"sensors.qml", "sensors", {}, {330, 97}, nullptr, true},
+        {"compassConf.qml", "compass", {}, {262, 198}, nullptr, true},
+        {"AirframeSetup.qml", "airframe", {}, {262, 198}, nullptr, true},
+        {"armingChecks.qml", "arming", {}, {262, 356}, nullptr, true},
+        {"returnToLaunch.qml", "rtl", {}, {262, 337}, nullptr, true},
+        {"motorTestFile.qml", "motortest", {230, 109}, {230, 250}, nullptr, true},
+        {"ParachuteSettings.qml", "parachute", {}, {262, 427}, nullptr, true},
+        {"terrainSettings.qml", "terrain", {}, {262, 251}, nullptr, true},
+        {"AdvanceSetting.qml", "parameters", {254, 182}, {262, 123}, nullptr, true},
+        {"FlightModesSetup.qml", "flightmodes", {}, {262, 567}, nullptr, true},
+        {"SprayingSetup.qml", "spraying", {}, {262, 557}, nullptr, true},
+        {"CameraSettings.qml", "camera", {}, {262, 541}, nullptr, true},
+        {"serialParameters.qml", "serial", {}, {262, 496}, nullptr, true},
+        {"opticalFlow.qml", "opticalflow", {}, {262, 288}, nullptr, true},
+        {"landingSettings.qml", "landing", {}, {262, 221}, nullptr, true},
+        {"fenceSettings.qml", "fence", {}, {262, 423}, nullptr, true},
+        {"RcCalibration.qml", "rc", {}, {260, 250}, nullptr, false},
+        {"PowerSetup.qml", "power", {}, {262, 557}, nullptr, true},
+        {"EscCalibration.qml", "esc", {230, 139}, {262, 183}, nullptr, true},
+        // Return in the PWM threshold field applies the page.
+        {"safety.qml", "safety", {}, {536, 604}, "Return", true},
     };
+    const QRegularExpression asked(QStringLiteral(
+        "VantrelConfirmDialog: (.*: )?(Device is not connected! Do you want to connect the device\\?|"
+        "Serial Port is Not Connected\\. Please Connect Serial port\\.)"));
     QVERIFY(key(QStringLiteral("Escape Home Return")));
     for (int i = 0; i < int(sizeof actions / sizeof actions[0]); ++i) {
         const auto &a = actions[i];
@@ -202,17 +212,35 @@ void TestSetupTourEndToEnd::everyPageWithTheLinkClosed()
                             10000).isEmpty(),
              QStringLiteral("the page %1 did not open from the list").arg(QString::fromLatin1(a.page)));
         QTest::qWait(500);
+        if (QByteArray(a.page) == "CameraSettings.qml") {
+            // Its Update is below the screen's bottom: the wheel scrolls the page down first.
+            QVERIFY(m_x.tool(xdotool, {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("400"),
+                                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
+                                       QStringLiteral("5")}));
+            QTest::qWait(500);
+            saveArtifacts(QStringLiteral("setup_tour_closed_camera_scrolled"));
+        }
         if (!a.first.isNull()) {
             QVERIFY(click(m_window, a.first.x(), a.first.y()));
             QTest::qWait(300);
         }
         QVERIFY(click(m_window, a.action.x(), a.action.y()));
+        if (a.key)
+            QVERIFY(key(QString::fromLatin1(a.key)));
         QTest::qWait(600);
         saveArtifacts(QStringLiteral("setup_tour_closed_") + QString::fromLatin1(a.shot));
+        if (a.asks)
+            STEP(!waitForOutput(asked, 5000).isEmpty(),
+                 QStringLiteral("%1 did not ask to connect").arg(QString::fromLatin1(a.page)));
         // Whatever answered is closed again; the list gets the keyboard back.
         QVERIFY(key(QStringLiteral("Escape")));
         QTest::qWait(200);
     }
+    // Nothing was reported as done while the link was closed.
+    const QString closed = stationOutput().mid(stationOutput().indexOf(QStringLiteral("Port disconnected.")));
+    for (const char *done : {"successfully", "has been applied", " set to ", "calibrated"})
+        STEP(!closed.contains(QLatin1String(done)),
+             QStringLiteral("a page reported \"%1\" with the link closed").arg(QLatin1String(done)));
     STEP(m_x.stationRunning(), "the station stopped");
 }
 

@@ -34,7 +34,8 @@ Item {
             "BATT_VOLT_MULT": 10.1, "BATT_AMP_PERVLT": 17, "BATT_AMP_OFFSET": 0, "BATT_FS_LOW_ACT": 2,
             "BATT_FS_CRT_ACT": 1, "BATT_LOW_VOLT": 10.5, "BATT_CRT_VOLT": 10, "BATT_LOW_MAH": 0, "BATT_CRT_MAH": 0,
             "FS_GCS_ENABLE": 1, "FS_THR_ENABLE": 1, "FS_THR_VALUE": 975, "RCMAP_THROTTLE": 3, "FENCE_ACTION": 1,
-            "FENCE_RADIUS": 300, "FENCE_ALT_MAX": 100, "ESC_CALIBRATION": 0 })
+            "FENCE_RADIUS": 300, "FENCE_ALT_MAX": 100, "ESC_CALIBRATION": 0, "FENCE_ENABLE": 1, "FENCE_TYPE": 3,
+            "FENCE_MARGIN": 2 })
 
         function initTestCase() {
             fakeVehicle.announceCopter()
@@ -168,6 +169,38 @@ Item {
             page.reload()
             compare(page.battery1.criticalActionBox.currentText, "Terminate")
             compare(page.pwmField.text, "980")
+        }
+
+        // The safety page's fence section and the fence page write the same parameters: each shows
+        // what the other wrote.
+        function test_fence_page_and_safety_page_show_each_others_writes() {
+            var fence = show("qrc:/fenceSettings.qml")
+            compare(fence.radiusField.text, "300")
+            fence.radiusField.text = "650"
+            fence.maxAltitudeField.text = "120"
+            fence.actionBox.currentIndex = 0
+            mouseClick(fence.updateButton)
+            tryCompare(fence.messageBox, "opened", true)
+            fence.messageBox.accept()
+            vehicleHolds("FENCE_RADIUS", 650)
+            vehicleHolds("FENCE_ALT_MAX", 120)
+            vehicleHolds("FENCE_ACTION", 0)
+
+            var safety = show("qrc:/safety.qml")
+            compare(safety.fenceRadiusField.text, "650")
+            compare(safety.fenceAltitudeField.text, "120")
+            compare(safety.fenceActionBox.currentText, "Report Only")
+            safety.fenceRadiusField.text = "800"
+            safety.fenceActionBox.currentIndex = 1
+            mouseClick(safety.applyButton)
+            answer(safety, "Safety Changes has been applied")
+            vehicleHolds("FENCE_RADIUS", 800)
+            vehicleHolds("FENCE_ACTION", 1)
+
+            fence = show("qrc:/fenceSettings.qml")
+            compare(fence.radiusField.text, "800")
+            compare(fence.maxAltitudeField.text, "120")
+            compare(fence.actionBox.currentText, "RTL or Land")
         }
 
         function test_safety_without_link_says_not_applied() {

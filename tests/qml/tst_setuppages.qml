@@ -300,6 +300,15 @@ Item {
             tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
         }
 
+        // Opens the link again and waits until the vehicle's parameters are back in the station.
+        function reconnect() {
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+            tryVerify(function() { AdvanceSetting.dataList(); return AdvanceSetting.loadParameters("RTL_ALT").length > 0 },
+                      10000,
+                      "the parameters are downloaded again")
+        }
+
         // These close the link; they run last (by name), after the tests that need the parameters.
         function test_without_link_a_declined_question_gives_the_keys_back() {
             var page = show("qrc:/armingChecks.qml")
@@ -312,8 +321,33 @@ Item {
             tryVerify(function() { return page.updateButton.activeFocus }, 2000, "the keys are back on Update")
             keyClick(Qt.Key_Escape)
             verify(setup.entryList.activeFocus, "Escape leads back to the list of pages")
-            MySerialPort.openSerialPort()
-            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+            reconnect()
+        }
+
+        function test_without_link_the_editor_changes_no_value() {
+            var editor = show("qrc:/AdvanceSetting.qml")
+            editor.searchField.text = "RTL_ALT"
+            editor.selectedRow = 0
+            var before = AdvanceSetting.rowFields(editor.rows[0]).value
+            // The link closes while the value dialog is open: Save says why and writes nothing.
+            editor.editSelected()
+            tryCompare(editor.valueDialog, "opened", true)
+            MySerialPort.closeSerialPort(0)
+            editor.valueDialog.valueField.text = "2100"
+            mouseClick(editor.valueDialog.saveButton)
+            compare(editor.valueDialog.problem, "The vehicle is not connected.")
+            verify(editor.valueDialog.visible)
+            editor.valueDialog.close()
+            // With the link closed Edit asks to connect instead of opening the dialog.
+            editor.selectedRow = 0
+            editor.editSelected()
+            tryCompare(editor.connectQuestion, "opened", true)
+            compare(editor.connectQuestion.message, "Device is not connected! Do you want to connect the device?")
+            verify(!editor.valueDialog.opened)
+            editor.connectQuestion.reject()
+            reconnect()
+            editor.refresh()
+            compare(AdvanceSetting.rowFields(editor.rows[0]).value, before)
         }
 
         function test_without_link_sensor_calibrations_offer_the_connection_page_data() {
@@ -335,8 +369,7 @@ Item {
             verify(!page.rebootQuestion.opened)
             page.connectQuestion.accept()
             compare(requested, ["qrc:/MyserilPort.qml"])
-            MySerialPort.openSerialPort()
-            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+            reconnect()
         }
 
         function test_return_to_launch_checks_before_it_writes() {
