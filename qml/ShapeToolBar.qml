@@ -3,22 +3,21 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import PlanViewPresenterLib 1.0
 
-// The plan view's shape tools, a column at the map's edge: circle, vertical plan, region of
-// interest and obstacles.
-Rectangle {
+// The plan view's shape tools, a group of the tool bar: circle, vertical plan, region of interest
+// and obstacles.
+Item {
     id: root
 
     property var presenter: null
 
-    width: column.implicitWidth + 12
-    height: column.implicitHeight + 12
-    radius: 4
-    color: StyleGlobalConsts.getBackgroundSecondaryColor()
-    opacity: 0.95
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    width: implicitWidth
+    height: implicitHeight
 
-    ColumnLayout {
-        id: column
-        anchors.centerIn: parent
+    RowLayout {
+        id: row
+        anchors.fill: parent
         spacing: 6
         Repeater {
             model: [
@@ -30,7 +29,6 @@ Rectangle {
             VantrelButton {
                 objectName: modelData.name
                 text: modelData.text
-                Layout.fillWidth: true
                 fillColor: root.presenter.tool === modelData.tool ? StyleGlobalConsts.getThemeColor()
                                                                   : StyleGlobalConsts.getRectBG1()
                 labelColor: root.presenter.tool === modelData.tool ? StyleGlobalConsts.getSolidButtonTextColor()

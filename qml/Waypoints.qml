@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import QtPositioning 5.15
 import Qt.labs.settings 1.0
 import StyleGlobalConstsLib 1.0
@@ -149,98 +150,115 @@ Item {
     }
 
     // ---- Tool bar over the map ----
+    // Three groups (plan tools, plan actions, shape tools) that wrap onto further rows when the map
+    // is too narrow for one, so no button ends under the side panel.
     Rectangle {
         id: toolBar
+        objectName: "planToolBar"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.leftMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
         anchors.topMargin: StyleGlobalConsts.getTinyLabelPixelSize() / 2
-        width: toolRow.implicitWidth + 12
-        height: toolRow.implicitHeight + 12
+        readonly property real maxWidth: planMap.width - anchors.leftMargin - 8
+        width: toolFlow.childrenRect.width + 12
+        height: toolFlow.childrenRect.height + 12
         radius: 4
         color: StyleGlobalConsts.getBackgroundSecondaryColor()
         opacity: 0.95
 
-        RowLayout {
-            id: toolRow
-            anchors.centerIn: parent
+        Flow {
+            id: toolFlow
+            x: 6
+            y: 6
+            width: toolBar.maxWidth - 12
             spacing: 6
-            Repeater {
-                model: [
-                    { name: "toolWaypoints", text: qsTr("Waypoints"), tool: PlanViewPresenter.WaypointTool },
-                    { name: "toolSurvey", text: qsTr("Survey"), tool: PlanViewPresenter.SurveyTool },
-                    { name: "toolRally", text: qsTr("Rally points"), tool: PlanViewPresenter.RallyTool }
-                ]
+
+            Row {
+                objectName: "planToolGroup"
+                spacing: 6
+                Repeater {
+                    model: [
+                        { name: "toolWaypoints", text: qsTr("Waypoints"), tool: PlanViewPresenter.WaypointTool },
+                        { name: "toolSurvey", text: qsTr("Survey"), tool: PlanViewPresenter.SurveyTool },
+                        { name: "toolRally", text: qsTr("Rally points"), tool: PlanViewPresenter.RallyTool }
+                    ]
+                    VantrelButton {
+                        objectName: modelData.name
+                        text: modelData.text
+                        fillColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getThemeColor()
+                                                                     : StyleGlobalConsts.getRectBG1()
+                        labelColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                                      : StyleGlobalConsts.getTextPrimaryColor()
+                        onClicked: presenter.tool = modelData.tool
+                    }
+                }
+            }
+
+            Row {
+                objectName: "planActionGroup"
+                spacing: 6
                 VantrelButton {
-                    objectName: modelData.name
-                    text: modelData.text
-                    fillColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getThemeColor()
-                                                                 : StyleGlobalConsts.getRectBG1()
-                    labelColor: presenter.tool === modelData.tool ? StyleGlobalConsts.getSolidButtonTextColor()
-                                                                  : StyleGlobalConsts.getTextPrimaryColor()
-                    onClicked: presenter.tool = modelData.tool
+                    objectName: "clearPlanButton"
+                    text: qsTr("Clear")
+                    enabled: presenter.waypointCount > 0 || presenter.surveyVertexCount > 0
+                             || presenter.rallyPoints.length > 0
+                    onClicked: clearDialog.open()
+                }
+                VantrelButton {
+                    objectName: "uploadButton"
+                    text: presenter.uploading ? qsTr("Uploading…") : qsTr("Upload")
+                    enabled: presenter.canUpload
+                    onClicked: presenter.uploadMission()
+                    // Along the button's lower edge: the row keeps its width while a transfer runs.
+                    ProgressBar {
+                        objectName: "uploadProgress"
+                        visible: presenter.uploading || presenter.uploadProgress > 0
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 4
+                        from: 0
+                        to: 1
+                        value: presenter.uploadProgress
+                    }
+                }
+                VantrelButton {
+                    objectName: "downloadButton"
+                    text: presenter.downloading ? qsTr("Downloading…") : qsTr("Download")
+                    enabled: !presenter.downloading && !presenter.uploading
+                    onClicked: {
+                        if (presenter.downloadReplacesPlan())
+                            downloadDialog.open()
+                        else
+                            presenter.downloadMission()
+                    }
+                    ProgressBar {
+                        objectName: "downloadProgress"
+                        visible: presenter.downloading
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 4
+                        from: 0
+                        to: 1
+                        value: presenter.downloadProgress
+                    }
+                }
+                VantrelButton {
+                    objectName: "planFilesButton"
+                    text: qsTr("Plans")
+                    fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+                    labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                  : StyleGlobalConsts.getTextPrimaryColor()
+                    onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
                 }
             }
-            VantrelButton {
-                objectName: "clearPlanButton"
-                text: qsTr("Clear")
-                enabled: presenter.waypointCount > 0 || presenter.surveyVertexCount > 0
-                         || presenter.rallyPoints.length > 0
-                onClicked: clearDialog.open()
-            }
-            VantrelButton {
-                objectName: "uploadButton"
-                text: presenter.uploading ? qsTr("Uploading…") : qsTr("Upload")
-                enabled: presenter.canUpload
-                onClicked: presenter.uploadMission()
-            }
-            ProgressBar {
-                objectName: "uploadProgress"
-                visible: presenter.uploading || presenter.uploadProgress > 0
-                from: 0
-                to: 1
-                value: presenter.uploadProgress
-                Layout.preferredWidth: 120
-            }
-            VantrelButton {
-                objectName: "downloadButton"
-                text: presenter.downloading ? qsTr("Downloading…") : qsTr("Download")
-                enabled: !presenter.downloading && !presenter.uploading
-                onClicked: {
-                    if (presenter.downloadReplacesPlan())
-                        downloadDialog.open()
-                    else
-                        presenter.downloadMission()
-                }
-            }
-            ProgressBar {
-                objectName: "downloadProgress"
-                visible: presenter.downloading
-                from: 0
-                to: 1
-                value: presenter.downloadProgress
-                Layout.preferredWidth: 120
-            }
-            VantrelButton {
-                objectName: "planFilesButton"
-                text: qsTr("Plans")
-                fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
-                labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
-                                              : StyleGlobalConsts.getTextPrimaryColor()
-                onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
+
+            ShapeToolBar {
+                objectName: "shapeToolBar"
+                presenter: presenter
             }
         }
-    }
-
-    // ---- Shape tools at the map's right edge, under the tool bar ----
-    ShapeToolBar {
-        objectName: "shapeToolBar"
-        presenter: presenter
-        // Below the tool bar, which may grow to the map's width.
-        anchors.top: toolBar.bottom
-        anchors.right: planMap.right
-        anchors.topMargin: 6
-        anchors.rightMargin: 8
     }
 
     // ---- Save and open plans, KML, project browser ----
@@ -298,39 +316,94 @@ Item {
         width: Math.max(300, parent.width * 0.26)
         color: StyleGlobalConsts.getBackgroundPrimaryColor()
 
-        // The shape tools' panels; their tools have no page of the stack below.
-        CircularPanel {
+        // Scrolls when the shown panel is taller than the window; the panels take the width left
+        // beside the scroll bar, so no row runs past the window's edge.
+        Flickable {
+            id: sideScroll
+            objectName: "sidePanelScroll"
             anchors.fill: parent
             anchors.margins: 10
+            anchors.rightMargin: 4
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: Math.max(height, sideContent.shownHeight)
+            readonly property bool scrolls: contentHeight > height + 1
+            // A control reached with Tab below or above the visible part scrolls into view.
+            function reveal(item) {
+                var inside = item
+                while (inside && inside !== sideContent)
+                    inside = inside.parent
+                if (!inside || !scrolls)
+                    return
+                var top = item.mapToItem(sideContent, 0, 0).y
+                if (top < contentY)
+                    contentY = Math.max(0, top)
+                else if (top + item.height > contentY + height)
+                    contentY = Math.min(top + item.height - height, contentHeight - height)
+            }
+            Connections {
+                target: root.Window.window
+                function onActiveFocusItemChanged() {
+                    if (root.visible && root.Window.activeFocusItem)
+                        sideScroll.reveal(root.Window.activeFocusItem)
+                }
+            }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "sidePanelScrollBar"
+                policy: sideScroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            Item {
+                id: sideContent
+                // The scroll bar's room is kept always: a width that followed it would wrap the
+                // texts anew and change the height it depends on.
+                width: sideScroll.width - 14
+                height: sideScroll.contentHeight
+                readonly property var panels: [waypointPanel, surveyPanel, rallyPanel,
+                                               circularPanel, verticalPanel, roiPanel, obstaclePanel]
+                readonly property real shownHeight: {
+                    var h = 0
+                    for (var i = 0; i < panels.length; ++i) {
+                        if (panels[i].visible)
+                            h = Math.max(h, panels[i].implicitHeight)
+                    }
+                    return h
+                }
+
+        // The shape tools' panels; their tools have no page of the stack below.
+        CircularPanel {
+            id: circularPanel
+            anchors.fill: parent
             presenter: presenter
             visible: presenter.tool === PlanViewPresenter.CircularTool
         }
         VerticalPanel {
+            id: verticalPanel
             anchors.fill: parent
-            anchors.margins: 10
             presenter: presenter
             visible: presenter.tool === PlanViewPresenter.VerticalTool
         }
         RoiPanel {
+            id: roiPanel
             anchors.fill: parent
-            anchors.margins: 10
             presenter: presenter
             visible: presenter.tool === PlanViewPresenter.RoiTool
         }
         ObstaclePanel {
+            id: obstaclePanel
             anchors.fill: parent
-            anchors.margins: 10
             presenter: presenter
             visible: presenter.tool === PlanViewPresenter.ObstacleTool
         }
 
         StackLayout {
             anchors.fill: parent
-            anchors.margins: 10
             currentIndex: presenter.tool
 
             // Waypoints
             ColumnLayout {
+                id: waypointPanel
                 objectName: "waypointPanel"
                 spacing: 6
                 Label {
@@ -344,7 +417,7 @@ Item {
                                             : qsTr("Tap the map to set home.")
                     wrapMode: Text.WordWrap
                     // A fixed width: a wrapped text that also fills the layout never settles.
-                    Layout.preferredWidth: sidePanel.width - 20
+                    Layout.preferredWidth: sideContent.width
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 GridLayout {
@@ -413,6 +486,7 @@ Item {
 
             // Survey, spraying and corridor patterns
             ColumnLayout {
+                id: surveyPanel
                 objectName: "surveyPanel"
                 spacing: 4
                 RowLayout {
@@ -440,7 +514,7 @@ Item {
                                                       : qsTr("Tap the map to add the corners of the area.")
                     wrapMode: Text.WordWrap
                     // A fixed width: a wrapped text that also fills the layout never settles.
-                    Layout.preferredWidth: sidePanel.width - 20
+                    Layout.preferredWidth: sideContent.width
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 Repeater {
@@ -487,13 +561,13 @@ Item {
                     visible: root.cameraSurvey
                     presenter: root.presenter
                     laneAngle: String(root.surveyParameters.angle)
-                    textWidth: sidePanel.width - 20
+                    textWidth: sideContent.width
                     Layout.fillWidth: true
                 }
                 // Wraps: the three buttons are wider than the panel.
                 Flow {
                     visible: root.cameraSurvey
-                    Layout.preferredWidth: sidePanel.width - 20
+                    Layout.preferredWidth: sideContent.width
                     spacing: 6
                     VantrelButton {
                         objectName: "generateSurveyButton"
@@ -560,6 +634,7 @@ Item {
 
             // Rally points
             ColumnLayout {
+                id: rallyPanel
                 objectName: "rallyPanel"
                 spacing: 6
                 Label {
@@ -572,7 +647,7 @@ Item {
                     text: qsTr("Tap the map to add a rally point; tap a rally point to remove it.")
                     wrapMode: Text.WordWrap
                     // A fixed width: a wrapped text that also fills the layout never settles.
-                    Layout.preferredWidth: sidePanel.width - 20
+                    Layout.preferredWidth: sideContent.width
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
                 ListView {
@@ -597,6 +672,8 @@ Item {
                         }
                     }
                 }
+            }
+        }
             }
         }
     }

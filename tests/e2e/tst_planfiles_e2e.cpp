@@ -130,12 +130,12 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     saveArtifacts(QStringLiteral("planfiles_e2e_panel"));
 
     // Store the survey as plan "North" of project "E2E Fields".
-    QVERIFY(click(window, 228, 83));
+    QVERIFY(click(window, 228, 120));
     QVERIFY(type(QStringLiteral("E2E Fields")));
-    QVERIFY(click(window, 228, 129));
+    QVERIFY(click(window, 228, 166));
     QVERIFY(type(QStringLiteral("North")));
     QTest::qWait(200);
-    QVERIFY(click(window, 283, 170));
+    QVERIFY(click(window, 283, 207));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey plan \\\\\"North\\\\\" saved in project")), 5000).isEmpty(),
          "the survey was not saved");
 
@@ -144,7 +144,7 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     QTest::qWait(400);
     QVERIFY(click(window, 787, 447));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), 5000).isEmpty(), "the plan was not cleared");
-    QVERIFY(click(window, 175, 170));
+    QVERIFY(click(window, 175, 207));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planfiles_e2e_browser"));
 

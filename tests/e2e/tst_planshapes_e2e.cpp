@@ -73,7 +73,7 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
     const QString noPlanView = openPlanView(window);
     STEP(noPlanView.isEmpty(), noPlanView);
     saveArtifacts(QStringLiteral("planshapes_e2e_open"));
-    QVERIFY(click(window, 881, 76));
+    QVERIFY(click(window, 106, 61));
     QTest::qWait(400);
     QVERIFY(click(window, 450, 400));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Centre of the circle placed")), "a click on the map did not place the circle's centre");
@@ -118,7 +118,7 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
 
     // Obstacles: a triangle drawn corner by corner, then an avoidance circle.
-    QVERIFY(click(window, 881, 185));
+    QVERIFY(click(window, 433, 61));
     QTest::qWait(400);
     const QPoint corners[] = {{200, 500}, {350, 500}, {350, 650}};
     for (int i = 0; i < 3; ++i) {
@@ -155,7 +155,7 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
     QTest::qWait(400);
     QVERIFY(click(window, 788, 447));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
-    QVERIFY(click(window, 881, 111));
+    QVERIFY(click(window, 215, 61));
     QTest::qWait(400);
     QVERIFY(click(window, 450, 400));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Position of the vertical plan placed")), "the vertical plan's position was not placed");

@@ -265,5 +265,79 @@ Item {
             compare(RallyPoint.rowCount(), 0)
             compare(pathController.geopath.path.length, 0)
         }
+
+        // Every control of the tool bar lies on the map, inside the bar, clear of the others.
+        function test_tool_bar_wraps_on_the_map_data() {
+            return [ { tag: "1280 wide", width: 1280 }, { tag: "900 wide", width: 900 } ]
+        }
+        function test_tool_bar_wraps_on_the_map(data) {
+            page.anchors.fill = undefined
+            page.width = data.width
+            page.height = 800
+            var bar = findChild(page, "planToolBar")
+            var names = ["toolWaypoints", "toolSurvey", "toolRally", "clearPlanButton", "uploadButton",
+                         "downloadButton", "planFilesButton", "toolCircle", "toolVertical", "toolRoi", "toolObstacles"]
+            var rects = []
+            waitForRendering(page)
+            wait(50)
+            var mapRight = page.planMap.mapToItem(page, page.planMap.width, 0).x
+            for (var i = 0; i < names.length; ++i) {
+                var b = button(names[i])
+                var r = b.mapToItem(page, 0, 0, b.width, b.height)
+                verify(r.x + r.width <= mapRight, names[i] + " ends on the map: " + (r.x + r.width) + " > " + mapRight)
+                var inBar = b.mapToItem(bar, 0, 0, b.width, b.height)
+                verify(inBar.x >= 0 && inBar.y >= 0 && inBar.x + inBar.width <= bar.width
+                       && inBar.y + inBar.height <= bar.height, names[i] + " inside the tool bar")
+                for (var j = 0; j < rects.length; ++j) {
+                    var o = rects[j]
+                    verify(r.x >= o.x + o.width || o.x >= r.x + r.width || r.y >= o.y + o.height || o.y >= r.y + r.height,
+                           names[i] + " clear of " + names[j])
+                }
+                rects.push(r)
+            }
+            // The plans panel opens below the bar, not over its second row.
+            click("planFilesButton")
+            var files = findChild(page, "planFilesPanel")
+            verify(files.mapToItem(page, 0, 0).y >= bar.mapToItem(page, 0, bar.height).y)
+        }
+
+        // A side panel taller than the window scrolls: the last figure can be brought into view, and a
+        // control reached with the keyboard below the visible part scrolls into view.
+        function test_side_panel_scrolls_to_every_row() {
+            page.anchors.fill = undefined
+            page.width = 1280
+            page.height = 560
+            click("toolSurvey")
+            tapAt(300, 150)
+            tapAt(600, 150)
+            tapAt(600, 450)
+            tapAt(300, 450)
+            var flick = findChild(page, "sidePanelScroll")
+            tryVerify(function() { return flick.scrolls }, 1000, "the survey rows are taller than the window")
+            verify(findChild(page, "sidePanelScrollBar").visible)
+            compare(flick.contentY, 0)
+            var side = flick.parent
+            // Nothing runs past the panel's right edge.
+            var field = findChild(page, "surveyParam_altitude")
+            verify(field.mapToItem(side, field.width, 0).x <= side.width - 4)
+
+            // Reached with the keyboard below the visible part, the button scrolls into view and
+            // takes the mouse there.
+            var generate = button("generateSurveyButton")
+            generate.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(function() {
+                var y = generate.mapToItem(flick, 0, 0).y
+                return y >= 0 && y + generate.height <= flick.height
+            }, 1000, "the focused button scrolled into view")
+            verify(flick.contentY > 0)
+            mouseClick(generate)
+            verify(page.presenter.surveyGenerated, page.presenter.message)
+
+            flick.contentY = flick.contentHeight - flick.height
+            var last = findChild(page, "surveyStat_gsdText")
+            var y = last.mapToItem(flick, 0, 0).y
+            verify(y >= 0 && y + last.height <= flick.height, "the last figure is reached: " + y)
+            verify(last.text !== "-")
+        }
     }
 }
