@@ -196,7 +196,7 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
         STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1), 5000),
              "a click on the map did not add the field's corner");
     }
-    QVERIFY(click(window, 881, 185));
+    QVERIFY(click(window, 433, 61));
     QTest::qWait(300);
     QVERIFY(click(window, 1008, 52));
     QTest::qWait(300);
