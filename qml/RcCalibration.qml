@@ -116,6 +116,14 @@ Item {
             font.family: root.fontFamily
             color: StyleGlobalConsts.getTextSecondaryColor()
         }
+        // Calibrate stays off until the vehicle reports its RC channels; this says why.
+        Label {
+            objectName: "rcNoInput"
+            text: "No RC channels from the vehicle yet: connect the vehicle and switch on the transmitter."
+            visible: !root.capturing && root.reportedChannels === 0
+            font.family: root.fontFamily
+            color: "#d32f2f"
+        }
         Label {
             text: root.text("ChanMoni")
             font.family: root.fontFamily

@@ -26,6 +26,7 @@ FocusScope {
     // Runs `write` when the vehicle is connected; otherwise offers the connection page.
     function whenConnected(write) {
         if (!MySerialPort.isSerialPortOpen()) {
+            connectQuestion.focusBack = Window.activeFocusItem
             connectQuestion.ask("", "Device is not connected! Do you want to connect the device?")
             return false
         }
@@ -53,6 +54,11 @@ FocusScope {
             flick.contentY = Math.max(0, top)
         else if (top + item.height > flick.contentY + flick.height)
             flick.contentY = Math.max(0, Math.min(top + item.height - flick.height, flick.contentHeight - flick.height))
+        var left = item.mapToItem(column, 0, 0).x
+        if (left < flick.contentX)
+            flick.contentX = Math.max(0, left)
+        else if (left + item.width > flick.contentX + flick.width)
+            flick.contentX = Math.max(0, Math.min(left + item.width - flick.width, flick.contentWidth - flick.width))
     }
     Connections {
         target: page.Window.window
@@ -64,13 +70,23 @@ FocusScope {
         anchors.fill: parent
         anchors.margins: StyleGlobalConsts.getSmallLabelPixelSize()
         contentHeight: column.implicitHeight
+        // A window narrower than the page scrolls sideways instead of cutting off its right side.
+        contentWidth: column.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // The bars stay shown while there is more than fits, so the operator sees there is more.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "setupPageVerticalBar"
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "setupPageHorizontalBar"
+            policy: flick.contentWidth > flick.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
             id: column
-            width: parent.width
+            width: Math.max(flick.width, implicitWidth)
             spacing: StyleGlobalConsts.getSmallLabelPixelSize()
             Text {
                 text: page.title
@@ -107,6 +123,17 @@ FocusScope {
     VantrelConfirmDialog {
         id: connectQuestion
         objectName: "connectQuestion"
+        // A "no" leaves the keys where the operator was, as the message box does.
+        property Item focusBack: null
+        onClosed: {
+            if (page.visible) {
+                if (focusBack && focusBack.visible)
+                    focusBack.forceActiveFocus()
+                else
+                    page.forceActiveFocus()
+            }
+            focusBack = null
+        }
         onAccepted: page.pageRequested("qrc:/MyserilPort.qml")
     }
 }

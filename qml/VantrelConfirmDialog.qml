@@ -43,7 +43,10 @@ Popup {
     width: Math.min(Math.max(StyleGlobalConsts.getRectWidth() * 0.7, column.implicitWidth + 2 * padding),
                     parent ? parent.width * 0.95 : StyleGlobalConsts.getRectWidth())
     onAboutToShow: answered = false
-    onOpened: (informOnly ? okButton : yesButton).forceActiveFocus()
+    onOpened: {
+        (informOnly ? okButton : yesButton).forceActiveFocus()
+        console.info("VantrelConfirmDialog: " + (title.length > 0 ? title + ": " : "") + message)
+    }
     onClosed: {
         if (!answered)
             rejected()

@@ -68,6 +68,7 @@ FocusScope {
         d.currentItem = item
         d.currentPage = url
         entryList.currentIndex = index
+        entryList.positionViewAtIndex(index, ListView.Contain)
         if (takeFocus)
             item.forceActiveFocus()
         console.info("VehicleSetup: showing " + url)
@@ -108,6 +109,20 @@ FocusScope {
                 Keys.onReturnPressed: root.showEntry(currentIndex, true)
                 Keys.onEnterPressed: root.showEntry(currentIndex, true)
                 Keys.onSpacePressed: root.showEntry(currentIndex, true)
+                Keys.onPressed: {
+                    if (event.key === Qt.Key_Home) {
+                        currentIndex = 0
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_End) {
+                        currentIndex = count - 1
+                        event.accepted = true
+                    }
+                }
+                // More pages than fit a short window: the bar shows there are more below.
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "setupEntryScrollBar"
+                    policy: entryList.contentHeight > entryList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
 
                 delegate: ItemDelegate {
                     objectName: "setupEntry_" + index

@@ -4,12 +4,15 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import SensorComponentControllerLib 1.0
+import SerialPortLib 1.0
 
 // Sensor calibrations of the vehicle: accelerometer (with the six sides the vehicle asks for),
 // compass, level horizon and pressure, the vehicle's messages as a log, Next, cancel and reboot.
 FocusScope {
     id: root
     objectName: "sensors"
+
+    signal pageRequested(string page)
 
     readonly property alias controller: controller
     readonly property alias accelButton: accelButton
@@ -22,6 +25,7 @@ FocusScope {
     readonly property alias statusLog: statusLog
     readonly property alias messageBox: messageBox
     readonly property alias rebootQuestion: rebootQuestion
+    readonly property alias connectQuestion: connectQuestion
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
     readonly property bool running: controller.calibrationRunning
     // The setup state is read from the parameters each time; this asks for a new reading.
@@ -32,12 +36,21 @@ FocusScope {
     function inform(text) {
         messageBox.ask("", text)
     }
+    // Runs `start` when the vehicle is connected; otherwise offers the connection page.
+    function whenConnected(start) {
+        if (!MySerialPort.isSerialPortOpen()) {
+            connectQuestion.ask("", "Device is not connected! Do you want to connect the device?")
+            return false
+        }
+        start()
+        return true
+    }
     function startLevelHorizon() {
         if (controller.accelSetupNeeded) {
             inform("Accelerometer must be calibrated prior to Level Horizon.")
             return
         }
-        controller.calibratelevelHorizon()
+        whenConnected(function() { controller.calibratelevelHorizon() })
     }
     // A calibration that the vehicle keeps only after a restart.
     function offerReboot(text) {
@@ -103,14 +116,14 @@ FocusScope {
                 focus: true
                 text: LocalStrings.getLocalTextValue("accCalibration")
                 enabled: !root.running
-                onClicked: controller.calibrateAccel()
+                onClicked: root.whenConnected(function() { controller.calibrateAccel() })
             }
             VantrelButton {
                 id: compassButton
                 objectName: "compassButton"
                 text: LocalStrings.getLocalTextValue("calibrateCompass")
                 enabled: !root.running
-                onClicked: controller.calibrateCompass()
+                onClicked: root.whenConnected(function() { controller.calibrateCompass() })
             }
             VantrelButton {
                 id: levelButton
@@ -124,7 +137,7 @@ FocusScope {
                 objectName: "pressureButton"
                 text: LocalStrings.getLocalTextValue("pressureCalibrate")
                 enabled: !root.running
-                onClicked: controller.calibratePressure()
+                onClicked: root.whenConnected(function() { controller.calibratePressure() })
             }
         }
 
@@ -150,7 +163,7 @@ FocusScope {
                 objectName: "rebootButton"
                 text: qsTr("Reboot Vehicle")
                 enabled: !root.running
-                onClicked: rebootQuestion.ask("", qsTr("Reboot the vehicle now?"))
+                onClicked: root.whenConnected(function() { rebootQuestion.ask("", qsTr("Reboot the vehicle now?")) })
             }
             Text {
                 Layout.leftMargin: StyleGlobalConsts.getSmallLabelPixelSize()
@@ -245,5 +258,11 @@ FocusScope {
             console.info("sensors: rebooting the vehicle")
             controller.rebootVehicle()
         }
+    }
+    VantrelConfirmDialog {
+        id: connectQuestion
+        objectName: "connectQuestion"
+        onClosed: if (root.visible) accelButton.forceActiveFocus()
+        onAccepted: root.pageRequested("qrc:/MyserilPort.qml")
     }
 }

@@ -182,6 +182,39 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
         QCOMPARE(double(climb.at(i).z), 15.0 * (i + 1));
     }
     QVERIFY(missionItemsOf(fake->mission(0), MAV_CMD_DO_SET_ROI).isEmpty()); // the circle's camera aim went with it
+
+    // A survey over a field with an obstacle in it flies around the obstacle.
+    QVERIFY(click(window, 451, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 788, 447));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(300);
+    const QPoint field[] = {{150, 150}, {750, 150}, {750, 650}, {150, 650}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, field[i].x(), field[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1), 5000),
+             "a click on the map did not add the field's corner");
+    }
+    QVERIFY(click(window, 433, 61));
+    QTest::qWait(300);
+    QVERIFY(click(window, 1008, 52));
+    QTest::qWait(300);
+    const QPoint block[] = {{350, 300}, {500, 300}, {500, 450}, {350, 450}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, block[i].x(), block[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the obstacle added").arg(i + 1), 5000),
+             "a click on the map did not add the obstacle's corner");
+    }
+    QVERIFY(click(window, 1028, 146));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Obstacle 1 added.")), "the obstacle was not finished");
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(400);
+    QVERIFY(retype(window, 1153, 95, QStringLiteral("60")));
+    QVERIFY(click(window, 1008, 662));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), "the survey around the obstacle was not generated");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planshapes_e2e_survey_obstacle"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanShapesEndToEnd)

@@ -44,8 +44,15 @@ Item {
         }
 
         function test_monitor_follows_the_reports() {
+            // As before any report (an earlier test's reports stay in the link): Calibrate is off and
+            // the page says why.
+            page.reportedChannels = 0
+            var noInput = findChild(page, "rcNoInput")
+            verify(noInput.visible)
+            verify(!findChild(page, "rcCalibrateButton").enabled)
             fakeVehicle.sendRcChannelValues(channels(1234, 1500), 8)
             tryCompare(page, "reportedChannels", 8, 3000)
+            verify(!noInput.visible)
             compare(page.channelValues[0], 1234)
             compare(page.channelValues[15], 1500)
             // Nothing captured while the operator has not started.

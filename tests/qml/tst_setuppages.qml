@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtQuick.Controls 2.15
 import SerialPortLib 1.0
 import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
@@ -84,6 +85,52 @@ Item {
         }
 
         // ---------------------------------------------------------------- parameter editor
+
+        function test_page_list_scrolls_and_keeps_the_chosen_page_in_view() {
+            // A window too short for every entry: the bar is shown, Home and End reach both ends and
+            // the chosen entry is scrolled into view.
+            setup.anchors.fill = undefined
+            setup.width = 1280
+            setup.height = 400
+            var list = setup.entryList
+            tryVerify(function() { return list.contentHeight > list.height }, 2000)
+            var bar = findChild(setup, "setupEntryScrollBar")
+            verify(bar !== null)
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            list.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, setup.entries.length - 1)
+            keyClick(Qt.Key_Return)
+            compare(setup.currentPage, setup.entries[setup.entries.length - 1].page)
+            var last = list.itemAtIndex(setup.entries.length - 1)
+            verify(last !== null)
+            verify(last.y + last.height <= list.contentY + list.height + 1, "the last entry is in view")
+            setup.entryList.forceActiveFocus()
+            keyClick(Qt.Key_Home)
+            compare(list.currentIndex, 0)
+            setup.showEntry(setup.entries.length - 1, false)
+            setup.showEntry(0, false)
+            tryVerify(function() { return list.contentY <= 0 }, 2000, "the first entry is in view again")
+        }
+
+        function test_narrow_window_scrolls_a_page_sideways() {
+            var page = show("qrc:/armingChecks.qml")
+            setup.anchors.fill = undefined
+            setup.height = 800
+            setup.width = 420
+            var bar = findChild(page, "setupPageHorizontalBar")
+            verify(bar !== null)
+            tryVerify(function() { return bar.size < 1 }, 2000, "the page is wider than its window")
+            var flick = bar.parent
+            while (flick && flick.contentX === undefined)
+                flick = flick.parent
+            verify(flick.contentWidth > flick.width)
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            page.updateButton.forceActiveFocus()
+            compare(flick.contentX, 0)
+            setup.width = 1280
+            tryVerify(function() { return flick.contentWidth <= flick.width + 1 }, 2000, "wide again: no sideways scroll")
+        }
 
         function test_editor_lists_and_searches() {
             var editor = show("qrc:/AdvanceSetting.qml")
@@ -247,6 +294,45 @@ Item {
             mouseClick(page.updateButton)
             tryCompare(page.connectQuestion, "opened", true)
             compare(page.connectQuestion.message, "Device is not connected! Do you want to connect the device?")
+            page.connectQuestion.accept()
+            compare(requested, ["qrc:/MyserilPort.qml"])
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+        }
+
+        // These close the link; they run last (by name), after the tests that need the parameters.
+        function test_without_link_a_declined_question_gives_the_keys_back() {
+            var page = show("qrc:/armingChecks.qml")
+            MySerialPort.closeSerialPort(0)
+            page.updateButton.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(page.connectQuestion, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(page.connectQuestion, "opened", false)
+            tryVerify(function() { return page.updateButton.activeFocus }, 2000, "the keys are back on Update")
+            keyClick(Qt.Key_Escape)
+            verify(setup.entryList.activeFocus, "Escape leads back to the list of pages")
+            MySerialPort.openSerialPort()
+            tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
+        }
+
+        function test_without_link_sensor_calibrations_offer_the_connection_page_data() {
+            return [ { tag: "accelerometer", button: "accelButton" },
+                     { tag: "compass", button: "compassButton" },
+                     { tag: "pressure", button: "pressureButton" },
+                     { tag: "reboot", button: "rebootButton" } ]
+        }
+        function test_without_link_sensor_calibrations_offer_the_connection_page(data) {
+            var page = show("qrc:/sensors.qml")
+            var requested = []
+            setup.pageRequested.connect(function(url) { requested.push(url) })
+            MySerialPort.closeSerialPort(0)
+            fakeVehicle.clearFrames()
+            mouseClick(page[data.button])
+            tryCompare(page.connectQuestion, "opened", true)
+            compare(page.connectQuestion.message, "Device is not connected! Do you want to connect the device?")
+            verify(!page.running, "no calibration is shown as running")
+            verify(!page.rebootQuestion.opened)
             page.connectQuestion.accept()
             compare(requested, ["qrc:/MyserilPort.qml"])
             MySerialPort.openSerialPort()
