@@ -468,7 +468,9 @@ Item {
                         ToolButton {
                             objectName: "insertWaypoint_" + index
                             text: "+"
-                            visible: index > 0
+                            // Home keeps the button's room, so the rows' fields line up.
+                            enabled: index > 0
+                            opacity: index > 0 ? 1 : 0
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Insert a waypoint before this one")
                             onClicked: presenter.insertWaypoint(index)

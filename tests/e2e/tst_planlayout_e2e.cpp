@@ -128,6 +128,18 @@ void TestPlanLayoutEndToEnd::planInASmallWindow()
             ++lanePoints;
     }
     QCOMPARE(lanePoints, points);
+
+    // Every other panel of the frame in the small window, and the plans panel under the tool bar.
+    const struct { int x, y; const char *shot; } tools[] = {
+        {286, 21, "planlayout_e2e_rally"},    {86, 52, "planlayout_e2e_circle"},
+        {174, 52, "planlayout_e2e_vertical"}, {262, 52, "planlayout_e2e_roi"},
+        {354, 52, "planlayout_e2e_obstacles"}, {659, 21, "planlayout_e2e_plans"},
+    };
+    for (const auto &tool : tools) {
+        QVERIFY(click(window, tool.x, tool.y));
+        QTest::qWait(400);
+        saveArtifacts(QString::fromLatin1(tool.shot));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlanLayoutEndToEnd)
