@@ -72,6 +72,11 @@ void TestPlanLayoutEndToEnd::planInASmallWindow()
     const QString noPlanView = openPlanView(window);
     STEP(noPlanView.isEmpty(), noPlanView);
     saveArtifacts(QStringLiteral("planlayout_e2e_start"));
+    // Nothing to send yet: the pointer over the greyed Upload button tells why.
+    QVERIFY(m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                 QString::number(window), QStringLiteral("473"), QStringLiteral("21")}));
+    QTest::qWait(1200);
+    saveArtifacts(QStringLiteral("planlayout_e2e_upload_hint"));
 
     // Survey tool, a field of four corners.
     QVERIFY(click(window, 186, 21));
