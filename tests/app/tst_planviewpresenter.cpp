@@ -400,13 +400,16 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     QVERIFY(!MySerialPort::getInstance()->isLinkOpen());
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("Connect to the vehicle before uploading."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("Connect to the vehicle before uploading."));
     QVERIFY(!p.uploading());
 
     const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(p.uploadRefusal().isEmpty());
     QVERIFY(p.deleteWaypoint(1));
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("The mission needs a waypoint besides home."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     p.clearPlan();
@@ -414,6 +417,7 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     SettingsHandler::getInstance()->setMissionPlanType(1);
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("Generate the survey before uploading."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("Generate the survey before uploading."));
     QVERIFY(m_vehicle.missionUploadsCompleted() == 0);
@@ -438,6 +442,7 @@ void TestPlanViewPresenter::uploadSurveyToTheVehicle()
     QVERIFY(!p.canUpload());
     QVERIFY(!p.uploadMission()); // one at a time
     QCOMPARE(p.message(), QStringLiteral("An upload is already running."));
+    QCOMPARE(p.uploadRefusal(), p.message());
     QTRY_VERIFY_WITH_TIMEOUT(!p.uploading(), 15000);
     QCOMPARE(p.message(), QStringLiteral("The vehicle accepted the mission."));
     QCOMPARE(p.uploadProgress(), 1.0);

@@ -72,6 +72,11 @@ void TestPlanLayoutEndToEnd::planInASmallWindow()
     const QString noPlanView = openPlanView(window);
     STEP(noPlanView.isEmpty(), noPlanView);
     saveArtifacts(QStringLiteral("planlayout_e2e_start"));
+    // Nothing to send yet: the pointer over the greyed Upload button tells why.
+    QVERIFY(m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                 QString::number(window), QStringLiteral("473"), QStringLiteral("21")}));
+    QTest::qWait(1200);
+    saveArtifacts(QStringLiteral("planlayout_e2e_upload_hint"));
 
     // Survey tool, a field of four corners.
     QVERIFY(click(window, 186, 21));
@@ -128,6 +133,18 @@ void TestPlanLayoutEndToEnd::planInASmallWindow()
             ++lanePoints;
     }
     QCOMPARE(lanePoints, points);
+
+    // Every other panel of the frame in the small window, and the plans panel under the tool bar.
+    const struct { int x, y; const char *shot; } tools[] = {
+        {286, 21, "planlayout_e2e_rally"},    {86, 52, "planlayout_e2e_circle"},
+        {174, 52, "planlayout_e2e_vertical"}, {262, 52, "planlayout_e2e_roi"},
+        {354, 52, "planlayout_e2e_obstacles"}, {659, 21, "planlayout_e2e_plans"},
+    };
+    for (const auto &tool : tools) {
+        QVERIFY(click(window, tool.x, tool.y));
+        QTest::qWait(400);
+        saveArtifacts(QString::fromLatin1(tool.shot));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlanLayoutEndToEnd)
