@@ -27,16 +27,6 @@ class TestPlanLayoutEndToEnd : public StationTestCase
 private slots:
     void initTestCase();
     void planInASmallWindow();
-
-private:
-    // Turns the mouse wheel down over a point of the window.
-    bool wheelDown(qulonglong window, int x, int y, int steps)
-    {
-        return m_x.tool(QStringLiteral("xdotool"),
-                        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                         QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
-                         QString::number(steps), QStringLiteral("5")});
-    }
 };
 
 void TestPlanLayoutEndToEnd::initTestCase()

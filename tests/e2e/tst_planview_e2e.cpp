@@ -87,6 +87,10 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     QTest::qWait(500);
     saveArtifacts(QStringLiteral("planview_e2e"));
     QVERIFY(QFileInfo(m_outputDir + QStringLiteral("/planview_e2e.png")).size() > 0);
+    // The side panel's last figures, reached with the wheel.
+    QVERIFY(wheelDown(window, 1100, 400, 10));
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planview_e2e_statistics"));
 
     STEP(fake->missionUploadsCompleted(0) == 1, "the vehicle did not complete one mission upload");
     const QList<mavlink_mission_item_int_t> items = fake->mission(0);

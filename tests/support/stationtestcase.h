@@ -45,6 +45,14 @@ protected:
     bool type(const QString &text) { return m_x.type(text); }
     // A click at a point of the window.
     bool click(qulonglong window, int x, int y) { return m_x.click(window, x, y); }
+    // Turns the mouse wheel down (towards the end of a page) over a point of the window.
+    bool wheelDown(qulonglong window, int x, int y, int steps)
+    {
+        return m_x.tool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                         QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+                         QString::number(steps), QStringLiteral("5")});
+    }
     // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
     bool click(int x, int y) { return m_x.clickScreen(x, y); }
     qulonglong focusStationWindow(qulonglong other, int timeoutMs)
