@@ -578,27 +578,34 @@ bool PlanViewPresenter::removeRallyPoint(int index)
     return answer(true, tr("Rally point %1 removed.").arg(index + 1));
 }
 
-bool PlanViewPresenter::uploadMission()
+QString PlanViewPresenter::uploadRefusal() const
 {
     if (m_uploading)
-        return answer(false, tr("An upload is already running."));
+        return tr("An upload is already running.");
     if (m_downloading)
-        return answer(false, tr("Wait until the download has ended."));
+        return tr("Wait until the download has ended.");
     if (!MySerialPort::getInstance()->isLinkOpen())
-        return answer(false, tr("Connect to the vehicle before uploading."));
-    if (!canUpload()) {
-        switch (SettingsHandler::getInstance()->getMissionPlanType()) {
-        case kPlanSurvey:
-            return answer(false, tr("Generate the survey before uploading."));
-        case kPlanSpraying:
-            return answer(false, tr("Generate the spraying pattern before uploading."));
-        case kPlanCorridor:
-            return answer(false, tr("Generate the corridor before uploading."));
-        default:
-            return answer(false, isGeneratedPlan() ? tr("Generate the plan before uploading.")
-                                                   : tr("The mission needs a waypoint besides home."));
-        }
+        return tr("Connect to the vehicle before uploading.");
+    if (canUpload())
+        return QString();
+    switch (SettingsHandler::getInstance()->getMissionPlanType()) {
+    case kPlanSurvey:
+        return tr("Generate the survey before uploading.");
+    case kPlanSpraying:
+        return tr("Generate the spraying pattern before uploading.");
+    case kPlanCorridor:
+        return tr("Generate the corridor before uploading.");
+    default:
+        return isGeneratedPlan() ? tr("Generate the plan before uploading.")
+                                 : tr("The mission needs a waypoint besides home.");
     }
+}
+
+bool PlanViewPresenter::uploadMission()
+{
+    const QString refused = uploadRefusal();
+    if (!refused.isEmpty())
+        return answer(false, refused);
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (list.waypointUpload() == 0)
         return answer(false, tr("The plan is empty."));

@@ -146,6 +146,8 @@ public:
     // Starts the upload of the plan; the progress follows the vehicle's item requests and the end
     // (accepted, or failed and why) answers through `answered`.
     Q_INVOKABLE bool uploadMission();
+    // Why an upload would be refused now (what uploadMission would answer); empty when it may start.
+    Q_INVOKABLE QString uploadRefusal() const;
     // Sends the survey area (for a generated survey its outline grown outward) to the vehicle as
     // its fence, with the first plan point (or home) as the return point.
     Q_INVOKABLE bool uploadFence();

@@ -104,7 +104,7 @@ ScrollView {
             }
             VantrelButton {
                 objectName: "removeCorridorPointButton"
-                text: qsTr("Remove point")
+                text: qsTr("Remove last point")
                 enabled: panel.presenter && panel.presenter.corridorPointCount > 0
                 onClicked: panel.presenter.removeLastCorridorPoint()
             }

@@ -146,7 +146,7 @@ ScrollView {
             }
             VantrelButton {
                 objectName: "removeSprayingCornerButton"
-                text: qsTr("Remove corner")
+                text: qsTr("Remove last corner")
                 enabled: panel.presenter && panel.presenter.surveyVertexCount > 0
                 onClicked: panel.presenter.removeSurveyVertex(panel.presenter.surveyVertexCount - 1)
             }

@@ -197,6 +197,8 @@ Item {
             Row {
                 objectName: "planActionGroup"
                 spacing: 6
+                // A disabled button gets no hover itself; the group tells why Upload is off.
+                HoverHandler { id: actionHover }
                 VantrelButton {
                     objectName: "clearPlanButton"
                     text: qsTr("Clear")
@@ -209,6 +211,11 @@ Item {
                     text: presenter.uploading ? qsTr("Uploading…") : qsTr("Upload")
                     enabled: presenter.canUpload
                     onClicked: presenter.uploadMission()
+                    readonly property bool pointed: actionHover.hovered
+                        && contains(mapFromItem(parent, actionHover.point.position.x, actionHover.point.position.y))
+                    readonly property string refusal: pointed && !enabled ? presenter.uploadRefusal() : ""
+                    ToolTip.visible: refusal.length > 0
+                    ToolTip.text: refusal
                     // Along the button's lower edge: the row keeps its width while a transfer runs.
                     ProgressBar {
                         objectName: "uploadProgress"
@@ -468,7 +475,9 @@ Item {
                         ToolButton {
                             objectName: "insertWaypoint_" + index
                             text: "+"
-                            visible: index > 0
+                            // Home keeps the button's room, so the rows' fields line up.
+                            enabled: index > 0
+                            opacity: index > 0 ? 1 : 0
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Insert a waypoint before this one")
                             onClicked: presenter.insertWaypoint(index)

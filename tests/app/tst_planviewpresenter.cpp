@@ -8,27 +8,13 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "planviewfixture.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-// A field of about 200 m x 150 m.
-const double kLat = 47.3970;
-const double kLon = 8.5450;
-const double kDLat = 0.00135; // ~150 m
-const double kDLon = 0.00265; // ~200 m
-
-MainWindowGlobalContext *context()
-{
-    return MainWindowGlobalContext::getInstance();
-}
-
-} // namespace
 
 class TestPlanViewPresenter : public QObject
 {
@@ -63,31 +49,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // Opens the link to the fake vehicle once for the upload tests.
-    QString openLink()
-    {
-        if (MySerialPort::getInstance()->isLinkOpen())
-            return QString();
-        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
-    }
     FakeVehicle m_vehicle;
 
-    void drawField(PlanViewPresenter &p)
-    {
-        p.setTool(PlanViewPresenter::SurveyTool);
-        QVERIFY(p.mapClicked(kLat, kLon));
-        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
-    }
 };
 
 void TestPlanViewPresenter::init()
 {
-    PlanViewPresenter p;
-    p.clearPlan();
-    SettingsHandler::getInstance()->setFlightAltitude(30);
-    SettingsHandler::getInstance()->setFlightSpeed(5);
+    resetPlanView();
 }
 
 void TestPlanViewPresenter::firstPointIsHomeThenWaypoints()
@@ -287,7 +255,7 @@ void TestPlanViewPresenter::surveyParameterChecks()
     QCOMPARE(p.checkSurveyParameters(parameters), refusal);
 
     // A refused set generates nothing and says why.
-    drawField(p);
+    QVERIFY(drawField(p));
     QCOMPARE(p.generateSurvey(parameters), refusal.isEmpty());
     if (!refusal.isEmpty()) {
         QCOMPARE(p.message(), refusal);
@@ -312,7 +280,7 @@ void TestPlanViewPresenter::surveyNeedsAnArea()
 void TestPlanViewPresenter::surveyOverAField()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QCOMPARE(context()->m_listModel.getListCount(), 0);
     QCOMPARE(p.surveyArea().size(), 4);
     // The drawn ring is closed on its first corner.
@@ -356,7 +324,7 @@ void TestPlanViewPresenter::surveyOverAField()
 void TestPlanViewPresenter::reshapingDropsThePattern()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     QVERIFY(p.moveSurveyVertex(2, kLat + 2 * kDLat, kLon + kDLon));
     QVERIFY(!p.surveyGenerated());
@@ -382,7 +350,7 @@ void TestPlanViewPresenter::waypointsAndSurveyDoNotMix()
     QCOMPARE(context()->m_geoFencePolygon.getGeoFenceListCount(), 0);
     p.clearPlan();
 
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     QVERIFY(!p.addWaypoint(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("The plan is a generated pattern; clear it before placing waypoints."));
@@ -432,20 +400,24 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     QVERIFY(!MySerialPort::getInstance()->isLinkOpen());
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("Connect to the vehicle before uploading."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("Connect to the vehicle before uploading."));
     QVERIFY(!p.uploading());
 
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(p.uploadRefusal().isEmpty());
     QVERIFY(p.deleteWaypoint(1));
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("The mission needs a waypoint besides home."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     p.clearPlan();
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     SettingsHandler::getInstance()->setMissionPlanType(1);
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("Generate the survey before uploading."));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("Generate the survey before uploading."));
     QVERIFY(m_vehicle.missionUploadsCompleted() == 0);
@@ -453,12 +425,12 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 
 void TestPlanViewPresenter::uploadSurveyToTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     const int before = m_vehicle.missionUploadsCompleted();
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVariantMap parameters = p.defaultSurveyParameters();
     parameters.insert(QStringLiteral("altitude"), QStringLiteral("35"));
     QVERIFY(p.generateSurvey(parameters));
@@ -470,6 +442,7 @@ void TestPlanViewPresenter::uploadSurveyToTheVehicle()
     QVERIFY(!p.canUpload());
     QVERIFY(!p.uploadMission()); // one at a time
     QCOMPARE(p.message(), QStringLiteral("An upload is already running."));
+    QCOMPARE(p.uploadRefusal(), p.message());
     QTRY_VERIFY_WITH_TIMEOUT(!p.uploading(), 15000);
     QCOMPARE(p.message(), QStringLiteral("The vehicle accepted the mission."));
     QCOMPARE(p.uploadProgress(), 1.0);
@@ -492,7 +465,7 @@ void TestPlanViewPresenter::uploadSurveyToTheVehicle()
 
 void TestPlanViewPresenter::uploadRefusedByTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ERROR);
     PlanViewPresenter p;
@@ -509,7 +482,7 @@ void TestPlanViewPresenter::uploadRefusedByTheVehicle()
 
 void TestPlanViewPresenter::fenceOfTheSurvey()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     PlanViewPresenter p;
     p.setTool(PlanViewPresenter::SurveyTool);

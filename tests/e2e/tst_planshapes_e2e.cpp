@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
@@ -35,14 +33,6 @@ private slots:
     void circleObstaclesAndAVerticalPlan();
 
 private:
-    bool waited(const QString &pattern, int timeoutMs = 10000)
-    {
-        return !waitForOutput(QRegularExpression(pattern), timeoutMs).isEmpty();
-    }
-    bool retype(qulonglong window, int x, int y, const QString &text)
-    {
-        return click(window, x, y) && key(QStringLiteral("ctrl+a")) && type(text) && key(QStringLiteral("Tab"));
-    }
 };
 
 void TestPlanShapesEndToEnd::initTestCase()
@@ -56,21 +46,12 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
     QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
 
     qulonglong window = 0;
-    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
-    STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-
-    const QString noPlanView = openPlanView(window);
+    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
     STEP(noPlanView.isEmpty(), noPlanView);
     saveArtifacts(QStringLiteral("planshapes_e2e_open"));
     QVERIFY(click(window, 106, 61));
@@ -182,6 +163,39 @@ void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
         QCOMPARE(double(climb.at(i).z), 15.0 * (i + 1));
     }
     QVERIFY(missionItemsOf(fake->mission(0), MAV_CMD_DO_SET_ROI).isEmpty()); // the circle's camera aim went with it
+
+    // A survey over a field with an obstacle in it flies around the obstacle.
+    QVERIFY(click(window, 451, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 788, 447));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), "the plan was not cleared");
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(300);
+    const QPoint field[] = {{150, 150}, {750, 150}, {750, 650}, {150, 650}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, field[i].x(), field[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the survey area added").arg(i + 1), 5000),
+             "a click on the map did not add the field's corner");
+    }
+    QVERIFY(click(window, 433, 61));
+    QTest::qWait(300);
+    QVERIFY(click(window, 1008, 52));
+    QTest::qWait(300);
+    const QPoint block[] = {{350, 300}, {500, 300}, {500, 450}, {350, 450}};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(click(window, block[i].x(), block[i].y()));
+        STEP(waited(QStringLiteral("PlanViewPresenter: \"Corner %1 of the obstacle added").arg(i + 1), 5000),
+             "a click on the map did not add the obstacle's corner");
+    }
+    QVERIFY(click(window, 1028, 146));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Obstacle 1 added.")), "the obstacle was not finished");
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(400);
+    QVERIFY(retype(window, 1153, 95, QStringLiteral("60")));
+    QVERIFY(click(window, 1008, 662));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"Survey of \\d+ points generated")), "the survey around the obstacle was not generated");
+    QTest::qWait(400);
+    saveArtifacts(QStringLiteral("planshapes_e2e_survey_obstacle"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanShapesEndToEnd)

@@ -339,5 +339,16 @@ Item {
             verify(y >= 0 && y + last.height <= flick.height, "the last figure is reached: " + y)
             verify(last.text !== "-")
         }
+
+        // The disabled Upload button says, under the pointer, why it is off.
+        function test_disabled_upload_tells_why() {
+            var upload = button("uploadButton")
+            verify(!upload.enabled)
+            mouseMove(upload, upload.width / 2, upload.height / 2)
+            tryCompare(upload, "refusal", page.presenter.uploadRefusal())
+            verify(upload.refusal.length > 0)
+            mouseMove(map, 400, 400)
+            tryCompare(upload, "refusal", "")
+        }
     }
 }
