@@ -8,6 +8,7 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "planviewfixture.h"
 #include "corridorfixture.h"
 #include "mission/generatecircularmission.h"
 #include "mission/selectplanbackend.h"
@@ -25,16 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-const double kLat = 47.3970;
-const double kLon = 8.5450;
-const double kDLat = 0.00135; // ~150 m
-const double kDLon = 0.00265; // ~200 m
-
-MainWindowGlobalContext *context()
-{
-    return MainWindowGlobalContext::getInstance();
-}
 
 QString planFolder(const QString &project, const QString &plan)
 {
@@ -120,20 +111,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString openLink()
-    {
-        if (MySerialPort::getInstance()->isLinkOpen())
-            return QString();
-        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
-    }
-    void drawField(PlanViewPresenter &p)
-    {
-        p.setTool(PlanViewPresenter::SurveyTool);
-        QVERIFY(p.mapClicked(kLat, kLon));
-        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
-    }
     void threeWaypoints(PlanViewPresenter &p)
     {
         p.setTool(PlanViewPresenter::WaypointTool);
@@ -146,18 +123,15 @@ private:
 
 void TestPlanViewFiles::init()
 {
-    PlanViewPresenter p;
-    p.clearPlan();
-    SettingsHandler::getInstance()->setFlightAltitude(30);
-    SettingsHandler::getInstance()->setFlightSpeed(5);
+    resetPlanView();
 }
 
 void TestPlanViewFiles::surveyRoundTrip()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVariantMap parameters = p.defaultSurveyParameters();
     parameters.insert(QStringLiteral("altitude"), QStringLiteral("35"));
     parameters.insert(QStringLiteral("angle"), QStringLiteral("30"));
@@ -319,7 +293,7 @@ void TestPlanViewFiles::patternPanelsComeBack()
     auto figures = [&]() { return planType == 2 ? p.sprayingStatistics() : p.corridorStatistics(); };
     auto generated = [&]() { return planType == 2 ? p.sprayingGenerated() : p.corridorGenerated(); };
     if (planType == 2) {
-        drawField(p);
+        QVERIFY(drawField(p));
         QVERIFY2(p.generateSpraying(p.defaultSprayingParameters()), qPrintable(p.message()));
     } else {
         QVERIFY(p.addCorridorPoint(kLat + 0.002, kLon));
@@ -414,7 +388,7 @@ void TestPlanViewFiles::saveRefusals()
     if (content == 1)
         QVERIFY(p.addWaypoint(kLat, kLon));
     if (content == 2)
-        drawField(p);
+        QVERIFY(drawField(p));
     QCOMPARE(p.savePlan(project, plan), answer);
     QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/Proj")).exists());
     QVERIFY(!QDir(QStringLiteral("VantrelWorkspace/P")).exists());
@@ -640,7 +614,7 @@ void TestPlanViewFiles::kmlPolygonBecomesTheSurveyArea()
 void TestPlanViewFiles::kmlExportWritesEveryFlownPoint()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
     QVERIFY2(p.exportKml(QStringLiteral("out")), qPrintable(p.message()));
@@ -688,7 +662,7 @@ void TestPlanViewFiles::savedPlanExportsIntoItsFolder()
     QVERIFY(p.savePlan(QStringLiteral("Export"), QStringLiteral("Lap")).contains(QStringLiteral("saved")));
     // Another plan is being edited while the stored one is exported: its point kinds stay.
     p.clearPlan();
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     const QList<int> kinds = SurveyPatternCreator::getInstance()->coordTypeList();
     const QString before = SelectPlanBackend::getInstance()->getPlanName();
@@ -719,7 +693,7 @@ void TestPlanViewFiles::downloadNeedsALink()
 
 void TestPlanViewFiles::downloadShowsTheVehiclesMission()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QGeoCoordinate> held{{kLat + 0.001, kLon}, {kLat + 0.001, kLon + 0.002}, {kLat, kLon + 0.002},
                                      {kLat - 0.0005, kLon + 0.001}};

@@ -9,6 +9,7 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "planviewfixture.h"
 #include "settingsunits.h"
 #include "vehiclecommands.h"
 #include "mission/missionstatistics.h"
@@ -27,17 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-// A field of about 200 m x 150 m.
-const double kLat = 47.3970;
-const double kLon = 8.5450;
-const double kDLat = 0.00135; // ~150 m
-const double kDLon = 0.00265; // ~200 m
-
-MainWindowGlobalContext *context()
-{
-    return MainWindowGlobalContext::getInstance();
-}
 
 QStringList titles(const QVariantList &rows)
 {
@@ -103,20 +93,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString openLink()
-    {
-        if (MySerialPort::getInstance()->isLinkOpen())
-            return QString();
-        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
-    }
-    void drawField(PlanViewPresenter &p)
-    {
-        p.setTool(PlanViewPresenter::SurveyTool);
-        QVERIFY(p.mapClicked(kLat, kLon));
-        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
-    }
     // A straight line due south of about 300 m.
     void drawLine(PlanViewPresenter &p)
     {
@@ -144,10 +120,7 @@ private:
 
 void TestPlanViewPatterns::init()
 {
-    PlanViewPresenter p;
-    p.clearPlan();
-    SettingsHandler::getInstance()->setFlightAltitude(30);
-    SettingsHandler::getInstance()->setFlightSpeed(5);
+    resetPlanView();
     SettingsHandler::getInstance()->setVehicleTypeFromUI(0);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(0);
     SurveyPatternController::getInstance()->setSprayingHeadingStatus(false);
@@ -227,7 +200,7 @@ void TestPlanViewPatterns::missionRowRefusalNamesTheRow()
     QFETCH(QString, value);
     QFETCH(QString, message);
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     p.setVehicleType(vehicle);
     QVERIFY(p.setMissionRowValue(rowIndex(p, title), value));
@@ -250,7 +223,7 @@ void TestPlanViewPatterns::missionRowRefusalNamesTheRow()
 void TestPlanViewPatterns::acceptedRowsBecomeThePlanDefaults()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     p.setVehicleType(1);
     QVERIFY(p.setMissionRowValue(rowIndex(p, QStringLiteral("Mission Alt")), QStringLiteral("12")));
@@ -299,7 +272,7 @@ void TestPlanViewPatterns::sprayingParameterChecks()
     QCOMPARE(p.checkSprayingParameters(parameters), message);
     if (message.isEmpty())
         return;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(!p.generateSpraying(parameters));
     QCOMPARE(p.message(), message);
     QVERIFY(!p.sprayingGenerated());
@@ -315,7 +288,7 @@ void TestPlanViewPatterns::sprayingOverAField()
     PlanViewPresenter p;
     QVERIFY(!p.generateSpraying(p.defaultSprayingParameters()));
     QCOMPARE(p.message(), QStringLiteral("Draw a spraying area of at least 3 corners first."));
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     QVariantMap parameters = p.defaultSprayingParameters();
     parameters.insert(QStringLiteral("spacing"), QStringLiteral("10"));
@@ -403,7 +376,7 @@ void TestPlanViewPatterns::sprayingLineOptimisation()
 void TestPlanViewPatterns::sprayingRefusedWithAnObstacleOutside()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     // An obstacle reaching beyond the field.
     ObstaclePolygon &obstacles = context()->m_obstaclePolygon;
     const QGeoCoordinate a(kLat + 0.5 * kDLat, kLon + 0.5 * kDLon);
@@ -421,7 +394,7 @@ void TestPlanViewPatterns::sprayingRefusedWithAnObstacleOutside()
 void TestPlanViewPatterns::sprayingStateForThePlanFiles()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     p.setVehicleType(0);
     QVariantMap parameters = p.defaultSprayingParameters();
@@ -454,7 +427,7 @@ void TestPlanViewPatterns::sprayingStateForThePlanFiles()
 void TestPlanViewPatterns::crossGridFliesTheFieldTwice()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     const QList<QGeoCoordinate> single = SurveyPatternCreator::getInstance()->surveyWaypointList();
     QVERIFY(!p.crossGrid());
@@ -512,7 +485,7 @@ void TestPlanViewPatterns::corridorLineIsTapped()
     QVERIFY(!p.mapClicked(kLat, kLon + kDLon));
     QCOMPARE(p.message(), QStringLiteral("The plan holds a corridor; clear it before drawing a survey area."));
     p.clearPlan();
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::CorridorPattern);
     QVERIFY(!p.mapClicked(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("The plan holds a survey area; clear it before drawing a corridor."));
@@ -548,7 +521,7 @@ void TestPlanViewPatterns::defaultCorridorAtAPoint()
     QVERIFY(list.getLatitudeFromList(1) > kLat);
 
     p.clearPlan();
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(!p.placeDefaultCorridor(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("The plan holds a survey area; clear it before drawing a corridor."));
 }
@@ -747,7 +720,7 @@ void TestPlanViewPatterns::figuresInFeet()
 {
     useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     // The plan's length in feet once: about 3.28 times the metres flown.
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
@@ -780,7 +753,7 @@ void TestPlanViewPatterns::sprayingPlanSavedAndOpened()
     QVariantMap figures;
     {
         PlanViewPresenter p;
-        drawField(p);
+        QVERIFY(drawField(p));
         p.setPattern(PlanViewPresenter::SprayingPattern);
         QVERIFY(p.setMissionRowValue(rowIndex(p, QStringLiteral("Mission Alt")), QStringLiteral("7")));
         QVariantMap parameters = p.defaultSprayingParameters();
@@ -873,11 +846,11 @@ void TestPlanViewPatterns::corridorPlanSavedAndOpened()
 
 void TestPlanViewPatterns::uploadSprayingWithHeadingLock()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
@@ -916,7 +889,7 @@ void TestPlanViewPatterns::uploadSprayingWithHeadingLock()
 
 void TestPlanViewPatterns::uploadCorridor()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     PlanViewPresenter p;
@@ -945,7 +918,7 @@ void TestPlanViewPatterns::uploadCorridor()
 
 void TestPlanViewPatterns::corridorFenceToTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     PlanViewPresenter p;
     drawLine(p);

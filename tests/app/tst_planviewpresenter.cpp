@@ -8,27 +8,13 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "planviewfixture.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-// A field of about 200 m x 150 m.
-const double kLat = 47.3970;
-const double kLon = 8.5450;
-const double kDLat = 0.00135; // ~150 m
-const double kDLon = 0.00265; // ~200 m
-
-MainWindowGlobalContext *context()
-{
-    return MainWindowGlobalContext::getInstance();
-}
-
-} // namespace
 
 class TestPlanViewPresenter : public QObject
 {
@@ -63,31 +49,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // Opens the link to the fake vehicle once for the upload tests.
-    QString openLink()
-    {
-        if (MySerialPort::getInstance()->isLinkOpen())
-            return QString();
-        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
-    }
     FakeVehicle m_vehicle;
 
-    void drawField(PlanViewPresenter &p)
-    {
-        p.setTool(PlanViewPresenter::SurveyTool);
-        QVERIFY(p.mapClicked(kLat, kLon));
-        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
-    }
 };
 
 void TestPlanViewPresenter::init()
 {
-    PlanViewPresenter p;
-    p.clearPlan();
-    SettingsHandler::getInstance()->setFlightAltitude(30);
-    SettingsHandler::getInstance()->setFlightSpeed(5);
+    resetPlanView();
 }
 
 void TestPlanViewPresenter::firstPointIsHomeThenWaypoints()
@@ -287,7 +255,7 @@ void TestPlanViewPresenter::surveyParameterChecks()
     QCOMPARE(p.checkSurveyParameters(parameters), refusal);
 
     // A refused set generates nothing and says why.
-    drawField(p);
+    QVERIFY(drawField(p));
     QCOMPARE(p.generateSurvey(parameters), refusal.isEmpty());
     if (!refusal.isEmpty()) {
         QCOMPARE(p.message(), refusal);
@@ -312,7 +280,7 @@ void TestPlanViewPresenter::surveyNeedsAnArea()
 void TestPlanViewPresenter::surveyOverAField()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QCOMPARE(context()->m_listModel.getListCount(), 0);
     QCOMPARE(p.surveyArea().size(), 4);
     // The drawn ring is closed on its first corner.
@@ -356,7 +324,7 @@ void TestPlanViewPresenter::surveyOverAField()
 void TestPlanViewPresenter::reshapingDropsThePattern()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     QVERIFY(p.moveSurveyVertex(2, kLat + 2 * kDLat, kLon + kDLon));
     QVERIFY(!p.surveyGenerated());
@@ -382,7 +350,7 @@ void TestPlanViewPresenter::waypointsAndSurveyDoNotMix()
     QCOMPARE(context()->m_geoFencePolygon.getGeoFenceListCount(), 0);
     p.clearPlan();
 
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     QVERIFY(!p.addWaypoint(kLat, kLon));
     QCOMPARE(p.message(), QStringLiteral("The plan is a generated pattern; clear it before placing waypoints."));
@@ -437,7 +405,7 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
     QCOMPARE(p.message(), QStringLiteral("Connect to the vehicle before uploading."));
     QVERIFY(!p.uploading());
 
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(p.uploadRefusal().isEmpty());
     QVERIFY(p.deleteWaypoint(1));
@@ -445,7 +413,7 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     p.clearPlan();
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(!p.uploadMission());
     QCOMPARE(p.message(), QStringLiteral("The mission needs a waypoint besides home."));
     SettingsHandler::getInstance()->setMissionPlanType(1);
@@ -457,12 +425,12 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 
 void TestPlanViewPresenter::uploadSurveyToTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     const int before = m_vehicle.missionUploadsCompleted();
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     QVariantMap parameters = p.defaultSurveyParameters();
     parameters.insert(QStringLiteral("altitude"), QStringLiteral("35"));
     QVERIFY(p.generateSurvey(parameters));
@@ -497,7 +465,7 @@ void TestPlanViewPresenter::uploadSurveyToTheVehicle()
 
 void TestPlanViewPresenter::uploadRefusedByTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ERROR);
     PlanViewPresenter p;
@@ -514,7 +482,7 @@ void TestPlanViewPresenter::uploadRefusedByTheVehicle()
 
 void TestPlanViewPresenter::fenceOfTheSurvey()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     PlanViewPresenter p;
     p.setTool(PlanViewPresenter::SurveyTool);

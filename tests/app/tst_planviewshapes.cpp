@@ -9,6 +9,7 @@
 #include "fakevehicle.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
+#include "planviewfixture.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/regionofinterest.h"
@@ -20,16 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-const double kLat = 47.3970;
-const double kLon = 8.5450;
-const double kDLat = 0.00135; // ~150 m
-const double kDLon = 0.00265; // ~200 m
-
-MainWindowGlobalContext *context()
-{
-    return MainWindowGlobalContext::getInstance();
-}
 
 double metres(const QGeoCoordinate &a, const QGeoCoordinate &b)
 {
@@ -91,20 +82,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString openLink()
-    {
-        if (MySerialPort::getInstance()->isLinkOpen())
-            return QString();
-        return openTcpLink(MySerialPort::getInstance(), m_vehicle, 200);
-    }
-    void drawField(PlanViewPresenter &p)
-    {
-        p.setTool(PlanViewPresenter::SurveyTool);
-        QVERIFY(p.mapClicked(kLat, kLon));
-        QVERIFY(p.mapClicked(kLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon + kDLon));
-        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
-    }
     void drawObstacle(PlanViewPresenter &p, double lat, double lon, double dLat, double dLon)
     {
         p.setTool(PlanViewPresenter::ObstacleTool);
@@ -120,12 +97,8 @@ private:
 
 void TestPlanViewShapes::init()
 {
-    PlanViewPresenter p;
-    p.clearPlan();
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
-    settings->setFlightAltitude(30);
-    settings->setFlightSpeed(5);
+    resetPlanView();
+    SettingsHandler::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
 }
 
 void TestPlanViewShapes::parameterRowsFollowTheVehicleType_data()
@@ -415,7 +388,7 @@ void TestPlanViewShapes::regionOfInterestPlacedAndRemoved()
 
 void TestPlanViewShapes::uploadCircleToTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     const int before = m_vehicle.missionUploadsCompleted();
@@ -459,7 +432,7 @@ void TestPlanViewShapes::uploadCircleToTheVehicle()
 
 void TestPlanViewShapes::uploadVerticalPlanToTheVehicle()
 {
-    const QString failure = openLink();
+    const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_vehicle.setMissionUploadResult(MAV_MISSION_ACCEPTED);
     const int before = m_vehicle.missionUploadsCompleted();
@@ -535,7 +508,7 @@ void TestPlanViewShapes::obstaclePolygons()
 void TestPlanViewShapes::surveyFliesAroundAnObstacle()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     // An obstacle in the middle of the field, about 40 m by 60 m.
     const double oLat = kLat + kDLat * 0.4;
     const double oLon = kLon + kDLon * 0.4;
@@ -568,7 +541,7 @@ void TestPlanViewShapes::surveyFliesAroundAnObstacle()
 void TestPlanViewShapes::surveyRefusesAnObstacleOutsideTheArea()
 {
     PlanViewPresenter p;
-    drawField(p);
+    QVERIFY(drawField(p));
     drawObstacle(p, kLat + kDLat * 0.9, kLon + kDLon * 0.5, kDLat * 0.3, 0.0003);
     QVERIFY(!p.generateSurvey(p.defaultSurveyParameters()));
     QCOMPARE(p.message(), QStringLiteral("Please add obstacle inside fence: obstacle 1 reaches outside the survey area."));
@@ -695,7 +668,7 @@ void TestPlanViewShapes::dragASurveyPlan()
     QCOMPARE(p.message(), QStringLiteral("Only a generated survey or spraying plan is moved as a whole."));
     p.clearPlan();
 
-    drawField(p);
+    QVERIFY(drawField(p));
     QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
     const QVariantMap handle = p.planDrag();
     QVERIFY(handle.value(QStringLiteral("available")).toBool());

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
@@ -69,12 +67,8 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     }
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
     // The vehicle holds a square of five waypoints around the field (item 0 is its home).
     const QList<QGeoCoordinate> held{{kFieldLatitude + 0.0012, kFieldLongitude - 0.0015},
@@ -88,16 +82,8 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     fake->setMission(items);
 
     qulonglong window = 0;
-    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
-    STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-
-    QVERIFY(click(window, 25, 25));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: menu opened")), 10000).isEmpty(), "the drawer did not open");
-    QVERIFY(key(QStringLiteral("Up Up Up Up Up Down Down Down Down Return")));
-    STEP(!waitForOutput(QRegularExpression(QStringLiteral("NavBar: showing qrc:/Waypoints.qml")), 10000).isEmpty(), "the plan view did not open");
-    QTest::qWait(800);
+    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
+    STEP(noPlanView.isEmpty(), noPlanView);
 
     // Download: the map was empty, so nothing is asked.
     QVERIFY(click(window, 668, 25));

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
@@ -38,15 +36,6 @@ private:
     {
         return QRegularExpression(QString::fromLatin1(pattern)).match(line).captured(1).toInt();
     }
-    bool waited(const QString &pattern, int timeoutMs = 10000)
-    {
-        return !waitForOutput(QRegularExpression(pattern), timeoutMs).isEmpty();
-    }
-    // Replaces the text of the field at (x, y).
-    bool retype(qulonglong window, int x, int y, const QString &text)
-    {
-        return click(window, x, y) && key(QStringLiteral("ctrl+a")) && type(text) && key(QStringLiteral("Tab"));
-    }
 };
 
 void TestPlanPatternsEndToEnd::initTestCase()
@@ -61,21 +50,12 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
     QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
 
     qulonglong window = 0;
-    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
-    STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-
-    const QString noPlanView = openPlanView(window);
+    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
     STEP(noPlanView.isEmpty(), noPlanView);
 
     // Survey tool, spraying pattern.

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;  // custom mode enabled, stabilize, manual input
-constexpr int kCopterStabilize = 0;
 // The field the operator surveys: the plan view opens over it.
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
@@ -47,22 +45,12 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
 
     qulonglong window = 0;
-    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
-    STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-
-    // The plan view is the drawer's last entry.
-    const QString noPlanView = openPlanView(window);
+    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
     STEP(noPlanView.isEmpty(), noPlanView);
 
     // Survey tool, then the field's four corners on the map.

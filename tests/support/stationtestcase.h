@@ -3,6 +3,7 @@
 
 #include "fakevehicle.h"
 #include "stationdisplay.h"
+#include "telemetryscript.h"
 
 #include <QDir>
 #include <QObject>
@@ -121,6 +122,31 @@ protected:
         settings.setValue(QStringLiteral("FlyView/lastLongitude"), longitude);
         settings.sync();
         return settings.status() == QSettings::NoError;
+    }
+
+    // Whether the station printed a line matching `pattern` within the time.
+    bool waited(const QString &pattern, int timeoutMs = 10000)
+    {
+        return !waitForOutput(QRegularExpression(pattern), timeoutMs).isEmpty();
+    }
+    // Replaces the text of the field at (x, y) of the window and leaves it with Tab.
+    bool retype(qulonglong window, int x, int y, const QString &text)
+    {
+        return click(window, x, y) && key(QStringLiteral("ctrl+a")) && type(text) && key(QStringLiteral("Tab"));
+    }
+
+    // Connects the station over UDP to the copter that `vehicle` plays at `port`, names the copter
+    // once the station's heartbeat arrives and opens the plan view. Empty when the plan view opened,
+    // otherwise what did not happen; *window is the main window.
+    QString connectAndOpenPlanView(const QString &program, TelemetryScript &vehicle, int port, qulonglong *window)
+    {
+        const QString notConnected = startAndConnectOverUdp(program, port, window);
+        if (!notConnected.isEmpty())
+            return notConnected;
+        if (vehicle.vehicle()->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) < 0)
+            return QStringLiteral("no heartbeat from the station");
+        vehicle.sendCopterIdentity();
+        return openPlanView(*window);
     }
 
     // Opens the plan view, the drawer's last entry. Empty when it opened, otherwise what did not happen.
