@@ -99,6 +99,9 @@ void TestLinkUdp::initTestCase()
     m_link->setHostPort(m_stationPort);
     m_vehicle.setCommandAutoReply(false);
     m_vehicle.setParamAutoReply(false);
+    // The 10 s communication-lost supervision would close the link half a second after the
+    // no-data window below; a loaded machine runs past that margin.
+    m_link->setTelemTimeOut(30);
 }
 
 void TestLinkUdp::init()
