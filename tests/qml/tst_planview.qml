@@ -333,11 +333,20 @@ Item {
             mouseClick(generate)
             verify(page.presenter.surveyGenerated, page.presenter.message)
 
-            flick.contentY = flick.contentHeight - flick.height
             var last = findChild(page, "surveyStat_gsdText")
-            var y = last.mapToItem(flick, 0, 0).y
-            verify(y >= 0 && y + last.height <= flick.height, "the last figure is reached: " + y)
+            // The scroll height follows the figures a moment after they appear.
+            tryVerify(function() {
+                flick.contentY = flick.contentHeight - flick.height
+                var y = last.mapToItem(flick, 0, 0).y
+                return y >= 0 && y + last.height <= flick.height
+            }, 1000, "the last figure is reached")
             verify(last.text !== "-")
+
+            // Another tool's panel starts at its top.
+            click("toolWaypoints")
+            tryCompare(flick, "contentY", 0)
+            var heading = findChild(page, "waypointPanel")
+            verify(heading.mapToItem(flick, 0, 0).y >= 0)
         }
 
         // The disabled Upload button says, under the pointer, why it is off.
