@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kDisarmed = 81;
-constexpr int kCopterStabilize = 0;
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
 
@@ -45,21 +43,12 @@ void TestPlanLayoutEndToEnd::planInASmallWindow()
     QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
-    const int port = TelemetryScript::freeUdpPort();
+    const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
-    QVERIFY(vehicle.startUdp(port));
-    vehicle.setHeartbeat(kDisarmed, kCopterStabilize);
-    vehicle.startHeartbeat(250);
-    vehicle.announceCopter();
     FakeVehicle *fake = vehicle.vehicle();
 
     qulonglong window = 0;
-    const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
-    STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-
-    const QString noPlanView = openPlanView(window);
+    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
     STEP(noPlanView.isEmpty(), noPlanView);
     saveArtifacts(QStringLiteral("planlayout_e2e_start"));
     // Nothing to send yet: the pointer over the greyed Upload button tells why.
