@@ -180,7 +180,7 @@ void TestCameraGimbleController::setters_data()
                                         << SentList{{"MNT_ANGMIN_TIL", -4500, 4}};
     QTest::newRow("max angle unchanged") << Action([](C &c) { c.setPanMaxAngleLimit(45); }) << SentList{};
     QTest::newRow("angle NaN always new") << Action([](C &c) { c.setRollMaxAngleLimit(qQNaN()); c.setRollMaxAngleLimit(qQNaN()); })
-                                          << SentList{{"MNT_ANGMAX_ROL", qQNaN(), 4}, {"MNT_ANGMAX_ROL", qQNaN(), 4}};
+                                          << SentList{{"MNT_ANGMAX_ROL", float(qQNaN()), 4}, {"MNT_ANGMAX_ROL", float(qQNaN()), 4}};
     QTest::newRow("gimbal type") << Action([](C &c) { c.setGimbalSettingType(1); c.setGimbalSettingType(1); })
                                  << SentList{{"MNT_TYPE", 1, 2}};
     QTest::newRow("camera settings") << Action([](C &c) {
