@@ -58,9 +58,8 @@ SetupPage {
     }
     function update() {
         var problem = PowerSetup.settingsProblem(capacityField.text, armingVoltageField.text, multiplierField.text,
-                                                 ampsPerVoltField.text, ampsOffsetField.text)
-        if (problem === "" && monitorBox.currentIndex < 0)
-            problem = qsTr("Please choose the battery monitor.")
+                                                 ampsPerVoltField.text, ampsOffsetField.text,
+                                                 monitorBox.currentIndex)
         if (problem.length > 0) {
             inform(problem)
             return

@@ -231,7 +231,7 @@ QVariantMap PowerSetup::powerSensorPreset(int position)
 
 QString PowerSetup::settingsProblem(const QString &capacity, const QString &minimumArmingVoltage,
                                     const QString &voltageMultiplier, const QString &ampsPerVolt,
-                                    const QString &ampsOffset)
+                                    const QString &ampsOffset, int monitorPosition)
 {
     const struct { const QString &text; const char *field; double low, high; const char *unit; } fields[] = {
         {capacity, "Battery Capacity", 0, 1000000, " mAh"},
@@ -250,6 +250,8 @@ QString PowerSetup::settingsProblem(const QString &capacity, const QString &mini
                 .arg(QLatin1String(f.field), QString::number(f.low), QString::number(f.high, 'f', 0),
                      QLatin1String(f.unit));
     }
+    if (monitorPosition < 0)
+        return tr("Please choose the battery monitor.");
     return QString();
 }
 

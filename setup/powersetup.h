@@ -48,10 +48,11 @@ public:
     // What a power-sensor preset sets, for the page to show before it is sent: the pin list
     // positions ("voltagePin", "currentPin") and the three scales; empty for "Other".
     Q_INVOKABLE static QVariantMap powerSensorPreset(int position);
-    // Why the page may not send what the operator typed; empty when it may.
+    // Why the page may not send what the operator typed; empty when it may. `monitorPosition` is the
+    // battery-monitor list position, -1 when none is chosen.
     Q_INVOKABLE static QString settingsProblem(const QString &capacity, const QString &minimumArmingVoltage,
                                                const QString &voltageMultiplier, const QString &ampsPerVolt,
-                                               const QString &ampsOffset);
+                                               const QString &ampsOffset, int monitorPosition = 0);
 
     // What the page shows of the vehicle's battery: the voltage of its status report, and the
     // current of its battery report in amperes (-1 when the vehicle measures none).

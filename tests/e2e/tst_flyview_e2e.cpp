@@ -40,7 +40,6 @@ private slots:
 
 void TestFlyViewEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 

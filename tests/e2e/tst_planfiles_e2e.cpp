@@ -50,7 +50,6 @@ private slots:
 
 void TestPlanFilesEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 

@@ -12,13 +12,6 @@
 
 #define STEP(condition, what) STATION_STEP(condition, "planlayout_e2e_failure", what)
 
-namespace {
-
-constexpr double kFieldLatitude = 47.3970;
-constexpr double kFieldLongitude = 8.5450;
-
-} // namespace
-
 class TestPlanLayoutEndToEnd : public StationTestCase
 {
     Q_OBJECT
@@ -29,27 +22,17 @@ private slots:
 
 void TestPlanLayoutEndToEnd::initTestCase()
 {
-    QVERIFY(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)));
-    m_outputDir = QStringLiteral(TESTOUTPUT_DIR);
-    QVERIFY(QDir().mkpath(m_outputDir));
-    const StationDisplay::Start started = m_x.start(1024, 640);
-    if (started == StationDisplay::Start::Unavailable)
-        QSKIP(qPrintable(m_x.why()));
-    QVERIFY2(started == StationDisplay::Start::Ready, qPrintable(m_x.why()));
+    STATION_START_DISPLAY_OF(QStringLiteral(TESTOUTPUT_DIR), 1024, 640);
 }
 
 void TestPlanLayoutEndToEnd::planInASmallWindow()
 {
-    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
-
+    // The plan view opens over the field, where the operator last looked.
     TelemetryScript vehicle;
-    const int port = vehicle.startDisarmedCopterOverUdp();
-    QVERIFY(port > 0);
-    FakeVehicle *fake = vehicle.vehicle();
-
     qulonglong window = 0;
-    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
-    STEP(noPlanView.isEmpty(), noPlanView);
+    const QString notReady = startPlanRun(QStringLiteral(QUILLMOOR_PATH), vehicle, &window);
+    STEP(notReady.isEmpty(), notReady);
+    FakeVehicle *fake = vehicle.vehicle();
     saveArtifacts(QStringLiteral("planlayout_e2e_start"));
     // Nothing to send yet: the pointer over the greyed Upload button tells why.
     QVERIFY(m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),

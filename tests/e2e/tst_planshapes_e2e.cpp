@@ -18,13 +18,6 @@
 
 #define STEP(condition, what) STATION_STEP(condition, "planshapes_e2e_failure", what)
 
-namespace {
-
-constexpr double kFieldLatitude = 47.3970;
-constexpr double kFieldLongitude = 8.5450;
-
-} // namespace
-
 class TestPlanShapesEndToEnd : public StationTestCase
 {
     Q_OBJECT
@@ -37,22 +30,17 @@ private:
 
 void TestPlanShapesEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestPlanShapesEndToEnd::circleObstaclesAndAVerticalPlan()
 {
-    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
-
+    // The plan view opens over the field, where the operator last looked.
     TelemetryScript vehicle;
-    const int port = vehicle.startDisarmedCopterOverUdp();
-    QVERIFY(port > 0);
-    FakeVehicle *fake = vehicle.vehicle();
-
     qulonglong window = 0;
-    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
-    STEP(noPlanView.isEmpty(), noPlanView);
+    const QString notReady = startPlanRun(QStringLiteral(QUILLMOOR_PATH), vehicle, &window);
+    STEP(notReady.isEmpty(), notReady);
+    FakeVehicle *fake = vehicle.vehicle();
     saveArtifacts(QStringLiteral("planshapes_e2e_open"));
     QVERIFY(click(window, 106, 61));
     QTest::qWait(400);

@@ -16,14 +16,6 @@
 // A step that must succeed; on failure the screenshot and the station's output are kept.
 #define STEP(condition, what) STATION_STEP(condition, "planview_e2e_failure", what)
 
-namespace {
-
-// The field the operator surveys: the plan view opens over it.
-constexpr double kFieldLatitude = 47.3970;
-constexpr double kFieldLongitude = 8.5450;
-
-} // namespace
-
 class TestPlanViewEndToEnd : public StationTestCase
 {
     Q_OBJECT
@@ -35,23 +27,17 @@ private slots:
 
 void TestPlanViewEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 
 void TestPlanViewEndToEnd::surveyAFieldAndUpload()
 {
-    // Where the operator last looked: the plan view opens over the field.
-    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
-
+    // The plan view opens over the field, where the operator last looked.
     TelemetryScript vehicle;
-    const int port = vehicle.startDisarmedCopterOverUdp();
-    QVERIFY(port > 0);
-    FakeVehicle *fake = vehicle.vehicle();
-
     qulonglong window = 0;
-    const QString noPlanView = connectAndOpenPlanView(QStringLiteral(QUILLMOOR_PATH), vehicle, port, &window);
-    STEP(noPlanView.isEmpty(), noPlanView);
+    const QString notReady = startPlanRun(QStringLiteral(QUILLMOOR_PATH), vehicle, &window);
+    STEP(notReady.isEmpty(), notReady);
+    FakeVehicle *fake = vehicle.vehicle();
 
     // Survey tool, then the field's four corners on the map.
     QVERIFY(click(window, 218, 25));

@@ -69,7 +69,6 @@ private:
 
 void TestSafetySetupEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 

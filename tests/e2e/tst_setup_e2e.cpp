@@ -44,7 +44,6 @@ private slots:
 
 void TestSetupEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
 }
 

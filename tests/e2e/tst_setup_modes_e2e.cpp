@@ -30,7 +30,6 @@ private:
 
 void TestSetupModesEndToEnd::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
     QVERIFY(useOfflineMap());
 

@@ -51,7 +51,6 @@ private:
 
 void TestSetupTourEndToEnd::initTestCase()
 {
-    QVERIFY(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)));
     STATION_START_DISPLAY(QStringLiteral(TESTOUTPUT_DIR));
     QVERIFY(useOfflineMap());
     const int port = m_vehicle.startDisarmedCopterOverUdp();

@@ -380,13 +380,20 @@ void TestPowerSetup::settingsProblem_data()
         << "Amps per Volt value is incorrect. Please enter the value between 0 to 1000 A/V.";
     QTest::newRow("offset") << QStringList{"5200", "10.5", "10.1", "17", "5.5"}
         << "Amps Offset value is incorrect. Please enter the value between -5 to 5 V.";
+    // The sixth field, where present, is the battery-monitor list position.
+    QTest::newRow("no monitor chosen") << QStringList{"5200", "10.5", "10.1", "17", "0", "-1"}
+        << "Please choose the battery monitor.";
+    QTest::newRow("range before monitor") << QStringList{"-5", "10.5", "10.1", "17", "0", "-1"}
+        << "Battery Capacity value is incorrect. Please enter the value between 0 to 1000000 mAh.";
 }
 
 void TestPowerSetup::settingsProblem()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, problem);
-    QCOMPARE(PowerSetup::settingsProblem(fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)), problem);
+    QCOMPARE(PowerSetup::settingsProblem(fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4),
+                                         fields.value(5, QStringLiteral("0")).toInt()),
+             problem);
 }
 
 void TestPowerSetup::presetShownIsPresetWritten()

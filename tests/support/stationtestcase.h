@@ -6,6 +6,7 @@
 #include "telemetryscript.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
 #include <QSettings>
@@ -23,16 +24,21 @@
         }                                                                                                \
     } while (false)
 
-// Starts the run's display in initTestCase; skips the run where the machine has none.
-#define STATION_START_DISPLAY(outputDir)                                                                 \
+// Starts the run's display of width x height in initTestCase, once the station program is built;
+// skips the run where the machine has no display.
+#define STATION_START_DISPLAY_OF(outputDir, width, height)                                               \
     do {                                                                                                 \
+        QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMOOR_PATH)), QUILLMOOR_PATH);                     \
         m_outputDir = (outputDir);                                                                       \
         QVERIFY(QDir().mkpath(m_outputDir));                                                             \
-        const StationDisplay::Start started_ = m_x.start();                                              \
+        const StationDisplay::Start started_ = m_x.start((width), (height));                             \
         if (started_ == StationDisplay::Start::Unavailable)                                              \
             QSKIP(qPrintable(m_x.why()));                                                                \
         QVERIFY2(started_ == StationDisplay::Start::Ready, qPrintable(m_x.why()));                       \
     } while (false)
+
+// The same on the usual 1280x800 screen.
+#define STATION_START_DISPLAY(outputDir) STATION_START_DISPLAY_OF(outputDir, 1280, 800)
 
 // Base of the end-to-end test classes: the operator's keys, clicks and the station's output on
 // one StationDisplay, screenshots under the run's output folder.
@@ -147,6 +153,23 @@ protected:
             return QStringLiteral("no heartbeat from the station");
         vehicle.sendCopterIdentity();
         return openPlanView(*window);
+    }
+
+    // The field the plan runs draw on; the plan view opens over it.
+    static constexpr double kFieldLatitude = 47.3970;
+    static constexpr double kFieldLongitude = 8.5450;
+
+    // A plan run's start: the maps over the field, a disarmed copter played by `vehicle` over UDP,
+    // and the station connected to it with the plan view open. Empty when ready, otherwise what did
+    // not happen; *window is the main window.
+    QString startPlanRun(const QString &program, TelemetryScript &vehicle, qulonglong *window)
+    {
+        if (!useTilelessMapAt(kFieldLatitude, kFieldLongitude))
+            return QStringLiteral("the station's map settings could not be written");
+        const int port = vehicle.startDisarmedCopterOverUdp();
+        if (port <= 0)
+            return QStringLiteral("the fake vehicle could not start over UDP");
+        return connectAndOpenPlanView(program, vehicle, port, window);
     }
 
     // Opens the plan view, the drawer's last entry. Empty when it opened, otherwise what did not happen.
