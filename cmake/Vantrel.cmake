@@ -56,7 +56,8 @@ function(vantrel_check_includes dir lib srcs)
   file(COPY_FILE ${list}.tmp ${list} ONLY_IF_DIFFERENT)
   set(stamp ${CMAKE_BINARY_DIR}/includecheck/${dir}.ok)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DALLOWED=${allowed}" -DSOURCES=${list} -DSTAMP=${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DALLOWED=${allowed}" "-DOURS=${VANTREL_SUBSYSTEMS};qml;tests;tools"
+            -DROOT=${CMAKE_SOURCE_DIR} -DSOURCES=${list} -DSTAMP=${stamp}
             -P ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
     DEPENDS ${srcs} ${list} ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
     COMMENT "Checking the includes of ${dir}/" VERBATIM)

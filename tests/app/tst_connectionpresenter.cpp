@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -152,8 +153,13 @@ void TestConnectionPresenter::disconnectEndsReconnecting()
     presenter.disconnectLink();
     QVERIFY(!link->isReconnecting());
     const int connections = vehicle.tcpConnectionCount();
-    // Past the 6 s retry, the operator connects again: that is the only new connection.
-    QTest::qWait(6500);
+    // Barrier: a marker timer started after the 6 s retry would have been armed, and longer, fires
+    // after it; the operator then connects, and that must be the only new connection.
+    QTimer marker;
+    marker.setSingleShot(true);
+    QSignalSpy markerFired(&marker, &QTimer::timeout);
+    marker.start(6500);
+    QVERIFY(markerFired.wait(15000));
     QVERIFY(!link->isSerialPortOpen());
     connected.clear();
     presenter.openTcp(QStringLiteral("127.0.0.1"), QString::number(vehicle.tcpPort()));

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QtTest>
 
@@ -119,8 +121,14 @@ private slots:
         NetConnectivity *net = NetConnectivity::getInstance();
         net->setNetworkAvailableFlag(false);
         QVERIFY(!net->getNetworkAvailableFlag());
-        QTest::qWait(50);
-        QCOMPARE(server.requestCount(), 0);
+        // Barrier: a request of our own after the read; a probe started by the read would reach
+        // the server before it.
+        QNetworkAccessManager nam;
+        QScopedPointer<QNetworkReply> marker(nam.get(QNetworkRequest(server.url(QStringLiteral("/marker")))));
+        QVERIFY(server.waitForRequests(1));
+        QTRY_VERIFY(marker->isFinished());
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests().first().target, QByteArray("/marker"));
     }
 
     void defaultProbeIsPlainHttp()
