@@ -1,61 +1,10 @@
 #ifndef LOCALHTTPSERVER_H
 #define LOCALHTTPSERVER_H
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QPair>
-#include <QTcpServer>
-#include <QUrl>
+// The tests' one HTTP fake is CloudFake; this older name stays for the tests that only need a
+// scripted default reply.
+#include "cloudfake.h"
 
-class QTcpSocket;
-
-// A small HTTP/1.1 server on 127.0.0.1 for tests: it records every request and answers each
-// with the configured status and body, or stays silent (accepts and reads but never answers).
-class LocalHttpServer : public QObject
-{
-    Q_OBJECT
-public:
-    struct Request {
-        QByteArray method;
-        QByteArray target; // path and query as sent
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-        QByteArray header(const QByteArray &name) const;
-    };
-
-    explicit LocalHttpServer(QObject *parent = nullptr);
-    ~LocalHttpServer() override;
-
-    bool listen();
-    quint16 port() const;
-    QUrl url(const QString &path = QStringLiteral("/")) const;
-
-    void setResponse(int status, const QByteArray &body,
-                     const QByteArray &contentType = QByteArrayLiteral("application/json"));
-    void setSilent(bool silent);
-
-    QList<Request> requests() const { return m_requests; }
-    int requestCount() const { return m_requests.size(); }
-    // Runs the event loop until `count` requests in all have arrived or the time is up.
-    bool waitForRequests(int count, int timeoutMs = 5000);
-
-    // A loopback port that nothing listens on (bound briefly, then released).
-    static quint16 closedPort();
-
-signals:
-    void requestReceived();
-
-private:
-    void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
-
-    QTcpServer m_server;
-    QList<Request> m_requests;
-    int m_status = 200;
-    QByteArray m_body;
-    QByteArray m_contentType;
-    bool m_silent = false;
-};
+using LocalHttpServer = CloudFake;
 
 #endif // LOCALHTTPSERVER_H

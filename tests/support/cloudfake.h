@@ -1,0 +1,276 @@
+#ifndef CLOUDFAKE_H
+#define CLOUDFAKE_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QNetworkProxyFactory>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One part of a multipart/form-data body, raw headers kept as sent.
+struct MultipartPart {
+    HttpHeaders headers;
+    QByteArray body;       // up to the parser's store limit
+    qint64 size = 0;       // every byte of the part, stored or only counted
+    QByteArray header(const QByteArray &name) const;
+    QByteArray name() const;     // the Content-Disposition name
+    QByteArray fileName() const; // the Content-Disposition filename, empty when none
+};
+
+// Incremental multipart parser: bytes may arrive in any split; parts above `storeLimit` bytes
+// are counted, not kept.
+class MultipartParser
+{
+public:
+    MultipartParser(const QByteArray &boundary, qint64 storeLimit = -1);
+    static QByteArray boundaryOf(const QByteArray &contentType);
+    void feed(const QByteArray &bytes);
+    bool finished() const { return m_state == Done; }
+    bool malformed() const { return m_malformed; }
+    QList<MultipartPart> parts() const { return m_parts; }
+
+private:
+    void appendBody(const char *data, qint64 n);
+    enum State { Preamble, Headers, Body, Done };
+    QByteArray m_delimiter; // "\r\n--" + boundary
+    qint64 m_storeLimit;
+    State m_state = Preamble;
+    QByteArray m_buffer;
+    QList<MultipartPart> m_parts;
+    bool m_malformed = false;
+};
+
+// A request as the fake received it.
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QByteArray path;   // raw (not decoded) path
+    QByteArray query;  // raw query, without "?"
+    QByteArray version;
+    HttpHeaders headers;
+    QByteArray body;   // up to the body store limit
+    qint64 bodySize = 0;
+    bool chunked = false;
+    QStringList captures; // "{name}" segments of the matched route, percent-decoded
+    QList<MultipartPart> parts;
+    bool tls = false;
+    QByteArray header(const QByteArray &name) const;
+    QString decodedPath() const;
+    QString queryValue(const QString &key) const;
+};
+
+// What the fake answers.
+struct HttpReply {
+    enum Mode { Answer, Hold, CloseAfterHeaders, CloseMidBody };
+    int status = 200;
+    HttpHeaders headers;
+    QByteArray body;
+    Mode mode = Answer;
+    bool chunked = false;
+    static HttpReply json(int status, const QByteArray &body);
+    static HttpReply text(int status, const QByteArray &body);
+    static HttpReply hold();
+    static HttpReply close(Mode mode, int status = 200, const QByteArray &body = QByteArray());
+};
+
+// Incremental HTTP/1.1 request parser (Content-Length, chunked, keep-alive pipelines).
+class HttpRequestParser
+{
+public:
+    explicit HttpRequestParser(qint64 bodyStoreLimit = -1, qint64 partStoreLimit = -1);
+    // Feeds bytes; returns the requests completed by them, in order.
+    QList<HttpRequest> feed(const QByteArray &bytes);
+    bool failed() const { return m_failed; }
+
+private:
+    bool parseHead(const QByteArray &head);
+    void takeBody(const char *data, qint64 n);
+    void finishRequest(QList<HttpRequest> &out);
+    enum State { Head, FixedBody, ChunkSize, ChunkData, ChunkDataEnd, Trailer };
+    qint64 m_bodyStoreLimit;
+    qint64 m_partStoreLimit;
+    State m_state = Head;
+    QByteArray m_buffer;
+    HttpRequest m_current;
+    qint64 m_remaining = 0;
+    std::unique_ptr<MultipartParser> m_multipart;
+    bool m_failed = false;
+};
+
+// Made with the openssl command at test time: a CA and a server certificate for 127.0.0.1 and
+// localhost signed by it.
+struct TestCertificates {
+    QSslCertificate ca;
+    QSslCertificate server;
+    QSslKey serverKey;
+    QString error;
+    // Writes its files into `dir` (created when missing).
+    static TestCertificates create(const QString &dir);
+    bool isValid() const { return error.isEmpty() && !ca.isNull() && !server.isNull() && !serverKey.isNull(); }
+    // The station trusts exactly these CAs (and nothing of the system) from now on.
+    static void trustOnly(const QList<QSslCertificate> &cas);
+};
+
+// Fails and records every network request of this process that is not for the loopback host.
+class NetworkTripwire : public QNetworkProxyFactory
+{
+public:
+    static void install();
+    static QStringList hits();
+    static void clearHits();
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override;
+};
+
+// The cloud as the station's tests see it: an HTTP/1.1 server on 127.0.0.1 (optionally TLS) with a
+// route table of scripted replies, a blob store, terrain and NPNT artefact-server routes, and a
+// record of every request. Unrouted requests get the default reply (setResponse; 404 at first).
+class CloudFake : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpReply(const HttpRequest &)>;
+    using Request = HttpRequest;
+
+    explicit CloudFake(QObject *parent = nullptr);
+    ~CloudFake() override;
+
+    bool listen();                                    // plain http, port 0
+    bool listenTls(const TestCertificates &certs);    // https, port 0
+    quint16 port() const;
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString scheme() const { return m_tls ? QStringLiteral("https") : QStringLiteral("http"); }
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    // Routes: `pattern` is an exact path ("/a/b"), a prefix ("/a/*"), or holds "{name}" segments
+    // that capture one path segment each. The method "*" matches any. Queued replies are used in
+    // order and the last one stays; a handler answers every request.
+    void route(const QByteArray &method, const QString &pattern, const HttpReply &reply);
+    void route(const QByteArray &method, const QString &pattern, const Handler &handler);
+    void clearRoutes();
+    // The reply for requests no route takes.
+    void setResponse(int status, const QByteArray &body,
+                     const QByteArray &contentType = QByteArrayLiteral("application/json"));
+    void setDefaultReply(const HttpReply &reply) { m_default = reply; }
+    void setSilent(bool silent); // default reply holds (never answers)
+    void setBodyStoreLimit(qint64 bytes) { m_bodyStoreLimit = bytes; }
+    void setPartStoreLimit(qint64 bytes) { m_partStoreLimit = bytes; }
+
+    QList<HttpRequest> requests() const { return m_requests; }
+    int requestCount() const { return m_requests.size(); }
+    QList<HttpRequest> requestsTo(const QString &pathPrefix) const;
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    void clearRequests() { m_requests.clear(); }
+    int connectionCount() const { return m_connections; }
+    // Drops every open connection (a held request's client sees the remote close).
+    void dropConnections();
+
+    // Blob storage under "/<container>/...": PUT needs a SAS query ("sig=") and "x-ms-blob-type"
+    // (201), GET 200/404, DELETE 202/404; "x-ms-meta-*" headers are kept.
+    struct Blob {
+        QByteArray data;
+        QMap<QByteArray, QByteArray> meta;
+        QByteArray blobType;
+    };
+    void enableBlobStore(const QString &container);
+    QMap<QString, Blob> blobs() const { return m_blobs; } // key: path below the container, decoded
+    void putBlob(const QString &path, const QByteArray &data);
+
+    // Terrain service: POST /generate answers `link` (a path on this server) that serves `zip`.
+    void serveTerrain(const QByteArray &zip, const QString &link = QStringLiteral("/terrain/terrain_test.zip"));
+
+    // NPNT artefact server: generate answers `testId`, bundle serves `bundleZip`, verify answers
+    // {"success": verifySuccess}, report serves `reportPdf`.
+    void serveNpnt(const QString &testId, const QByteArray &bundleZip, bool verifySuccess,
+                   const QByteArray &reportPdf);
+
+    // A loopback port that nothing listens on (bound briefly, then released).
+    static quint16 closedPort();
+
+    // A minimal stored zip archive (no compression) of the given entries, names taken as given.
+    static QByteArray makeZip(const QList<QPair<QByteArray, QByteArray>> &entries);
+
+signals:
+    void requestReceived();
+
+private:
+    class Server;
+    void onConnection(QTcpSocket *socket);
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, HttpRequest &request);
+    HttpReply replyFor(HttpRequest &request);
+    HttpReply blobReply(const HttpRequest &request, const QString &rest);
+    static bool matches(const QString &pattern, const QString &path, QStringList *captures);
+
+    struct Route {
+        QByteArray method;
+        QString pattern;
+        QList<HttpReply> queue;
+        Handler handler;
+    };
+    std::unique_ptr<Server> m_server;
+    bool m_tls = false;
+    TestCertificates m_certs;
+    QList<Route> m_routes;
+    HttpReply m_default;
+    QList<HttpRequest> m_requests;
+    QHash<QTcpSocket *, std::shared_ptr<HttpRequestParser>> m_parsers;
+    QList<QPointer<QTcpSocket>> m_sockets;
+    qint64 m_bodyStoreLimit = -1;
+    qint64 m_partStoreLimit = -1;
+    int m_connections = 0;
+    QString m_container;
+    QMap<QString, Blob> m_blobs;
+};
+
+// The WebSocket side of the cloud: ws:// or wss:// on 127.0.0.1, recording handshake URLs and
+// the messages each client sent.
+class CloudFakeWebSocket : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CloudFakeWebSocket(QObject *parent = nullptr);
+    ~CloudFakeWebSocket() override;
+    bool listen();
+    bool listenTls(const TestCertificates &certs);
+    quint16 port() const;
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+    QList<QUrl> handshakeUrls() const { return m_handshakes; }
+    QStringList messages() const { return m_messages; }
+    int clientCount() const;
+    bool waitForMessages(int count, int timeoutMs = 5000);
+    bool waitForClients(int count, int timeoutMs = 5000);
+    void sendToAll(const QString &text);
+    void closeAll();
+    void clear() { m_messages.clear(); m_handshakes.clear(); }
+
+signals:
+    void messageReceived(const QString &text);
+    void clientConnected();
+
+private:
+    void onNewConnection();
+    std::unique_ptr<QWebSocketServer> m_server;
+    bool m_tls = false;
+    QList<QPointer<QWebSocket>> m_clients;
+    QList<QUrl> m_handshakes;
+    QStringList m_messages;
+};
+
+#endif // CLOUDFAKE_H
