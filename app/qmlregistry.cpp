@@ -46,6 +46,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "npnt/npnt_data_helper.h"
+#include "npnt/planstructure.h"
 #include "project/fileopenwrapper.h"
 #include "survey/corridorsurveyplan.h"
 #include "project/projectmodelhelper.h"
@@ -176,6 +177,7 @@ void registerTypes()
     SINGLETON(HandleMavlinkResponse);
     SINGLETON(CameraGimbleController);
     SINGLETON(StyleGlobalConsts);
+    SINGLETON(Planstructure);
     SINGLETON(UIUpdater);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);

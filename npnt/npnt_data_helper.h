@@ -6,7 +6,8 @@
 #include <QObject>
 #include <QString>
 
-// NPNT shared data; here the drone id by which the station knows the connected vehicle.
+// NPNT values shared across the station: the drone id the vehicle reported, the signed-in user's
+// e-mail, the return point, the plan's coordinates and the permitted fence.
 class NPNT_Data_helper : public QObject
 {
     Q_OBJECT
@@ -20,10 +21,17 @@ public:
     void setDroneIdProperty(QString droneId);
 
     // The plan's return point.
-    void setGeofenceRTLLatitude(double latitude) { m_rtlLatitude = latitude; }
-    void setGeofenceRTLLongitude(double longitude) { m_rtlLongitude = longitude; }
-    double getGeofenceRTLLatitude() const { return m_rtlLatitude; }
-    double getGeofenceRTLLongitude() const { return m_rtlLongitude; }
+    Q_INVOKABLE void setGeofenceRTLLatitude(double geofenceLatitude) { m_rtlLatitude = geofenceLatitude; }
+    Q_INVOKABLE void setGeofenceRTLLongitude(double geofenceLongitude) { m_rtlLongitude = geofenceLongitude; }
+    Q_INVOKABLE double getGeofenceRTLLatitude() const { return m_rtlLatitude; }
+    Q_INVOKABLE double getGeofenceRTLLongitude() const { return m_rtlLongitude; }
+
+    // The signed-in user's e-mail, sent with artefact-server requests; a placeholder until login.
+    QString getUserEmail() const { return m_userEmail; }
+    void setUserEmail(const QString &email) { m_userEmail = email; }
+    int getMissionWayPointsCount() const { return m_missionWayPointsList.size(); }
+    // "[[lon,lat],...]" with 15 decimals, longitude first.
+    static QString getCoordinateListText(const QList<QGeoCoordinate> &list);
     // Vertices of the fence of the applied permission artefact; empty until one is applied.
     QList<QGeoCoordinate> getPAFenceCoordinateList() const { return m_paFenceCoordinateList; }
     void setPAFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_paFenceCoordinateList = list; }
@@ -38,6 +46,7 @@ signals:
 
 private:
     QString m_droneId = QStringLiteral("NA");
+    QString m_userEmail;
     double m_rtlLatitude = 0;
     double m_rtlLongitude = 0;
     QList<QGeoCoordinate> m_paFenceCoordinateList;
