@@ -394,16 +394,14 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
         emit paramStatusChanged();
         return;
     }
-    // Refused before it is read: a parameter file is small, and anything else is not one.
-    if (QFileInfo(filePath).size() > kMaxParamFileBytes) {
-        qDebug() << "AdvanceSetting: parameter file too large" << filePath;
-        m_uploadError = tr("The file is larger than a parameter file can be (%1 kB).").arg(kMaxParamFileBytes / 1024);
-        emit paramStatusChanged();
-        return;
-    }
-    QByteArray bytes = file.read(kMaxParamFileBytes + 1);
+    // Refused before it is read: a parameter file is small, and anything else is not one. The
+    // read is bounded as well, for a file that grows meanwhile.
+    QByteArray bytes;
+    if (QFileInfo(filePath).size() <= kMaxParamFileBytes)
+        bytes = file.read(kMaxParamFileBytes + 1);
     file.close();
-    if (bytes.size() > kMaxParamFileBytes) {
+    if (QFileInfo(filePath).size() > kMaxParamFileBytes || bytes.size() > kMaxParamFileBytes) {
+        qDebug() << "AdvanceSetting: parameter file too large" << filePath;
         m_uploadError = tr("The file is larger than a parameter file can be (%1 kB).").arg(kMaxParamFileBytes / 1024);
         emit paramStatusChanged();
         return;
