@@ -273,6 +273,8 @@ void TestProjectStructure::refusedPlansInExistingProject_data()
     QTest::newRow("project missing") << "VantrelWorkspace/Missing" << "B";
     QTest::newRow("plan with newline") << "VantrelWorkspace/P" << "B\nC";
     QTest::newRow("plan with escape") << "VantrelWorkspace/P" << "B\x1b";
+    QTest::newRow("project path climbing back in") << "VantrelWorkspace/P/../P" << "B";
+    QTest::newRow("project path with a dot") << "VantrelWorkspace/./P" << "B";
 }
 
 void TestProjectStructure::refusedPlansInExistingProject()
