@@ -1,5 +1,7 @@
 #include "app/weatherforcast.h"
 
+#include "base/clampedint.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -155,7 +157,7 @@ void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
 
     const QJsonArray hourly = root.value(QStringLiteral("hourly")).toArray();
     // Truncated: a "pop" of 0.57 gives 56, as 0.57 * 100 lies just below 57.
-    m_cloudliness = static_cast<int>(hourly.at(0).toObject().value(QStringLiteral("pop")).toDouble() * 100);
+    m_cloudliness = clampedInt(hourly.at(0).toObject().value(QStringLiteral("pop")).toDouble() * 100);
 
     const bool fahrenheit = fahrenheitChosen();
     for (int i = 0; i < kSlots; ++i) {

@@ -2,12 +2,25 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+namespace {
+// A newline or an escape in a folder name ends up in settings files, logs and the lists.
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 bool isSafePathName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || hasControlCharacter(name))
         return false;
     // "C:" style names are absolute on the systems the station also runs on.
     if (QDir::isAbsolutePath(name) || (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
@@ -40,7 +53,13 @@ bool canMakeFolderInside(const QString &path, const QString &root)
     const int slash = clean.lastIndexOf(QLatin1Char('/'));
     const QString name = clean.mid(slash + 1);
     const QString parent = slash < 0 ? QStringLiteral(".") : clean.left(slash);
-    if (!isSafePathName(name) || slash == 0)
+    if (!isSafePathName(name) || slash == 0 || hasControlCharacter(clean))
         return false;
+    // "P/K1/../K2" would resolve inside but be recorded as the plan "K1/../K2".
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
     return insideCanonical(QFileInfo(parent).canonicalFilePath(), QFileInfo(root).canonicalFilePath(), true);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 
 // A name typed by the operator (or received from outside) that becomes one folder or file name:
-// refused when empty, ".", "..", absolute or holding a "/" or "\".
+// refused when empty, ".", "..", absolute or holding a "/", a "\" or a control character.
 bool isSafePathName(const QString &name);
 
 // Whether `path` lies strictly inside the folder `root` once both are resolved to canonical
@@ -12,7 +12,8 @@ bool isSafePathName(const QString &name);
 bool isStrictlyInsideFolder(const QString &path, const QString &root);
 
 // Whether the folder `path` would be made strictly inside `root`: its parent folder exists and is
-// `root` or lies inside it, and its own name passes isSafePathName.
+// `root` or lies inside it, its own name passes isSafePathName, and no part of it is "." or ".."
+// or holds a control character (the path is recorded as the plan's name).
 bool canMakeFolderInside(const QString &path, const QString &root);
 
 #endif // PATHNAME_H

@@ -1,5 +1,6 @@
 #include "fence/mavrally.h"
 
+#include "base/clampedint.h"
 #include "app/mainwindowglobalcontext.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
@@ -48,14 +49,7 @@ MavRally *MavRally::getInstance()
 
 int32_t MavRally::scaledDegrees(double degrees)
 {
-    const double scaled = std::trunc(degrees * 10000000.0);
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (scaled >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(scaled);
+    return clampedInt<int32_t>(degrees * 10000000.0);
 }
 
 void MavRally::clearRallyMission()

@@ -1,4 +1,6 @@
 #include "link/flightmodescontroller.h"
+
+#include "base/clampedint.h"
 #include "link/linklogging.h"
 
 #include "link/mavlinkadapter.h"
@@ -81,7 +83,7 @@ void FlightModesController::loadParameter(const QString &name, int *target)
         qCDebug(lcLink) << "FlightModesController: parameter not loaded" << name;
         return;
     }
-    *target = static_cast<int>(m_readDatabase.readFromDatabaseSt(name).paramValue);
+    *target = clampedInt(m_readDatabase.readFromDatabaseSt(name).paramValue);
 }
 
 void FlightModesController::getAllUpdatedFlightModesFromDatabase()
@@ -169,7 +171,7 @@ void FlightModesController::setRcChannelPWMValue(uint16_t rcChan1, uint16_t rcCh
     if (ReadDatabase::lowestIndexOf(channelParam) < 0)
         return;
     m_readDatabase.readFromDatabase(channelParam);
-    const int channel = static_cast<int>(m_readDatabase.getParamValue());
+    const int channel = clampedInt(m_readDatabase.getParamValue());
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
     if (channel >= 1 && channel <= 8)
         m_modeChannelPwm = chans[channel - 1];

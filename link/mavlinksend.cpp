@@ -1,5 +1,6 @@
 #include "link/mavlinksend.h"
 
+#include "base/clampedint.h"
 #include "link/myserialport.h"
 
 #include <cmath>
@@ -52,12 +53,7 @@ mavlink_command_long_t mavlinkCommandLong(uint16_t command, std::initializer_lis
 
 int16_t mavlinkAxisValue(float value)
 {
-    const float scaled = std::trunc(value * 1000.0f);
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled < -32768.0f)
-        return -32768;
-    return scaled > 32767.0f ? int16_t(32767) : static_cast<int16_t>(scaled);
+    return clampedInt<int16_t>(static_cast<double>(value * 1000.0f));
 }
 
 mavlink_manual_control_t mavlinkManualControl(float roll, float pitch, float yaw, float thrust,

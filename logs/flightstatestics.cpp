@@ -119,9 +119,9 @@ double FlightStatestics::calculateDistanceBetweenTwoGeoLocation(double sourceLat
     return static_cast<double>(2.0f * c * 6371.0f);
 }
 
-double FlightStatestics::estimateFlightTime(const QString &path)
+FlightStatestics::MissionFigures FlightStatestics::readMissionFigures(const QString &path)
 {
-    m_approximateFlightTime = 0.0;
+    MissionFigures figures;
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -130,7 +130,7 @@ double FlightStatestics::estimateFlightTime(const QString &path)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (doc.isNull()) {
         qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
-        return 0.0;
+        return figures;
     }
     const QJsonArray waypoints = doc.object().value(QStringLiteral("waypoints")).toArray();
     double prevLat = 0.0;
@@ -149,16 +149,50 @@ double FlightStatestics::estimateFlightTime(const QString &path)
         const double d = calculateDistanceBetweenTwoGeoLocation(prevLat, prevLon, lat, lon) * 1000.0;
         const double leg = std::fabs(prevAlt - alt) + d;
         if (leg > 0.0 && speed > 0.0)
-            m_approximateFlightTime += leg / speed;
+            figures.seconds += leg / speed;
         prevLat = lat;
         prevLon = lon;
         prevAlt = alt;
-        if (alt > 1.0)
-            m_currentFlightAltitude = alt;
-        if (speed > 1.0)
-            m_currentFlightSpeed = speed;
-        m_flightTotalDistance = leg;
+        if (alt > 1.0) {
+            figures.hasAltitude = true;
+            figures.altitude = alt;
+        }
+        if (speed > 1.0) {
+            figures.hasSpeed = true;
+            figures.speed = speed;
+        }
+        figures.hasLeg = true;
+        figures.lastLeg = leg;
     }
+    return figures;
+}
+
+double FlightStatestics::estimateFlightTime(const QString &path)
+{
+    // The plan list asks for every plan on every load; a plan of a million points takes over a
+    // second to parse, so a file is read again only once it has changed.
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime modified = info.lastModified();
+    auto it = m_missionFigures.constFind(key);
+    if (it == m_missionFigures.constEnd() || it->size != size || it->modified != modified || size < 0) {
+        MissionFigures figures = readMissionFigures(path);
+        figures.size = size;
+        figures.modified = modified;
+        // Plan folders come and go; a long session must not keep every one it ever listed.
+        if (m_missionFigures.size() >= 4096)
+            m_missionFigures.clear();
+        it = m_missionFigures.insert(key, figures);
+    }
+    const MissionFigures &figures = *it;
+    m_approximateFlightTime = figures.seconds;
+    if (figures.hasLeg)
+        m_flightTotalDistance = figures.lastLeg;
+    if (figures.hasAltitude)
+        m_currentFlightAltitude = figures.altitude;
+    if (figures.hasSpeed)
+        m_currentFlightSpeed = figures.speed;
     return m_approximateFlightTime;
 }
 

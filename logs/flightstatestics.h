@@ -1,12 +1,16 @@
 #ifndef FLIGHTSTATESTICS_H
 #define FLIGHTSTATESTICS_H
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 // Per-plan figures read from a plan folder's files ("planConfiguration.json", "Mission.json",
 // "MissionStatistics.json", "ResumeMission.json"), for the project and plan lists. Every query
-// reads its file afresh; a missing or unreadable file gives the empty value.
+// reads its file afresh, except the flight-time estimate, which is kept per mission file while
+// the file's size and modification time stay the same; a missing or unreadable file gives the
+// empty value.
 class FlightStatestics : public QObject
 {
     Q_OBJECT
@@ -37,6 +41,22 @@ private:
 
     // Seconds to fly the mission file at `path`.
     double estimateFlightTime(const QString &path);
+
+    // What one reading of a mission file gives, with the figures it leaves behind.
+    struct MissionFigures
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        double seconds = 0.0;
+        bool hasLeg = false;
+        double lastLeg = 0.0;
+        bool hasAltitude = false;
+        double altitude = 0.0;
+        bool hasSpeed = false;
+        double speed = 0.0;
+    };
+    MissionFigures readMissionFigures(const QString &path);
+    QHash<QString, MissionFigures> m_missionFigures;
 
     double m_approximateFlightTime = 0.0;
     double m_flightTotalDistance = 0.0;

@@ -1,5 +1,6 @@
 #include "project/fileopenwrapper.h"
 
+#include "base/clampedint.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "project/filemissionopen.h"
@@ -161,7 +162,7 @@ void FileOpenWrapper::readJsonFile()
         const int cameraAction = item.value(QStringLiteral("cameraAction")).toInt();
         const int gimbalStatus = item.value(QStringLiteral("gimbalStatus")).toInt();
         const int coordType = item.value(QStringLiteral("coordType")).toInt();
-        const int delayStatus = static_cast<int>(item.value(QStringLiteral("delayStatus")).toDouble());
+        const int delayStatus = clampedInt(item.value(QStringLiteral("delayStatus")).toDouble());
         if (cameraAction == 1)
             settings->setCameraAction(1);
         if (gimbalStatus == 1) {

@@ -1,5 +1,6 @@
 #include "project/oldtonewplanconversion.h"
 
+#include "base/clampedint.h"
 #include "base/savefile.h"
 
 #include <QDebug>
@@ -28,12 +29,7 @@ QJsonValue readAs(const QJsonValue &v, Kind kind)
                    : 0;
     }
     case Kind::Truncated: {
-        const double d = std::trunc(v.toDouble());
-        if (d > std::numeric_limits<int>::max())
-            return std::numeric_limits<int>::max();
-        if (d < std::numeric_limits<int>::min())
-            return std::numeric_limits<int>::min();
-        return static_cast<int>(d);
+        return clampedInt(v.toDouble());
     }
     case Kind::Flag:
         return v.toBool(false);

@@ -247,7 +247,9 @@ int ProjectStructure::createPlan1(QString projectName, QString planName)
     SelectPlanBackend::getInstance()->setPlan(planName);
     if (QFileInfo::exists(planFolder))
         return 0;
-    if (!isSafePathName(planName) || !isInsideWorkspace(projectName) || !QFileInfo(projectName).isDir()) {
+    // The folder path is recorded in the plan's settings: one that climbs back in is refused too.
+    if (!isSafePathName(planName) || !isInsideWorkspace(projectName) || !QFileInfo(projectName).isDir()
+        || !canMakeFolderInside(planFolder, workspaceRoot())) {
         qDebug() << "ProjectStructure: refused plan" << planName << "in" << projectName;
         return 0;
     }

@@ -90,7 +90,9 @@ FocusScope {
             progressTimer.stop()
             if (AdvanceSetting.paramStatus === 2) {
                 uploadProgress.value = 100
-                root.inform("Parameters uploaded successfully.")
+                root.inform(AdvanceSetting.skippedNote.length > 0
+                            ? "Parameters uploaded successfully." + " " + AdvanceSetting.skippedNote
+                            : "Parameters uploaded successfully.")
                 root.refresh()
             } else {
                 root.inform(qsTr("Parameters were not uploaded. %1").arg(AdvanceSetting.uploadError))

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QSharedPointer>
 #include <QXmlStreamReader>
@@ -95,6 +96,13 @@ bool toNumber(const QString &text, float *value)
     bool ok = false;
     *value = text.toFloat(&ok);
     return ok;
+}
+
+// The bounds of a Range text ("1.000 100.000"); false when it gives no two numbers.
+bool rangeBounds(const QString &range, float *minimum, float *maximum)
+{
+    const QStringList parts = range.split(QLatin1Char(' '));
+    return parts.size() >= 2 && toNumber(parts.at(0), minimum) && toNumber(parts.at(1), maximum);
 }
 
 } // namespace
@@ -200,11 +208,54 @@ QVariantMap AdvanceSetting::rowFields(const QString &row)
             {QStringLiteral("description"), QStringList(parts.mid(6)).join(QLatin1Char(','))}};
 }
 
+bool AdvanceSetting::parseValueText(const QString &text, float *value)
+{
+    // toFloat already refuses what lies outside float range or underflows to 0; "nan" and "inf"
+    // read as numbers and are refused here.
+    bool ok = false;
+    const float parsed = text.trimmed().toFloat(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    if (value)
+        *value = parsed;
+    return true;
+}
+
 bool AdvanceSetting::isValueText(const QString &text)
 {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    return ok && std::isfinite(value);
+    return parseValueText(text, nullptr);
+}
+
+bool AdvanceSetting::isParamName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 16)
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+bool AdvanceSetting::withinMetaDataRange(const QString &name, float value) const
+{
+    const ParamMetaData *meta = metaDataFor(name);
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    if (!meta || !rangeBounds(meta->range, &minimum, &maximum))
+        return true;
+    return minimum <= value && value <= maximum;
+}
+
+QString AdvanceSetting::skippedNote() const
+{
+    if (m_skippedLines == 0)
+        return QString();
+    return tr("%n line(s) of the file were not uploaded: a name or a value no parameter can take, or a value "
+              "outside the parameter's range.",
+              nullptr, m_skippedLines);
 }
 
 QString AdvanceSetting::localFilePath(const QString &urlOrPath)
@@ -267,12 +318,13 @@ void AdvanceSetting::updateValue(int id, QString value)
         return;
     }
     const QString name = m_paramList.at(id).paramId;
-    if (!isValueText(value)) {
-        // Sending it would write 0 to the vehicle.
+    float number = 0.0f;
+    // The metadata range is the page's question to the operator; the number itself must be one.
+    if (!parseValueText(value, &number)) {
         qDebug() << "AdvanceSetting: not writing" << name << "with value" << value;
         return;
     }
-    m_readDatabase.writeParameter(name, value.trimmed().toFloat());
+    m_readDatabase.writeParameter(name, number);
 }
 
 bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
@@ -284,12 +336,9 @@ bool AdvanceSetting::validateParamValue(QString paramName, QString paramVal)
     if (!meta)
         return false;
     if (!meta->range.isEmpty()) {
-        const QStringList parts = meta->range.split(QLatin1Char(' '));
-        if (parts.size() < 2)
-            return false;
         float minimum = 0.0f;
         float maximum = 0.0f;
-        if (!isNumber || !toNumber(parts.at(0), &minimum) || !toNumber(parts.at(1), &maximum))
+        if (!isNumber || !rangeBounds(meta->range, &minimum, &maximum))
             return false;
         return minimum <= a && a <= maximum;
     }
@@ -314,10 +363,11 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
 {
     m_paramStatus = UploadRequested;
     m_uploadError.clear();
+    m_skippedLines = 0;
     // A file URL is taken as the local file it names: cutting "file:///" off would leave
     // "file:///home/..." a relative path on this platform.
     filePath = localFilePath(filePath);
-    if (!QFile::exists(filePath)) {
+    if (!QFileInfo(filePath).isFile()) {
         qDebug() << "AdvanceSetting: no parameter file at" << filePath;
         m_uploadError = tr("There is no parameter file at %1.").arg(filePath);
         emit paramStatusChanged();
@@ -344,12 +394,27 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
         emit paramStatusChanged();
         return;
     }
-    QByteArray bytes = file.readAll();
+    // Refused before it is read: a parameter file is small, and anything else is not one. The
+    // read is bounded as well, for a file that grows meanwhile.
+    QByteArray bytes;
+    if (QFileInfo(filePath).size() <= kMaxParamFileBytes)
+        bytes = file.read(kMaxParamFileBytes + 1);
     file.close();
+    if (QFileInfo(filePath).size() > kMaxParamFileBytes || bytes.size() > kMaxParamFileBytes) {
+        qDebug() << "AdvanceSetting: parameter file too large" << filePath;
+        m_uploadError = tr("The file is larger than a parameter file can be (%1 kB).").arg(kMaxParamFileBytes / 1024);
+        emit paramStatusChanged();
+        return;
+    }
+    loadParamMetaData();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QString text = QString::fromUtf8(bytes);
+    // Editors on Windows start a UTF-8 file with a byte-order mark, which is no part of the first name.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -357,13 +422,12 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
             continue;
         const QString name = line.section(QLatin1Char(','), 0, 0);
         const QString value = line.section(QLatin1Char(','), 1, 1);
-        if (name.isEmpty() || m_ParamIDList.contains(name))
+        if (m_ParamIDList.contains(name))
             continue;
-        bool ok = false;
-        value.toDouble(&ok);
-        if (!ok) {
-            // Sending it would write 0 to the vehicle.
-            qDebug() << "AdvanceSetting: skipping" << name << "with value" << value;
+        float number = 0.0f;
+        if (!isParamName(name) || !parseValueText(value, &number) || !withinMetaDataRange(name, number)) {
+            qDebug() << "AdvanceSetting: skipping" << name.left(32) << "with value" << value.left(32);
+            ++m_skippedLines;
             continue;
         }
         m_uploadList.append(qMakePair(name, value));
@@ -377,6 +441,8 @@ void AdvanceSetting::uploadParamToDevice(QString filePath)
         m_paramStatus = Uploading;
     } else {
         m_uploadError = tr("The file holds no parameter to upload.");
+        if (m_skippedLines > 0)
+            m_uploadError += QLatin1Char(' ') + skippedNote();
     }
     emit paramStatusChanged();
 }
@@ -417,9 +483,9 @@ void AdvanceSetting::sendnextParam()
         return;
     }
     const QPair<QString, QString> &entry = m_uploadList.at(m_uploadIndex);
-    if (!entry.first.contains(QLatin1Char(' '))) {
+    float value = 0.0f;
+    if (parseValueText(entry.second, &value)) {
         qDebug() << "Writing Param : " << entry.first << " Val : " << entry.second;
-        const float value = static_cast<float>(entry.second.toDouble());
         m_readDatabase.writeParameter(entry.first, value);
     }
     ++m_uploadIndex;

@@ -34,6 +34,8 @@ class AdvanceSetting : public QObject
     Q_PROPERTY(int paramStatus READ getParamStatus NOTIFY paramStatusChanged)
     Q_PROPERTY(QString paramFilePath WRITE setParamFilePath)
     Q_PROPERTY(QString uploadError READ uploadError NOTIFY paramStatusChanged)
+    Q_PROPERTY(int skippedLines READ skippedLines NOTIFY paramStatusChanged)
+    Q_PROPERTY(QString skippedNote READ skippedNote NOTIFY paramStatusChanged)
 
 public:
     explicit AdvanceSetting(QObject *parent = nullptr);
@@ -62,10 +64,22 @@ public:
     Q_INVOKABLE static QVariantMap rowFields(const QString &row);
     // Whether a typed value is a finite number a parameter can take (blanks around it allowed).
     Q_INVOKABLE static bool isValueText(const QString &text);
+    // The value rule of every write, typed or from a file: a number within the range of a 32-bit
+    // float (NaN, infinities, 1e39 and a non-zero 1e-50 that would read 0 are refused).
+    static bool parseValueText(const QString &text, float *value);
+    // A name the autopilots can hold: 1 to 16 letters, digits or underscores. A longer name would
+    // be cut to another parameter's name on the link.
+    static bool isParamName(const QString &name);
+    // Largest parameter file an upload reads; a full vehicle's file is some 40 kB.
+    static constexpr qint64 kMaxParamFileBytes = 1024 * 1024;
     // The local path of a file URL from a file dialog; a plain path comes back unchanged.
     Q_INVOKABLE static QString localFilePath(const QString &urlOrPath);
     // Why the last upload did not start or did not finish; empty when it did.
     QString uploadError() const { return m_uploadError; }
+    // Lines of the last upload's file that looked like parameters but were refused by the name or
+    // value rule or lay outside the metadata range; skippedNote says so for the page.
+    int skippedLines() const { return m_skippedLines; }
+    QString skippedNote() const;
     int getProgress() const { return m_progress; }
     int getParamStatus() const { return m_paramStatus; }
     void setParamFilePath(const QString &path) { m_paramFilePath = path; }
@@ -90,6 +104,8 @@ private:
     void loadParamMetaData();
     QString buildRow(const valueFromDB &param) const;
     const ParamMetaData *metaDataFor(const QString &name) const;
+    // Whether `value` lies within the metadata range of `name`; true when no range is known.
+    bool withinMetaDataRange(const QString &name, float value) const;
     void stopUpload(int status, bool notify);
 
     ReadDatabase m_readDatabase;
@@ -97,6 +113,7 @@ private:
     int m_progress = 0;
     int m_uploadCount = 0;
     int m_uploadIndex = 0;
+    int m_skippedLines = 0;
     QString m_paramFilePath;
     QString m_uploadError;
     int m_paramStatus = UploadIdle;

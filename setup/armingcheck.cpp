@@ -1,5 +1,6 @@
 #include "setup/armingcheck.h"
 
+#include "base/clampedint.h"
 
 ArmingCheck::ArmingCheck(QObject *parent) : QObject(parent) {}
 
@@ -39,5 +40,5 @@ QVariantList ArmingCheck::switchStates(int mask)
 int ArmingCheck::currentMask()
 {
     const std::optional<float> value = ReadDatabase::cachedValue(QStringLiteral("ARMING_CHECK"));
-    return value && *value >= 0.0f ? int(*value) : -1;
+    return value && std::isfinite(*value) && *value >= 0.0f ? clampedInt(*value) : -1;
 }

@@ -1,5 +1,6 @@
 #include "setup/compasssensorparameters.h"
 
+#include "base/clampedint.h"
 #include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
@@ -30,7 +31,7 @@ CompassSensorParameters *CompassSensorParameters::getInstance()
 void CompassSensorParameters::getUpdatedCompassSensorParameters()
 {
     m_declination = m_readDatabase.readFromDatabaseSt(kDeclination).paramValue;
-    m_fitness = static_cast<int>(std::trunc(m_readDatabase.readFromDatabaseSt(kFitness).paramValue));
+    m_fitness = clampedInt(m_readDatabase.readFromDatabaseSt(kFitness).paramValue);
 }
 
 void CompassSensorParameters::setCompassDeclinationAngle(double declination)

@@ -1,5 +1,6 @@
 #include "setup/parachutesetup.h"
 
+#include "base/clampedint.h"
 #include "setup/codetable.h"
 #include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
@@ -33,7 +34,7 @@ void ParachuteSetup::write(const QString &name, int value, int &member)
 int ParachuteSetup::read(const QString &name)
 {
     m_readDatabase.readFromDatabase(name);
-    return static_cast<int>(std::trunc(m_readDatabase.getParamValue()));
+    return clampedInt(m_readDatabase.getParamValue());
 }
 
 void ParachuteSetup::setParachuteEnable(int parachuteEnable)

@@ -1,5 +1,6 @@
 #include "setup/terrainsettings.h"
 
+#include "base/clampedint.h"
 #include "mavlink.h"
 #include "setup/fieldcheck.h"
 #include "setup/parameterwrite.h"
@@ -46,7 +47,7 @@ void TerrainSettings::setTerrainRadius(int terrainRadius)
 int TerrainSettings::read(const QString &name)
 {
     m_readDatabase.readFromDatabase(name);
-    return static_cast<int>(std::trunc(m_readDatabase.getParamValue()));
+    return clampedInt(m_readDatabase.getParamValue());
 }
 
 int TerrainSettings::getTerrainEnable()

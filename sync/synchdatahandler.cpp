@@ -39,18 +39,31 @@ void SynchDataHandler::deleteProjectAndPlanFormMetadata(QString projectName, QSt
         return;
     }
 
-    QJsonDocument doc(QJsonObject{});
+    // Nothing to mark without the file, and writing an empty one would report nothing anyway.
     QFile file(kLocalMetaData);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    const QByteArray text = nul >= 0 ? bytes.left(nul) : bytes;
+    const QJsonDocument parsed = QJsonDocument::fromJson(text);
+    const QJsonValue stored = parsed.object().value(QStringLiteral("metadata"));
+    QJsonObject root;
+    QJsonArray metadata;
+    if (!parsed.isObject() || !(stored.isArray() || stored.isUndefined())) {
+        // The sync's record of uploaded files is not replaced by an empty one without a copy.
+        QString error;
+        if (!saveFileAtomically(kLocalMetaData + QStringLiteral(".bad"), bytes, &error)) {
+            qDebug() << "SynchDataHandler: unreadable metadata not kept aside, left as it is:" << error;
             return;
-        QByteArray bytes = file.readAll();
-        file.close();
-        const int nul = bytes.indexOf('\0');
-        if (nul >= 0)
-            bytes.truncate(nul);
-        QJsonObject root = QJsonDocument::fromJson(bytes).object();
-        QJsonArray metadata = root.value(QStringLiteral("metadata")).toArray();
+        }
+        qDebug() << "SynchDataHandler: unreadable metadata kept as" << kLocalMetaData + QStringLiteral(".bad");
+    } else {
+        root = parsed.object();
+        metadata = stored.toArray();
         for (int i = 0; i < metadata.size(); ++i) {
             QJsonObject entry = metadata.at(i).toObject();
             const QStringList parts = entry.value(QStringLiteral("path")).toString().split(QLatin1Char('/'));
@@ -59,10 +72,9 @@ void SynchDataHandler::deleteProjectAndPlanFormMetadata(QString projectName, QSt
                 metadata.replace(i, entry);
             }
         }
-        root.insert(QStringLiteral("metadata"), metadata);
-        doc = QJsonDocument(root);
     }
+    root.insert(QStringLiteral("metadata"), metadata);
     QString error;
-    if (!saveFileAtomically(kLocalMetaData, doc.toJson(QJsonDocument::Indented), &error))
+    if (!saveFileAtomically(kLocalMetaData, QJsonDocument(root).toJson(QJsonDocument::Indented), &error))
         qDebug() << "SynchDataHandler: metadata not written:" << error;
 }

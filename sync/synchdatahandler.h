@@ -15,7 +15,9 @@ public:
 
 public slots:
     // Marks with "deleted" 1 every metadata entry of the project (planName empty) or of the plan.
-    // Both arguments are workspace folder paths, optionally with a leading "./".
+    // Both arguments are workspace folder paths, optionally with a leading "./". Without the
+    // metadata file nothing is written; a file that does not parse is kept as
+    // "localWorkspaceMetaData.json.bad" before a fresh one is written.
     void deleteProjectAndPlanFormMetadata(QString projectName, QString planName);
 
 private:

@@ -58,6 +58,8 @@ private slots:
     void displayUnits_data();
     void displayUnits();
     void emptyAndBrokenMission();
+    void outOfRangeNumbers_data();
+    void outOfRangeNumbers();
     void corridorOnlyForCorridorPlans();
     void fenceAndSurveyPolygon();
     void obstaclePolygons();
@@ -206,6 +208,36 @@ void TestFileOpenWrapper::emptyAndBrokenMission()
     QVERIFY(SurveyPatternCreator::getInstance()->coordTypeList().isEmpty());
 }
 
+// Numbers no int can hold, in every field the reader turns into an integer or a switch: the plan
+// still reads (run under the undefined-behaviour sanitizer this shows no cast out of range).
+void TestFileOpenWrapper::outOfRangeNumbers_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<int>("delayAction"); // the delay switch after reading
+    QTest::newRow("1e308") << QByteArray("1e308") << 0;
+    QTest::newRow("-1e308") << QByteArray("-1e308") << 0;
+    QTest::newRow("just above int") << QByteArray("2147483648") << 0;
+    QTest::newRow("just below int") << QByteArray("-2147483649") << 0;
+    QTest::newRow("one with a fraction") << QByteArray("1.75") << 1;
+    QTest::newRow("one") << QByteArray("1") << 1;
+}
+
+void TestFileOpenWrapper::outOfRangeNumbers()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(int, delayAction);
+    writeAll("plan/Huge.json", "{\"waypoints\":[{\"lat\":12.5,\"lon\":77.25,\"alt\":30,\"speed\":5,\"coordType\":" + number
+                                   + ",\"gimbalStatus\":" + number + ",\"delayStatus\":" + number
+                                   + ",\"delaySeconds\":2,\"cameraAction\":" + number + "}]}");
+    FileOpenWrapper reader;
+    reader.readFileName("plan/Huge.json");
+    reader.readJsonFile();
+    QCOMPARE(reader.m_missionItems.size(), 1);
+    QCOMPARE(int(settings()->getDoDelayAction()), delayAction);
+    QCOMPARE(reader.m_missionItems.at(0).getDoConditionalDelay().isEmpty(), delayAction == 0);
+    QCOMPARE(reader.m_missionItems.at(0).getLatitude().toDouble(), 12.5);
+}
+
 void TestFileOpenWrapper::corridorOnlyForCorridorPlans()
 {
     writeAll("plan/Corridor.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":3,\"speed\":4}]}");
@@ -332,6 +364,8 @@ void TestFileOpenWrapper::kmlExportOfThePlan()
 
     QVERIFY(!ps->saveKMLFileIntoProject("../P2"));
     QVERIFY(!QFile::exists("P2.kml"));
+    QVERIFY(!ps->saveKMLFileIntoProject("P\n3"));
+    QVERIFY(!QFile::exists("plan/P\n3.kml"));
 }
 
 QTEST_MAIN(TestFileOpenWrapper)

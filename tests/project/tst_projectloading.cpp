@@ -5,7 +5,11 @@
 #include "project/projectstructure.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -86,6 +90,9 @@ private slots:
     void searchPlans();
     void teamProjects();
     void sortingReloads();
+    void pruningKeepsUnreadableSyncMetadata();
+    void pruningWithoutSyncMetadataWritesNone();
+    void flightTimeFollowsTheMissionFile();
 };
 
 // Workspace: A (A1 saved and done, A2 saved and open, A3 never saved, A4 without Mission.json),
@@ -94,6 +101,7 @@ void TestProjectLoading::init()
 {
     QDir("VantrelWorkspace").removeRecursively();
     QFile::remove("localWorkspaceMetaData.json");
+    QFile::remove("localWorkspaceMetaData.json.bad");
     QVERIFY(QDir().mkpath("VantrelWorkspace/B"));
     makeSettings("VantrelWorkspace/A", "Acme Farms", "Jan 05, 2021  10:00:00");
     makePlan("VantrelWorkspace/A/A1", kTwelveAndAHalfMinutes, true);
@@ -276,7 +284,7 @@ void TestProjectLoading::teamProjects()
     QVERIFY(QDir().mkpath("outside/unsaved"));
     writeAll("outside/unsaved/planConfiguration.json", "{}");
     QVERIFY(QDir().mkpath("VantrelWorkspace/unsavedPlan"));
-    ps()->loadTeamsProject({"A", "..", "../outside", "/tmp", "Missing"});
+    ps()->loadTeamsProject({"A", "..", "../outside", "/tmp", "Missing", "new\nline", "tab\tname"});
     QCOMPARE(names(helper()->dataList()), QStringList({"A", "Missing"}));
     QVERIFY(QFileInfo::exists("outside/unsaved/planConfiguration.json"));
     QVERIFY(QFileInfo::exists("VantrelWorkspace/unsavedPlan"));
@@ -291,6 +299,62 @@ void TestProjectLoading::sortingReloads()
     QCOMPARE(ps()->projectPathList(), QStringList({"VantrelWorkspace/C", "VantrelWorkspace/A"}));
     ps()->setSortingMethod(0);
     QCOMPARE(ps()->projectPathList(), QStringList({"VantrelWorkspace/A", "VantrelWorkspace/C"}));
+}
+
+// The unsaved plan A3 is pruned at load; its sync entry cannot be marked in a file that does not parse.
+void TestProjectLoading::pruningKeepsUnreadableSyncMetadata()
+{
+    const QByteArray broken = "{\"metadata\":[{\"path\":\"./VantrelWorkspace/A/A1/Mission.json\",";
+    writeAll("localWorkspaceMetaData.json", broken);
+    ps()->loadProjects();
+    QVERIFY(!QFileInfo::exists("VantrelWorkspace/A/A3"));
+    QFile kept("localWorkspaceMetaData.json.bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), broken);
+    QFile fresh("localWorkspaceMetaData.json");
+    QVERIFY(fresh.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(fresh.readAll()).object(), QJsonObject({{"metadata", QJsonArray()}}));
+}
+
+void TestProjectLoading::pruningWithoutSyncMetadataWritesNone()
+{
+    ps()->loadProjects();
+    QVERIFY(!QFileInfo::exists("VantrelWorkspace/A/A3"));
+    QVERIFY(!QFileInfo::exists("localWorkspaceMetaData.json"));
+    QVERIFY(!QFileInfo::exists("localWorkspaceMetaData.json.bad"));
+}
+
+// The list keeps each plan's estimate while its mission file is unchanged, and reads a changed
+// file afresh, even one of the same size.
+void TestProjectLoading::flightTimeFollowsTheMissionFile()
+{
+    const auto duration = [] {
+        ps()->loadProjects();
+        ps()->loadPlans(rowOf("A"));
+        return plans()->dataList().value(0) ? plans()->dataList().at(0)->property("duration").toString() : QString();
+    };
+    const QString mission = "VantrelWorkspace/A/A2/Mission.json";
+    writeAll(mission, kTwelveAndAHalfMinutes);
+    QCOMPARE(duration(), QStringLiteral("12.5 Minutes Approx"));
+    QCOMPARE(duration(), QStringLiteral("12.5 Minutes Approx"));
+
+    QByteArray quarter = kTwelveAndAHalfMinutes;
+    quarter.replace("\"alt\":750", "\"alt\":375");
+    QCOMPARE(quarter.size(), kTwelveAndAHalfMinutes.size());
+    const QDateTime before = QFileInfo(mission).lastModified();
+    writeAll(mission, quarter);
+    {
+        QFile f(mission);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(before.addSecs(2), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(duration(), QStringLiteral("6.25 Minutes Approx"));
+
+    writeAll(mission, "{\"waypoints\":[{\"lat\":12,\"lon\":77,\"alt\":1500,\"speed\":1}]}");
+    QCOMPARE(duration(), QStringLiteral("25 Minutes Approx"));
+    QFile::remove(mission);
+    writeAll(mission, kSaved);
+    QCOMPARE(duration(), QStringLiteral("0 Minutes Approx"));
 }
 
 QTEST_GUILESS_MAIN(TestProjectLoading)

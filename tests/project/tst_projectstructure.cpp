@@ -201,6 +201,14 @@ void TestProjectStructure::refusedProjectNames_data()
     QTest::newRow("empty plan") << "P" << "";
     QTest::newRow("plan dot dot") << "P" << "..";
     QTest::newRow("plan with slash") << "P" << "x/y";
+    QTest::newRow("project with newline") << "new\nline" << "A";
+    QTest::newRow("project with tab") << "a\tb" << "A";
+    QTest::newRow("project with escape") << "P\x1b[31m" << "A";
+    QTest::newRow("project with delete") << "P\x7f" << "A";
+    QTest::newRow("project with C1 control") << QString("P") + QChar(0x85) << "A";
+    QTest::newRow("plan with newline") << "P" << "A\nB";
+    QTest::newRow("plan with carriage return") << "P" << "A\r";
+    QTest::newRow("plan with nul") << "P" << QString("A") + QChar(0) + "B";
 }
 
 void TestProjectStructure::refusedProjectNames()
@@ -263,6 +271,10 @@ void TestProjectStructure::refusedPlansInExistingProject_data()
     QTest::newRow("project outside") << "VantrelWorkspace/.." << "B";
     QTest::newRow("workspace itself") << "VantrelWorkspace" << "B";
     QTest::newRow("project missing") << "VantrelWorkspace/Missing" << "B";
+    QTest::newRow("plan with newline") << "VantrelWorkspace/P" << "B\nC";
+    QTest::newRow("plan with escape") << "VantrelWorkspace/P" << "B\x1b";
+    QTest::newRow("project path climbing back in") << "VantrelWorkspace/P/../P" << "B";
+    QTest::newRow("project path with a dot") << "VantrelWorkspace/./P" << "B";
 }
 
 void TestProjectStructure::refusedPlansInExistingProject()
@@ -297,6 +309,16 @@ void TestProjectStructure::planFolderPath()
     ps()->createPlan("VantrelWorkspace/../escaped");
     ps()->createPlan(QDir::currentPath() + "/escaped");
     QCOMPARE(entries("."), cwdBefore);
+
+    // A path that climbs back in is refused rather than recorded as the plan "K1/../K2", and a
+    // control character anywhere in it refuses it too.
+    QVERIFY(QDir().mkpath("VantrelWorkspace/P/K1"));
+    const QStringList files = tree("VantrelWorkspace");
+    ps()->createPlan("VantrelWorkspace/P/K1/../K2");
+    ps()->createPlan("VantrelWorkspace/P/./K3");
+    ps()->createPlan("VantrelWorkspace/P/K\n4");
+    ps()->createPlan("VantrelWorkspace/P\x1b/../P/K5");
+    QCOMPARE(tree("VantrelWorkspace"), files);
 }
 
 void TestProjectStructure::defaultProjects()

@@ -11,6 +11,7 @@
 #include "setup/readdatabase.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -78,6 +79,27 @@ QString nameOf(const mavlink_param_set_t &set)
     return MavFrames::fixedText(set.param_id, int(sizeof set.param_id));
 }
 
+// The PARAM_SETs the vehicle received before a marker write sent after them: an upload ends
+// before its last write has crossed the link.
+QList<mavlink_param_set_t> paramSetsBeforeBarrier(FakeVehicle &vehicle)
+{
+    MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("ZZ_BARRIER"), 0.0f, 0);
+    const bool arrived = vehicle.waitForFrames(
+        [](const FakeVehicle::Frame &f) {
+            return f.msgid == MAVLINK_MSG_ID_PARAM_SET && nameOf(f.decode<mavlink_param_set_t>()) == "ZZ_BARRIER";
+        },
+        1);
+    QList<mavlink_param_set_t> sets;
+    if (!arrived)
+        return sets;
+    for (const mavlink_param_set_t &set : paramSets(vehicle)) {
+        if (nameOf(set) == "ZZ_BARRIER")
+            break;
+        sets.append(set);
+    }
+    return sets;
+}
+
 } // namespace
 
 class TestAdvanceSetting : public QObject
@@ -98,6 +120,8 @@ private slots:
     void uploadNotStarted();
     void uploadFile_data();
     void uploadFile();
+    void uploadLineRules_data();
+    void uploadLineRules();
     void uploadPacedByEchoes();
     void uploadPacedByTimerWithoutEchoes();
     void cancelStopsUpload();
@@ -328,6 +352,12 @@ void TestAdvanceSetting::uploadNotStarted_data()
                                  << "The vehicle is not connected.";
     QTest::newRow("nothing usable") << true << QByteArray("# only a comment,1\nno comma\n,5\nBAD,word\nFENCE_RADIUS,300\n")
                                     << int(AdvanceSetting::UploadIdle) << "The file holds no parameter to upload.";
+    // Valid lines all the way: only the size refuses it.
+    QByteArray large;
+    while (large.size() <= AdvanceSetting::kMaxParamFileBytes)
+        large += "ARMING_CHECK,1\n";
+    QTest::newRow("larger than a parameter file") << true << large << int(AdvanceSetting::UploadIdle)
+                                                  << "The file is larger than a parameter file can be";
 }
 
 void TestAdvanceSetting::uploadNotStarted()
@@ -389,11 +419,94 @@ void TestAdvanceSetting::uploadFile()
     QVERIFY(QTest::qWaitFor([&] { return editor.getParamStatus() == AdvanceSetting::UploadFinished; }, 5000));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(editor.getProgress(), 100);
-    const QList<mavlink_param_set_t> sets = paramSets(m_vehicle);
+    QCOMPARE(editor.skippedLines(), 1); // the name with a blank
+    const QList<mavlink_param_set_t> sets = paramSetsBeforeBarrier(m_vehicle);
     QCOMPARE(sets.size(), 1);
     QCOMPARE(nameOf(sets.at(0)), QString("ARMING_CHECK"));
     QCOMPARE(sets.at(0).param_value, 1.0f);
     QCOMPARE(int(sets.at(0).param_type), 0);
+}
+
+// One line of a file between a first and a last marker: the PARAM_SETs the vehicle receives
+// between the markers are what that line wrote.
+void TestAdvanceSetting::uploadLineRules_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("name"); // empty: nothing is written
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("plain") << QByteArray("P_A,2.5") << "P_A" << 2.5f << 0;
+    QTest::newRow("nan") << QByteArray("P_A,nan") << "" << 0.0f << 1;
+    QTest::newRow("infinity") << QByteArray("P_A,inf") << "" << 0.0f << 1;
+    QTest::newRow("minus infinity") << QByteArray("P_A,-inf") << "" << 0.0f << 1;
+    QTest::newRow("above float range") << QByteArray("P_A,1e39") << "" << 0.0f << 1;
+    QTest::newRow("far above float range") << QByteArray("ARMING_CHECK,1e308") << "" << 0.0f << 1;
+    QTest::newRow("underflows to zero") << QByteArray("P_A,1e-50") << "" << 0.0f << 1;
+    QTest::newRow("largest float") << QByteArray("P_A,3.4e38") << "P_A" << 3.4e38f << 0;
+    QTest::newRow("word") << QByteArray("P_A,fast") << "" << 0.0f << 1;
+    QTest::newRow("empty value") << QByteArray("P_A,") << "" << 0.0f << 1;
+    QTest::newRow("blanks around the value") << QByteArray("P_A, 3 ") << "P_A" << 3.0f << 0;
+    QTest::newRow("third field") << QByteArray("P_A,4,9") << "P_A" << 4.0f << 0;
+    QTest::newRow("16 characters") << QByteArray("SERIAL1_PROTOCOL,5") << "SERIAL1_PROTOCOL" << 5.0f << 0;
+    // Cut to 16 characters on the link, it would set SERIAL1_PROTOCOL.
+    QTest::newRow("17 characters") << QByteArray("SERIAL1_PROTOCOLX,5") << "" << 0.0f << 1;
+    QTest::newRow("blank in the name") << QByteArray("RTL ALT,1500") << "" << 0.0f << 1;
+    QTest::newRow("blank after the name") << QByteArray("P_A ,1") << "" << 0.0f << 1;
+    QTest::newRow("control bytes") << QByteArray("P\x01\x1b_A,1") << "" << 0.0f << 1;
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("P_\xff\xfe\x80,1") << "" << 0.0f << 1;
+    QTest::newRow("letter outside the alphabet") << QByteArray("P_\xc3\x84,1") << "" << 0.0f << 1;
+    QTest::newRow("no name") << QByteArray(",1") << "" << 0.0f << 1;
+    QTest::newRow("long line") << QByteArray(5000, 'A') + ",1" << "" << 0.0f << 1;
+    QTest::newRow("long value") << "P_A,1" + QByteArray(5000, '0') << "" << 0.0f << 1;
+    QTest::newRow("windows line end") << QByteArray("P_A,6\r") << "P_A" << 6.0f << 0;
+    QTest::newRow("within the metadata range") << QByteArray("RNG,0.4") << "RNG" << 0.4f << 0;
+    QTest::newRow("outside the metadata range") << QByteArray("RNG,0.5") << "" << 0.0f << 1;
+    QTest::newRow("comment") << QByteArray("# P_A,1") << "" << 0.0f << 0;
+    QTest::newRow("never written by a file") << QByteArray("FENCE_RADIUS,300") << "" << 0.0f << 0;
+}
+
+void TestAdvanceSetting::uploadLineRules()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, name);
+    QFETCH(float, value);
+    QFETCH(int, skipped);
+    openLink();
+    m_vehicle.setParameters({{"P_FIRST", 0.0f}, {"P_A", 0.0f}, {"SERIAL1_PROTOCOL", 1.0f}, {"ARMING_CHECK", 0.0f},
+                             {"RNG", 0.0f}, {"P_LAST", 0.0f}});
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("line.param"));
+    // A byte-order mark before the first name, as Windows editors write it, is no part of it.
+    writeFile(path, "\xef\xbb\xbfP_FIRST,1\r\n" + line + "\nP_LAST,7\n");
+    m_vehicle.clearFrames();
+    AdvanceSetting editor;
+    editor.dataList(); // the fixture's metadata for the range row
+    editor.setUploadInterval(20);
+    editor.uploadParamToDevice(path);
+    QVERIFY(QTest::qWaitFor([&] { return editor.getParamStatus() == AdvanceSetting::UploadFinished; }, 5000));
+    const QList<mavlink_param_set_t> sets = paramSetsBeforeBarrier(m_vehicle);
+    QVERIFY(sets.size() >= 2);
+    QCOMPARE(nameOf(sets.first()), QString("P_FIRST"));
+    QCOMPARE(nameOf(sets.last()), QString("P_LAST"));
+    QCOMPARE(sets.last().param_value, 7.0f);
+    const QList<mavlink_param_set_t> between = sets.mid(1, sets.size() - 2);
+    if (name.isEmpty()) {
+        QCOMPARE(between.size(), 0);
+    } else {
+        QCOMPARE(between.size(), 1);
+        QCOMPARE(nameOf(between.at(0)), name);
+        QCOMPARE(between.at(0).param_value, value);
+        QVERIFY(std::isfinite(between.at(0).param_value));
+    }
+    QCOMPARE(editor.skippedLines(), skipped);
+    QCOMPARE(editor.skippedNote().isEmpty(), skipped == 0);
+    QCOMPARE(editor.getProgress(), 100);
+    // The vehicle's own parameters: only the named one changed.
+    for (const FakeVehicle::Param &p : m_vehicle.parameters()) {
+        if (p.name == "SERIAL1_PROTOCOL" && name != p.name)
+            QCOMPARE(p.value, 1.0f);
+        if (p.name == "ARMING_CHECK" || (p.name == "P_A" && name != p.name))
+            QCOMPARE(p.value, 0.0f);
+    }
 }
 
 void TestAdvanceSetting::uploadPacedByEchoes()
@@ -587,6 +700,9 @@ void TestAdvanceSetting::valueText_data()
     QTest::newRow("number then word") << "3 m" << false;
     QTest::newRow("infinity") << "inf" << false;
     QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("above float range") << "1e39" << false;
+    QTest::newRow("underflows to zero") << "1e-50" << false;
+    QTest::newRow("zero in exponent form") << "0e-50" << true;
 }
 
 void TestAdvanceSetting::valueText()

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 MySerialPort *link() { return MySerialPort::getInstance(); }
@@ -178,6 +180,9 @@ void TestSensorsComponent::armingSwitchesFromMask_data()
     // A newer firmware's bits above the thirteen switches do not turn any switch on.
     QTest::newRow("bits above the switches") << QVariant(8192.0f + 64.0f) << 8256
                                              << QVector<bool>{f, f, f, f, f, f, t, f, f, f, f, f, f};
+    // No mask at all: read as not known rather than cast out of range.
+    QTest::newRow("infinite") << QVariant(std::numeric_limits<float>::infinity()) << -1 << QVector<bool>(13, false);
+    QTest::newRow("not a number") << QVariant(std::numeric_limits<float>::quiet_NaN()) << -1 << QVector<bool>(13, false);
 }
 
 void TestSensorsComponent::armingSwitchesFromMask()

@@ -1,6 +1,7 @@
 // Marking deleted projects and plans in the local sync metadata.
 #include "sync/synchdatahandler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +39,10 @@ class TestSynchDataHandler : public QObject
 private slots:
     void marksEntries_data();
     void marksEntries();
-    void missingOrBrokenFile();
+    void missingFileIsNotWritten();
+    void brokenFileKeptAside_data();
+    void brokenFileKeptAside();
+    void brokenFileLeftWhenCopyFails();
 };
 
 void TestSynchDataHandler::marksEntries_data()
@@ -71,15 +75,50 @@ void TestSynchDataHandler::marksEntries()
     QCOMPARE(entries.at(0).toObject().value("checksum").toString(), QStringLiteral("c1"));
 }
 
-void TestSynchDataHandler::missingOrBrokenFile()
+void TestSynchDataHandler::missingFileIsNotWritten()
 {
     QFile::remove(kMeta);
     SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P", "");
-    QCOMPARE(QJsonDocument::fromJson(readAll(kMeta)).object(), QJsonObject());
+    SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P/A", "VantrelWorkspace/P/A");
+    QVERIFY(!QFile::exists(kMeta));
+    QVERIFY(!QFile::exists(kMeta + ".bad"));
+}
 
+void TestSynchDataHandler::brokenFileKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not json") << QByteArray("{not json");
+    QTest::newRow("cut short") << kMetadata.left(kMetadata.size() / 2);
+    QTest::newRow("array at the top") << QByteArray("[{\"path\":\"./VantrelWorkspace/P/A/Mission.json\"}]");
+    QTest::newRow("metadata not an array") << QByteArray("{\"metadata\":{\"path\":\"x\"},\"team_id\":\"T\"}");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestSynchDataHandler::brokenFileKeptAside()
+{
+    QFETCH(QByteArray, content);
+    QFile::remove(kMeta + ".bad");
+    writeAll(kMeta, content);
+    SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P", "");
+    QCOMPARE(readAll(kMeta + ".bad"), content);
+    QCOMPARE(QJsonDocument::fromJson(readAll(kMeta)).object(), QJsonObject({{"metadata", QJsonArray()}}));
+
+    // The fresh file is used from then on; the copy kept aside stays as it was.
+    writeAll(kMeta, kMetadata);
+    SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P", "");
+    QCOMPARE(readAll(kMeta + ".bad"), content);
+    QCOMPARE(QJsonDocument::fromJson(readAll(kMeta)).object().value("metadata").toArray().size(), 4);
+}
+
+void TestSynchDataHandler::brokenFileLeftWhenCopyFails()
+{
+    // A folder where the copy would go: the copy cannot be written, so the original is not replaced.
+    QFile::remove(kMeta + ".bad");
+    QVERIFY(QDir().mkdir(kMeta + ".bad"));
     writeAll(kMeta, "{not json");
     SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P", "");
-    QCOMPARE(QJsonDocument::fromJson(readAll(kMeta)).object(), QJsonObject({{"metadata", QJsonArray()}}));
+    QCOMPARE(readAll(kMeta), QByteArray("{not json"));
+    QVERIFY(QDir(kMeta + ".bad").removeRecursively());
 }
 
 QTEST_GUILESS_MAIN(TestSynchDataHandler)
