@@ -1,0 +1,43 @@
+#ifndef ARTEFACTSIGNER_H
+#define ARTEFACTSIGNER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Permission artefacts made at test time and signed with the openssl command: the content and
+// SignedInfo are hashed in their expanded form (an empty element with attributes written with its
+// end tag), the document carries the short form, as an issuing authority's signer would do.
+struct ArtefactSpec {
+    QString permissionArtifactId = QStringLiteral("PA-0001");
+    bool idOnUAPermission = true;            // else only on the Permission element
+    QString operatorId = QStringLiteral("OP-11-22-33-44");
+    bool withOperatorId = true;
+    QString uuid = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
+    bool withUuid = true;
+    QString uinNo = QStringLiteral("UIN0001");
+    bool withUin = true;
+    QString flightStartTime;                 // "yyyy-MM-ddThh:mm:ss"; today 10:00 when empty
+    QString flightEndTime;                   // today 12:00 when empty
+    QString maxAltitude = QStringLiteral("120");
+    bool withMaxAltitude = true;
+    bool withCoordinates = true;
+    QList<QPair<QString, QString>> fence;    // latitude, longitude as written
+    QByteArray extraInSignature;             // after SignatureValue, inside Signature (not signed)
+};
+
+class ArtefactSigner
+{
+public:
+    // "<stem>.key" (private) and "<stem>.pem" (public, SubjectPublicKeyInfo) in `dir`.
+    static bool makeKeyPair(const QString &dir, const QString &stem, QString *error);
+    // The signed artefact; empty with `error` set when openssl failed.
+    static QByteArray build(const ArtefactSpec &spec, const QString &privateKeyPath, QString *error);
+    // The four-point fence the default spec uses.
+    static QList<QPair<QString, QString>> defaultFence();
+    // An RSA PKCS#1 v1.5 SHA-256 signature over `data`, Base64.
+    static QByteArray signBase64(const QByteArray &data, const QString &privateKeyPath, QString *error);
+};
+
+#endif // ARTEFACTSIGNER_H
