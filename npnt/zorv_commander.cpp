@@ -4,15 +4,18 @@
 #include "link/myserialport.h"
 
 #include <QDebug>
+#include <QTimer>
 #include <cstring>
 
-namespace {
-
-MavlinkSequenceTable s_npntTable;
-
-} // namespace
-
-ZORV_COMMANDER::ZORV_COMMANDER(QObject *parent) : QObject(parent) {}
+ZORV_COMMANDER::ZORV_COMMANDER(QObject *parent)
+    : QObject(parent)
+    , m_artefactTimer(new QTimer(this))
+    , m_keyPollTimer(new QTimer(this))
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    connect(link, &MySerialPort::mavlinkCommandAckTransfer, this, &ZORV_COMMANDER::handleCommandAck);
+    connect(link, &MySerialPort::mavlinkKeyReceive, this, &ZORV_COMMANDER::parseKey);
+}
 
 ZORV_COMMANDER::~ZORV_COMMANDER()
 {
@@ -28,8 +31,5 @@ ZORV_COMMANDER *ZORV_COMMANDER::getInstance()
 void ZORV_COMMANDER::requestDroneId()
 {
     // Command 0, sub 0, flag 0, all parameters and data zero.
-    mavlink_npnt_command_transfer_t request;
-    std::memset(&request, 0, sizeof(request));
-    mavlinkSend(mavlink_msg_npnt_command_transfer_encode_status, s_npntTable.linkChannel(),
-                MySerialPort::getInstance()->getComponentId(), request);
+    sendCommand(CmdDroneId, 0, 0, 0, 0, QByteArray(), nullptr);
 }
