@@ -50,6 +50,33 @@ QString FlightLogs::clockText(const QString &hhmmss)
     return QString::number(h) + QLatin1Char(':') + parts.value(1) + QLatin1Char(':') + parts.value(2) + suffix;
 }
 
+QString FlightLogs::clockOfUnixSeconds(qint64 seconds)
+{
+    // Local offsets change only on quarter hours: one time-zone look-up per quarter serves a
+    // telemetry file's lines of that quarter.
+    static qint64 cachedQuarter = -1;
+    static int cachedOffset = 0;
+    const qint64 quarter = seconds / 900;
+    if (quarter != cachedQuarter || seconds < 0) {
+        cachedOffset = QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+        cachedQuarter = quarter;
+    }
+    const qint64 ofDay = (((seconds + cachedOffset) % 86400) + 86400) % 86400;
+    const int hh = int(ofDay / 3600);
+    const int mm = int(ofDay / 60 % 60);
+    const int ss = int(ofDay % 60);
+    const int h = hh > 12 ? hh - 12 : hh;
+    QString text = QString::number(h);
+    text += QLatin1Char(':');
+    text += QLatin1Char(char('0' + mm / 10));
+    text += QLatin1Char(char('0' + mm % 10));
+    text += QLatin1Char(':');
+    text += QLatin1Char(char('0' + ss / 10));
+    text += QLatin1Char(char('0' + ss % 10));
+    text += hh > 12 || h == 12 ? QLatin1String(" PM") : QLatin1String(" AM");
+    return text;
+}
+
 QString FlightLogs::getDateTime(QString unixSeconds)
 {
     const QStringList t = textDateTokens(unixSeconds);

@@ -29,6 +29,8 @@ public:
     static QStringList textDateTokens(const QString &unixSeconds);
     // "3:40:13 AM" from "03:40:13": hours above 12 lose 12, hour 0 stays 0.
     static QString clockText(const QString &hhmmss);
+    // The same clock text for Unix seconds in local time (the text date's time of day).
+    static QString clockOfUnixSeconds(qint64 seconds);
     // A line split at every "," with the empty fields dropped.
     static QStringList splitFields(const QString &line);
     // The folder's plain files, hidden ones included, symbolic links left out, newest first.

@@ -194,7 +194,12 @@ QString FlightLogsAnalysis::getDate() const
 
 QString FlightLogsAnalysis::getTime(QString unixSeconds) const
 {
-    return FlightLogs::clockText(FlightLogs::textDateTokens(unixSeconds).value(3));
+    bool ok = false;
+    const qulonglong seconds = unixSeconds.trimmed().toULongLong(&ok);
+    // Beyond the text date's years the slow form gives the answer.
+    if (!ok || seconds > 253402300799ull)
+        return FlightLogs::clockText(FlightLogs::textDateTokens(unixSeconds).value(3));
+    return FlightLogs::clockOfUnixSeconds(qint64(seconds));
 }
 
 QString FlightLogsAnalysis::getPlanTypeName(int type) const
@@ -242,21 +247,36 @@ QStringList FlightLogsAnalysis::logsList()
         return QStringList();
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return QStringList();
+    const char *starts[Columns];
+    int lengths[Columns];
+    QByteArray line;
+    QByteArray row;
     bool header = true;
     while (!file.atEnd()) {
-        const QStringList fields = FlightLogs::splitFields(QString::fromUtf8(file.readLine()).trimmed());
-        if (fields.value(0).contains(QLatin1String("DroneId")))
+        line = file.readLine();
+        int size = line.size();
+        while (size > 0 && (line.at(size - 1) == '\n' || line.at(size - 1) == '\r'))
+            --size;
+        const char *begin = line.constData();
+        const int n = splitView(begin, begin + size, starts, lengths, Columns);
+        if (n > 0 && isClosingBlock(starts[0], lengths[0]))
             break;
         if (header) {
             header = false;
             continue;
         }
-        if (fields.size() < Columns)
+        if (n < Columns)
             continue;
-        m_telemetryRows.append(QStringList(fields.mid(0, Dist + 1)).join(QLatin1Char(',')) + QLatin1Char(',')
-                               + getTime(fields.at(Stamp)));
+        row.clear();
+        for (int i = 0; i <= Dist; ++i) {
+            row.append(starts[i], lengths[i]);
+            row.append(',');
+        }
+        QString text = QString::fromUtf8(row);
+        text += getTime(QString::fromLatin1(starts[Stamp], lengths[Stamp]));
+        m_telemetryRows.append(text);
     }
     return m_telemetryRows;
 }

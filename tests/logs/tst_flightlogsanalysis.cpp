@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 FlightLogsAnalysis *analysis() { return FlightLogsAnalysis::getInstance(); }
@@ -64,6 +66,7 @@ private slots:
     void eventRows();
     void telemetryRows();
     void planTypeNames();
+    void clockAcrossAnOffsetChange();
 };
 
 void TestFlightLogsAnalysis::init()
@@ -184,6 +187,24 @@ void TestFlightLogsAnalysis::planTypeNames()
 {
     QCOMPARE(analysis()->getPlanTypeName(0), QStringLiteral("Waypoints"));
     QCOMPARE(analysis()->getPlanTypeName(2), QStringLiteral("Surveys"));
+}
+
+// The rows' clock agrees with the text date across a daylight-saving change (Berlin, 2024-03-31
+// 01:00 UTC) and a day boundary.
+void TestFlightLogsAnalysis::clockAcrossAnOffsetChange()
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const qint64 change = 1711846800;
+    for (qint64 t : {change - 3601, change - 1, change, change + 1, change + 899, change + 86400 * 3 + 79200}) {
+        const QString text = QString::number(t);
+        QCOMPARE(analysis()->getTime(text), FlightLogs::clockText(FlightLogs::textDateTokens(text).value(3)));
+    }
+    QCOMPARE(analysis()->getTime(QString::number(change)), QStringLiteral("3:00:00 AM"));
+    QCOMPARE(analysis()->getTime(QString::number(change - 1)), QStringLiteral("1:59:59 AM"));
+    qputenv("TZ", zone);
+    tzset();
 }
 
 QTEST_GUILESS_MAIN(TestFlightLogsAnalysis)
