@@ -4,7 +4,12 @@
 
 #include <QQmlEngine>
 
-OnboardLogModel::OnboardLogModel(QObject *parent) : QAbstractListModel(parent) {}
+OnboardLogModel::OnboardLogModel(QObject *parent) : QAbstractListModel(parent)
+{
+    // QML calls get() before, or without, the entry type's own registration.
+    qRegisterMetaType<OnboardLogEntry *>("OnboardLogEntry*");
+    qRegisterMetaType<OnboardLogModel *>("OnboardLogModel*");
+}
 
 OnboardLogModel::~OnboardLogModel()
 {

@@ -9,6 +9,8 @@
 #include "logs/onboardlogentry.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -98,6 +100,7 @@ private slots:
     void refreshDuringDownloadCancelsIt();
     void eraseThenList();
     void signatureFile();
+    void pageReadsTheList();
 
 private:
     // Lists the fake's logs; false when the listing does not end with n entries all received.
@@ -518,6 +521,29 @@ void TestLogDownloadController::signatureFile()
     QCOMPARE(received.count(), 2);
     QCOMPARE(received.at(1).at(0).toString(), QStringLiteral("Failed to calculate signature"));
     QCOMPARE(QDir(QDir::homePath() + "/Downloads").entryList(QDir::Files), QStringList{"2_BinFile.sig"});
+}
+
+// What the log page binds to: the model's count and an entry's texts through get().
+void TestLogDownloadController::pageReadsTheList()
+{
+    m_vehicle.setOnboardLogs({{1700000000, randomLog(1536, 17)}});
+    QVERIFY(listAll(1));
+    qmlRegisterSingletonInstance("LogDownloadControllerLib", 1, 0, "LogDownloadController", controller());
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nimport LogDownloadControllerLib 1.0\n"
+                      "QtObject { property int n: LogDownloadController.model.count\n"
+                      "           property string size: LogDownloadController.model.get(0).sizeStr\n"
+                      "           property string status: LogDownloadController.model.get(0).status\n"
+                      "           property bool missing: LogDownloadController.model.get(1) === null }",
+                      QUrl());
+    QScopedPointer<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    QCOMPARE(page->property("n").toInt(), 1);
+    QCOMPARE(page->property("size").toString(), QStringLiteral("1.5kB"));
+    QCOMPARE(page->property("status").toString(), QStringLiteral("Available"));
+    QVERIFY(page->property("missing").toBool());
+    QCOMPARE(QQmlEngine::objectOwnership(model()->get(0)), QQmlEngine::CppOwnership);
 }
 
 QTEST_GUILESS_MAIN(TestLogDownloadController)
