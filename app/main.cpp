@@ -1,5 +1,6 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
+#include "app/logsservices.h"
 #include "app/qmlregistry.h"
 #include "app/settingshandler.h"
 #include "app/splashscreenhelper.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     qDebug() << "Initialising Vantrel...........";
 
     QmlRegistry::registerTypes();
+    installLogsServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 

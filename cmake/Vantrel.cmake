@@ -22,7 +22,7 @@ set(VANTREL_INCLUDE_RULES
   "app:*"
   "link:app,base,camera,fence,mission,npnt,project,setup,survey,sync"
   "mavlink_rx:app,base,camera,link,npnt,setup,sync"
-  "logs:app,base"
+  "logs:app,base,link,mavlink_rx,mission"
   "camera:base,link,setup"
   "npnt:base,link"
   "cloud:base"
