@@ -165,29 +165,32 @@ void FakeBootloader::record(const Command &c)
     m_commands.append(c);
 }
 
-void FakeBootloader::paceBytes(int count)
+namespace {
+std::chrono::steady_clock::duration lineTime(int bytes)
 {
-    bool paced;
-    {
-        QMutexLocker lock(&m_mutex);
-        paced = m_paced;
-    }
-    if (!paced || count <= 0)
-        return;
-    std::this_thread::sleep_for(std::chrono::duration<double>(count * kByteSeconds));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(bytes * kByteSeconds));
 }
+} // namespace
 
 void FakeBootloader::reply(const QByteArray &bytes)
 {
     QByteArray out;
+    bool paced;
     {
         QMutexLocker lock(&m_mutex);
         if (m_silent)
             return;
         out = m_noise + bytes;
         m_noise.clear();
+        paced = m_paced;
     }
-    paceBytes(out.size());
+    if (paced) {
+        // The answer starts once the command has crossed the line and takes its own line time;
+        // one sleep to an absolute deadline, so that wake-up delays do not add up.
+        const auto start = std::max(m_inboundDone, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(start + lineTime(out.size()));
+    }
     qint64 done = 0;
     while (done < out.size() && !m_stop) {
         const qint64 n = m_pty.write(out.constData() + done, out.size() - done);
@@ -224,7 +227,13 @@ void FakeBootloader::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        paceBytes(int(n));
+        bool paced;
+        {
+            QMutexLocker lock(&m_mutex);
+            paced = m_paced;
+        }
+        if (paced)
+            m_inboundDone = std::max(m_inboundDone, std::chrono::steady_clock::now()) + lineTime(int(n));
         in.append(buffer, int(n));
         process(in);
     }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // The board's side of the serial bootloader on a pseudo-terminal, served by a thread of its own
@@ -79,7 +80,8 @@ private:
     void reply(const QByteArray &bytes);
     void replyStatus(quint8 command, quint8 status = OK);
     void record(const Command &c);
-    void paceBytes(int count);
+    // With pacing: when the bytes read so far have all crossed the line.
+    std::chrono::steady_clock::time_point m_inboundDone{};
 
     PtyPair m_pty;
     std::thread m_thread;
