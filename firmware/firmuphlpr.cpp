@@ -6,6 +6,10 @@
 #include "firmware/threaderfirup.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,10 +17,16 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <zlib.h>
+
 namespace {
 
 const char kDownloadKind[] = "vantrelDownloadKind";
 const char kFirmwareDownload[] = "firmware";
+const char kManifestDownload[] = "manifest";
+const QString kManifestGz = QStringLiteral("manifest.json.gz");
+const QString kManifestJson = QStringLiteral("thumpingData.json");
+constexpr int kInflateBlock = 5120;
 const QString kRule = QStringLiteral("------------------------------------------");
 
 template <typename E>
@@ -54,7 +64,16 @@ FirmUpHlpr::FirmUpHlpr(QObject *parent)
     connect(_worker, &ThreaderFirUp::signBoardFlashFinished, this, &FirmUpHlpr::fimwareFlashingCompleted);
     connect(&_eraseTimer, &QTimer::timeout, this, &FirmUpHlpr::increaseEraseCount);
 
+    _buildTypeMap = {{QStringLiteral("OFFICIAL"), StableFirmware},
+                     {QStringLiteral("BETA"), BetaFirmware},
+                     {QStringLiteral("DEV"), DeveloperFirmware}};
+    _vehicleTypeMap = {{QStringLiteral("Copter"), CopterFirmware},
+                       {QStringLiteral("HELICOPTER"), HeliFirmware},
+                       {QStringLiteral("FIXED_WING"), PlaneFirmware},
+                       {QStringLiteral("GROUND_ROVER"), RoverFirmware},
+                       {QStringLiteral("SUBMARINE"), SubFirmware}};
     _buildPx4UrlTables();
+    _startManifestDownload();
 }
 
 FirmUpHlpr::~FirmUpHlpr()
@@ -190,6 +209,8 @@ void FirmUpHlpr::setFoundBoardInfo(int bootloaderVersion, int boardID, int flash
                    .arg(flashSize));
     if (_flashPending)
         flash(_pendingFirmwareKey.stackType, _pendingFirmwareKey.buildType, _pendingFirmwareKey.vehicleType);
+    else
+        createSuportedeFirmwareList();
     emit bootloaderFound();
 }
 
@@ -313,6 +334,7 @@ void FirmUpHlpr::setSelectedFirmwareBuildType(FirmwareBuildType_t firmwareType)
 {
     _selectedFirmwareBuildType = firmwareType;
     emit selectedFirmwareBuildTypeChanged(firmwareType);
+    createSuportedeFirmwareList();
 }
 
 void FirmUpHlpr::setSelectedFirmwareBuildType(int firmwareType, int vehicletype, int osTypechibinut)
@@ -407,9 +429,295 @@ void FirmUpHlpr::handleFirmwareDownloadFile(QNetworkReply *reply)
         if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
             errorMsg = tr("Unable to write downloaded file %1: %2").arg(fileName, file.errorString());
     }
-    emit fileDownloaded(path, errorMsg.isEmpty() ? fileName : QString(), errorMsg);
-    if (reply->property(kDownloadKind).toByteArray() == kFirmwareDownload)
-        firmwareFileDownloadFinished(path, errorMsg.isEmpty() ? fileName : QString(), errorMsg);
+    const QString localFile = errorMsg.isEmpty() ? fileName : QString();
+    emit fileDownloaded(path, localFile, errorMsg);
+    // Each reply goes to the step of its own request only.
+    const QByteArray kind = reply->property(kDownloadKind).toByteArray();
+    if (kind == kFirmwareDownload)
+        firmwareFileDownloadFinished(path, localFile, errorMsg);
+    else if (kind == kManifestDownload)
+        handleFirmwareInfoFileDownload(path, localFile, errorMsg);
+}
+
+void FirmUpHlpr::_startManifestDownload()
+{
+    setDownloadingFirmwareList(true);
+    const QUrl url(FirmwareServers::ardupilotBase() + QStringLiteral("/manifest.json.gz"));
+    qDebug() << "FirmUpHlpr: manifest download" << url.toDisplayString();
+    QNetworkReply *reply = _network->get(QNetworkRequest(url));
+    reply->setProperty(kDownloadKind, QByteArray(kManifestDownload));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
+}
+
+void FirmUpHlpr::handleFirmwareInfoFileDownload(QString remoteFile, QString localFile, QString errorMsg)
+{
+    if (!errorMsg.isEmpty()) {
+        qDebug() << "ArduPilot Manifest download failed" << errorMsg;
+        _fallBackToResourceManifest();
+        return;
+    }
+    qDebug() << "_ardupilotManifestDownloadFinished" << remoteFile << localFile;
+    QJsonDocument doc;
+    QString error;
+    if (!_extractGzipFile(localFile, kManifestJson)) {
+        qDebug() << "Inflate of compressed manifest failed" << localFile;
+    } else if (!isValidJsonFile(kManifestJson, doc, error)) {
+        qDebug() << "Json file read failed" << error;
+    } else if (_parseManifestEntries(doc)) {
+        _finishManifest();
+        return;
+    }
+    // A damaged download is not kept: the next offered list would parse it again.
+    QFile::remove(localFile);
+    _fallBackToResourceManifest();
+}
+
+void FirmUpHlpr::_fallBackToResourceManifest()
+{
+    if (!_parseManifestFile(kManifestJson, QString::fromLatin1(kManifestResource)))
+        setDownloadingFirmwareList(false);
+}
+
+void FirmUpHlpr::_finishManifest()
+{
+    if (_bootloaderFound && !_rebuildingList)
+        createSuportedeFirmwareList();
+    setDownloadingFirmwareList(false);
+}
+
+bool FirmUpHlpr::_extractGzipFile(const QString &inputPath, const QString &outputPath)
+{
+    QFile input(inputPath);
+    if (!input.open(QIODevice::ReadOnly)) {
+        qDebug() << "Firmware Extract : open input file failed" << inputPath << input.errorString();
+        return false;
+    }
+    QSaveFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "Firmware Extract : open input file failed" << outputPath << output.errorString();
+        return false;
+    }
+    z_stream zs{};
+    int rc = inflateInit2(&zs, 31); // gzip wrapper
+    if (rc != Z_OK) {
+        qDebug() << "Firmware Extract : extract Init failed:" << rc;
+        output.cancelWriting();
+        return false;
+    }
+    bool result = true;
+    char in[kInflateBlock];
+    char out[kInflateBlock];
+    bool ended = false;
+    while (result && !ended) {
+        const qint64 got = input.read(in, kInflateBlock);
+        if (got <= 0)
+            break;
+        zs.next_in = reinterpret_cast<Bytef *>(in);
+        zs.avail_in = uInt(got);
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(out);
+            zs.avail_out = kInflateBlock;
+            rc = inflate(&zs, Z_NO_FLUSH);
+            // No progress without more input: the output block happened to end with the input.
+            if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+                break;
+            if (rc != Z_OK && rc != Z_STREAM_END) {
+                qDebug() << "Firmware Extract : extract failed:" << rc;
+                result = false;
+                break;
+            }
+            const qint64 produced = kInflateBlock - qint64(zs.avail_out);
+            if (output.write(out, produced) != produced) {
+                qDebug() << "Firmware Extract : Out file write failed:" << outputPath << output.errorString();
+                result = false;
+                break;
+            }
+            ended = rc == Z_STREAM_END;
+        } while (zs.avail_out == 0 && !ended);
+    }
+    inflateEnd(&zs);
+    // An input cut short keeps what it produced; the JSON check that follows refuses it.
+    if (!result) {
+        output.cancelWriting();
+        return false;
+    }
+    if (!output.commit()) {
+        qDebug() << "Firmware Extract : Out file write failed:" << outputPath << output.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FirmUpHlpr::isValidJsonFile(const QByteArray &bytes, QJsonDocument &jsonDoc, QString &errorString)
+{
+    QJsonParseError parseError;
+    jsonDoc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        return true;
+    const int start = qMax(0, parseError.offset - 100);
+    qDebug() << QStringLiteral("Json read error '%1'").arg(QString::fromUtf8(bytes.mid(start, 200)));
+    errorString = parseError.errorString();
+    return false;
+}
+
+bool FirmUpHlpr::isValidJsonFile(const QString &fileName, QJsonDocument &jsonDoc, QString &errorString)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorString = tr("File open failed: file:error %1 %2").arg(fileName, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return isValidJsonFile(bytes, jsonDoc, errorString);
+}
+
+bool FirmUpHlpr::_parseManifestFile(QString jsonPath, const QString &gzPath)
+{
+    if (jsonPath.isEmpty())
+        jsonPath = kManifestJson;
+    if (!gzPath.isEmpty() && !_extractGzipFile(gzPath, jsonPath))
+        qDebug() << "Inflate of compressed manifest failed" << gzPath;
+    if (!QFile::exists(jsonPath))
+        return false;
+    QJsonDocument doc;
+    QString error;
+    if (!isValidJsonFile(jsonPath, doc, error)) {
+        qDebug() << "Json file read failed" << error;
+        return false;
+    }
+    if (!_parseManifestEntries(doc))
+        return false;
+    _finishManifest();
+    return true;
+}
+
+FirmUpHlpr::FirmwareBuildType_t FirmUpHlpr::_buildTypeFromManifest(const QString &text) const
+{
+    return _buildTypeMap.value(text, CustomFirmware);
+}
+
+FirmUpHlpr::FirmwareVehicleType_t FirmUpHlpr::_vehicleTypeFromManifest(const QString &text) const
+{
+    return _vehicleTypeMap.value(text, DefaultVehicleFirmware);
+}
+
+bool FirmUpHlpr::_parseManifestEntries(const QJsonDocument &doc)
+{
+    const QJsonValue firmware = doc.object().value(QStringLiteral("firmware"));
+    if (!firmware.isArray()) {
+        qDebug() << "FirmUpHlpr: the manifest has no firmware list";
+        return false;
+    }
+    const QJsonArray elements = firmware.toArray();
+    QList<FirmwareManifestEntry> entries;
+    for (const QJsonValue &value : elements) {
+        const QJsonObject o = value.toObject();
+        const FirmwareVehicleType_t vehicleType = _vehicleTypeFromManifest(o.value(QLatin1String("mav-type")).toString());
+        const FirmwareBuildType_t buildType =
+            _buildTypeFromManifest(o.value(QLatin1String("mav-firmware-version-type")).toString());
+        if (vehicleType == DefaultVehicleFirmware || buildType == CustomFirmware)
+            continue;
+        const QString format = o.value(QLatin1String("format")).toString();
+        if (format != QLatin1String("apj") && format != QLatin1String("px4"))
+            continue;
+        const QString platform = o.value(QLatin1String("platform")).toString();
+        if (platform.contains(QLatin1String("-heli")) && vehicleType != HeliFirmware)
+            continue;
+
+        FirmwareManifestEntry entry;
+        entry.boardId = o.value(QLatin1String("board_id")).toInt();
+        entry.firmwareBuildType = buildType;
+        entry.firmwareVehicleType = vehicleType;
+        entry.url = o.value(QLatin1String("url")).toString();
+        entry.version = o.value(QLatin1String("mav-firmware-version")).toString();
+        const QJsonArray bootloaders = o.value(QLatin1String("bootloader_str")).toArray();
+        for (const QJsonValue &bl : bootloaders)
+            entry.bootloaderStrings.append(bl.toString());
+        const QJsonArray usbIds = o.value(QLatin1String("USBID")).toArray();
+        for (const QJsonValue &id : usbIds) {
+            const QStringList parts = id.toString().split(QLatin1Char('/'));
+            bool ok = false;
+            const int vendor = parts.value(0).mid(2).toInt(&ok, 16);
+            entry.usbVendorIds.append(ok ? vendor : 0);
+            // An id without its product half reads as product 0.
+            const int product = parts.value(1).mid(2).toInt(&ok, 16);
+            entry.usbProductIds.append(ok ? product : 0);
+        }
+        entry.displayName = QStringLiteral("%1 - %2").arg(platform, entry.version);
+        entry.isChibiOs = format == QLatin1String("apj");
+        entry.isFmuv2 = platform.contains(QLatin1String("fmuv2"));
+        entry.firmwareSignature = o.value(QLatin1String("firmware_signature")).toString();
+        entries.append(entry);
+    }
+    // A parse replaces the list, so that no build is offered twice.
+    _manifestEntries = entries;
+    return true;
+}
+
+void FirmUpHlpr::createSuportedeFirmwareList()
+{
+    const bool nested = _rebuildingList;
+    _rebuildingList = true;
+    {
+        QFile gz(kManifestGz);
+        if (gz.open(QIODevice::ReadOnly) && gz.size() <= 0) {
+            gz.close();
+            QFile::remove(kManifestGz);
+        }
+    }
+    if (!QFile::exists(kManifestGz) || _manifestEntries.isEmpty()) {
+        if (!QFile::exists(kManifestGz) && QFile::copy(QString::fromLatin1(kManifestResource), kManifestGz))
+            QFile::setPermissions(kManifestGz, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!_parseManifestFile(kManifestJson, kManifestGz) || _manifestEntries.isEmpty())
+            _parseManifestFile(kManifestJson, QString::fromLatin1(kManifestResource));
+    }
+
+    const bool wantChibiOs = _selectedOsType == 0;
+    // Boards reporting 255 are the fmuv3 revision of board 9.
+    const int wantedBoardId = _bootloaderBoardId == 255 ? 9 : _bootloaderBoardId;
+    const QString description = _portInfo.description();
+    qDebug() << QStringLiteral("createSuportedeFirmwareList description(%1) vid(%2/0x%3) pid(%4/0x%5)")
+                    .arg(description)
+                    .arg(_portInfo.vendorIdentifier())
+                    .arg(_portInfo.vendorIdentifier(), 1, 16)
+                    .arg(_portInfo.productIdentifier())
+                    .arg(_portInfo.productIdentifier(), 1, 16);
+
+    _apmFirmwareNames.clear();
+    _apmFirmwareUrls.clear();
+    _apmFirmwareNamesBestIndex = -1;
+    const bool bootloaderPort = description.endsWith(QLatin1String("-BL"));
+    int taken = 0;
+    for (const FirmwareManifestEntry &entry : qAsConst(_manifestEntries)) {
+        if (entry.firmwareBuildType != _selectedFirmwareBuildType || entry.isChibiOs != wantChibiOs
+            || entry.firmwareVehicleType != _selectedVehicleType || entry.boardId != wantedBoardId)
+            continue;
+        if (entry.isFmuv2 && _bootloaderBoardId == 255) {
+            qDebug() << "Skipping fmuv2 manifest entry for fmuv3 board:" << entry.displayName;
+            continue;
+        }
+        qDebug() << "Board id match:" << entry.displayName << description << entry.bootloaderStrings << entry.url
+                 << entry.firmwareVehicleType;
+        if (bootloaderPort && _apmFirmwareNamesBestIndex == -1 && entry.bootloaderStrings.contains(description)) {
+            _apmFirmwareNamesBestIndex = taken;
+            qDebug() << "Bootloader best match:" << entry.displayName;
+        }
+        _apmFirmwareNames.append(entry.displayName);
+        _apmFirmwareUrls.append(entry.url);
+        ++taken;
+    }
+    if (_apmFirmwareNamesBestIndex == -1) {
+        _apmFirmwareNamesBestIndex = 0;
+        if (_apmFirmwareNames.size() > 1) {
+            _apmFirmwareNames.prepend(tr("Choose board type"));
+            _apmFirmwareUrls.prepend(QString());
+        }
+    }
+    qDebug() << "_apmFirmwareNamesBestIndex : " << _apmFirmwareNames;
+    _rebuildingList = nested;
+    emit apmFirmwareNamesChanged();
 }
 
 void FirmUpHlpr::firmwareFileDownloadFinished(QString remoteFile, QString localFile, QString errorMsg)

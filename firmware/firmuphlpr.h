@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class FirmFileDecoder;
+class QJsonDocument;
 class QNetworkAccessManager;
 class QNetworkReply;
 class ThreaderFirUp;
@@ -75,6 +76,25 @@ public:
     };
     using UrlTable = QHash<FirmwareKey, QString>;
 
+    // One usable build of the ArduPilot manifest.
+    struct FirmwareManifestEntry
+    {
+        int boardId = 0;
+        int firmwareBuildType = CustomFirmware;
+        int firmwareVehicleType = DefaultVehicleFirmware;
+        QString url;
+        QString version;
+        QStringList bootloaderStrings;
+        QList<int> usbVendorIds;
+        QList<int> usbProductIds;
+        QString displayName;
+        bool isChibiOs = false;
+        bool isFmuv2 = false;
+        QString firmwareSignature;
+    };
+
+    static constexpr const char *kManifestResource = ":/localFiles/manifest.json.gz";
+
     explicit FirmUpHlpr(QObject *parent = nullptr);
     ~FirmUpHlpr() override;
     static FirmUpHlpr *getInstance();
@@ -116,6 +136,9 @@ public:
     UrlTable px4UrlTableForBoard(int boardId) const { return _px4UrlTableForBoard(boardId); }
     static const QHash<int, QString> &px4TargetByBoardId();
 
+    // The builds of the last manifest parsed, in manifest order.
+    const QList<FirmwareManifestEntry> &manifestEntries() const { return _manifestEntries; }
+
     // Working-folder name of a downloaded firmware, or empty when the URL gives no safe file name.
     static QString localFirmwareName(const QUrl &url);
 
@@ -150,12 +173,24 @@ public slots:
     void firmwareDownloadProgress(qlonglong curr, qlonglong total);
     void firmwareFileDownloadFinished(QString remoteFile, QString localFile, QString errorMsg);
     void handleFirmwareDownloadFile(QNetworkReply *reply);
+    void handleFirmwareInfoFileDownload(QString remoteFile, QString localFile, QString errorMsg);
+    bool isValidJsonFile(const QByteArray &bytes, QJsonDocument &jsonDoc, QString &errorString);
+    bool isValidJsonFile(const QString &fileName, QJsonDocument &jsonDoc, QString &errorString);
+    void createSuportedeFirmwareList();
 
 private:
     void _logStatus(const QString &text);
     void _cancelWithError(const QString &text);
     void _fetchFirmwareFile();
     void _setProgress(float value);
+    void _startManifestDownload();
+    bool _extractGzipFile(const QString &inputPath, const QString &outputPath);
+    bool _parseManifestFile(QString jsonPath, const QString &gzPath);
+    bool _parseManifestEntries(const QJsonDocument &doc);
+    void _finishManifest();
+    void _fallBackToResourceManifest();
+    FirmwareBuildType_t _buildTypeFromManifest(const QString &text) const;
+    FirmwareVehicleType_t _vehicleTypeFromManifest(const QString &text) const;
     void _buildPx4UrlTables();
     UrlTable _px4UrlTableForBoard(int boardId) const;
     static QString _normalisedPath(const QString &text);
@@ -182,6 +217,10 @@ private:
     QStringList _apmFirmwareUrls;
     int _apmFirmwareNamesBestIndex = 0;
     QHash<int, UrlTable> _px4UrlTables;
+    QList<FirmwareManifestEntry> _manifestEntries;
+    QHash<QString, FirmwareBuildType_t> _buildTypeMap;
+    QHash<QString, FirmwareVehicleType_t> _vehicleTypeMap;
+    bool _rebuildingList = false;
     QNetworkAccessManager *_network = nullptr;
 
     static bool _boardSearchRunning;

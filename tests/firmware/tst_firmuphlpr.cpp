@@ -5,6 +5,7 @@
 #include "fakebootloader.h"
 #include "firmware/firmbootloaderhlpr.h"
 #include "firmware/firmuphlpr.h"
+#include "firmware/firmwareservers.h"
 #include "localhttpserver.h"
 #include "lockedserialportprovider.h"
 #include "testfiles.h"
@@ -89,8 +90,22 @@ void TestFirmUpHlpr::initTestCase()
     FirmBootloaderHlpr::setTimeoutScale(0.1);
 }
 
+// Every controller fetches the manifest when made: from a loopback port nothing listens on, so
+// that it falls back to the resource copy and no request leaves the machine.
+static void useLoopbackServers()
+{
+    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    s.setValue("FirmwareServers/ardupilotScheme", "http");
+    s.setValue("FirmwareServers/ardupilotHost", "127.0.0.1");
+    s.setValue("FirmwareServers/ardupilotPort", LocalHttpServer::closedPort());
+    s.setValue("FirmwareServers/px4Scheme", "http");
+    s.setValue("FirmwareServers/px4Host", "127.0.0.1");
+    s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+}
+
 void TestFirmUpHlpr::init()
 {
+    useLoopbackServers();
     m_ports.setPorts({});
     m_fake.reset(new FakeBootloader);
     QVERIFY(m_fake->start());
@@ -268,6 +283,7 @@ void TestFirmUpHlpr::downloadedFirmware()
         s.setValue("FirmwareServers/px4Host", "127.0.0.1");
         s.setValue("FirmwareServers/px4Port", server.port());
     }
+    QCOMPARE(FirmwareServers::px4Base(), QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
     // The URL tables are built with the servers of the moment.
     m_ctl.reset(new FirmUpHlpr);
     m_ctl->setStatusLog(m_log.get());
@@ -436,6 +452,13 @@ void TestFirmUpHlpr::downloadNames()
 void TestFirmUpHlpr::px4UrlTables()
 {
     using F = FirmUpHlpr;
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.remove("FirmwareServers/px4Host");
+        s.remove("FirmwareServers/px4Port");
+        s.remove("FirmwareServers/px4Scheme");
+    }
+    m_ctl.reset(new FirmUpHlpr);
     const QString px4 = QStringLiteral("http://px4-travis.s3.amazonaws.com");
     auto key = [](F::AutoPilotStackType_t s, F::FirmwareBuildType_t b) {
         return F::FirmwareKey{s, b, F::DefaultVehicleFirmware};
@@ -455,7 +478,7 @@ void TestFirmUpHlpr::px4UrlTables()
     t = m_ctl->px4UrlTableForBoard(6);
     QCOMPARE(t.size(), 2);
     QCOMPARE(t.value(key(F::PX4FlowAPM, F::StableFirmware)),
-             QStringLiteral("https://firmware.ardupilot.org/Tools/PX4Flow/px4flow-klt-latest.px4"));
+             FirmwareServers::ardupilotBase() + "/Tools/PX4Flow/px4flow-klt-latest.px4");
     t = m_ctl->px4UrlTableForBoard(64);
     QCOMPARE(t.size(), 4);
     QVERIFY(t.contains(key(F::SingleFirmwareMode, F::StableFirmware)));
