@@ -105,6 +105,35 @@ void LocalHttpServer::onNewConnection()
     }
 }
 
+void LocalHttpServer::answer(QTcpSocket *socket)
+{
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonPhrase(m_status) + "\r\n";
+    answer += "Content-Type: " + m_contentType + "\r\n";
+    answer += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+    answer += "Connection: close\r\n\r\n";
+    answer += m_body;
+    socket->write(answer);
+    socket->disconnectFromHost();
+}
+
+void LocalHttpServer::setHolding(bool holding)
+{
+    m_holding = holding;
+}
+
+void LocalHttpServer::releaseHeld()
+{
+    const QList<QTcpSocket *> held = m_held;
+    m_held.clear();
+    for (QTcpSocket *socket : held)
+        answer(socket);
+}
+
+int LocalHttpServer::heldCount() const
+{
+    return m_held.size();
+}
+
 void LocalHttpServer::onReadyRead(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
@@ -137,14 +166,13 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         m_requests.append(req);
         emit requestReceived();
 
+        if (m_holding) {
+            m_held.append(socket);
+            connect(socket, &QObject::destroyed, this, [this, socket] { m_held.removeAll(socket); });
+            break;
+        }
         if (!m_silent) {
-            QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonPhrase(m_status) + "\r\n";
-            answer += "Content-Type: " + m_contentType + "\r\n";
-            answer += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
-            answer += "Connection: close\r\n\r\n";
-            answer += m_body;
-            socket->write(answer);
-            socket->disconnectFromHost();
+            answer(socket);
             break;
         }
     }

@@ -34,6 +34,11 @@ public:
     void setResponse(int status, const QByteArray &body,
                      const QByteArray &contentType = QByteArrayLiteral("application/json"));
     void setSilent(bool silent);
+    // While holding, requests are recorded and left unanswered until releaseHeld() answers them
+    // with the response set at that moment (so a test decides the order replies arrive in).
+    void setHolding(bool holding);
+    void releaseHeld();
+    int heldCount() const;
 
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return m_requests.size(); }
@@ -49,6 +54,7 @@ signals:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
 
     QTcpServer m_server;
     QList<Request> m_requests;
@@ -56,6 +62,8 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     bool m_silent = false;
+    bool m_holding = false;
+    QList<QTcpSocket *> m_held;
 };
 
 #endif // LOCALHTTPSERVER_H
