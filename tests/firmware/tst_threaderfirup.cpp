@@ -77,6 +77,7 @@ void TestThreaderFirUp::init()
 void TestThreaderFirUp::cleanup()
 {
     m_threader.reset();
+    FirmBootloaderHlpr::setTimeoutScale(0.1);
     if (m_fake)
         QCOMPARE(m_fake->malformedCount(), 0);
     m_fake.reset();
@@ -170,7 +171,9 @@ void TestThreaderFirUp::flashWritesTheImageAndKeepsTheGuiThreadFree()
     QVERIFY(writeFileBytes("image.bin", image));
     FirmFileDecoder decoder;
     QVERIFY(decoder.load("image.bin", 255));
-    m_fake->setEraseDurationMs(2000);
+    // Three seconds of erase, well inside the (scaled) erase time-out of five.
+    FirmBootloaderHlpr::setTimeoutScale(0.25);
+    m_fake->setEraseDurationMs(3000);
     QVERIFY2(openBootloader(), qPrintable(m_events.join(" | ")));
     m_events.clear();
 
@@ -202,8 +205,8 @@ void TestThreaderFirUp::flashWritesTheImageAndKeepsTheGuiThreadFree()
     QCOMPARE(m_fake->flash(), image);
     // One reboot after the program, one more from releasing the bootloader.
     QTRY_COMPARE(m_fake->count(FakeBootloader::BOOT), 2);
-    QVERIFY2(clock.elapsed() >= 2000, "the erase did not last its two seconds");
-    QVERIFY2(ticks >= 100, qPrintable(QString::number(ticks)));
+    QVERIFY2(clock.elapsed() >= 3000, "the erase did not last its three seconds");
+    QVERIFY2(ticks >= 150, qPrintable(QString::number(ticks)));
     QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
 }
 
