@@ -1,15 +1,23 @@
-// Firmware flashing benchmarks: a raw image written by FirmBootloaderHlpr to the fake bootloader on
+// Firmware benchmarks. Flashing: a raw image written by FirmBootloaderHlpr to the fake bootloader on
 // a pty, as the flashing worker does it (identify, erase, program). Reported: bytes per second end
 // to end, the share of what stop-and-wait allows at 115200 baud when the fake paces its line, the
 // station's own CPU time per 64-byte block, and whether the fake's flash holds the image.
+// Catalogue: the shipped manifest served over loopback to a new FirmUpHlpr, inflated, parsed and
+// turned into the offered list for a board, with the GUI thread's longest stall meanwhile.
 
 #include "fakebootloader.h"
 #include "firmware/firmbootloaderhlpr.h"
 #include "firmware/firmfiledecoder.h"
+#include "firmware/firmuphlpr.h"
+#include "localhttpserver.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -99,10 +107,85 @@ BENCHMARK(BM_FlashRawImage)
     ->Iterations(1)
     ->UseManualTime();
 
+// The manifest as the station fetches it at start-up, then one offered-list rebuild for a board.
+void BM_ManifestToOfferedList(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QFile resource(QString::fromLatin1(FirmUpHlpr::kManifestResource));
+    if (!resource.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no manifest resource");
+        return;
+    }
+    LocalHttpServer server;
+    if (!server.listen()) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    server.setResponse(200, resource.readAll(), "application/gzip");
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.setValue("FirmwareServers/ardupilotScheme", "http");
+        s.setValue("FirmwareServers/ardupilotHost", "127.0.0.1");
+        s.setValue("FirmwareServers/ardupilotPort", server.port());
+        s.setValue("FirmwareServers/px4Host", "127.0.0.1");
+        s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+    }
+
+    qint64 longestStallMs = 0, rebuildUs = 0;
+    int entries = 0, offered = 0;
+    for (auto _ : state) {
+        QFile::remove(QStringLiteral("manifest.json.gz"));
+        QFile::remove(QStringLiteral("thumpingData.json"));
+        // A 5 ms tick on the GUI thread: the longest gap between ticks is how long the operator's
+        // window stood still.
+        QElapsedTimer clock;
+        qint64 last = -1, longest = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (last >= 0)
+                longest = qMax(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        QElapsedTimer total;
+        total.start();
+        FirmUpHlpr controller;
+        while (controller.downloadingFirmwareList() && total.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer rebuild;
+        rebuild.start();
+        controller.setSelectedFirmwareBuildType(int(FirmUpHlpr::StableFirmware), int(FirmUpHlpr::CopterFirmware), 0);
+        controller.setFoundBoardInfo(5, 9, 2097152);
+        rebuildUs = rebuild.nsecsElapsed() / 1000;
+        state.SetIterationTime(double(total.nsecsElapsed()) * 1e-9);
+        QCoreApplication::processEvents();
+        tick.stop();
+        longestStallMs = qMax(longestStallMs, longest);
+        entries = controller.manifestEntries().size();
+        offered = controller.apmFirmwareNames().size();
+    }
+    state.counters["longest_gui_stall_ms"] = double(longestStallMs);
+    state.counters["rebuild_us"] = double(rebuildUs);
+    state.counters["entries"] = entries;
+    // Board 9 copter stable ChibiOS builds of the shipped manifest, and the prompt before them.
+    state.counters["offered"] = offered;
+    QDir::setCurrent(previous);
+}
+BENCHMARK(BM_ManifestToOfferedList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The settings this run writes (loopback servers) stay out of the operator's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quietMessages);
     benchmark::Initialize(&argc, argv);
