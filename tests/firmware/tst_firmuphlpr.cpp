@@ -246,13 +246,11 @@ void TestFirmUpHlpr::refusedBeforeOrDuringTheFlash()
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
     // The cancellation's reboot reaches the board: everything of this flash has arrived.
     QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(FakeBootloader::BOOT) >= 1, 10000);
-    QTest::qWait(100);
-    QCOMPARE(errors.count(), succeeds ? 0 : 1);
-    const QStringList got = lines();
     if (withLog)
-        QCOMPARE(got.mid(got.size() - tail.size()), tail);
+        QTRY_COMPARE(lines().mid(qMax(0, lines().size() - tail.size())), tail);
     else
-        QCOMPARE(got, QStringList());
+        QCOMPARE(lines(), QStringList());
+    QCOMPARE(errors.count(), succeeds ? 0 : 1);
     QCOMPARE(m_fake->count(FakeBootloader::CHIP_ERASE), erased ? 1 : 0);
     if (!succeeds)
         QCOMPARE(m_fake->count(FakeBootloader::PROG_MULTI), 0);
