@@ -22,6 +22,7 @@
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
 #include "fence/mavrally.h"
+#include "firmware/firmuphlpr.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -206,6 +207,7 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(FirmUpHlpr);
     SINGLETON(CorridorSurveyPlan);
     SINGLETON(DragAndUpdatePlan);
     SINGLETON(GenerateCircularMission);

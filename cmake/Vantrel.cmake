@@ -27,6 +27,7 @@ set(VANTREL_INCLUDE_RULES
   "npnt:base,link"
   "cloud:base"
   "sync:app,base"
+  "firmware:base,link,mavlink_rx"
   # The planning and set-up folders still take shape; they may use each other and the shell.
   "mission:*"
   "survey:*"
