@@ -21,6 +21,9 @@
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
+#include "joystick/joystick.h"
+#include "joystick/joystickconfigcontroller.h"
+#include "joystick/joystickmanager.h"
 #include "fence/mavrally.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
@@ -230,6 +233,9 @@ void registerTypes()
     CREATABLE(AltitudeSetup);
     CREATABLE(FileOpenWrapper);
     CREATABLE(CameraTriggerController);
+    CREATABLE(JoystickManager);
+    CREATABLE(JoystickConfigController);
+    Joystick::setHerelinkBuild(MainWindowGlobalContext::getInstance()->getHerelinkFlagStatus() != 0);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
