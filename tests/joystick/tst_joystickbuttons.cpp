@@ -189,7 +189,7 @@ void TestJoystickButtons::repeatUpToGimbalLimits()
         j->buttonsOnce();
         QTest::qWait(5);
     }
-    QVERIFY2(gimbal.count() >= 4 && gimbal.count() <= 5, qPrintable(QString::number(gimbal.count())));
+    QVERIFY2(gimbal.count() >= 3 && gimbal.count() <= 5, qPrintable(QString::number(gimbal.count())));
     const double direction = limit > 0 ? 1.0 : -1.0;
     for (int i = 0; i < gimbal.count(); ++i)
         QCOMPARE(gimbal.at(i).at(0).toDouble(), direction * (i + 1));

@@ -58,6 +58,7 @@ private slots:
     void plugAnotherWhileOneRuns();
     void sameNameLeaksNothing();
     void writesFromThePage();
+    void destructorStopsTheActiveThread();
 
 private:
     VirtualJoysticks m_devices;
@@ -227,6 +228,22 @@ void TestJoystickManager::writesFromThePage()
     QCOMPARE(savedActive(), QStringLiteral("Box B"));
     QVERIFY(a->wait(2000)); // the one left behind stops
     QVERIFY(!a->isRunning());
+}
+
+void TestJoystickManager::destructorStopsTheActiveThread()
+{
+    storeCalibrated(QStringLiteral("Box A"), true);
+    QVERIFY(m_devices.attach("Box A", 4, 2, 0) >= 0);
+    m_manager = std::make_unique<JoystickManager>();
+    QPointer<Joystick> a = m_manager->activeJoystick();
+    QVERIFY(a && a->isRunning());
+    m_manager.reset();
+    QVERIFY(a); // still listed by SDL: not the manager's to delete
+    QVERIFY(!a->isRunning());
+    // A new manager takes the same object over and runs it again.
+    m_manager = std::make_unique<JoystickManager>();
+    QCOMPARE(m_manager->activeJoystick(), a.data());
+    QVERIFY(a->isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestJoystickManager)
