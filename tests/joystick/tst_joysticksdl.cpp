@@ -3,6 +3,7 @@
 // operations, and handles that do not outlive a run.
 
 #include "joystick/joysticksdl.h"
+#include "virtualjoysticks.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -88,9 +89,7 @@ void TestJoystickSdl::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("tst_joysticksdl"));
     g_previous = qInstallMessageHandler(capture);
     QLoggingCategory::setFilterRules(QStringLiteral("vantrel.joystick.debug=true"));
-    // Only the virtual devices of this test: no real devices of the machine.
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-    SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
+    VirtualJoysticks::onlyVirtualDevices();
     QVERIFY(JoystickSDL::initSdl());
     detachAll();
 }
