@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
+
 struct _SDL_Joystick;
 struct _SDL_GameController;
 
@@ -39,7 +41,8 @@ private:
     static void loadControllerMappings();
 
     bool _isGameController = false;
-    int _index = 0;
+    // Written by enumeration on the GUI thread, read by openDevice on the polling thread.
+    std::atomic<int> _index{0};
     _SDL_Joystick *_sdlJoystick = nullptr;
     _SDL_GameController *_sdlController = nullptr;
 };

@@ -173,23 +173,30 @@ void TestJoystickButtons::repeatUpToGimbalLimits()
     QFETCH(double, limit);
     auto j = makeEnabled();
     j->setButtonAction(0, action);
+    // Started before the repeat timer, so it never shows less than that timer does.
+    QElapsedTimer held;
+    held.start();
     j->setButtonRepeat(0, true);
     QSignalSpy gimbal(j.get(), &Joystick::gimbalControlValue);
     j->setButton(0, true);
 
-    // At 5 per second: the first step once the timer shows more than 200 ms, then one each 200 ms.
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 190) {
+    // At 5 per second: a step once the timer shows more than 200 ms, the next 200 ms after it. Each
+    // step's moment lies between the times taken around the poll that ran it.
+    QList<qint64> before, after;
+    while (held.elapsed() < 1500) {
+        const qint64 start = held.elapsed();
+        const int count = gimbal.count();
         j->buttonsOnce();
+        if (gimbal.count() > count) {
+            before << start;
+            after << held.elapsed();
+        }
         QTest::qWait(5);
     }
-    QCOMPARE(gimbal.count(), 0);
-    while (held.elapsed() < 1130) {
-        j->buttonsOnce();
-        QTest::qWait(5);
-    }
-    QVERIFY2(gimbal.count() >= 3 && gimbal.count() <= 5, qPrintable(QString::number(gimbal.count())));
+    QVERIFY2(gimbal.count() >= 3 && gimbal.count() <= 7, qPrintable(QString::number(gimbal.count())));
+    QVERIFY2(after.first() > 200, qPrintable(QString::number(after.first())));
+    for (int i = 1; i < after.size(); ++i)
+        QVERIFY2(after[i] - before[i - 1] > 200, qPrintable(QStringLiteral("step %1 too early").arg(i)));
     const double direction = limit > 0 ? 1.0 : -1.0;
     for (int i = 0; i < gimbal.count(); ++i)
         QCOMPARE(gimbal.at(i).at(0).toDouble(), direction * (i + 1));
@@ -411,6 +418,12 @@ void TestJoystickButtons::vehicleTypeChangeRefreshesFlightModes()
 
 void TestJoystickButtons::armPressReachesTheVehicleOnce()
 {
+    // A fresh link: the earlier tests' long stretches without the event loop may have let the
+    // station's disconnect timer drop the socket.
+    MySerialPort::getInstance()->closeSerialPort(0);
+    m_vehicle.disconnectLink();
+    const QString failed = openTcpLink(MySerialPort::getInstance(), m_vehicle);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     auto j = makeEnabled(QStringLiteral("Live"));
     j->setButtonAction(1, QStringLiteral("Arm"));
     j->connectVehicleActions();
