@@ -546,7 +546,7 @@ void JoystickConfigController::_validateCalibration()
 
 void JoystickConfigController::_saveCalibrationToJoystick()
 {
-    Joystick *joystick = _manager ? _manager->activeJoystick() : _activeJoystick;
+    Joystick *joystick = _manager ? _manager->activeJoystick() : _activeJoystick.data();
     if (!joystick)
         return;
     _validateCalibration();
@@ -574,7 +574,7 @@ void JoystickConfigController::_saveCalibrationToJoystick()
 void JoystickConfigController::setDeadbandValue(int axis, int value)
 {
     _axisDeadbandChanged(axis, value);
-    Joystick *joystick = _manager ? _manager->activeJoystick() : _activeJoystick;
+    Joystick *joystick = _manager ? _manager->activeJoystick() : _activeJoystick.data();
     if (!joystick || !joystick->isValidAxisIndex(axis))
         return;
     AxisCalibration c = joystick->getCalibration(axis);

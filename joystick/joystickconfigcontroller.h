@@ -4,11 +4,12 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
-class Joystick;
-class JoystickManager;
+#include "joystick/joystick.h"
+#include "joystick/joystickmanager.h"
 
 // The stick calibration wizard: walks the operator through centring and moving each stick of the
 // active joystick, finds the axis of each stick from the raw values the joystick's polling thread
@@ -140,8 +141,9 @@ private:
     void _saveCalibrationToJoystick();
     void _validateCalibration();
 
-    JoystickManager *_manager = nullptr;
-    Joystick *_activeJoystick = nullptr;
+    // Guarded: QML may destroy the manager or a joystick may be released before this object.
+    QPointer<JoystickManager> _manager;
+    QPointer<Joystick> _activeJoystick;
     int _transmitterMode = 2;
     int _currentStep = -1;
     int _axisCount = 0;
