@@ -1,7 +1,7 @@
 // Button actions on a scripted device with the link open to the fake vehicle over TCP: press and
 // release edges, shared actions, repeats up to the gimbal limits, RC-channel buttons, hats, the stored
-// assignment keys and the assignable list; then one Arm press through a real polling run arrives at
-// the vehicle as one COMMAND_LONG.
+// assignment keys and the assignable list; then one press through a real polling run arrives at the
+// vehicle as one COMMAND_LONG (arming, emergency stop, gimbal, camera).
 
 #include "fakevehicle.h"
 #include "linkfixture.h"
@@ -80,7 +80,8 @@ private slots:
     void noActionRemovesTheKeys();
     void repeatFlagFollowsTheAction();
     void vehicleTypeChangeRefreshesFlightModes();
-    void armPressReachesTheVehicleOnce();
+    void pressReachesTheVehicleOnce_data();
+    void pressReachesTheVehicleOnce();
 
 private:
     FakeVehicle m_vehicle;
@@ -416,8 +417,30 @@ void TestJoystickButtons::vehicleTypeChangeRefreshesFlightModes()
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
 }
 
-void TestJoystickButtons::armPressReachesTheVehicleOnce()
+void TestJoystickButtons::pressReachesTheVehicleOnce_data()
 {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("componentId");
+    QTest::addColumn<QVector<float>>("params");
+    QTest::newRow("Arm") << "Arm" << int(MAV_CMD_COMPONENT_ARM_DISARM) << 190
+                         << QVector<float>{1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("Emergency Stop") << "Emergency Stop" << int(MAV_CMD_COMPONENT_ARM_DISARM) << 190
+                                    << QVector<float>{0, 21196, 0, 0, 0, 0, 0};
+    QTest::newRow("Gimbal Up") << "Gimbal Up" << int(MAV_CMD_DO_MOUNT_CONTROL) << 0
+                               << QVector<float>{100, 0, 0, 0, 0, 0, 2};
+    QTest::newRow("Gimbal Left") << "Gimbal Left" << int(MAV_CMD_DO_MOUNT_CONTROL) << 0
+                                 << QVector<float>{0, 0, -100, 0, 0, 0, 2};
+    QTest::newRow("Trigger Camera") << "Trigger Camera" << int(MAV_CMD_DO_DIGICAM_CONTROL) << 0
+                                    << QVector<float>{0, 0, 0, 0, 1, 0, 0};
+}
+
+void TestJoystickButtons::pressReachesTheVehicleOnce()
+{
+    QFETCH(QString, action);
+    QFETCH(int, command);
+    QFETCH(int, componentId);
+    QFETCH(QVector<float>, params);
     // A fresh link: the earlier tests' long stretches without the event loop may have let the
     // station's disconnect timer drop the socket.
     MySerialPort::getInstance()->closeSerialPort(0);
@@ -425,43 +448,52 @@ void TestJoystickButtons::armPressReachesTheVehicleOnce()
     const QString failed = openTcpLink(MySerialPort::getInstance(), m_vehicle);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     auto j = makeEnabled(QStringLiteral("Live"));
-    j->setButtonAction(1, QStringLiteral("Arm"));
+    j->setButtonAction(1, action);
     j->connectVehicleActions();
     j->connectVehicleActions(); // unique connections: still one command per press
     m_vehicle.clearFrames();
     j->clearStopRequest();
     j->start();
     j->setButton(1, true);
-    const auto isArm = [](const FakeVehicle::Frame &f) {
-        return f.msgid == MAVLINK_MSG_ID_COMMAND_LONG
-            && f.decode<mavlink_command_long_t>().command == MAV_CMD_COMPONENT_ARM_DISARM;
+    const auto isAction = [&](const FakeVehicle::Frame &f) {
+        if (f.msgid != MAVLINK_MSG_ID_COMMAND_LONG)
+            return false;
+        const auto c = f.decode<mavlink_command_long_t>();
+        return c.command == command && !(c.command == MAV_CMD_COMPONENT_ARM_DISARM && c.param1 == 0 && c.param2 == 0);
     };
-    QVERIFY(m_vehicle.waitForFrame(isArm, 5000) >= 0);
+    QVERIFY(m_vehicle.waitForFrame(isAction, 5000) >= 0);
     QTest::qWait(150); // held: no more presses
     j->setButton(1, false);
     QTest::qWait(50);
     j->stopPolling();
     QVERIFY(j->wait(2000));
-    // Barrier: a disarm from the station after everything the joystick sent.
+    // Barrier: a plain disarm from the station after everything the joystick sent.
     Flightflyplanning::getInstance()->setFlightDisarmed();
     const int barrier = m_vehicle.waitForFrame(
         [](const FakeVehicle::Frame &f) {
-            return f.msgid == MAVLINK_MSG_ID_COMMAND_LONG && f.decode<mavlink_command_long_t>().param1 == 0.0f;
+            if (f.msgid != MAVLINK_MSG_ID_COMMAND_LONG)
+                return false;
+            const auto c = f.decode<mavlink_command_long_t>();
+            return c.command == MAV_CMD_COMPONENT_ARM_DISARM && c.param1 == 0.0f && c.param2 == 0.0f;
         },
         5000);
     QVERIFY(barrier >= 0);
-    int arms = 0;
+    int sent = 0;
     for (int i = 0; i < barrier; ++i) {
         const FakeVehicle::Frame &f = m_vehicle.frame(i);
-        if (isArm(f)) {
-            ++arms;
-            const auto c = f.decode<mavlink_command_long_t>();
-            QCOMPARE(c.param1, 1.0f);
-            QCOMPARE(int(c.target_system), 1);
-            QCOMPARE(int(c.target_component), 1);
-        }
+        if (!isAction(f))
+            continue;
+        ++sent;
+        const auto c = f.decode<mavlink_command_long_t>();
+        const float got[7] = {c.param1, c.param2, c.param3, c.param4, c.param5, c.param6, c.param7};
+        for (int p = 0; p < 7; ++p)
+            QCOMPARE(got[p], params[p]);
+        QCOMPARE(int(c.target_system), 1);
+        QCOMPARE(int(c.target_component), 1);
+        QCOMPARE(int(f.sysid), 255);
+        QCOMPARE(int(f.compid), componentId);
     }
-    QCOMPARE(arms, 1);
+    QCOMPARE(sent, 1);
 }
 
 QTEST_GUILESS_MAIN(TestJoystickButtons)
