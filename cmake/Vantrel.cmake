@@ -26,7 +26,7 @@ set(VANTREL_INCLUDE_RULES
   "camera:base,link,setup"
   "npnt:base,link"
   "cloud:base"
-  "joystick:base,camera,link,setup"
+  "joystick:camera,link,setup"
   "sync:app,base"
   # The planning and set-up folders still take shape; they may use each other and the shell.
   "mission:*"
