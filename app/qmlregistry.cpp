@@ -21,6 +21,9 @@
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
+#include "joystick/joystick.h"
+#include "joystick/joystickconfigcontroller.h"
+#include "joystick/joystickmanager.h"
 #include "fence/mavrally.h"
 #include "firmware/firmuphlpr.h"
 #include "link/batterysafertl.h"
@@ -250,6 +253,9 @@ void registerTypes()
     CREATABLE(FileOpenWrapper);
     CREATABLE(CameraTriggerController);
     CREATABLE(OnboardLogEntry);
+    CREATABLE(JoystickManager);
+    CREATABLE(JoystickConfigController);
+    Joystick::setHerelinkBuild(MainWindowGlobalContext::getInstance()->getHerelinkFlagStatus() != 0);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");

@@ -26,6 +26,7 @@ set(VANTREL_INCLUDE_RULES
   "camera:base,link,setup"
   "npnt:base,link"
   "cloud:base"
+  "joystick:camera,link,setup"
   "sync:app,base"
   "firmware:base,link,mavlink_rx"
   # The planning and set-up folders still take shape; they may use each other and the shell.
