@@ -1,5 +1,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
+#include "app/logsservices.h"
+#include "app/npntservices.h"
 #include "app/qmlregistry.h"
 #include "app/settingshandler.h"
 #include "app/splashscreenhelper.h"
@@ -65,6 +67,8 @@ int main(int argc, char *argv[])
     qDebug() << "Initialising Vantrel...........";
 
     QmlRegistry::registerTypes();
+    installLogsServices();
+    installNpntServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 

@@ -47,6 +47,8 @@ public slots:
 
 public:
     Q_INVOKABLE int getNPNTFlagStatus();
+    // The NPNT path is a build-time choice of the shipped station; tests and special builds set it.
+    void setNPNTFlagStatus(int flag) { m_npntFlag = flag; }
     Q_INVOKABLE int getHerelinkFlagStatus();
     Q_INVOKABLE int getSkydroidFlagStatus();
     Q_INVOKABLE int getGCSTheme();

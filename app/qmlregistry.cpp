@@ -21,7 +21,11 @@
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
+#include "joystick/joystick.h"
+#include "joystick/joystickconfigcontroller.h"
+#include "joystick/joystickmanager.h"
 #include "fence/mavrally.h"
+#include "firmware/firmuphlpr.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -36,7 +40,15 @@
 #include "link/serialportsettings.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "logs/flightlogs.h"
+#include "logs/flightlogsanalysis.h"
+#include "logs/flightlogsdownload.h"
 #include "logs/flightstatestics.h"
+#include "logs/logcontroller.h"
+#include "logs/readerthread.h"
+#include "logs/logdownloadcontroller.h"
+#include "logs/onboardlogentry.h"
+#include "logs/srtfile.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/missionstatistics.h"
@@ -153,6 +165,7 @@ void registerTypes()
 
     // ---- Singleton types ----
     SINGLETON(GPSUpdate);
+    SINGLETON(FlightLogsDownload);
     SINGLETON(NotificationDownload);
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
@@ -160,7 +173,10 @@ void registerTypes()
     SINGLETON(MotorTest);
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
+    SINGLETON(SrtFile);
     SINGLETON(PowerSetup);
+    SINGLETON(FlightLogsAnalysis);
+    SINGLETON(FlightLogs);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
     SINGLETON(NPNT_Data_helper);
     SINGLETON(ProjectStructure);
@@ -176,6 +192,7 @@ void registerTypes()
     SINGLETON(LoginValidation);
     SINGLETON(HandleMavlinkResponse);
     SINGLETON(CameraGimbleController);
+    SINGLETON(LogDownloadController);
     SINGLETON(StyleGlobalConsts);
     SINGLETON(Planstructure);
     SINGLETON(UIUpdater);
@@ -193,6 +210,7 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(FirmUpHlpr);
     SINGLETON(CorridorSurveyPlan);
     SINGLETON(DragAndUpdatePlan);
     SINGLETON(GenerateCircularMission);
@@ -228,10 +246,16 @@ void registerTypes()
                                           "SensorsComponentController");
     CREATABLE(PathController);
     creatable<GeneralCalculation>("GeneralCalculation", "GeneralCalculation", "GeneralCalculation");
+    CREATABLE(ReaderThread);
     CREATABLE(MapWrapper);
     CREATABLE(AltitudeSetup);
+    CREATABLE(LogController);
     CREATABLE(FileOpenWrapper);
     CREATABLE(CameraTriggerController);
+    CREATABLE(OnboardLogEntry);
+    CREATABLE(JoystickManager);
+    CREATABLE(JoystickConfigController);
+    Joystick::setHerelinkBuild(MainWindowGlobalContext::getInstance()->getHerelinkFlagStatus() != 0);
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");

@@ -158,6 +158,12 @@ public slots:
     // msgPTr: address of a received mavlink_message_t; read during the call only.
     void _handleGimbalOrientation(void *msgPTr);
 
+    // Joystick gimbal buttons: DO_MOUNT_CONTROL with pitch and yaw in degrees (sent x 100); angles
+    // that are not finite or outside pitch -90..35, yaw -180..180 are refused.
+    void gimbalControlValue(double pitch, double yaw);
+    // Joystick camera button: DO_DIGICAM_CONTROL that takes one picture.
+    void sendCameraTriggNowMsg();
+
 signals:
     void gimbalRollChanged();
     void gimbalPitchChanged();

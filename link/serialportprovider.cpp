@@ -33,6 +33,10 @@ QList<SerialPortDescription> QtSerialPortProvider::availablePorts() const
         const QList<qint32> rates = info.standardBaudRates();
         for (qint32 rate : rates)
             port.standardBaudRates.append(int(rate));
+        port.hasVendorIdentifier = info.hasVendorIdentifier();
+        port.vendorIdentifier = info.vendorIdentifier();
+        port.hasProductIdentifier = info.hasProductIdentifier();
+        port.productIdentifier = info.productIdentifier();
         ports.append(port);
     }
     return ports;

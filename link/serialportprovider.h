@@ -13,6 +13,11 @@ struct SerialPortDescription
     QString serialNumber;
     QString systemLocation;
     QList<int> standardBaudRates;
+    // USB ids, when the port has them (0 and false otherwise).
+    bool hasVendorIdentifier = false;
+    quint16 vendorIdentifier = 0;
+    bool hasProductIdentifier = false;
+    quint16 productIdentifier = 0;
 };
 
 // Where the list of the computer's serial ports comes from: QSerialPortInfo in the program, a

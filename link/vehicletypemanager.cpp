@@ -215,3 +215,8 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
     m_initialIndex = 1;
     return m_landCoordinate;
 }
+
+QString VehicleTypeManager::typeText(const QString &textId)
+{
+    return LocalStrings::getInstance()->getLocalTextValue(textId);
+}

@@ -44,6 +44,10 @@ public:
     // The firmware kind named by the last banner: the text of "arduCopter" or "arduPlane", or empty.
     QString getFirmwareKind() const { return m_firmwareKind; }
 
+    // The type text that getVehicleType gives for a text id ("quadCopter", "plane", "quadPlane"),
+    // for callers that may not reach the texts themselves.
+    static QString typeText(const QString &textId);
+
 signals:
     void vehicleTypeNotSupported();
     void vehicleTypeChanged();

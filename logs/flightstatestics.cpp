@@ -1,6 +1,9 @@
 #include "logs/flightstatestics.h"
 
 #include "app/localstrings.h"
+#include "base/savefile.h"
+#include "link/uiupdater.h"
+#include "logs/flightcontext.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -11,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QTime>
 
 #include <cmath>
 
@@ -65,6 +69,46 @@ FlightStatestics *FlightStatestics::getInstance()
     return instance;
 }
 
+int FlightStatestics::getPlansCount(QString projectName)
+{
+    return QDir(projectName).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::NoSort).size();
+}
+
+void FlightStatestics::updateCompletedPlanStatus(QString planName)
+{
+    const QString path = planName + QStringLiteral("/planConfiguration.json");
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        // A damaged file keeps what it holds; only a missing or empty one is written afresh.
+        if (!bytes.trimmed().isEmpty())
+            return;
+    }
+    QJsonArray records;
+    const QJsonArray old = doc.object().value(QStringLiteral("projectDetails")).toArray();
+    for (const QJsonValue &value : old) {
+        QJsonObject record = value.toObject();
+        for (const char *key : {"projectName", "planName", "dateTime", "clientName"}) {
+            const QString name = QLatin1String(key);
+            record.insert(name, record.value(name).toString());
+        }
+        record.insert(QStringLiteral("planCompletedStatus"), 1);
+        records.append(record);
+    }
+    QJsonObject top;
+    top.insert(QStringLiteral("projectDetails"), records);
+    if (!QFileInfo(planName).isDir())
+        return;
+    if (!saveFileAtomically(path, QJsonDocument(top).toJson(QJsonDocument::Indented)))
+        qWarning() << "FlightStatestics: could not write" << path;
+}
+
 QString FlightStatestics::getPlanCreationDateTime(QString planName)
 {
     qDebug() << "Plan Name: " << planName;
@@ -117,6 +161,68 @@ double FlightStatestics::calculateDistanceBetweenTwoGeoLocation(double sourceLat
     const float a = std::sin(h1) * std::sin(h1) + std::cos(lat1) * std::cos(lat2) * std::sin(h2) * std::sin(h2);
     const float c = std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
     return static_cast<double>(2.0f * c * 6371.0f);
+}
+
+double FlightStatestics::getFlightCurrentAltitude()
+{
+    const double millimetres = UIUpdater::getInstance()->getRelativeAltitudeValue();
+    switch (FlightContext::current()->distanceUnit()) {
+    case 0:
+        return millimetres * 0.001;
+    case 1:
+        return millimetres * 0.00328084;
+    default:
+        return 0.0;
+    }
+}
+
+double FlightStatestics::getFlightCurrentAltitudeInM()
+{
+    return UIUpdater::getInstance()->getRelativeAltitudeValue() * 0.001;
+}
+
+double FlightStatestics::getFlightCoveredDistance(int flightTime)
+{
+    UIUpdater *vehicle = UIUpdater::getInstance();
+    if (flightTime == 1) {
+        m_coveredDistance = 0.0;
+        m_previousLatitude = m_currentLatitude = vehicle->getGPSLatitudeValue();
+        m_previousLongitude = m_currentLongitude = vehicle->getGPSLongitudeValue();
+    }
+    m_currentLatitude = vehicle->getGPSLatitudeValue();
+    m_currentLongitude = vehicle->getGPSLongitudeValue();
+    // 0, 0 is the position before the first fix: a leg to or from it was never flown.
+    const bool previousFix = m_previousLatitude != 0.0 || m_previousLongitude != 0.0;
+    const bool currentFix = m_currentLatitude != 0.0 || m_currentLongitude != 0.0;
+    if (previousFix && currentFix)
+        m_coveredDistance += calculateDistanceBetweenTwoGeoLocation(m_previousLatitude, m_previousLongitude,
+                                                                    m_currentLatitude, m_currentLongitude)
+                             * 1000.0;
+    m_previousLatitude = m_currentLatitude;
+    m_previousLongitude = m_currentLongitude;
+    switch (FlightContext::current()->distanceUnit()) {
+    case 0:
+        return m_coveredDistance;
+    case 1:
+        return FlightContext::current()->metersToFeet(m_coveredDistance);
+    default:
+        return 0.0;
+    }
+}
+
+QString FlightStatestics::getFlightCoveredTime(double flightTime)
+{
+    if (!std::isfinite(flightTime))
+        flightTime = 0.0;
+    const qint64 seconds = qint64(std::trunc(std::fmod(flightTime, 86400.0)));
+    const qint64 ofDay = ((seconds % 86400) + 86400) % 86400;
+    return QTime(0, 0).addSecs(int(ofDay)).toString(QStringLiteral("hh:mm:ss"));
+}
+
+qlonglong FlightStatestics::getTimeStampSec(qlonglong flightTime)
+{
+    const qlonglong now = QDateTime::currentMSecsSinceEpoch();
+    return flightTime > 0 ? (now - flightTime) / 1000 : now / 1000;
 }
 
 FlightStatestics::MissionFigures FlightStatestics::readMissionFigures(const QString &path)

@@ -49,19 +49,26 @@ void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &)
     qCDebug(lcReceive) << "********************Received Fencce point";
 }
 
+// The NPNT exchange is with the vehicle only: frames of any other system are dropped.
 void MySerialPort::handleNpntKey(const mavlink_message_t &message)
 {
+    if (message.sysid != 1)
+        return;
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
         emit mavlinkKeyReceive(message);
 }
 
 void MySerialPort::handleNpntCommand(const mavlink_message_t &message)
 {
+    if (message.sysid != 1)
+        return;
     emit mavlinkCommandTransfer(message);
 }
 
 void MySerialPort::handleNpntCommandAck(const mavlink_message_t &message)
 {
+    if (message.sysid != 1)
+        return;
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
         emit mavlinkCommandAckTransfer(message);
 }

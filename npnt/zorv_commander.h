@@ -64,10 +64,9 @@ public:
     void sendPGPCertificateToRpas(const QString &certificate);
     void sendPADigestToRpas();
 
-    // The digest text of the last artefact check and the current drone's name come from the
-    // cloud client, which sits beside this folder; it hands them in.
+    // The digest text of the last artefact check comes from the NPNT handler of the cloud client,
+    // which sits beside this folder; it hands it in.
     void setArtefactDigestProvider(std::function<QString()> provider) { m_digestProvider = std::move(provider); }
-    void setDroneNameProvider(std::function<QString()> provider) { m_droneNameProvider = std::move(provider); }
     // Scales every timer interval; tests shorten them, the station keeps 1.
     void setTimeScale(double scale);
     bool artefactUploadRunning() const;
@@ -84,17 +83,30 @@ public slots:
     void parseKey(mavlink_message_t message);
     void handleRestartAfterKeyGenaration();
 
+    // NPNT command 10/2: asks for the vehicle's signature of its on-board log fileId, from the
+    // given chunk on (0 starts afresh); a fileId of 0 or less sends nothing.
+    Q_INVOKABLE void requestLogFile(int fileId, int chunk);
+
+    // The firmware digest (32 bytes, key type 4) and signature (256 bytes, key type 3, two halves)
+    // for the vehicle's firmware check. The firmware loader hands its bytes in: this folder sits
+    // below it. A digest or signature of another length is refused and nothing is sent.
+    bool sendFirmwareHash(const QByteArray &digest);
+    bool sendFirmwareSignature(const QByteArray &signature);
+
 signals:
     void droneIdReceived(QString droneId);
     // "PA accepted by RPAS" or "Permission Artifacts not accepted by RPAS".
     void paUploadStatus(QString text);
+    // One notification entry ("NPNT" type) per command sent, for the flight notifications.
+    void npntNotification(QString text);
+    // The vehicle's signature of log fileID; "Failed to calculate signature" with -1 on failure.
+    void sinatureReceived(QString dataBuffer, int fileID);
 
 private:
     void sendCommand(uint8_t command, uint8_t subcommand, uint64_t param1, uint64_t param2, uint64_t param3,
                      const QByteArray &data, const char *notification);
     void sendKey(uint8_t type, uint8_t index, uint16_t total, const QByteArray &data, uint8_t componentId);
     void sendArtefactChunk();
-    void notify(const QString &text);
     int scaled(int ms) const;
 
     QTimer *m_artefactTimer = nullptr;
@@ -106,7 +118,6 @@ private:
     uint8_t m_chunkIndex = 0;
     double m_timeScale = 1.0;
     std::function<QString()> m_digestProvider;
-    std::function<QString()> m_droneNameProvider;
 };
 
 #endif // ZORV_COMMANDER_H

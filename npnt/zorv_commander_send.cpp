@@ -5,8 +5,6 @@
 
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
-#include "npnt/npnt_data_helper.h"
-#include "sync/flightnotifications.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -48,13 +46,6 @@ bool ZORV_COMMANDER::artefactUploadRunning() const
     return m_artefactTimer->isActive();
 }
 
-void ZORV_COMMANDER::notify(const QString &text)
-{
-    const QString name = m_droneNameProvider ? m_droneNameProvider() : QString();
-    FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(), name,
-                                                      QStringLiteral("NPNT"), QString(), text);
-}
-
 void ZORV_COMMANDER::sendCommand(uint8_t command, uint8_t subcommand, uint64_t param1, uint64_t param2,
                                  uint64_t param3, const QByteArray &data, const char *notification)
 {
@@ -70,7 +61,7 @@ void ZORV_COMMANDER::sendCommand(uint8_t command, uint8_t subcommand, uint64_t p
     mavlinkSend(mavlink_msg_npnt_command_transfer_encode_status, npntTable().linkChannel(),
                 MySerialPort::getInstance()->getComponentId(), msg);
     if (notification)
-        notify(QString::fromLatin1(notification));
+        emit npntNotification(QString::fromLatin1(notification));
 }
 
 void ZORV_COMMANDER::sendKey(uint8_t type, uint8_t index, uint16_t total, const QByteArray &data, uint8_t componentId)

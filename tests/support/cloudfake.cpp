@@ -757,9 +757,30 @@ void CloudFake::onReadyRead(QTcpSocket *socket)
 
 void CloudFake::answer(QTcpSocket *socket, HttpRequest &request)
 {
+    if (m_holding) {
+        m_requests.append(request);
+        m_held.append(qMakePair(QPointer<QTcpSocket>(socket), request));
+        emit requestReceived();
+        return;
+    }
     const HttpReply reply = replyFor(request);
     m_requests.append(request);
     emit requestReceived();
+    writeReply(socket, request, reply);
+}
+
+void CloudFake::releaseHeld()
+{
+    const auto held = m_held;
+    m_held.clear();
+    for (auto entry : held) {
+        if (entry.first)
+            writeReply(entry.first, entry.second, replyFor(entry.second));
+    }
+}
+
+void CloudFake::writeReply(QTcpSocket *socket, const HttpRequest &request, const HttpReply &reply)
+{
     if (reply.mode == HttpReply::Hold)
         return;
 

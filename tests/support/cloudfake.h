@@ -169,6 +169,11 @@ public:
                      const QByteArray &contentType = QByteArrayLiteral("application/json"));
     void setDefaultReply(const HttpReply &reply) { m_default = reply; }
     void setSilent(bool silent); // default reply holds (never answers)
+    // While holding, requests are recorded and left unanswered until releaseHeld() answers them
+    // with the replies of that moment (so a test decides the order replies arrive in).
+    void setHolding(bool holding) { m_holding = holding; }
+    void releaseHeld();
+    int heldCount() const { return m_held.size(); }
     void setBodyStoreLimit(qint64 bytes) { m_bodyStoreLimit = bytes; }
     void setPartStoreLimit(qint64 bytes) { m_partStoreLimit = bytes; }
 
@@ -214,6 +219,7 @@ private:
     void onConnection(QTcpSocket *socket);
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, HttpRequest &request);
+    void writeReply(QTcpSocket *socket, const HttpRequest &request, const HttpReply &reply);
     HttpReply replyFor(HttpRequest &request);
     HttpReply blobReply(const HttpRequest &request, const QString &rest);
     static bool matches(const QString &pattern, const QString &path, QStringList *captures);
@@ -235,6 +241,8 @@ private:
     qint64 m_bodyStoreLimit = -1;
     qint64 m_partStoreLimit = -1;
     int m_connections = 0;
+    bool m_holding = false;
+    QList<QPair<QPointer<QTcpSocket>, HttpRequest>> m_held;
     QString m_container;
     QMap<QString, Blob> m_blobs;
 };

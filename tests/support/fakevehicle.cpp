@@ -796,6 +796,12 @@ void FakeVehicle::builtInReply(const Frame& f)
             onCommand(f, cl.command);
         }
         break;
+    case MAVLINK_MSG_ID_LOG_REQUEST_LIST:
+    case MAVLINK_MSG_ID_LOG_REQUEST_DATA:
+    case MAVLINK_MSG_ID_LOG_ERASE:
+        if (m_logReply)
+            onLogRequest(f);
+        break;
     case MAVLINK_MSG_ID_COMMAND_INT:
         if (m_commandReply) {
             mavlink_command_int_t ci;

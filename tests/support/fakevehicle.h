@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <functional>
@@ -168,6 +169,28 @@ public:
     int sentFrameCount() const { return m_sentCount; }
     QList<mavlink_message_t> sentMessages() const { return m_sent; }
 
+    // --- on-board log store (LOG_REQUEST_LIST, LOG_REQUEST_DATA, LOG_ERASE) ---
+    // Logs have the vehicle ids 1..n in list order. A data request streams its range as LOG_DATA
+    // of 90 bytes; a new request replaces the one being served.
+    struct OnboardLog
+    {
+        uint32_t timeUtc = 0;
+        QByteArray data;
+    };
+    void setOnboardLogs(const QList<OnboardLog>& logs);
+    QList<OnboardLog> onboardLogs() const { return m_logs; }
+    void setLogAutoReply(bool on) { m_logReply = on; }
+    // Share (0..1) of the log exchange's frames lost, per direction, drawn from a seeded generator
+    // so a run repeats. A lost request is still recorded, but the store acts as if it never came.
+    void setLogLoss(double toVehicle, double toStation, quint32 seed);
+    // The store's output leaves at baud / 10 bytes a second, as on a serial radio; 0: unpaced.
+    void setLogLinePace(int baud);
+    int logErases() const { return m_logErases; }
+    int logFramesSent() const { return m_logSent; }        // lost ones included (they took line time)
+    int logFramesLost() const { return m_logLostOut; }
+    int logRequestsLost() const { return m_logLostIn; }
+    bool logStreamRunning() const { return m_logServe.active || !m_logEntryQueue.isEmpty(); }
+
     // --- hooks ---
     int addHandler(uint32_t msgid, Handler handler);
     void removeHandler(int id);
@@ -223,6 +246,10 @@ private:
     void sendMissionAck(uint8_t type, uint8_t missionType, uint8_t sys, uint8_t comp);
     void onCommand(const Frame& f, uint16_t command);
 
+    void onLogRequest(const Frame& f);
+    void onLogPump();
+    void sendLogFrame(uint32_t msgid, const void* payload, int length);
+
     struct Upload
     {
         bool running = false;
@@ -269,6 +296,31 @@ private:
     QHash<uint16_t, int> m_commandResults;
     int m_defaultCommandResult = 0; // MAV_RESULT_ACCEPTED
     bool m_commandReply = true;
+
+    // on-board log store
+    struct LogServe
+    {
+        bool active = false;
+        uint16_t id = 0;
+        uint32_t next = 0;
+        uint32_t end = 0;
+    };
+    QList<OnboardLog> m_logs;
+    bool m_logReply = true;
+    double m_logLossIn = 0;
+    double m_logLossOut = 0;
+    QRandomGenerator m_logRandom;
+    int m_logBaud = 0;
+    QTimer* m_logTimer = nullptr;
+    QElapsedTimer m_logClock;
+    double m_logCredit = 0;
+    qint64 m_logLastNs = 0;
+    QList<mavlink_log_entry_t> m_logEntryQueue;
+    LogServe m_logServe;
+    int m_logErases = 0;
+    int m_logSent = 0;
+    int m_logLostOut = 0;
+    int m_logLostIn = 0;
 
     bool m_silent = false;
     int m_sentCount = 0;

@@ -1,0 +1,16 @@
+#include "app/npntservices.h"
+
+#include "npnt/npnt_data_helper.h"
+#include "npnt/zorv_commander.h"
+#include "sync/flightnotifications.h"
+
+void installNpntServices()
+{
+    QObject::connect(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::npntNotification,
+                     FlightNotifications::getInstance(), [](const QString &text) {
+                         // The drone's name comes with the drone registry; until then it is empty.
+                         FlightNotifications::getInstance()->addFlightLogs(
+                             NPNT_Data_helper::getInstance()->getDroneIdProperty(), QString(), QStringLiteral("NPNT"),
+                             QString(), text);
+                     }, Qt::UniqueConnection);
+}
