@@ -6,12 +6,15 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/evenoddpolygon.h"
+#include "survey/polygonoffset.h"
+#include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QList<QList<QGeoCoordinate>> obstacleRings()
@@ -134,7 +137,7 @@ QList<QGeoCoordinate> SurveyPatternCreator::detourAlongPolygon(const QList<QGeoC
 
 QList<QGeoCoordinate> SurveyPatternCreator::clearanceRing(const QList<QGeoCoordinate> &ring) const
 {
-    return RunGeoIntersection::moveRingVertices(ring, EvenOddPolygon(ring), 1, false);
+    return PolygonOffset::offsetRing(ring, -1);
 }
 
 QList<QGeoCoordinate> SurveyPatternCreator::detourAroundObstacle(const QList<QGeoCoordinate> &clearance,
@@ -204,6 +207,15 @@ void SurveyPatternCreator::arrangeWaypoints()
 
     RunGeoIntersection *geo = RunGeoIntersection::getInstance();
     const QList<QList<QGeoCoordinate>> obstacles = obstacleRings();
+    // A leg leaves the fence or meets an obstacle when its great-circle arc crosses the outline:
+    // the same arcs that placed the lane ends 0.5 m inside, so a lane never counts as leaving.
+    QList<QGeoCoordinate> closedFence = m_fenceCoordinateList;
+    if (!closedFence.isEmpty())
+        closedFence.append(closedFence.first());
+    const RingCrossingIndex fenceCrossings(closedFence, m_laneBearing, m_imageFootprintWidth);
+    QList<RingCrossingIndex> obstacleCrossings;
+    for (const QList<QGeoCoordinate> &ring : obstacles)
+        obstacleCrossings.append(RingCrossingIndex(ring, m_laneBearing, m_imageFootprintWidth));
     // The insets depend only on the polygons: worked out once, when a first leg needs them.
     QList<QGeoCoordinate> fenceInset;
     bool fenceInsetReady = false;
@@ -222,7 +234,7 @@ void SurveyPatternCreator::arrangeWaypoints()
     for (int k = 1; k < m_workingList.size(); ++k) {
         const QGeoCoordinate a = m_workingList.at(k - 1);
         const QGeoCoordinate b = m_workingList.at(k);
-        if (chainIntersects(m_fenceCoordinateList, a, b)) {
+        if (fenceCrossings.crosses(a, b)) {
             if (!fenceInsetReady) {
                 fenceInset = geo->insetPolygon(m_fenceCoordinateList);
                 fenceInsetReady = true;
@@ -231,7 +243,7 @@ void SurveyPatternCreator::arrangeWaypoints()
                 append(p, 0);
         }
         for (int i = 0; i < obstacles.size(); ++i) {
-            if (!chainIntersects(obstacles.at(i), a, b))
+            if (!obstacleCrossings.at(i).crosses(a, b))
                 continue;
             // Around the obstacle outside it: in where the leg meets its clearance ring, along
             // the ring the shorter way, out where the leg leaves it; the lane resumes there.
@@ -331,8 +343,14 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
     m_coordTypeList.clear();
     m_surveyWaypointList.append(list.first());
     m_coordTypeList.append(types.value(0, 0));
-    const int up = SurveyGeo::roundedBearing(m_laneBearing);
-    const int down = SurveyGeo::roundedBearing(m_reverseLaneBearing);
+    // The lane directions, the cross-grid pass's too when it laid lanes. Only a leg along one
+    // of them ends a lane: a move between east-west lanes runs due north and ends none.
+    QList<int> laneDirections{SurveyGeo::roundedBearing360As0(m_laneBearing),
+                              SurveyGeo::roundedBearing360As0(m_reverseLaneBearing)};
+    if (m_crossLanesLaid) {
+        laneDirections << SurveyGeo::roundedBearing360As0(std::fmod(m_laneBearing + 90, 360.0))
+                       << SurveyGeo::roundedBearing360As0(std::fmod(m_reverseLaneBearing + 90, 360.0));
+    }
     for (int i = 2; i < n; ++i) {
         double a = SurveyGeo::bearing(list.at(i - 2), list.at(i - 1));
         if (SurveyGeo::roundedBearing(a) == 360)
@@ -341,9 +359,8 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
         if (b - 1 <= a && a <= b + 1)
             continue;
         m_surveyWaypointList.append(list.at(i - 1));
-        const int rounded = SurveyGeo::roundedBearing(a);
         // The leg arriving here is a lane, so this point ends one.
-        m_coordTypeList.append(rounded == 0 || rounded == up || rounded == down ? 0 : types.value(i - 1, 0));
+        m_coordTypeList.append(laneDirections.contains(SurveyGeo::roundedBearing360As0(a)) ? 0 : types.value(i - 1, 0));
     }
     // Two points are a plan of one leg and keep both ends.
     if (n >= 2) {

@@ -4,6 +4,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "survey/crossgridsurvey.h"
+#include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 #include "survey/surveypatterncontroller.h"
@@ -71,6 +72,8 @@ void SurveyPatternCreator::layLanes(const QGeoCoordinate &c2, double side, doubl
     if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(side))
         return;
     RunGeoIntersection *geo = RunGeoIntersection::getInstance();
+    // Lanes end on the inset fence; each segment is tested only against the edges near it.
+    const RingCrossingIndex inset(geo->fenceInsetRing(fence), angle, spacing);
     QGeoCoordinate previous = SurveyGeo::destination(c2, spacing, angle + 90);
     QGeoCoordinate cursor = previous;
     double threshold = 5.0;
@@ -84,8 +87,9 @@ void SurveyPatternCreator::layLanes(const QGeoCoordinate &c2, double side, doubl
             e = e == 0 ? 180 : 0;
             threshold = 0.5;
         }
-        if (chainIntersects(fence, previous, cursor))
-            out->append(geo->geoIntersectionPoint(fence, previous, cursor));
+        const QList<QGeoCoordinate> crossings = inset.crossings(previous, cursor);
+        if (!crossings.isEmpty())
+            out->append(geo->waypointsSorting(crossings, previous));
         previous = cursor;
     }
 }
@@ -118,7 +122,9 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
         m_lanePointList = reorderLanesForEntryPoint(m_lanePointList, startPt);
     }
     m_surveyWaypointCount = m_sprayingWaypointList.size();
+    const int mainLanePoints = m_lanePointList.size();
     CrossGridSurvey::getInstance()->calcOuterFencePolygonCrossGridWaypoints(angle);
+    m_crossLanesLaid = m_lanePointList.size() > mainLanePoints;
     m_insidePolygonListCount = m_lanePointList.size();
     if (MainWindowGlobalContext::getInstance()->m_obstaclePolygon.getPolygonListCount() >= 1) {
         m_obstacleCoordList.clear();

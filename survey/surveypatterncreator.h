@@ -79,7 +79,7 @@ public:
     Q_INVOKABLE double calcTotalCoveredArea(QGeoCoordinate coord);
     Q_INVOKABLE double calcFlyviewSprayingArea(QGeoCoordinate lastCoord, QGeoCoordinate currentCoord);
 
-    // Spherical excess area of a ring given with its first point repeated, square metres.
+    // Spherical excess area of a ring, square metres; an open outline is taken as closed.
     static double ringArea(const QList<QGeoCoordinate> &ring);
 
     // ---- outer square, lanes and the entry corner ----
@@ -253,6 +253,8 @@ private:
     QList<QList<QGeoCoordinate>> m_acceptedPathList;
     QList<QList<QGeoCoordinate>> m_acceptedPathCopyList;
     QList<QGeoCoordinate> m_obstacleDetourPoints;
+    // The last lane generation appended cross-grid lanes, at right angles to the main ones.
+    bool m_crossLanesLaid = false;
     // The fence test and the edge lengths of the last polygon walked round, kept while their
     // polygon stays the same: one generation tests thousands of points against one fence.
     EvenOddPolygon m_fenceTest;
