@@ -226,11 +226,19 @@ void SurveyPatternCreator::arrangeWaypoints()
         obstacleInsetReady.append(false);
     }
 
-    auto append = [this](const QGeoCoordinate &point, int type) {
+    // Lane points laid by the lane generation come in pairs in flight order, where a lane enters
+    // the area and where it leaves it; a point that leaves ends a lane. Lists set from elsewhere
+    // carry no such pairs and are typed by their bearings afterwards.
+    m_arrangedLaneExitList.clear();
+    const bool pairs = m_lanePairsKnown;
+    auto append = [this, pairs](const QGeoCoordinate &point, int type, bool exit) {
         m_surveyWaypointList.append(point);
         m_arrangedCoordTypeList.append(type);
+        if (pairs)
+            m_arrangedLaneExitList.append(exit);
     };
-    append(m_workingList.first(), 1);
+    auto exitPoint = [](int k) { return k % 2 == 1; };
+    append(m_workingList.first(), 1, exitPoint(0));
     for (int k = 1; k < m_workingList.size(); ++k) {
         const QGeoCoordinate a = m_workingList.at(k - 1);
         const QGeoCoordinate b = m_workingList.at(k);
@@ -240,7 +248,7 @@ void SurveyPatternCreator::arrangeWaypoints()
                 fenceInsetReady = true;
             }
             for (const QGeoCoordinate &p : detourAlongPolygon(fenceInset, a, b))
-                append(p, 0);
+                append(p, 0, false);
         }
         for (int i = 0; i < obstacles.size(); ++i) {
             if (!obstacleCrossings.at(i).crosses(a, b))
@@ -249,8 +257,9 @@ void SurveyPatternCreator::arrangeWaypoints()
             // the ring the shorter way, out where the leg leaves it; the lane resumes there.
             const QList<QGeoCoordinate> around = detourAroundObstacle(clearanceRing(obstacles.at(i)), a, b);
             if (!around.isEmpty()) {
+                // Round the obstacle with the camera off; a lane resumes where the leg leaves it.
                 for (int p = 0; p < around.size(); ++p)
-                    append(around.at(p), p == around.size() - 1 ? 1 : 0);
+                    append(around.at(p), p == around.size() - 1 ? 1 : 0, p == around.size() - 1 && exitPoint(k - 1));
                 m_obstacleDetourPoints.append(around);
                 continue;
             }
@@ -259,9 +268,9 @@ void SurveyPatternCreator::arrangeWaypoints()
                 obstacleInsetReady[i] = true;
             }
             for (const QGeoCoordinate &p : detourAlongPolygon(obstacleInsets.at(i), a, b))
-                append(p, 0);
+                append(p, 0, false);
         }
-        append(b, 1);
+        append(b, 1, exitPoint(k));
     }
 }
 
@@ -343,14 +352,12 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
     m_coordTypeList.clear();
     m_surveyWaypointList.append(list.first());
     m_coordTypeList.append(types.value(0, 0));
-    // The lane directions, the cross-grid pass's too when it laid lanes. Only a leg along one
-    // of them ends a lane: a move between east-west lanes runs due north and ends none.
-    QList<int> laneDirections{SurveyGeo::roundedBearing360As0(m_laneBearing),
-                              SurveyGeo::roundedBearing360As0(m_reverseLaneBearing)};
-    if (m_crossLanesLaid) {
-        laneDirections << SurveyGeo::roundedBearing360As0(std::fmod(m_laneBearing + 90, 360.0))
-                       << SurveyGeo::roundedBearing360As0(std::fmod(m_reverseLaneBearing + 90, 360.0));
-    }
+    // Points of a lane generation's arrangement say themselves whether they end a lane; the
+    // bearing test below takes moves between east-west lanes, which run due north, and the
+    // cross-grid pass's lanes for lane ends.
+    const QList<bool> exits = m_arrangedLaneExitList.size() == n ? m_arrangedLaneExitList : QList<bool>();
+    const int up = SurveyGeo::roundedBearing(m_laneBearing);
+    const int down = SurveyGeo::roundedBearing(m_reverseLaneBearing);
     for (int i = 2; i < n; ++i) {
         double a = SurveyGeo::bearing(list.at(i - 2), list.at(i - 1));
         if (SurveyGeo::roundedBearing(a) == 360)
@@ -359,8 +366,13 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
         if (b - 1 <= a && a <= b + 1)
             continue;
         m_surveyWaypointList.append(list.at(i - 1));
+        if (!exits.isEmpty()) {
+            m_coordTypeList.append(exits.at(i - 1) ? 0 : types.value(i - 1, 0));
+            continue;
+        }
+        const int rounded = SurveyGeo::roundedBearing(a);
         // The leg arriving here is a lane, so this point ends one.
-        m_coordTypeList.append(laneDirections.contains(SurveyGeo::roundedBearing360As0(a)) ? 0 : types.value(i - 1, 0));
+        m_coordTypeList.append(rounded == 0 || rounded == up || rounded == down ? 0 : types.value(i - 1, 0));
     }
     // Two points are a plan of one leg and keep both ends.
     if (n >= 2) {

@@ -77,6 +77,9 @@ void SurveyPatternCreator::clearSurveyPattern()
     m_fenceRowList.clear();
     m_legacyPatternList.clear();
     m_lanePointList.clear();
+    m_laneRuns.clear();
+    m_lanePairsKnown = false;
+    m_arrangedLaneExitList.clear();
     m_sprayingWaypointList.clear();
     m_surveyWaypointList.clear();
     m_arrangedCoordTypeList.clear();

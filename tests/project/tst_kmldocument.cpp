@@ -223,9 +223,12 @@ void TestKmlDocument::polygonTuples_data()
 {
     QTest::addColumn<QByteArray>("coordinates");
     QTest::addColumn<QList<QPointF>>("ring");
-    QTest::newRow("not closed: last vertex dropped")
-        << QByteArray("0,0 0,1 1,1 1,0") << QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1)});
-    QTest::newRow("one tuple") << QByteArray("5,5,0") << QList<QPointF>();
+    // Only a closing repeat of the first corner is dropped: a ring written without one keeps
+    // all its corners.
+    QTest::newRow("not closed: every vertex kept")
+        << QByteArray("0,0 0,1 1,1 1,0")
+        << QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1), QPointF(1, 0)});
+    QTest::newRow("one tuple") << QByteArray("5,5,0") << QList<QPointF>({QPointF(5, 5)});
     QTest::newRow("empty") << QByteArray("") << QList<QPointF>();
     QTest::newRow("tabs and line feeds")
         << QByteArray("\n\t\t0,0,0\t0,1,0\n\t1,1,0 \n 1,0,0\n0,0,0\n")

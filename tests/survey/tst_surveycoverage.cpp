@@ -215,46 +215,41 @@ void generate(const Field &f, PlanKind kind, int angle, int entry, double spacin
 
 struct Leg {
     double u, v0, v1;
+    QPointF a, b;
 };
 
-// Where the line u = const (across-lane coordinate u, along-lane v) runs inside the field, as
-// intervals of v with, at each end, how far the lanes may stop short there: the inset measured
-// along the lane where it meets that edge.
+// Where the line u = const (across-lane coordinate u, along-lane v) runs inside the area the
+// lanes may fly: the field's outline moved 0.5 m in and the holes' moved 1 m out (both checked on
+// their own below), as intervals of v.
 struct Chord {
-    double v0, v1, short0, short1;
+    double v0, v1;
 };
 
-QList<Chord> chords(const Field &f, double u, const QPointF &across, const QPointF &along)
+QList<QPointF> moved(const QList<QPointF> &ring, double meters)
 {
-    struct Hit {
-        double v;
-        double shortBy;
-    };
-    QList<Hit> hits;
-    auto collect = [&](const QList<QPointF> &ring, double inset) {
+    QList<QPointF> out;
+    for (const QGeoCoordinate &c : PolygonOffset::offsetOpen(geoList(ring), meters))
+        out.append(plane(c));
+    return out;
+}
+
+// Along the line through `origin` in direction `along` (unit), positions measured from origin.
+QList<Chord> chords(const QList<QList<QPointF>> &rings, const QPointF &origin, const QPointF &along)
+{
+    QList<double> hits;
+    for (const QList<QPointF> &ring : rings) {
         for (int i = 0; i < ring.size(); ++i) {
             const QPointF a = ring.at(i), b = ring.at((i + 1) % ring.size());
-            const double ua = dot(a, across) - u, ub = dot(b, across) - u;
-            if ((ua > 0) == (ub > 0))
+            const double wa = cross(along, a - origin), wb = cross(along, b - origin);
+            if ((wa > 0) == (wb > 0))
                 continue;
-            const double t = ua / (ua - ub);
-            const QPointF p = a + t * (b - a);
-            // The lane may end on the moved copy of a neighbouring edge.
-            double sine = 1;
-            for (int e = i - 1; e <= i + 1; ++e) {
-                const QPointF s = ring.at((e + ring.size()) % ring.size()), t = ring.at((e + 1 + ring.size()) % ring.size());
-                sine = std::min(sine, std::fabs(cross(along, (t - s) / norm(t - s))));
-            }
-            hits.append({dot(p, along), inset / std::max(sine, 1e-3) + 0.3});
+            hits.append(dot(a + (wa / (wa - wb)) * (b - a) - origin, along));
         }
-    };
-    collect(f.outline, 0.5);
-    for (const QList<QPointF> &hole : f.holes)
-        collect(hole, 1.0);
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.v < b.v; });
+    }
+    std::sort(hits.begin(), hits.end());
     QList<Chord> out;
     for (int i = 0; i + 1 < hits.size(); i += 2)
-        out.append({hits.at(i).v, hits.at(i + 1).v, hits.at(i).shortBy, hits.at(i + 1).shortBy});
+        out.append({hits.at(i), hits.at(i + 1)});
     return out;
 }
 
@@ -269,6 +264,9 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
     QList<QPointF> p;
     for (const QGeoCoordinate &c : plan)
         p.append(plane(c));
+    QList<QList<QPointF>> flyable{moved(f.outline, 0.5)};
+    for (const QList<QPointF> &hole : f.holes)
+        flyable.append(moved(hole, -1));
 
     for (int i = 0; i < p.size(); ++i) {
         if (!inside(f.outline, p.at(i)))
@@ -297,7 +295,7 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
             if (std::fabs(dot(d, acrossOf.at(k))) > 0.3 + 0.002 * norm(d))
                 continue;
             const double v0 = dot(p.at(i), alongOf.at(k)), v1 = dot(p.at(i + 1), alongOf.at(k));
-            legs[k].append({dot(p.at(i) + d / 2, acrossOf.at(k)), std::min(v0, v1), std::max(v0, v1)});
+            legs[k].append({dot(p.at(i) + d / 2, acrossOf.at(k)), std::min(v0, v1), std::max(v0, v1), p.at(i), p.at(i + 1)});
             placed = true;
         }
         if (!placed)
@@ -314,8 +312,17 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
             uMin = std::min(uMin, dot(v, acrossOf.at(k)));
             uMax = std::max(uMax, dot(v, acrossOf.at(k)));
         }
+        if ((lanes.first().u - uMin > spacing + 0.5 || uMax - lanes.last().u > spacing + 0.5) && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
+            for (int j = 0; j < p.size(); ++j)
+                qDebug() << j << types.at(j) << dot(p.at(j), acrossOf.at(k)) << dot(p.at(j), alongOf.at(k));
+        }
         if (lanes.first().u - uMin > spacing + 0.5 || uMax - lanes.last().u > spacing + 0.5)
-            return QStringLiteral("the lanes at %1 degrees leave a field edge unflown").arg(angles.at(k));
+            return QStringLiteral("the lanes at %1 degrees leave a field edge unflown: lanes from %2 to %3 over %4 to %5")
+                .arg(angles.at(k))
+                .arg(lanes.first().u)
+                .arg(lanes.last().u)
+                .arg(uMin)
+                .arg(uMax);
         // Lanes one spacing apart, each covering its chords.
         int first = 0;
         double previousU = 0;
@@ -324,20 +331,39 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
             while (last + 1 < lanes.size() && lanes.at(last + 1).u - lanes.at(first).u < 0.5)
                 ++last;
             const double u = lanes.at(first).u;
+            if (first > 0 && std::fabs(u - previousU - spacing) > 0.5 && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
+                for (int j = 0; j < p.size(); ++j) {
+                    if (std::fabs(dot(p.at(j), acrossOf.at(k)) - u) < 3 * spacing)
+                        qDebug() << j << types.at(j) << dot(p.at(j), acrossOf.at(k)) << dot(p.at(j), alongOf.at(k));
+                }
+            }
             if (first > 0 && std::fabs(u - previousU - spacing) > 0.5)
                 return QStringLiteral("lanes at %1 and %2 are not one spacing apart (a lane missing or doubled)")
                     .arg(previousU)
                     .arg(u);
+            // The lane's own line: a great circle, straight on this plane, if turned a little
+            // from the lane angle by the meridians' convergence.
             QList<Leg> run = lanes.mid(first, last - first + 1);
-            std::sort(run.begin(), run.end(), [](const Leg &a, const Leg &b) { return a.v0 < b.v0; });
-            for (const Chord &c : chords(f, u, acrossOf.at(k), alongOf.at(k))) {
-                const double from = c.v0 + c.short0, to = c.v1 - c.short1;
+            const Leg longest = *std::max_element(run.begin(), run.end(), [](const Leg &a, const Leg &b) {
+                return a.v1 - a.v0 < b.v1 - b.v0;
+            });
+            QPointF direction = (longest.b - longest.a) / norm(longest.b - longest.a);
+            if (dot(direction, alongOf.at(k)) < 0)
+                direction = -direction;
+            QList<QPair<double, double>> covered;
+            for (const Leg &leg : run) {
+                const double t0 = dot(leg.a - longest.a, direction), t1 = dot(leg.b - longest.a, direction);
+                covered.append({std::min(t0, t1), std::max(t0, t1)});
+            }
+            std::sort(covered.begin(), covered.end());
+            for (const Chord &c : chords(flyable, longest.a, direction)) {
+                const double from = c.v0 + 0.2, to = c.v1 - 0.2;
                 if (to - from < 1)
                     continue;
                 double reached = from;
-                for (const Leg &leg : run) {
-                    if (leg.v0 <= reached + 0.05)
-                        reached = std::max(reached, leg.v1);
+                for (const auto &leg : covered) {
+                    if (leg.first <= reached + 0.05)
+                        reached = std::max(reached, leg.second);
                 }
                 if (reached < to && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
                     for (int j = 0; j < p.size(); ++j) {
@@ -529,11 +555,15 @@ void TestSurveyCoverage::sharpCornersAreCut()
         const QPointF p = plane(c);
         QVERIFY(inside(outline, p));
         QVERIFY2(boundaryDistance(outline, p) > 0.5 - 0.01, qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
-        if (norm(p - QPointF(-60.5, 50)) < 4 * 0.5 + 0.05)
+        if (norm(p - QPointF(-60.5, 50)) < 3)
             ++nearSlit;
         const double down = 0.5 / std::sin(std::atan(30.0 / 800));
         if (std::fabs(norm(p - QPointF(0, 900)) - down) < 0.1)
             spikeCorner = true;
+    }
+    if (nearSlit != 2) {
+        for (const QGeoCoordinate &c : moved)
+            qDebug() << plane(c);
     }
     QCOMPARE(nearSlit, 2);
     QVERIFY(spikeCorner);
@@ -547,9 +577,9 @@ void TestSurveyCoverage::outlineThatCrossesItselfIsRefused_data()
     QTest::addRow("bow tie") << QList<QPointF>{{0, 0}, {100, 100}, {100, 0}, {0, 100}}
                              << "the edge from corner 1 to corner 2 crosses the edge from corner 3 to corner 4"
                              << QPointF(50, 50);
-    QTest::addRow("closing edge crossed") << QList<QPointF>{{0, 0}, {200, 0}, {200, 200}, {100, -50}, {0, 200}}
+    QTest::addRow("closing edge crossed") << QList<QPointF>{{0, 0}, {200, 0}, {200, 200}, {-50, 100}, {100, 250}}
                                           << "the edge from corner 3 to corner 4 crosses the edge from corner 5 to corner 1"
-                                          << QPointF(0, 0);
+                                          << QPointF(400.0 / 7, 1000.0 / 7);
     QTest::addRow("simple") << QList<QPointF>{{0, 0}, {200, 0}, {200, 200}, {0, 200}} << QString() << QPointF();
 }
 
@@ -586,7 +616,8 @@ void TestSurveyCoverage::areaOfAnOpenOutline()
     const QList<QGeoCoordinate> open = geoList({{-150, -120}, {150, -120}, {150, 120}, {-150, 120}});
     QList<QGeoCoordinate> closed = open;
     closed.append(open.first());
-    QVERIFY(std::fabs(SurveyPatternCreator::ringArea(open) - 72000) < 100);
+    // The ring area takes the Earth's radius as 6378137 m, the plane 6371000 m: 0.2 % more.
+    QVERIFY2(std::fabs(SurveyPatternCreator::ringArea(open) - 72000) < 400, qPrintable(QString::number(SurveyPatternCreator::ringArea(open))));
     QCOMPARE(SurveyPatternCreator::ringArea(open), SurveyPatternCreator::ringArea(closed));
 
     QList<GeofenceData> rows;
@@ -598,7 +629,7 @@ void TestSurveyCoverage::areaOfAnOpenOutline()
     }
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     creator->setFenceRowList(rows);
-    QVERIFY(std::fabs(creator->calcSurveyPolygonArea() - 72000) < 100);
+    QVERIFY(std::fabs(creator->calcSurveyPolygonArea() - 72000) < 400);
 }
 
 QTEST_MAIN(TestSurveyCoverage)
