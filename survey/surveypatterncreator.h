@@ -3,6 +3,7 @@
 
 #include "base/evenoddpolygon.h"
 #include "fence/geofencedata.h"
+#include "survey/slabevenoddpolygon.h"
 
 #include <QGeoCoordinate>
 #include <QList>
@@ -273,12 +274,12 @@ private:
     QList<bool> m_arrangedLaneExitList;
     // The fence test and the edge lengths of the last polygon walked round, kept while their
     // polygon stays the same: one generation tests thousands of points against one fence.
-    EvenOddPolygon m_fenceTest;
+    SlabEvenOddPolygon m_fenceTest;
     QList<QGeoCoordinate> m_fenceTestSource;
     bool m_fenceTestReady = false;
     QVector<double> m_edgeLengths;
     QList<QGeoCoordinate> m_edgeLengthSource;
-    const EvenOddPolygon &fenceTest();
+    const SlabEvenOddPolygon &fenceTest();
 
     void takeSegmentSamples(const QGeoCoordinate &source, const QGeoCoordinate &dest);
     QList<QGeoCoordinate> fenceRowPolygon() const;
