@@ -567,20 +567,18 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     }
     redrawWaypointPath();
     drawArrowsAlongRows();
-    if (lifted > 0) {
-        return answer(true, tr("%1 waypoints imported from \"%2\"; %3 without a height fly at %4 %5.")
-                                .arg(points.size())
-                                .arg(name)
-                                .arg(lifted)
-                                .arg(m_defaultAltitude, distanceUnit()));
-    }
+    QString text = lifted > 0 ? tr("%1 waypoints imported from \"%2\"; %3 without a height fly at %4 %5.")
+                                    .arg(points.size())
+                                    .arg(name)
+                                    .arg(lifted)
+                                    .arg(m_defaultAltitude, distanceUnit())
+                              : tr("%1 waypoints imported from \"%2\".").arg(points.size()).arg(name);
     const int holesLeftOut = list.kmlPathHolesLeftOut();
     if (holesLeftOut > 0)
-        return answer(true, tr("%1 waypoints imported from \"%2\"; a path takes no holes, %3 left out.")
-                                .arg(points.size())
-                                .arg(name)
-                                .arg(holesLeftOut == 1 ? tr("1 hole") : tr("%1 holes").arg(holesLeftOut)));
-    return answer(true, tr("%1 waypoints imported from \"%2\".").arg(points.size()).arg(name));
+        text += QLatin1Char(' ')
+                + (holesLeftOut == 1 ? tr("A path has no holes: 1 hole was left out.")
+                                     : tr("A path has no holes: %1 holes were left out.").arg(holesLeftOut));
+    return answer(true, text);
 }
 
 bool PlanViewPresenter::exportKml(const QString &file)

@@ -7,8 +7,11 @@
 #include "app/settingshandler.h"
 #include "mission/missionhelper.h"
 #include "survey/crossgridsurvey.h"
+#include "base/evenoddpolygon.h"
 #include "survey/polygonoffset.h"
+#include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
+#include "survey/slabevenoddpolygon.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 #include "surveyfixture.h"
@@ -430,6 +433,8 @@ private slots:
     void insetMovesEveryEdge_data();
     void insetMovesEveryEdge();
     void sharpCornersAreCut();
+    void indexedTestsAgreeWithEveryEdge_data();
+    void indexedTestsAgreeWithEveryEdge();
     void outlineThatCrossesItselfIsRefused_data();
     void outlineThatCrossesItselfIsRefused();
     void areaOfAnOpenOutline();
@@ -567,6 +572,57 @@ void TestSurveyCoverage::sharpCornersAreCut()
     }
     QCOMPARE(nearSlit, 2);
     QVERIFY(spikeCorner);
+}
+
+void TestSurveyCoverage::indexedTestsAgreeWithEveryEdge_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    for (const char *name : {"circle of 1000", "exported ring", "U shape"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+}
+
+// The banded crossing search and the slab containment test give what testing every edge gives,
+// for segments along, across and at odd angles to the lanes, and points all over the field.
+void TestSurveyCoverage::indexedTestsAgreeWithEveryEdge()
+{
+    QFETCH(QString, fieldName);
+    const QList<QGeoCoordinate> ring = closedGeo(field(fieldName).outline);
+    const RingCrossingIndex index(ring, 30, 20);
+    const SlabEvenOddPolygon slabs(ring.mid(0, ring.size() - 1));
+    const EvenOddPolygon plain(ring.mid(0, ring.size() - 1));
+    using namespace GeoVector;
+    int crossings = 0, inside = 0;
+    quint32 seed = 12345;
+    auto random = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / double(1 << 24);
+    };
+    for (int k = 0; k < 400; ++k) {
+        const QPointF a(random(-1200, 1200), random(-1200, 1200));
+        const double bearing = k % 3 == 0 ? 30 : k % 3 == 1 ? 120 : random(0, 360);
+        const double length = random(1, 2500);
+        const QPointF b = a + length * QPointF(std::sin(bearing * M_PI / 180), std::cos(bearing * M_PI / 180));
+        const QGeoCoordinate ga = geo(a), gb = geo(b);
+        const GeoArc segment = makeArc({ga.latitude(), ga.longitude()}, {gb.latitude(), gb.longitude()});
+        QList<QGeoCoordinate> expected;
+        for (int e = 1; e < ring.size(); ++e) {
+            const GeoArc edge = makeArc({ring.at(e - 1).latitude(), ring.at(e - 1).longitude()},
+                                        {ring.at(e).latitude(), ring.at(e).longitude()});
+            if (arcsIntersect(segment, edge)) {
+                const LatLonPair p = arcIntersectionPoint(segment, edge);
+                expected.append(QGeoCoordinate(p.latitude, p.longitude));
+            }
+        }
+        QCOMPARE(index.crossings(ga, gb), expected);
+        QCOMPARE(index.crosses(ga, gb), !expected.isEmpty());
+        crossings += expected.size();
+        QCOMPARE(slabs.contains(ga), plain.contains(ga));
+        inside += plain.contains(ga) ? 1 : 0;
+    }
+    // The sample met the outline and the inside often enough to mean something.
+    QVERIFY(crossings > 100);
+    QVERIFY(inside > 20);
+    QCOMPARE(slabs.contains(ring.first()), plain.contains(ring.first()));
 }
 
 void TestSurveyCoverage::outlineThatCrossesItselfIsRefused_data()
