@@ -1,5 +1,7 @@
 #include "survey/polygonoffset.h"
 
+#include <QVector>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -65,6 +67,48 @@ QList<QGeoCoordinate> distinctVertices(const QList<QGeoCoordinate> &vertices)
     return out;
 }
 
+// How far p lies from the segment a-b, in metres.
+double segmentDistance(const QGeoCoordinate &p, const QGeoCoordinate &a, const QGeoCoordinate &b)
+{
+    const Vec ab = localOffset(a, b);
+    const Vec ap = localOffset(a, p);
+    const double l2 = dot(ab, ab);
+    const double t = l2 > 0 ? std::max(0.0, std::min(1.0, dot(ap, ab) / l2)) : 0.0;
+    return length(ap - t * ab);
+}
+
+// Corners on edges much shorter than the offset (a jog of a few centimetres, a corner traced
+// twice a hair apart) are dropped where the outline moves less than a tenth of the offset
+// without them: their sharp turns would otherwise bend the moved edges back towards the
+// outline. A run of dropped corners is bounded, so the outline never strays further.
+QList<QGeoCoordinate> withoutJogs(const QList<QGeoCoordinate> &vertices, double meters)
+{
+    const int n = vertices.size();
+    const double shortEdge = std::fabs(meters);
+    const double tolerance = 0.1 * std::fabs(meters);
+    if (n < 4 || !(shortEdge > 0))
+        return vertices;
+    constexpr int kLongestRun = 16;
+    QList<QGeoCoordinate> kept{vertices.first()};
+    QList<QGeoCoordinate> run;
+    for (int i = 1; i < n; ++i) {
+        const QGeoCoordinate &v = vertices.at(i);
+        const QGeoCoordinate &next = vertices.at((i + 1) % n);
+        const bool onShortEdge =
+            length(localOffset(kept.last(), v)) < shortEdge || length(localOffset(v, next)) < shortEdge;
+        bool drop = onShortEdge && run.size() < kLongestRun && segmentDistance(v, kept.last(), next) < tolerance;
+        for (int r = 0; drop && r < run.size(); ++r)
+            drop = segmentDistance(run.at(r), kept.last(), next) < tolerance;
+        if (drop) {
+            run.append(v);
+            continue;
+        }
+        kept.append(v);
+        run.clear();
+    }
+    return kept.size() >= 3 ? kept : vertices;
+}
+
 std::vector<Vec> planar(const QList<QGeoCoordinate> &vertices)
 {
     std::vector<Vec> points;
@@ -121,9 +165,11 @@ double signedArea(const QList<QGeoCoordinate> &vertices)
 
 QList<QGeoCoordinate> offsetOpen(const QList<QGeoCoordinate> &input, double meters)
 {
-    const QList<QGeoCoordinate> vertices = distinctVertices(input);
+    if (!std::isfinite(meters))
+        return {};
+    const QList<QGeoCoordinate> vertices = withoutJogs(distinctVertices(input), meters);
     const int n = vertices.size();
-    if (n < 3 || !std::isfinite(meters))
+    if (n < 3)
         return {};
     const double area = signedArea(vertices);
     if (area == 0 || !std::isfinite(area))
@@ -189,9 +235,23 @@ QList<QGeoCoordinate> offsetRing(const QList<QGeoCoordinate> &ring, double meter
     return result;
 }
 
-SelfCrossing findSelfCrossing(const QList<QGeoCoordinate> &input)
+SelfCrossing findSelfCrossing(const QList<QGeoCoordinate> &corners)
 {
     SelfCrossing found;
+    // A corner written twice (exported outlines have them) is one corner; the edges are
+    // reported by the numbers of the corners given.
+    QList<QGeoCoordinate> input;
+    QVector<int> original;
+    for (int i = 0; i < corners.size(); ++i) {
+        if (!input.isEmpty() && length(localOffset(input.last(), corners.at(i))) <= kSameVertexMeters)
+            continue;
+        input.append(corners.at(i));
+        original.append(i);
+    }
+    while (input.size() > 1 && length(localOffset(input.last(), input.first())) <= kSameVertexMeters) {
+        input.removeLast();
+        original.removeLast();
+    }
     const int n = input.size();
     if (n < 4)
         return found;
@@ -243,8 +303,10 @@ SelfCrossing findSelfCrossing(const QList<QGeoCoordinate> &input)
         }
     }
     if (bestFirst < n) {
-        found.firstEdge = bestFirst;
-        found.secondEdge = bestSecond;
+        // The edge leaving the last copy of a repeated corner.
+        auto edgeOf = [&](int k) { return k + 1 < n ? original.at(k + 1) - 1 : corners.size() - 1; };
+        found.firstEdge = edgeOf(bestFirst);
+        found.secondEdge = edgeOf(bestSecond);
         found.point = moved(input.first(), bestPoint);
     }
     return found;

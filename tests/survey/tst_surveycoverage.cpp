@@ -163,7 +163,8 @@ QList<QPointF> circle(const QPointF &centre, double radius, int vertices)
     return points;
 }
 
-// An exported boundary: 400 short edges (2 to 6 m) along a wavy arc, closed by three long edges.
+// An exported boundary: 400 short edges (2 to 6 m) along a wavy arc, closed by three long edges;
+// here and there a corner written twice and a jog of a few centimetres, as hand-traced outlines have.
 QList<QPointF> exportedRing()
 {
     QList<QPointF> points;
@@ -172,6 +173,10 @@ QList<QPointF> exportedRing()
         const double a = M_PI * 1.2 * i / arc - M_PI * 0.6;
         const double r = 600 + 0.8 * std::sin(37.0 * i) + 20 * std::sin(3 * a);
         points.append(QPointF(r * std::sin(a), r * std::cos(a)));
+        if (i % 50 == 25)
+            points.append(points.last());
+        if (i % 70 == 35)
+            points.append(points.last() + QPointF(0.03, -0.02));
     }
     points.append(QPointF(200, -520));
     points.append(QPointF(-150, -560));
@@ -524,7 +529,11 @@ void TestSurveyCoverage::insetMovesEveryEdge()
     } else {
         moved = PolygonOffset::offsetOpen(geoList(outline), meters);
     }
-    QVERIFY(moved.size() >= outline.size());
+    int distinct = 0;
+    for (int i = 0; i < outline.size(); ++i)
+        distinct += norm(outline.at(i) - outline.at((i + 1) % outline.size())) > 1e-6 ? 1 : 0;
+    // Every corner stays, but for those of the exported ring's six jogs of a few centimetres.
+    QVERIFY(moved.size() >= distinct - (fieldName == QLatin1String("exported ring") ? 12 : 0));
     // Reversed corner order gives the same outline.
     QList<QGeoCoordinate> reversed = geoList(outline);
     std::reverse(reversed.begin(), reversed.end());
@@ -532,15 +541,18 @@ void TestSurveyCoverage::insetMovesEveryEdge()
     // Corners lie the distance from the outline, farther (up to four distances) where moved
     // edges spread apart; the middle of every moved edge lies the distance from the outline.
     const double want = std::fabs(meters);
+    // Jogs of a few centimetres are smoothed over, which moves the outline there by less than a
+    // tenth of the distance.
+    const double slack = fieldName == QLatin1String("exported ring") ? 0.1 * want : 0.01;
     for (int i = 0; i < moved.size(); ++i) {
         const QPointF p = plane(moved.at(i));
         const double d = boundaryDistance(outline, p);
-        QVERIFY2(d > want - 0.01 && d < 4 * want + 0.01,
+        QVERIFY2(d > want - slack && d < 4 * want + 0.01,
                  qPrintable(QStringLiteral("corner %1 lies %2 m from the outline").arg(i).arg(d)));
         QCOMPARE(inside(outline, p), meters > 0);
         const QPointF middle = (p + plane(moved.at((i + 1) % moved.size()))) / 2;
         const double m = boundaryDistance(outline, middle);
-        QVERIFY2(std::fabs(m - want) < 0.01, qPrintable(QStringLiteral("edge %1 lies %2 m from the outline").arg(i).arg(m)));
+        QVERIFY2(std::fabs(m - want) < slack, qPrintable(QStringLiteral("edge %1 lies %2 m from the outline").arg(i).arg(m)));
     }
 }
 
@@ -637,6 +649,11 @@ void TestSurveyCoverage::outlineThatCrossesItselfIsRefused_data()
                                           << "the edge from corner 3 to corner 4 crosses the edge from corner 5 to corner 1"
                                           << QPointF(400.0 / 7, 1000.0 / 7);
     QTest::addRow("simple") << QList<QPointF>{{0, 0}, {200, 0}, {200, 200}, {0, 200}} << QString() << QPointF();
+    QTest::addRow("a corner written twice") << QList<QPointF>{{0, 0}, {200, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}}
+                                            << QString() << QPointF();
+    QTest::addRow("bow tie with a corner written twice")
+        << QList<QPointF>{{0, 0}, {0, 0}, {100, 100}, {100, 0}, {0, 100}}
+        << "the edge from corner 2 to corner 3 crosses the edge from corner 4 to corner 5" << QPointF(50, 50);
 }
 
 void TestSurveyCoverage::outlineThatCrossesItselfIsRefused()
