@@ -320,10 +320,6 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
             uMin = std::min(uMin, dot(v, acrossOf.at(k)));
             uMax = std::max(uMax, dot(v, acrossOf.at(k)));
         }
-        if ((lanes.first().u - uMin > spacing + 0.5 || uMax - lanes.last().u > spacing + 0.5) && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
-            for (int j = 0; j < p.size(); ++j)
-                qDebug() << j << types.at(j) << dot(p.at(j), acrossOf.at(k)) << dot(p.at(j), alongOf.at(k));
-        }
         if (lanes.first().u - uMin > spacing + 0.5 || uMax - lanes.last().u > spacing + 0.5)
             return QStringLiteral("the lanes at %1 degrees leave a field edge unflown: lanes from %2 to %3 over %4 to %5")
                 .arg(angles.at(k))
@@ -339,12 +335,6 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
             while (last + 1 < lanes.size() && lanes.at(last + 1).u - lanes.at(first).u < 0.5)
                 ++last;
             const double u = lanes.at(first).u;
-            if (first > 0 && std::fabs(u - previousU - spacing) > 0.5 && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
-                for (int j = 0; j < p.size(); ++j) {
-                    if (std::fabs(dot(p.at(j), acrossOf.at(k)) - u) < 3 * spacing)
-                        qDebug() << j << types.at(j) << dot(p.at(j), acrossOf.at(k)) << dot(p.at(j), alongOf.at(k));
-                }
-            }
             if (first > 0 && std::fabs(u - previousU - spacing) > 0.5)
                 return QStringLiteral("lanes at %1 and %2 are not one spacing apart (a lane missing or doubled)")
                     .arg(previousU)
@@ -372,12 +362,6 @@ QString judge(const Field &f, const QList<int> &angles, double spacing)
                 for (const auto &leg : covered) {
                     if (leg.first <= reached + 0.05)
                         reached = std::max(reached, leg.second);
-                }
-                if (reached < to && qEnvironmentVariableIsSet("COVERAGE_DEBUG")) {
-                    for (int j = 0; j < p.size(); ++j) {
-                        if (std::fabs(dot(p.at(j), acrossOf.at(k)) - u) < 3 * spacing)
-                            qDebug() << j << types.at(j) << dot(p.at(j), acrossOf.at(k)) << dot(p.at(j), alongOf.at(k));
-                    }
                 }
                 if (reached < to)
                     return QStringLiteral("lane at %1: the chord from %2 to %3 is flown with the camera only to %4")
@@ -577,10 +561,6 @@ void TestSurveyCoverage::sharpCornersAreCut()
         const double down = 0.5 / std::sin(std::atan(30.0 / 800));
         if (std::fabs(norm(p - QPointF(0, 900)) - down) < 0.1)
             spikeCorner = true;
-    }
-    if (nearSlit != 2) {
-        for (const QGeoCoordinate &c : moved)
-            qDebug() << plane(c);
     }
     QCOMPARE(nearSlit, 2);
     QVERIFY(spikeCorner);
