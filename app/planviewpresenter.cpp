@@ -532,6 +532,9 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
                                 value("imageHeight"));
     SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
                                                                 int(value("entry")));
+    const QString refusal = SurveyPatternController::getInstance()->surveyRefusal();
+    if (!refusal.isEmpty())
+        return endLaneGeneration(false, &m_surveyStatistics, nullptr, refusal);
     const int points = creator->surveyWaypointList().size();
     return endLaneGeneration(points >= 2, &m_surveyStatistics, &PlanViewPresenter::updateSurveyStatistics,
                              points >= 2 ? tr("Survey of %1 points generated.").arg(points)

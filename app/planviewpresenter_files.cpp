@@ -504,11 +504,42 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
             if (!usablePosition(c))
                 return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
         }
+        const QList<QList<QGeoCoordinate>> holes = list.kmlFenceHoles();
+        for (const QList<QGeoCoordinate> &hole : holes) {
+            for (const QGeoCoordinate &c : hole) {
+                if (!usablePosition(c))
+                    return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
+            }
+        }
         clearPlan();
         setTool(SurveyTool);
         for (const QGeoCoordinate &c : corners)
             addSurveyVertex(c.latitude(), c.longitude());
-        return answer(true, tr("Survey area of %1 corners imported from \"%2\".").arg(corners.size()).arg(name));
+        // The holes of the area are the obstacles the lanes go round.
+        ObstaclePolygon &obstacles = context->m_obstaclePolygon;
+        int taken = 0;
+        for (const QList<QGeoCoordinate> &hole : holes) {
+            if (obstacles.getObstacleCount() >= ObstaclePolygon::kMaxObstacles)
+                break;
+            obstacles.clearPolygonData();
+            for (int i = 0; i + 1 < hole.size(); ++i)
+                obstacles.addPolygonAsset(hole.at(i), m_defaultAltitude, QString(), QStringLiteral("poly"));
+            obstacles.addObsList();
+            obstacles.clearPolygonData();
+            ++taken;
+        }
+        if (taken > 0)
+            emit shapesChanged();
+        QString text = tr("Survey area of %1 corners imported from \"%2\".").arg(corners.size()).arg(name);
+        if (taken > 0)
+            text += QLatin1Char(' ') + (taken == 1 ? tr("Its hole is an obstacle.") : tr("Its %1 holes are obstacles.").arg(taken));
+        const int left = holes.size() - taken;
+        if (left > 0)
+            text += QLatin1Char(' ')
+                    + (left == 1 ? tr("1 hole was left out: at most %1 obstacles can be drawn.")
+                                 : tr("%2 holes were left out: at most %1 obstacles can be drawn.").arg(left))
+                          .arg(ObstaclePolygon::kMaxObstacles);
+        return answer(true, text);
     }
 
     if (!list.loadKMLFile(path))
@@ -536,14 +567,18 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     }
     redrawWaypointPath();
     drawArrowsAlongRows();
-    if (lifted > 0) {
-        return answer(true, tr("%1 waypoints imported from \"%2\"; %3 without a height fly at %4 %5.")
-                                .arg(points.size())
-                                .arg(name)
-                                .arg(lifted)
-                                .arg(m_defaultAltitude, distanceUnit()));
-    }
-    return answer(true, tr("%1 waypoints imported from \"%2\".").arg(points.size()).arg(name));
+    QString text = lifted > 0 ? tr("%1 waypoints imported from \"%2\"; %3 without a height fly at %4 %5.")
+                                    .arg(points.size())
+                                    .arg(name)
+                                    .arg(lifted)
+                                    .arg(m_defaultAltitude, distanceUnit())
+                              : tr("%1 waypoints imported from \"%2\".").arg(points.size()).arg(name);
+    const int holesLeftOut = list.kmlPathHolesLeftOut();
+    if (holesLeftOut > 0)
+        text += QLatin1Char(' ')
+                + (holesLeftOut == 1 ? tr("A path has no holes: 1 hole was left out.")
+                                     : tr("A path has no holes: %1 holes were left out.").arg(holesLeftOut));
+    return answer(true, text);
 }
 
 bool PlanViewPresenter::exportKml(const QString &file)

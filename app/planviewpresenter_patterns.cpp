@@ -344,6 +344,9 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     creator->calcImageFootprint(valueOf(p, "spacing"), valueOf(p, "trigger"), 0, 0, 0, m_defaultAltitude.toDouble(),
                                 0, 0);
     controller->createSurveyPattern(int(valueOf(p, "angle")), valueOf(p, "turnaround"), 0, 0, int(valueOf(p, "entry")));
+    const QString refusal = SurveyPatternController::getInstance()->surveyRefusal();
+    if (!refusal.isEmpty())
+        return endLaneGeneration(false, &m_sprayingStatistics, nullptr, refusal);
     m_surveyStatistics.clear();
     if (!creator->checkObstaclePresentInPolygon())
         return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));

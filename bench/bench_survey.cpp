@@ -60,18 +60,55 @@ void setUp(int vertices, int obstacles)
     SurveyPatternCreator::getInstance()->setImageFootprint(10, 20);
 }
 
+// What the plan flies, beside the time: a wrong plan (lanes lost, detours round the field)
+// shows as fewer camera legs, less camera-on length or many more points.
+void planFigures(benchmark::State &state)
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    const QList<QGeoCoordinate> plan = creator->surveyWaypointList();
+    const QList<int> types = creator->coordTypeList();
+    MissionHelper *geo = MissionHelper::getInstance();
+    double camera = 0, total = 0;
+    int cameraLegs = 0;
+    for (int i = 0; i + 1 < plan.size(); ++i) {
+        const double leg = geo->calcDistanceBetweenTwoWaypoint(plan.at(i), plan.at(i + 1));
+        total += leg;
+        if (i < types.size() && types.at(i) == 1) {
+            camera += leg;
+            ++cameraLegs;
+        }
+    }
+    state.counters["plan_points"] = plan.size();
+    state.counters["camera_legs"] = cameraLegs;
+    state.counters["camera_km"] = camera / 1000;
+    state.counters["flight_km"] = total / 1000;
+}
+
+// The whole driver over a field about 2 km across, lanes 10 m apart (about 200 lanes).
 void BM_CreateSurveyPattern(benchmark::State &state)
 {
     setUp(int(state.range(0)), int(state.range(1)));
     SurveyPatternController *controller = SurveyPatternController::getInstance();
     for (auto _ : state)
         controller->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
-    state.counters["plan_points"] = SurveyPatternCreator::getInstance()->surveyWaypointList().size();
+    planFigures(state);
 }
 BENCHMARK(BM_CreateSurveyPattern)
-    ->ArgsProduct({{10, 100, 1000}, {0, 3}})
+    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 3}})
     ->ArgNames({"vertices", "obstacles"})
     ->Unit(benchmark::kMillisecond);
+
+// The same with lanes 2.5 m apart (about 800 lanes): the cost follows the lanes too.
+void BM_CreateSurveyPatternDenseLanes(benchmark::State &state)
+{
+    setUp(int(state.range(0)), 0);
+    SurveyPatternCreator::getInstance()->setImageFootprint(2.5, 20);
+    SurveyPatternController *controller = SurveyPatternController::getInstance();
+    for (auto _ : state)
+        controller->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+    planFigures(state);
+}
+BENCHMARK(BM_CreateSurveyPatternDenseLanes)->Arg(1000)->Arg(10000)->ArgName("vertices")->Unit(benchmark::kMillisecond);
 
 // One lane segment clipped at a 1 000-vertex fence, the inset kept from the previous call.
 void BM_LaneCrossings1000(benchmark::State &state)

@@ -160,6 +160,10 @@ public:
     Q_INVOKABLE void setFileLoadedFlag() { m_kmlPathLoaded = false; }
     Q_INVOKABLE bool isFileCreated() { return m_kmlSaved; }
     QList<QGeoCoordinate> kmlPathList() const { return m_kmlPathList; }
+    // Inner boundaries of the last KML polygon read as a fence (closed rings), and the number
+    // of them the last KML path left out.
+    QList<QList<QGeoCoordinate>> kmlFenceHoles() const { return m_kmlDocument.polygonHoles(); }
+    int kmlPathHolesLeftOut() const { return m_kmlDocument.pathHolesLeftOut(); }
 
     QList<WaypointData> rows() const { return m_rows; }
     int rowCounter() const { return m_rowCounter; }

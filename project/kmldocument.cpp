@@ -297,6 +297,44 @@ QDomElement ringCoordinates(const QDomDocument &doc)
         .firstChildElement(QStringLiteral("coordinates"));
 }
 
+QList<QDomElement> holeCoordinates(const QDomDocument &doc)
+{
+    QList<QDomElement> holes;
+    const QDomElement polygon = doc.elementsByTagName(QStringLiteral("Polygon")).at(0).toElement();
+    for (QDomElement inner = polygon.firstChildElement(QStringLiteral("innerBoundaryIs")); !inner.isNull();
+         inner = inner.nextSiblingElement(QStringLiteral("innerBoundaryIs"))) {
+        const QDomElement text =
+            inner.firstChildElement(QStringLiteral("LinearRing")).firstChildElement(QStringLiteral("coordinates"));
+        if (!text.isNull())
+            holes.append(text);
+    }
+    return holes;
+}
+
+bool samePosition(const QList<double> &a, const QList<double> &b)
+{
+    return a.at(0) == b.at(0) && a.at(1) == b.at(1);
+}
+
+// A LineString whose last point repeats its first, with three distinct corners at least.
+bool isClosedLine(const QList<QList<double>> &tuples)
+{
+    return tuples.size() >= 4 && samePosition(tuples.first(), tuples.last());
+}
+
+// The corners of a ring's tuples without the closing repeat (a ring written without one keeps
+// all its corners).
+QList<QGeoCoordinate> ringCorners(const QList<QList<double>> &tuples)
+{
+    int n = tuples.size();
+    if (n > 1 && samePosition(tuples.first(), tuples.last()))
+        --n;
+    QList<QGeoCoordinate> ring;
+    for (int i = 0; i < n; ++i)
+        ring.append(QGeoCoordinate(tuples.at(i).at(1), tuples.at(i).at(0)));
+    return ring;
+}
+
 QGeoCoordinate withAltitude(const QList<double> &t)
 {
     return QGeoCoordinate(t.at(1), t.at(0), t.size() > 2 ? t.at(2) : 0.0);
@@ -315,8 +353,12 @@ bool KmlDocument::readPathFromFile(QString path, QList<QGeoCoordinate> &coordina
             qDebug() << "Unable to find coordinates node in KML";
             return false;
         }
-        for (const QList<double> &t : parseCoordinateText(text.text()))
-            coordinates.append(withAltitude(t));
+        const QList<QList<double>> tuples = parseCoordinateText(text.text());
+        m_pathHolesLeftOut = 0;
+        // A closed line flies round once: its closing repeat is no waypoint of its own.
+        const int n = isClosedLine(tuples) ? tuples.size() - 1 : tuples.size();
+        for (int i = 0; i < n; ++i)
+            coordinates.append(withAltitude(tuples.at(i)));
         return true;
     }
     qDebug() << "Unable to find LineString node in KML";
@@ -336,14 +378,29 @@ bool KmlDocument::readPathFromFile(QString path, QList<QGeoCoordinate> &coordina
         ring.append(withAltitude(t));
     orientRingClockwise(ring);
     coordinates = ring;
+    m_pathHolesLeftOut = holeCoordinates(doc).size();
     return true;
 }
 
 bool KmlDocument::readPolygonFromFile(QString path, QList<QGeoCoordinate> &coordinates)
 {
     coordinates.clear();
+    m_polygonHoles.clear();
     const QDomDocument doc = loadDomFromFile(path);
     if (doc.elementsByTagName(QStringLiteral("Polygon")).isEmpty()) {
+        // Globe programs export a field boundary as a closed line: the first closed one is the area.
+        const QDomNodeList lines = doc.elementsByTagName(QStringLiteral("LineString"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QList<QList<double>> tuples =
+                parseCoordinateText(lines.at(i).firstChildElement(QStringLiteral("coordinates")).text());
+            if (!isClosedLine(tuples))
+                continue;
+            QList<QGeoCoordinate> ring = ringCorners(tuples);
+            orientRingClockwise(ring);
+            coordinates = ring;
+            m_polygonLoaded = true;
+            return true;
+        }
         qDebug() << "Unable to find Polygon node in KML";
         m_polygonLoaded = false;
         return false;
@@ -354,13 +411,17 @@ bool KmlDocument::readPolygonFromFile(QString path, QList<QGeoCoordinate> &coord
         m_polygonLoaded = false;
         return false;
     }
-    const QList<QList<double>> tuples = parseCoordinateText(text.text());
-    QList<QGeoCoordinate> ring;
-    // The last tuple is the ring's closing repeat of the first vertex.
-    for (int i = 0; i + 1 < tuples.size(); ++i)
-        ring.append(QGeoCoordinate(tuples.at(i).at(1), tuples.at(i).at(0)));
+    QList<QGeoCoordinate> ring = ringCorners(parseCoordinateText(text.text()));
     orientRingClockwise(ring);
     coordinates = ring;
+    for (const QDomElement &hole : holeCoordinates(doc)) {
+        QList<QGeoCoordinate> inner = ringCorners(parseCoordinateText(hole.text()));
+        // Fewer than three corners enclose nothing to keep out of.
+        if (inner.size() < 3)
+            continue;
+        inner.append(inner.first());
+        m_polygonHoles.append(inner);
+    }
     m_polygonLoaded = true;
     return true;
 }

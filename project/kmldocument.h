@@ -12,7 +12,7 @@
 #include <QString>
 
 // Writes a mission or a fence as a KML 2.2 file and reads the first path or polygon of a KML
-// file. Mission placemarks carry seven values per tuple (longitude, latitude, altitude, speed,
+// file (a closed LineString, as globe programs export field boundaries, counts as a polygon). Mission placemarks carry seven values per tuple (longitude, latitude, altitude, speed,
 // roll, pitch, yaw), so a plan exported here comes back with its speeds and gimbal angles.
 class KmlDocument
 {
@@ -26,6 +26,12 @@ public:
     static QDomDocument loadDomFromFile(QString path);
     bool readPathFromFile(QString path, QList<QGeoCoordinate> &coordinates);
     bool readPolygonFromFile(QString path, QList<QGeoCoordinate> &coordinates);
+
+    // The inner boundaries of the polygon the last readPolygonFromFile read, as closed rings
+    // (first point repeated), in file order; empty when it read a closed LineString.
+    QList<QList<QGeoCoordinate>> polygonHoles() const { return m_polygonHoles; }
+    // Holes of the polygon the last readPathFromFile took as a path; a path has no holes.
+    int pathHolesLeftOut() const { return m_pathHolesLeftOut; }
 
     bool isLineStringLoaded() const { return m_lineStringLoaded; }
     bool isPolygonLoaded() const { return m_polygonLoaded; }
@@ -52,6 +58,8 @@ private:
     QDomElement m_root;
     bool m_lineStringLoaded = false;
     bool m_polygonLoaded = false;
+    QList<QList<QGeoCoordinate>> m_polygonHoles;
+    int m_pathHolesLeftOut = 0;
 };
 
 #endif // KMLDOCUMENT_H

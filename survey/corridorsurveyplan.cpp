@@ -7,6 +7,8 @@
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -289,9 +291,11 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
     // Lanes run along the right edge with both ends pushed out by the turn-around distance.
     QList<QGeoCoordinate> work = m_extendedOutline.mid(0, n);
     double h = m_laneSpacing * 0.5;
+    // A lane that would lie on the band's edge (within rounding) is no lane inside it.
+    const double edge = m_corridorWidth - 1e-6 * std::max(1.0, std::fabs(m_corridorWidth));
     // A spacing of 0 would never reach the width: no lanes.
     const bool possible = n >= 2 && work.size() == n && m_crossHeadings.size() == n && m_laneSpacing > 0
-                          && m_imageCount > 0 && h < m_corridorWidth;
+                          && m_imageCount > 0 && h < edge;
     if (possible) {
         double o = m_laneSpacing * 0.5;
         int lanes = 0;
@@ -309,7 +313,7 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
             forward = !forward;
             ++lanes;
             h += m_laneSpacing;
-        } while (m_imageCount > lanes && h < m_corridorWidth);
+        } while (m_imageCount > lanes && h < edge);
     }
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();

@@ -68,10 +68,10 @@ double CrossGridSurvey::calcOuterFencePolygonCrossGridWaypoints(int turnAroundAn
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     const double spacing = creator->getImageFootprintWidth();
     qDebug() << "m_crossGridRectangleWaypoints...1 " << SurveyGeo::destination(a, spacing, turnAroundAngle + 90.0 + 90);
-    QList<QGeoCoordinate> lanes = creator->lanePointList();
+    QList<QGeoCoordinate> lanes;
     SurveyPatternCreator::layLanes(a, SurveyGeo::distance(a, b), turnAroundAngle + 90.0, spacing,
                                    creator->fenceCoordinateList(), &lanes);
-    creator->setLanePointList(lanes);
+    creator->appendCrossGridLanes(lanes);
     return 1.0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "base/evenoddpolygon.h"
+#include "survey/polygonoffset.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
@@ -13,6 +14,9 @@
 
 namespace {
 constexpr double kSphereRadius = 6371.0;
+// Lanes end this far inside the survey fence, and routes round an obstacle this far inside it.
+constexpr double kFenceInsetMeters = 0.5;
+constexpr double kObstacleInsetMeters = 1.0;
 } // namespace
 
 namespace GeoVector {
@@ -101,10 +105,6 @@ LatLonPair pair(const QGeoCoordinate &c)
     return {c.latitude(), c.longitude()};
 }
 
-int roundedAwayFromZero(double bearing)
-{
-    return int(std::round(bearing));
-}
 } // namespace
 
 RunGeoIntersection *RunGeoIntersection::getInstance()
@@ -132,8 +132,7 @@ QList<QGeoCoordinate> RunGeoIntersection::crossingsWithRing(const GeoArc &segmen
     return crossings;
 }
 
-QList<QGeoCoordinate> RunGeoIntersection::geoIntersectionPoint(QList<QGeoCoordinate> polygonList, QGeoCoordinate c1,
-                                                               QGeoCoordinate c2)
+QList<QGeoCoordinate> RunGeoIntersection::fenceInsetRing(const QList<QGeoCoordinate> &polygonList)
 {
     m_intersectionPolygon = polygonList;
     // The inset depends only on the polygon, so one lane generation computes it once.
@@ -143,7 +142,13 @@ QList<QGeoCoordinate> RunGeoIntersection::geoIntersectionPoint(QList<QGeoCoordin
             m_insetRing.append(m_insetRing.first());
     }
     m_insetSource = polygonList;
-    const QList<QGeoCoordinate> crossings = crossingsWithRing(makeArc(pair(c1), pair(c2)), m_insetRing);
+    return m_insetRing;
+}
+
+QList<QGeoCoordinate> RunGeoIntersection::geoIntersectionPoint(QList<QGeoCoordinate> polygonList, QGeoCoordinate c1,
+                                                               QGeoCoordinate c2)
+{
+    const QList<QGeoCoordinate> crossings = crossingsWithRing(makeArc(pair(c1), pair(c2)), fenceInsetRing(polygonList));
     return waypointsSorting(crossings, c1);
 }
 
@@ -180,65 +185,17 @@ bool RunGeoIntersection::checkPointInObstacleOutline(const QGeoCoordinate &point
     return EvenOddPolygon(obstacles.at(index)).contains(point);
 }
 
-QList<QGeoCoordinate> RunGeoIntersection::moveRingVertices(const QList<QGeoCoordinate> &ring,
-                                                           const EvenOddPolygon &outline, double meters, bool inward)
-{
-    // Three distinct vertices and the closing copy at least.
-    if (ring.size() < 4)
-        return {};
-    const int n = ring.size() - 1;
-    QList<QGeoCoordinate> result;
-    result.reserve(n + 1);
-    for (int i = 0; i < n; ++i) {
-        const QGeoCoordinate &v = ring.at(i);
-        const QGeoCoordinate &prev = ring.at((i + n - 1) % n);
-        const QGeoCoordinate &next = ring.at((i + 1) % n);
-        const QGeoCoordinate p = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, prev));
-        const QGeoCoordinate q = SurveyGeo::destination(v, 2, SurveyGeo::bearing(v, next));
-        const QGeoCoordinate m = SurveyGeo::midpoint(p, q);
-        const double c = SurveyGeo::bearing(v, m);
-        // The bisector point lies inside at a convex corner and outside at a reflex one.
-        const bool towardM = outline.contains(m) == inward;
-        result.append(SurveyGeo::destination(v, meters, towardM ? c : c + 180));
-    }
-    result.append(result.first());
-    return result;
-}
-
 QList<QGeoCoordinate> RunGeoIntersection::insetObstacleOutline(QList<QGeoCoordinate> ring, int index)
 {
-    const QList<QList<QGeoCoordinate>> obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
-    const EvenOddPolygon outline =
-        (index >= 0 && index < obstacles.size()) ? EvenOddPolygon(obstacles.at(index)) : EvenOddPolygon();
-    return moveRingVertices(ring, outline, 1, true);
+    Q_UNUSED(index)
+    return PolygonOffset::offsetRing(ring, kObstacleInsetMeters);
 }
 
 QList<QGeoCoordinate> RunGeoIntersection::insetPolygon(QList<QGeoCoordinate> list)
 {
-    const int n = list.size();
-    if (n < 3)
+    if (list.size() < 3)
         return {};
-    const EvenOddPolygon polygon(m_intersectionPolygon);
-    for (int i = 0; i < n; ++i) {
-        const int prev = i == 0 ? n - 1 : i - 1;
-        const int j = i == n - 1 ? 0 : i + 1;
-        const int next = j == n - 1 ? 0 : j + 1;
-        const QGeoCoordinate li = list.at(i);
-        const QGeoCoordinate lj = list.at(j);
-        const int b1 = roundedAwayFromZero(SurveyGeo::bearing(li, list.at(prev)));
-        const int b2 = roundedAwayFromZero(SurveyGeo::bearing(li, lj));
-        const int b3 = roundedAwayFromZero(SurveyGeo::bearing(lj, li));
-        const int b4 = roundedAwayFromZero(SurveyGeo::bearing(lj, list.at(next)));
-        const QGeoCoordinate m1 =
-            SurveyGeo::midpoint(SurveyGeo::destination(li, 2, b1), SurveyGeo::destination(li, 2, b2));
-        const QGeoCoordinate m2 =
-            SurveyGeo::midpoint(SurveyGeo::destination(lj, 2, b3), SurveyGeo::destination(lj, 2, b4));
-        const QGeoCoordinate newI = SurveyGeo::destination(li, 0.5, polygon.contains(m1) ? b1 : b1 + 180);
-        const QGeoCoordinate newJ = SurveyGeo::destination(lj, 0.5, polygon.contains(m2) ? b4 : b4 + 180);
-        list[i] = newI;
-        list[j] = newJ;
-    }
-    return list;
+    return PolygonOffset::offsetOpen(list, kFenceInsetMeters);
 }
 
 QList<QGeoCoordinate> RunGeoIntersection::insertObstacleCrossings(const QList<QGeoCoordinate> &path)

@@ -61,16 +61,16 @@ public:
     Q_INVOKABLE bool checkWaypointsPresentInPolygon(QGeoCoordinate checkCoord);
 
     bool checkPointInObstacleOutline(const QGeoCoordinate &point, int index);
-    // The obstacle ring (closed) with every vertex moved 1 m inward, closed again; empty for a
-    // ring of fewer than four points.
+    // The obstacle ring (closed) with every edge moved 1 m inward, closed again; empty for a
+    // ring of fewer than three distinct vertices. The index is not needed: the ring's own
+    // corner order tells its inside.
     QList<QGeoCoordinate> insetObstacleOutline(QList<QGeoCoordinate> ring, int index);
-    // Every vertex of the closed ring moved `meters` along its corner bisector, into `outline`
-    // or out of it, the result closed again; empty for a ring of fewer than four points.
-    static QList<QGeoCoordinate> moveRingVertices(const QList<QGeoCoordinate> &ring, const EvenOddPolygon &outline,
-                                                  double meters, bool inward);
-    // The open vertex list with every vertex moved inward in two 0.5 m steps; empty for fewer
-    // than three vertices.
+    // The open vertex list with every edge moved 0.5 m inward along its normal (sharp corners
+    // cut, see PolygonOffset::offsetOpen); empty for fewer than three vertices.
     QList<QGeoCoordinate> insetPolygon(QList<QGeoCoordinate> list);
+    // Stores the polygon (open vertex list) for the inside tests and returns its inset, closed:
+    // the ring at which lanes end. Kept while the polygon stays the same.
+    QList<QGeoCoordinate> fenceInsetRing(const QList<QGeoCoordinate> &polygonList);
     // The path with each leg's crossings of the inset obstacle outlines inserted after its start.
     QList<QGeoCoordinate> insertObstacleCrossings(const QList<QGeoCoordinate> &path);
 

@@ -6,12 +6,15 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/evenoddpolygon.h"
+#include "survey/polygonoffset.h"
+#include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QList<QList<QGeoCoordinate>> obstacleRings()
@@ -134,7 +137,7 @@ QList<QGeoCoordinate> SurveyPatternCreator::detourAlongPolygon(const QList<QGeoC
 
 QList<QGeoCoordinate> SurveyPatternCreator::clearanceRing(const QList<QGeoCoordinate> &ring) const
 {
-    return RunGeoIntersection::moveRingVertices(ring, EvenOddPolygon(ring), 1, false);
+    return PolygonOffset::offsetRing(ring, -1);
 }
 
 QList<QGeoCoordinate> SurveyPatternCreator::detourAroundObstacle(const QList<QGeoCoordinate> &clearance,
@@ -204,6 +207,15 @@ void SurveyPatternCreator::arrangeWaypoints()
 
     RunGeoIntersection *geo = RunGeoIntersection::getInstance();
     const QList<QList<QGeoCoordinate>> obstacles = obstacleRings();
+    // A leg leaves the fence or meets an obstacle when its great-circle arc crosses the outline:
+    // the same arcs that placed the lane ends 0.5 m inside, so a lane never counts as leaving.
+    QList<QGeoCoordinate> closedFence = m_fenceCoordinateList;
+    if (!closedFence.isEmpty())
+        closedFence.append(closedFence.first());
+    const RingCrossingIndex fenceCrossings(closedFence, m_laneBearing, m_imageFootprintWidth);
+    QList<RingCrossingIndex> obstacleCrossings;
+    for (const QList<QGeoCoordinate> &ring : obstacles)
+        obstacleCrossings.append(RingCrossingIndex(ring, m_laneBearing, m_imageFootprintWidth));
     // The insets depend only on the polygons: worked out once, when a first leg needs them.
     QList<QGeoCoordinate> fenceInset;
     bool fenceInsetReady = false;
@@ -214,31 +226,40 @@ void SurveyPatternCreator::arrangeWaypoints()
         obstacleInsetReady.append(false);
     }
 
-    auto append = [this](const QGeoCoordinate &point, int type) {
+    // Lane points laid by the lane generation come in pairs in flight order, where a lane enters
+    // the area and where it leaves it; a point that leaves ends a lane. Lists set from elsewhere
+    // carry no such pairs and are typed by their bearings afterwards.
+    m_arrangedLaneExitList.clear();
+    const bool pairs = m_lanePairsKnown;
+    auto append = [this, pairs](const QGeoCoordinate &point, int type, bool exit) {
         m_surveyWaypointList.append(point);
         m_arrangedCoordTypeList.append(type);
+        if (pairs)
+            m_arrangedLaneExitList.append(exit);
     };
-    append(m_workingList.first(), 1);
+    auto exitPoint = [](int k) { return k % 2 == 1; };
+    append(m_workingList.first(), 1, exitPoint(0));
     for (int k = 1; k < m_workingList.size(); ++k) {
         const QGeoCoordinate a = m_workingList.at(k - 1);
         const QGeoCoordinate b = m_workingList.at(k);
-        if (chainIntersects(m_fenceCoordinateList, a, b)) {
+        if (fenceCrossings.crosses(a, b)) {
             if (!fenceInsetReady) {
                 fenceInset = geo->insetPolygon(m_fenceCoordinateList);
                 fenceInsetReady = true;
             }
             for (const QGeoCoordinate &p : detourAlongPolygon(fenceInset, a, b))
-                append(p, 0);
+                append(p, 0, false);
         }
         for (int i = 0; i < obstacles.size(); ++i) {
-            if (!chainIntersects(obstacles.at(i), a, b))
+            if (!obstacleCrossings.at(i).crosses(a, b))
                 continue;
             // Around the obstacle outside it: in where the leg meets its clearance ring, along
             // the ring the shorter way, out where the leg leaves it; the lane resumes there.
             const QList<QGeoCoordinate> around = detourAroundObstacle(clearanceRing(obstacles.at(i)), a, b);
             if (!around.isEmpty()) {
+                // Round the obstacle with the camera off; a lane resumes where the leg leaves it.
                 for (int p = 0; p < around.size(); ++p)
-                    append(around.at(p), p == around.size() - 1 ? 1 : 0);
+                    append(around.at(p), p == around.size() - 1 ? 1 : 0, p == around.size() - 1 && exitPoint(k - 1));
                 m_obstacleDetourPoints.append(around);
                 continue;
             }
@@ -247,9 +268,9 @@ void SurveyPatternCreator::arrangeWaypoints()
                 obstacleInsetReady[i] = true;
             }
             for (const QGeoCoordinate &p : detourAlongPolygon(obstacleInsets.at(i), a, b))
-                append(p, 0);
+                append(p, 0, false);
         }
-        append(b, 1);
+        append(b, 1, exitPoint(k));
     }
 }
 
@@ -331,6 +352,10 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
     m_coordTypeList.clear();
     m_surveyWaypointList.append(list.first());
     m_coordTypeList.append(types.value(0, 0));
+    // Points of a lane generation's arrangement say themselves whether they end a lane; the
+    // bearing test below takes moves between east-west lanes, which run due north, and the
+    // cross-grid pass's lanes for lane ends.
+    const QList<bool> exits = m_arrangedLaneExitList.size() == n ? m_arrangedLaneExitList : QList<bool>();
     const int up = SurveyGeo::roundedBearing(m_laneBearing);
     const int down = SurveyGeo::roundedBearing(m_reverseLaneBearing);
     for (int i = 2; i < n; ++i) {
@@ -341,6 +366,10 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
         if (b - 1 <= a && a <= b + 1)
             continue;
         m_surveyWaypointList.append(list.at(i - 1));
+        if (!exits.isEmpty()) {
+            m_coordTypeList.append(exits.at(i - 1) ? 0 : types.value(i - 1, 0));
+            continue;
+        }
         const int rounded = SurveyGeo::roundedBearing(a);
         // The leg arriving here is a lane, so this point ends one.
         m_coordTypeList.append(rounded == 0 || rounded == up || rounded == down ? 0 : types.value(i - 1, 0));

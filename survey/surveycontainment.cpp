@@ -21,10 +21,10 @@ int fenceModelCount()
 }
 } // namespace
 
-const EvenOddPolygon &SurveyPatternCreator::fenceTest()
+const SlabEvenOddPolygon &SurveyPatternCreator::fenceTest()
 {
     if (!m_fenceTestReady || m_fenceTestSource != m_fenceCoordinateList) {
-        m_fenceTest = EvenOddPolygon(m_fenceCoordinateList);
+        m_fenceTest = SlabEvenOddPolygon(m_fenceCoordinateList);
         m_fenceTestReady = true;
     }
     // Sharing the list makes the next comparison a pointer check.
@@ -63,7 +63,7 @@ bool SurveyPatternCreator::checkObstaclePresentInPolygon()
     const QList<QList<QGeoCoordinate>> obstacles = obstacleModel().obstacleList();
     if (obstacles.isEmpty())
         return true;
-    const EvenOddPolygon &fence = fenceTest();
+    const SlabEvenOddPolygon &fence = fenceTest();
     for (const QList<QGeoCoordinate> &ring : obstacles) {
         for (const QGeoCoordinate &point : ring) {
             if (!fence.contains(point))
@@ -121,7 +121,7 @@ bool SurveyPatternCreator::isPointInActualPolygon(QGeoCoordinate source, QGeoCoo
     takeSegmentSamples(source, dest);
     if (m_sampleList.isEmpty())
         return true;
-    const EvenOddPolygon &fence = fenceTest();
+    const SlabEvenOddPolygon &fence = fenceTest();
     for (const QGeoCoordinate &sample : qAsConst(m_sampleList)) {
         if (!fence.contains(sample))
             return false;
@@ -184,7 +184,7 @@ bool SurveyPatternCreator::removePointOutsideActualPolygon()
     m_insidePolygonPointList = m_lanePointList;
     if (m_lanePointList.isEmpty())
         return false;
-    const EvenOddPolygon &fence = fenceTest();
+    const SlabEvenOddPolygon &fence = fenceTest();
     QList<QGeoCoordinate> kept;
     bool last = false;
     for (const QGeoCoordinate &point : qAsConst(m_lanePointList)) {

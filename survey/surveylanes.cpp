@@ -4,6 +4,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "survey/crossgridsurvey.h"
+#include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 #include "survey/surveypatterncontroller.h"
@@ -65,27 +66,42 @@ double SurveyPatternCreator::calcFencePolygonAreaWithTurnaroundDist(int dist, in
 }
 
 void SurveyPatternCreator::layLanes(const QGeoCoordinate &c2, double side, double angle, double spacing,
-                                    const QList<QGeoCoordinate> &fence, QList<QGeoCoordinate> *out)
+                                    const QList<QGeoCoordinate> &fence, QList<QGeoCoordinate> *out, QList<int> *runs)
 {
     // The loop below ends only for a positive, finite spacing.
     if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(side))
         return;
     RunGeoIntersection *geo = RunGeoIntersection::getInstance();
-    QGeoCoordinate previous = SurveyGeo::destination(c2, spacing, angle + 90);
+    // Lanes end on the inset fence; each segment is tested only against the edges near it.
+    const RingCrossingIndex inset(geo->fenceInsetRing(fence), angle, spacing);
+    // Every lane starts from the square's side, `lane + 1` spacings from C2, and runs the side's
+    // length along the lane angle. Chaining each lane from the end of the one before would let
+    // the lanes drift: a great circle heading east or west bends towards the equator, so away
+    // from it each east-west lane ended a few decimetres short of the spacing.
+    auto laneEnd = [&](int lane, bool farEnd) {
+        const QGeoCoordinate start = SurveyGeo::destination(c2, (lane + 1) * spacing, angle + 90);
+        return farEnd ? SurveyGeo::destination(start, side, angle) : start;
+    };
+    int lane = 0;
+    bool atFarEnd = false;
+    QGeoCoordinate previous = laneEnd(0, false);
     QGeoCoordinate cursor = previous;
     double threshold = 5.0;
-    double e = 0;
     for (int k = 1; 2 * side / spacing > k; ++k) {
         if (side > threshold) {
-            cursor = SurveyGeo::destination(cursor, side, angle + e);
+            atFarEnd = !atFarEnd;
             threshold = side;
         } else {
-            cursor = SurveyGeo::destination(cursor, spacing, angle + 90);
-            e = e == 0 ? 180 : 0;
+            ++lane;
             threshold = 0.5;
         }
-        if (chainIntersects(fence, previous, cursor))
-            out->append(geo->geoIntersectionPoint(fence, previous, cursor));
+        cursor = laneEnd(lane, atFarEnd);
+        const QList<QGeoCoordinate> crossings = inset.crossings(previous, cursor);
+        if (!crossings.isEmpty()) {
+            out->append(geo->waypointsSorting(crossings, previous));
+            if (runs)
+                runs->append(crossings.size());
+        }
         previous = cursor;
     }
 }
@@ -97,6 +113,8 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_turnAroundAngle = angle;
     m_sprayingWaypointList.clear();
     m_lanePointList.clear();
+    m_laneRuns.clear();
+    m_lanePairsKnown = true;
 
     const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
     if (square.size() >= 4) {
@@ -109,7 +127,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
         const double side = SurveyGeo::distance(c2, c3);
         if (!(m_imageFootprintWidth > 0) || !std::isfinite(m_imageFootprintWidth))
             qDebug() << "SurveyPatternCreator: no lane spacing, no lanes" << m_imageFootprintWidth;
-        layLanes(c2, side, angle, m_imageFootprintWidth, m_fenceCoordinateList, &m_lanePointList);
+        layLanes(c2, side, angle, m_imageFootprintWidth, m_fenceCoordinateList, &m_lanePointList, &m_laneRuns);
     }
 
     if (m_lanePointList.size() > 2) {
@@ -158,29 +176,52 @@ QList<QGeoCoordinate> SurveyPatternCreator::swapLanePairs(const QList<QGeoCoordi
     return swapped;
 }
 
+QList<QGeoCoordinate> SurveyPatternCreator::reverseEachLane(const QList<QGeoCoordinate> &list, const QList<int> &runs)
+{
+    int total = 0;
+    for (int r : runs)
+        total += r;
+    if (total != list.size() || runs.isEmpty())
+        return swapLanePairs(list);
+    QList<QGeoCoordinate> out;
+    out.reserve(list.size());
+    int start = 0;
+    for (int r : runs) {
+        for (int i = start + r - 1; i >= start; --i)
+            out.append(list.at(i));
+        start += r;
+    }
+    return out;
+}
+
 QList<QGeoCoordinate> SurveyPatternCreator::reorderLanesForEntryPoint(const QList<QGeoCoordinate> &lanes,
                                                                       int requested)
 {
+    // A lane over a notch has four points or more: flown the other way it is reversed whole, so
+    // its pieces stay in order and the move over the notch stays short.
     switch (requested) {
     case TOP_LEFT:
         if (m_entryPoint != TOP_LEFT) {
             m_entryPoint = TOP_LEFT;
-            return swapLanePairs(lanes);
+            return reverseEachLane(lanes, m_laneRuns);
         }
         return lanes;
     case BOTTOM_LEFT:
         if (m_entryPoint == BOTTOM_LEFT)
             return lanes;
         m_entryPoint = BOTTOM_LEFT;
-        return swapLanePairs(lanes);
+        return reverseEachLane(lanes, m_laneRuns);
     case TOP_RIGHT:
     case BOTTOM_RIGHT: {
         const QList<QGeoCoordinate> reversed = reverseCoordinateList(lanes);
+        QList<int> runs;
+        for (int i = m_laneRuns.size() - 1; i >= 0; --i)
+            runs.append(m_laneRuns.at(i));
         updateRightEntryPoint(reversed);
         if (m_entryPoint == requested)
             return reversed;
         m_entryPoint = requested;
-        return swapLanePairs(reversed);
+        return reverseEachLane(reversed, runs);
     }
     default:
         return lanes;

@@ -5,6 +5,7 @@
 #include "base/planarcentroid.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
+#include "survey/polygonoffset.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
 #include "survey/surveypatterncreator.h"
@@ -41,9 +42,24 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
 {
     qDebug() << "createSurveyPattern" << index << turnAroundDist;
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    m_surveyRefusal.clear();
     // Fewer than three vertices enclose no field: the previous plan stays as it is.
     if (context->m_geoFencePolygon.rowCount() < 3) {
         qDebug() << "SurveyPatternController: the fence needs three vertices for a survey";
+        return;
+    }
+    m_surveyRefusal = outlineCrossingRefusal(fenceVertices());
+    if (!m_surveyRefusal.isEmpty()) {
+        // No lanes over an outline without an inside: the old plan goes, so it cannot be flown
+        // over the new outline.
+        qDebug() << "SurveyPatternController:" << m_surveyRefusal;
+        SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+        creator->setLanePointList({});
+        creator->setSurveyWaypointList({});
+        creator->setCoordTypeList({});
+        context->m_pathController.clearMissionCoordinates();
+        context->m_pathController.drawSurveyPatternWaypoints();
+        calcMidpointsOfSurveyPolylines();
         return;
     }
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -81,6 +97,23 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
     calcMidpointsOfSurveyPolylines();
     if (spraying)
         checkOptimizeSprayingLines();
+}
+
+QString SurveyPatternController::outlineCrossingRefusal(const QList<QGeoCoordinate> &vertices)
+{
+    const PolygonOffset::SelfCrossing crossing = PolygonOffset::findSelfCrossing(vertices);
+    if (crossing.firstEdge < 0)
+        return QString();
+    const int n = vertices.size();
+    // Corners numbered from 1, as the map labels them.
+    return QStringLiteral("The area's outline crosses itself: the edge from corner %1 to corner %2 crosses the edge "
+                          "from corner %3 to corner %4 near %5, %6. Move the corners so that no edges cross.")
+        .arg(crossing.firstEdge + 1)
+        .arg((crossing.firstEdge + 1) % n + 1)
+        .arg(crossing.secondEdge + 1)
+        .arg((crossing.secondEdge + 1) % n + 1)
+        .arg(crossing.point.latitude(), 0, 'f', 6)
+        .arg(crossing.point.longitude(), 0, 'f', 6);
 }
 
 void SurveyPatternController::calcMidpointsOfSurveyPolylines()

@@ -4,6 +4,7 @@
 #include <QGeoCoordinate>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 // Turns the survey fence into a survey or spraying pattern, keeps the fence's centroid and the
 // fence grown 20 m outward, and holds the spraying heading lock.
@@ -32,6 +33,11 @@ public:
     QList<QGeoCoordinate> offsetPolygonList() const { return m_offsetPolygonList; }
     void setOffsetPolygonList(const QList<QGeoCoordinate> &list) { m_offsetPolygonList = list; }
     QList<QGeoCoordinate> closedFenceList() const { return m_closedFenceList; }
+    // Why the last createSurveyPattern laid no plan for the fence it was given; empty when it
+    // generated one (or the fence had too few corners).
+    QString surveyRefusal() const { return m_surveyRefusal; }
+    // The refusal text for an outline whose edges cross, empty for a simple outline.
+    static QString outlineCrossingRefusal(const QList<QGeoCoordinate> &vertices);
 
 private:
     explicit SurveyPatternController(QObject *parent = nullptr);
@@ -41,6 +47,7 @@ private:
     QList<QGeoCoordinate> m_offsetPolygonList;
     bool m_sprayHeadingStatus = false;
     int m_sprayHeding = 0;
+    QString m_surveyRefusal;
 };
 
 #endif // SURVEYPATTERNCONTROLLER_H

@@ -77,6 +77,9 @@ void SurveyPatternCreator::clearSurveyPattern()
     m_fenceRowList.clear();
     m_legacyPatternList.clear();
     m_lanePointList.clear();
+    m_laneRuns.clear();
+    m_lanePairsKnown = false;
+    m_arrangedLaneExitList.clear();
     m_sprayingWaypointList.clear();
     m_surveyWaypointList.clear();
     m_arrangedCoordTypeList.clear();
@@ -111,10 +114,10 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
 
     const int planType = settings->getMissionPlanType();
     if (planType == 1 || planType == 5) {
-        const double thetaX = std::atan(xCameraSensor / (2.0 * focalLenght));
-        const double thetaY = std::atan(yCameraSensor / (2.0 * focalLenght));
-        const double footprintWidth = surveyAltitude * (std::tan(thetaX) - std::tan(-thetaX));
-        const double footprintHeight = surveyAltitude * (std::tan(thetaY) - std::tan(-thetaY));
+        // altitude * 2 tan(atan(sensor / 2f)) without the round trip, which loses the last
+        // bits (a 20 m spacing came out 19.999999999999996 and fitted one lane too many).
+        const double footprintWidth = surveyAltitude * xCameraSensor / focalLenght;
+        const double footprintHeight = surveyAltitude * yCameraSensor / focalLenght;
         m_imageFootprintWidth = footprintWidth * (1.0 - sideOverlap / 100.0);
         m_imageFootprintHeight = footprintHeight * (1.0 - frontOverlap / 100.0);
     } else if (planType == 2) {
@@ -162,9 +165,11 @@ double SurveyPatternCreator::ringArea(const QList<QGeoCoordinate> &ring)
         return 0;
     constexpr double toRad = 0.017453292519943295;
     double sum = 0;
-    for (int i = 1; i < ring.size(); ++i) {
+    // An open outline (a reopened plan's) is closed here; a closed one adds a zero-length edge.
+    const int n = ring.size();
+    for (int i = 1; i <= n; ++i) {
         const QGeoCoordinate &a = ring.at(i - 1);
-        const QGeoCoordinate &b = ring.at(i);
+        const QGeoCoordinate &b = ring.at(i % n);
         sum += (b.longitude() - a.longitude()) * toRad
                * (2.0 + std::sin(a.latitude() * toRad) + std::sin(b.latitude() * toRad));
     }

@@ -3,6 +3,7 @@
 
 #include "base/evenoddpolygon.h"
 #include "fence/geofencedata.h"
+#include "survey/slabevenoddpolygon.h"
 
 #include <QGeoCoordinate>
 #include <QList>
@@ -79,7 +80,7 @@ public:
     Q_INVOKABLE double calcTotalCoveredArea(QGeoCoordinate coord);
     Q_INVOKABLE double calcFlyviewSprayingArea(QGeoCoordinate lastCoord, QGeoCoordinate currentCoord);
 
-    // Spherical excess area of a ring given with its first point repeated, square metres.
+    // Spherical excess area of a ring, square metres; an open outline is taken as closed.
     static double ringArea(const QList<QGeoCoordinate> &ring);
 
     // ---- outer square, lanes and the entry corner ----
@@ -94,8 +95,13 @@ public:
     // alternating along `angle` and against it, each segment clipped at `fence` (open vertex list).
     // Appends the crossings in flight order to `out`. A spacing that is zero, negative or not
     // finite lays nothing.
+    // `runs`, when given, receives the number of points each segment added (a lane over a
+    // notch adds four).
     static void layLanes(const QGeoCoordinate &c2, double side, double angle, double spacing,
-                         const QList<QGeoCoordinate> &fence, QList<QGeoCoordinate> *out);
+                         const QList<QGeoCoordinate> &fence, QList<QGeoCoordinate> *out, QList<int> *runs = nullptr);
+    // Each lane's points in reverse order, the lanes as `runs` counts them; lanes of two points
+    // are swapped pairs. Falls back to swapLanePairs when the runs do not add up to the list.
+    static QList<QGeoCoordinate> reverseEachLane(const QList<QGeoCoordinate> &list, const QList<int> &runs);
     double laneBearing() const { return m_laneBearing; }
     double reverseLaneBearing() const { return m_reverseLaneBearing; }
 
@@ -171,7 +177,14 @@ public:
     QList<int> coordTypeList() const { return m_coordTypeList; }
     void setCoordTypeList(const QList<int> &list) { m_coordTypeList = list; }
     QList<QGeoCoordinate> lanePointList() const { return m_lanePointList; }
-    void setLanePointList(const QList<QGeoCoordinate> &list) { m_lanePointList = list; }
+    // A list set from outside is not known to come in entry and exit pairs.
+    void setLanePointList(const QList<QGeoCoordinate> &list)
+    {
+        m_lanePointList = list;
+        m_lanePairsKnown = false;
+    }
+    // The cross-grid pass's lanes, laid like the main ones, after them.
+    void appendCrossGridLanes(const QList<QGeoCoordinate> &points) { m_lanePointList.append(points); }
     QList<QGeoCoordinate> fenceCoordinateList() const { return m_fenceCoordinateList; }
     void setFenceCoordinateList(const QList<QGeoCoordinate> &list) { m_fenceCoordinateList = list; }
     QList<GeofenceData> fenceRowList() const { return m_fenceRowList; }
@@ -253,14 +266,20 @@ private:
     QList<QList<QGeoCoordinate>> m_acceptedPathList;
     QList<QList<QGeoCoordinate>> m_acceptedPathCopyList;
     QList<QGeoCoordinate> m_obstacleDetourPoints;
+    // Points per lane of the main lanes in m_lanePointList, in list order.
+    QList<int> m_laneRuns;
+    // m_lanePointList was laid by the lane generation: entry and exit points in pairs.
+    bool m_lanePairsKnown = false;
+    // One entry per point of the arranged list when the pairs are known: the point ends a lane.
+    QList<bool> m_arrangedLaneExitList;
     // The fence test and the edge lengths of the last polygon walked round, kept while their
     // polygon stays the same: one generation tests thousands of points against one fence.
-    EvenOddPolygon m_fenceTest;
+    SlabEvenOddPolygon m_fenceTest;
     QList<QGeoCoordinate> m_fenceTestSource;
     bool m_fenceTestReady = false;
     QVector<double> m_edgeLengths;
     QList<QGeoCoordinate> m_edgeLengthSource;
-    const EvenOddPolygon &fenceTest();
+    const SlabEvenOddPolygon &fenceTest();
 
     void takeSegmentSamples(const QGeoCoordinate &source, const QGeoCoordinate &dest);
     QList<QGeoCoordinate> fenceRowPolygon() const;

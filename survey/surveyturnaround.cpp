@@ -109,7 +109,8 @@ void SurveyPatternCreator::applyOvershootLeadIn()
         const int o = (k == 0 || k == 2) ? up : down;
         if (k < 2) {
             // The first lane gets a point h before its start, and its former start moves on too.
-            if (SurveyGeo::roundedBearing(SurveyGeo::bearing(points.at(0), points.at(1))) == o) {
+            // 360 counts as 0 here as in the walk below: a lane due north reads 359.99... too.
+            if (roundedBearing360As0(SurveyGeo::bearing(points.at(0), points.at(1))) == o) {
                 points.prepend(SurveyGeo::destination(points.at(0), h, SurveyGeo::bearing(points.at(1), points.at(0))));
                 m_coordTypeList.prepend(0);
             }

@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
+#include "base/evenoddpolygon.h"
+
 #include <QtTest>
 
 namespace {
@@ -103,6 +105,8 @@ private slots:
     void kmlImportRefusals();
     void kmlPathBecomesTheWaypoints();
     void kmlPolygonBecomesTheSurveyArea();
+    void kmlAreaFromALineAndHoles_data();
+    void kmlAreaFromALineAndHoles();
     void kmlExportWritesEveryFlownPoint();
     void kmlExportRefusals_data();
     void kmlExportRefusals();
@@ -609,6 +613,68 @@ void TestPlanViewFiles::kmlPolygonBecomesTheSurveyArea()
     // The same polygon read as a path flies its ring.
     QVERIFY(p.importKml(QStringLiteral("field.kml"), false));
     QCOMPARE(p.waypointCount(), 5);
+}
+
+void TestPlanViewFiles::kmlAreaFromALineAndHoles_data()
+{
+    QTest::addColumn<QString>("placemark");
+    QTest::addColumn<bool>("asArea");
+    QTest::addColumn<int>("obstacles");
+    QTest::addColumn<QString>("answer");
+    // Small squares along the field's diagonal, closed on their first corner.
+    auto holes = [](int count) {
+        QString inner;
+        for (int i = 0; i < count; ++i) {
+            const double lat = kLat + kDLat * (0.1 + 0.14 * i), lon = kLon + kDLon * (0.1 + 0.14 * i);
+            const double dLat = kDLat * 0.05, dLon = kDLon * 0.05;
+            auto t = [](double a, double o) { return QStringLiteral("%1,%2,0").arg(o, 0, 'f', 7).arg(a, 0, 'f', 7); };
+            inner += QStringLiteral("<innerBoundaryIs><LinearRing><coordinates>")
+                     + QStringList{t(lat, lon), t(lat + dLat, lon), t(lat + dLat, lon + dLon), t(lat, lon + dLon), t(lat, lon)}
+                           .join(QLatin1Char(' '))
+                     + QStringLiteral("</coordinates></LinearRing></innerBoundaryIs>");
+        }
+        return QStringLiteral("<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>") + fieldRing()
+               + QStringLiteral("</coordinates></LinearRing></outerBoundaryIs>") + inner
+               + QStringLiteral("</Polygon></Placemark>");
+    };
+    QTest::newRow("closed line as area") << lineString(fieldRing()) << true << 0
+                                         << "Survey area of 4 corners imported from \"field.kml\".";
+    QTest::newRow("two holes") << holes(2) << true << 2
+                               << "Survey area of 4 corners imported from \"field.kml\". Its 2 holes are obstacles.";
+    QTest::newRow("one hole") << holes(1) << true << 1
+                              << "Survey area of 4 corners imported from \"field.kml\". Its hole is an obstacle.";
+    QTest::newRow("six holes") << holes(6) << true << 5
+                               << "Survey area of 4 corners imported from \"field.kml\". Its 5 holes are obstacles. "
+                                  "1 hole was left out: at most 5 obstacles can be drawn.";
+    QTest::newRow("holes of a path") << holes(2) << false << 0
+                                     << "5 waypoints imported from \"field.kml\"; 5 without a height fly at 30 m. "
+                                        "A path has no holes: 2 holes were left out.";
+    QTest::newRow("closed line as path") << lineString(fieldRing()) << false << 0
+                                         << "4 waypoints imported from \"field.kml\"; 4 without";
+}
+
+void TestPlanViewFiles::kmlAreaFromALineAndHoles()
+{
+    QFETCH(QString, placemark);
+    QFETCH(bool, asArea);
+    QFETCH(int, obstacles);
+    QFETCH(QString, answer);
+    QVERIFY(writeFileBytes(QStringLiteral("field.kml"), kml(placemark)));
+    PlanViewPresenter p;
+    MainWindowGlobalContext::getInstance()->m_obstaclePolygon.clearObstacleData();
+    QVERIFY2(p.importKml(QStringLiteral("field.kml"), asArea), qPrintable(p.message()));
+    QVERIFY2(p.message().startsWith(answer), qPrintable(p.message()));
+    QCOMPARE(MainWindowGlobalContext::getInstance()->m_obstaclePolygon.getObstacleCount(), obstacles);
+    if (!asArea)
+        return;
+    QCOMPARE(p.surveyVertexCount(), 4);
+    // The lanes go round the holes: no plan point inside one.
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    for (const QList<QGeoCoordinate> &ring : MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList()) {
+        const EvenOddPolygon hole(ring);
+        for (const QGeoCoordinate &c : SurveyPatternCreator::getInstance()->surveyWaypointList())
+            QVERIFY(!hole.contains(c));
+    }
 }
 
 void TestPlanViewFiles::kmlExportWritesEveryFlownPoint()

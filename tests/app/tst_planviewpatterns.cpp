@@ -70,6 +70,7 @@ private slots:
     void sprayingParameterChecks_data();
     void sprayingParameterChecks();
     void sprayingOverAField();
+    void bowTieAreaIsRefused();
     void sprayingLineOptimisation_data();
     void sprayingLineOptimisation();
     void sprayingRefusedWithAnObstacleOutside();
@@ -281,6 +282,27 @@ void TestPlanViewPatterns::sprayingParameterChecks()
         parameters.insert(QStringLiteral("headingLock"), false);
         QCOMPARE(p.checkSprayingParameters(parameters), QString());
     }
+}
+
+// Corners clicked in bow-tie order: no lanes over it, whichever pattern, and the answer says
+// which edges cross.
+void TestPlanViewPatterns::bowTieAreaIsRefused()
+{
+    PlanViewPresenter p;
+    p.setTool(PlanViewPresenter::SurveyTool);
+    QVERIFY(p.mapClicked(kLat, kLon) && p.mapClicked(kLat + kDLat, kLon + kDLon) && p.mapClicked(kLat, kLon + kDLon)
+            && p.mapClicked(kLat + kDLat, kLon));
+    const QString crossing =
+        QStringLiteral("The area's outline crosses itself: the edge from corner 1 to corner 2 crosses the edge from "
+                       "corner 3 to corner 4");
+    QVERIFY(!p.generateSurvey(p.defaultSurveyParameters()));
+    QVERIFY2(p.message().startsWith(crossing), qPrintable(p.message()));
+    QVERIFY(!p.surveyGenerated());
+    QVERIFY(SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty());
+    p.setPattern(PlanViewPresenter::SprayingPattern);
+    QVERIFY(!p.generateSpraying(p.defaultSprayingParameters()));
+    QVERIFY2(p.message().startsWith(crossing), qPrintable(p.message()));
+    QVERIFY(!p.sprayingGenerated());
 }
 
 void TestPlanViewPatterns::sprayingOverAField()

@@ -83,6 +83,8 @@ private slots:
     void polygonTuples();
     void pathTuples_data();
     void pathTuples();
+    void areaFromLinesAndHoles_data();
+    void areaFromLinesAndHoles();
     void unreadableFiles_data();
     void unreadableFiles();
     void colours_data();
@@ -223,9 +225,12 @@ void TestKmlDocument::polygonTuples_data()
 {
     QTest::addColumn<QByteArray>("coordinates");
     QTest::addColumn<QList<QPointF>>("ring");
-    QTest::newRow("not closed: last vertex dropped")
-        << QByteArray("0,0 0,1 1,1 1,0") << QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1)});
-    QTest::newRow("one tuple") << QByteArray("5,5,0") << QList<QPointF>();
+    // Only a closing repeat of the first corner is dropped: a ring written without one keeps
+    // all its corners.
+    QTest::newRow("not closed: every vertex kept")
+        << QByteArray("0,0 0,1 1,1 1,0")
+        << QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1), QPointF(1, 0)});
+    QTest::newRow("one tuple") << QByteArray("5,5,0") << QList<QPointF>({QPointF(5, 5)});
     QTest::newRow("empty") << QByteArray("") << QList<QPointF>();
     QTest::newRow("tabs and line feeds")
         << QByteArray("\n\t\t0,0,0\t0,1,0\n\t1,1,0 \n 1,0,0\n0,0,0\n")
@@ -265,6 +270,71 @@ void TestKmlDocument::pathTuples_data()
     QTest::newRow("lone number skipped") << QByteArray("42 77.1,12.1,10")
                                          << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10)});
     QTest::newRow("empty") << QByteArray("   ") << QList<QGeoCoordinate>();
+    // A boundary flown round once ends where it started, without a second waypoint there.
+    QTest::newRow("closed line") << QByteArray("77.1,12.1,10 77.1,12.2,10 77.2,12.2,10 77.1,12.1,10")
+                                 << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10), QGeoCoordinate(12.2, 77.1, 10),
+                                                           QGeoCoordinate(12.2, 77.2, 10)});
+    QTest::newRow("out and back") << QByteArray("77.1,12.1,10 77.2,12.2,10 77.1,12.1,10")
+                                  << QList<QGeoCoordinate>({QGeoCoordinate(12.1, 77.1, 10), QGeoCoordinate(12.2, 77.2, 10),
+                                                            QGeoCoordinate(12.1, 77.1, 10)});
+}
+
+void TestKmlDocument::areaFromLinesAndHoles_data()
+{
+    QTest::addColumn<QByteArray>("placemarks");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QList<QPointF>>("corners");
+    QTest::addColumn<int>("holes");
+    const QList<QPointF> square{QPointF(0, 0), QPointF(0, 1), QPointF(1, 1), QPointF(1, 0)};
+    auto line = [](const QByteArray &c) {
+        return "<Placemark><LineString><coordinates>" + c + "</coordinates></LineString></Placemark>";
+    };
+    QTest::newRow("closed line") << line("0,0,0 0,1,0 1,1,0 1,0,0 0,0,0") << true << square << 0;
+    QTest::newRow("closed line, counter-clockwise") << line("0,0 1,0 1,1 0,1 0,0") << true
+                                                    << QList<QPointF>{QPointF(0, 1), QPointF(1, 1), QPointF(1, 0), QPointF(0, 0)}
+                                                    << 0;
+    QTest::newRow("open line") << line("0,0 0,1 1,1 1,0") << false << QList<QPointF>() << 0;
+    QTest::newRow("out and back") << line("0,0 1,1 0,0") << false << QList<QPointF>() << 0;
+    QTest::newRow("the first closed line") << line("5,5 6,6") + line("0,0 0,1 1,1 1,0 0,0") << true << square << 0;
+    const QByteArray hole1 = "<innerBoundaryIs><LinearRing><coordinates>0.2,0.2 0.2,0.3 0.3,0.3 0.3,0.2 0.2,0.2"
+                             "</coordinates></LinearRing></innerBoundaryIs>";
+    const QByteArray hole2 = "<innerBoundaryIs><LinearRing><coordinates>0.6,0.6 0.6,0.7 0.7,0.7 0.6,0.6"
+                             "</coordinates></LinearRing></innerBoundaryIs>";
+    const QByteArray tooSmall = "<innerBoundaryIs><LinearRing><coordinates>0.5,0.5 0.5,0.6 0.5,0.5"
+                                "</coordinates></LinearRing></innerBoundaryIs>";
+    QTest::newRow("polygon with holes")
+        << "<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 0,1 1,1 1,0 0,0</coordinates>"
+           "</LinearRing></outerBoundaryIs>" + hole1 + tooSmall + hole2 + "</Polygon></Placemark>"
+        << true << square << 2;
+}
+
+void TestKmlDocument::areaFromLinesAndHoles()
+{
+    QFETCH(QByteArray, placemarks);
+    QFETCH(bool, read);
+    QFETCH(QList<QPointF>, corners);
+    QFETCH(int, holes);
+    writeAll("a.kml", "<kml><Document>" + placemarks + "</Document></kml>");
+    KmlDocument kml;
+    QList<QGeoCoordinate> area{QGeoCoordinate(1, 1)};
+    QCOMPARE(kml.readPolygonFromFile("a.kml", area), read);
+    QCOMPARE(kml.isPolygonLoaded(), read);
+    QCOMPARE(lonLat(area), corners);
+    const QList<QList<QGeoCoordinate>> inner = kml.polygonHoles();
+    QCOMPARE(inner.size(), holes);
+    for (const QList<QGeoCoordinate> &ring : inner) {
+        // Closed rings, as the obstacle list keeps them.
+        QVERIFY(ring.size() >= 4);
+        QCOMPARE(ring.first(), ring.last());
+    }
+    if (holes > 0) {
+        QCOMPARE(lonLat(inner.first()),
+                 (QList<QPointF>{QPointF(0.2, 0.2), QPointF(0.2, 0.3), QPointF(0.3, 0.3), QPointF(0.3, 0.2), QPointF(0.2, 0.2)}));
+        // Read as a path, the polygon's holes are counted as left out.
+        QList<QGeoCoordinate> path;
+        QVERIFY(kml.readPathFromFile("a.kml", path));
+        QCOMPARE(kml.pathHolesLeftOut(), 3);
+    }
 }
 
 void TestKmlDocument::pathTuples()

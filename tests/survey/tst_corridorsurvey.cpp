@@ -59,6 +59,8 @@ private slots:
     void init();
     void lanesOfAStraightCorridor();
     void spacingBeyondTheWidthGivesNoLanes();
+    void noLaneOnTheBandsEdge_data();
+    void noLaneOnTheBandsEdge();
     void imageCountCapsTheLanes_data();
     void imageCountCapsTheLanes();
     void imageCountIsInSquareMetres();
@@ -120,6 +122,42 @@ void TestCorridorSurvey::lanesOfAStraightCorridor()
     const QList<QGeoCoordinate> fence = plan->corridorFence();
     QCOMPARE(fence.size(), 5);
     QVERIFY_NEAR(metres(fence.at(0), fence.at(3)), 100.0, 1e-3);
+}
+
+void TestCorridorSurvey::noLaneOnTheBandsEdge_data()
+{
+    QTest::addColumn<double>("sensorWidth");
+    QTest::addColumn<double>("focal");
+    QTest::addColumn<double>("altitude");
+    QTest::addColumn<double>("sideOverlap");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("lanes");
+    // 20 m spacing on a 50 m band: lanes 10 m and 30 m in; a third would lie on the edge.
+    // The footprint's tan(atan()) form gave 19.999999999999996 for this camera.
+    QTest::newRow("20 m, exact without the round trip") << 2.0 << 2.0 << 40.0 << 50.0 << 50.0 << 2;
+    // 200 m x 1/2 x (1 - 0.8) is 19.999999999999996 in any form.
+    QTest::newRow("20 m, short by rounding") << 1.0 << 2.0 << 200.0 << 80.0 << 50.0 << 2;
+    QTest::newRow("a millimetre more band") << 2.0 << 2.0 << 40.0 << 50.0 << 50.001 << 3;
+}
+
+void TestCorridorSurvey::noLaneOnTheBandsEdge()
+{
+    QFETCH(double, sensorWidth);
+    QFETCH(double, focal);
+    QFETCH(double, altitude);
+    QFETCH(double, sideOverlap);
+    QFETCH(double, width);
+    QFETCH(int, lanes);
+    CorridorFixture::setCentreLine({kNorth, kSouth});
+    Camera c;
+    c.sensorWidth = sensorWidth;
+    c.focal = focal;
+    c.altitude = altitude;
+    c.sideOverlap = sideOverlap;
+    generate(c, width, 0);
+    CorridorSurveyPlan *plan = CorridorSurveyPlan::getInstance();
+    QVERIFY_NEAR(plan->laneSpacing(), 20.0, 1e-9);
+    QCOMPARE(plan->corridorAreaSurveyPlan().size(), 2 * lanes);
 }
 
 void TestCorridorSurvey::spacingBeyondTheWidthGivesNoLanes()

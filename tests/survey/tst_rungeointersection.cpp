@@ -214,9 +214,10 @@ void TestRunGeoIntersection::obstacleInsetMovesEveryVertexInward()
     const QList<QGeoCoordinate> inset = geo->insetObstacleOutline(ring, 0);
     QCOMPARE(inset.size(), 5);
     QCOMPARE(inset.last(), inset.first());
+    // Every side moves 1 m in, so each corner moves 1 m along both sides: sqrt(2) m.
     for (int i = 0; i < 4; ++i) {
         const double before = SurveyFixture::distance(centre, ring.at(i));
-        QVERIFY(qAbs(SurveyFixture::distance(centre, inset.at(i)) - (before - 1)) < 0.01);
+        QVERIFY(qAbs(SurveyFixture::distance(centre, inset.at(i)) - (before - std::sqrt(2.0))) < 0.01);
         QVERIFY(geo->checkPointInObstacleOutline(inset.at(i), 0));
     }
 }
@@ -232,8 +233,8 @@ void TestRunGeoIntersection::obstacleCrossingsInsertedAlongTheLegs()
     const QList<QGeoCoordinate> out = geo->insertObstacleCrossings({south, north, northEast});
     QCOMPARE(out.size(), 5);
     QCOMPARE(out.at(0), south);
-    // Corners move 1 m along their bisectors, so the sides come 0.707 m in; met from the south first.
-    const double side = 20 - 1 / std::sqrt(2.0);
+    // The sides come 1 m in; met from the south first.
+    const double side = 20 - 1;
     QVERIFY(qAbs(SurveyFixture::distance(out.at(1), SurveyFixture::offset(centre, -side, 0))) < 0.05);
     QVERIFY(qAbs(SurveyFixture::distance(out.at(2), SurveyFixture::offset(centre, side, 0))) < 0.05);
     QCOMPARE(out.at(3), north);

@@ -178,11 +178,11 @@ void TestSurveyFinishing::detourGoesRoundTheObstacleOutsideIt()
     creator.arrangeWaypoints();
     const QList<QGeoCoordinate> plan = creator.surveyWaypointList();
     QCOMPARE(plan.size(), 6);
-    // In at the clearance ring 1 m outside the corners, round the west side, out, on to the end.
+    // In at the clearance ring 1 m outside the sides, round the west side, out, on to the end.
     QCOMPARE(creator.arrangedCoordTypeList(), (QList<int>{1, 0, 0, 0, 1, 1}));
     QCOMPARE(plan.first(), south);
     QCOMPARE(plan.last(), north);
-    const double clearance = 10 + 1 / std::sqrt(2.0);
+    const double clearance = 10 + 1;
     QVERIFY(distance(plan.at(2), offset(kCentre, -clearance, -clearance)) < 0.05);
     QVERIFY(distance(plan.at(3), offset(kCentre, clearance, -clearance)) < 0.05);
     QVERIFY(qAbs(distance(plan.at(1), offset(kCentre, -clearance, -4))) < 0.05);

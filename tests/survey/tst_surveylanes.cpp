@@ -220,6 +220,12 @@ void TestSurveyLanes::reordering()
     QVERIFY(SurveyPatternCreator::swapLanePairs({}).isEmpty());
     QCOMPARE(SurveyPatternCreator::reverseCoordinateList(points(3)),
              (QList<QGeoCoordinate>{points(3)[2], points(3)[1], points(3)[0]}));
+    // A lane over a notch (four points) is reversed whole, its pieces kept in order.
+    const QList<QGeoCoordinate> six = points(6);
+    QCOMPARE(SurveyPatternCreator::reverseEachLane(six, {2, 4}),
+             (QList<QGeoCoordinate>{six[1], six[0], six[5], six[4], six[3], six[2]}));
+    // Runs that do not add up to the list: pairs, as without them.
+    QCOMPARE(SurveyPatternCreator::reverseEachLane(six, {2, 2}), SurveyPatternCreator::swapLanePairs(six));
 }
 
 void TestSurveyLanes::entryCornerOfAGeneratedField_data()
