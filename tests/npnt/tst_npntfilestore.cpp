@@ -4,6 +4,7 @@
 #include "npnt/npnt_data_helper.h"
 #include "npnt/npntfilestore.h"
 #include "npnt/planstructure.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +25,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using CBuffer = std::unique_ptr<T, FreeDeleter>;
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file below `dir`, relative to it.
 QStringList filesBelow(const QString &dir)
@@ -179,7 +168,7 @@ private slots:
 
     void readFileToBufferWholeFile()
     {
-        QVERIFY(writeFile(QStringLiteral("empty.txt"), QByteArray()));
+        QVERIFY(writeFileBytes(QStringLiteral("empty.txt"), QByteArray()));
         uint32_t length = 7;
         CBuffer<char> empty(readFileToBuffer("empty.txt", &length));
         QVERIFY(empty);
@@ -187,7 +176,7 @@ private slots:
         QCOMPARE(empty.get()[0], '\0');
 
         const QByteArray data = binaryWithZeros();
-        QVERIFY(writeFile(QStringLiteral("bin.dat"), data));
+        QVERIFY(writeFileBytes(QStringLiteral("bin.dat"), data));
         CBuffer<char> bin(readFileToBuffer("bin.dat", &length));
         QCOMPARE(QByteArray(bin.get(), int(length)), data);
         QCOMPARE(bin.get()[length], '\0');
@@ -201,18 +190,18 @@ private slots:
     void extractionWritesEntriesWhole()
     {
         const QByteArray binary = binaryWithZeros();
-        QVERIFY(writeFile(QStringLiteral("good.zip"),
+        QVERIFY(writeFileBytes(QStringLiteral("good.zip"),
                           CloudFake::makeZip({{"permission_artifact_1.xml", "<UAPermission/>"}, {"terr1.DAT", binary}})));
         QDir().mkpath(QStringLiteral("out1"));
         QVERIFY(NpntFileStore::extractZipToFolder(QStringLiteral("out1/"), QStringLiteral("good.zip")));
-        QCOMPARE(readFile(QStringLiteral("out1/terr1.DAT")), binary);
-        QCOMPARE(readFile(QStringLiteral("out1/permission_artifact_1.xml")), QByteArray("<UAPermission/>"));
+        QCOMPARE(readFileBytes(QStringLiteral("out1/terr1.DAT")), binary);
+        QCOMPARE(readFileBytes(QStringLiteral("out1/permission_artifact_1.xml")), QByteArray("<UAPermission/>"));
 
         QDir().mkpath(QStringLiteral("out2"));
         QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out2/"), QStringLiteral("good.zip")));
-        QCOMPARE(readFile(QStringLiteral("out2/terr1.DAT")), binary);
+        QCOMPARE(readFileBytes(QStringLiteral("out2/terr1.DAT")), binary);
 
-        QVERIFY(writeFile(QStringLiteral("empty.zip"), CloudFake::makeZip({})));
+        QVERIFY(writeFileBytes(QStringLiteral("empty.zip"), CloudFake::makeZip({})));
         QDir().mkpath(QStringLiteral("out3"));
         QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("out3/"), QStringLiteral("empty.zip")));
         QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out3/"), QStringLiteral("empty.zip")));
@@ -239,7 +228,7 @@ private slots:
         QDir().mkpath(QStringLiteral("box/target"));
         QDir().mkpath(QStringLiteral("box/elsewhere"));
         QFile::link(QDir(QStringLiteral("box/elsewhere")).absolutePath(), QStringLiteral("box/target/link"));
-        QVERIFY(writeFile(QStringLiteral("box/hostile.zip"), CloudFake::makeZip({{entry, "x"}, {"fine.txt", "ok"}})));
+        QVERIFY(writeFileBytes(QStringLiteral("box/hostile.zip"), CloudFake::makeZip({{entry, "x"}, {"fine.txt", "ok"}})));
         const QStringList before = filesBelow(QStringLiteral("box"));
 
         QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("box/target/"), QStringLiteral("box/hostile.zip")));
@@ -256,12 +245,12 @@ private slots:
         QDir().mkpath(QStringLiteral("flat"));
         QVERIFY(QDir::setCurrent(QStringLiteral("flat")));
         const QByteArray binary = binaryWithZeros();
-        QVERIFY(writeFile(QStringLiteral("fw.zip"),
+        QVERIFY(writeFileBytes(QStringLiteral("fw.zip"),
                           CloudFake::makeZip({{"build/bin/arducopter.apj", binary}, {"build/", ""}, {"../up.apj", "u"},
                                               {"..", "x"}})));
         NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"));
-        QCOMPARE(readFile(QStringLiteral("arducopter.apj")), binary);
-        QCOMPARE(readFile(QStringLiteral("up.apj")), QByteArray("u")); // flat: only the last piece counts
+        QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), binary);
+        QCOMPARE(readFileBytes(QStringLiteral("up.apj")), QByteArray("u")); // flat: only the last piece counts
         QStringList files = QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         files.sort();
         QCOMPARE(files, (QStringList{QStringLiteral("arducopter.apj"), QStringLiteral("fw.zip"), QStringLiteral("up.apj")}));
@@ -286,9 +275,9 @@ private slots:
         QDir(plan).removeRecursively();
         QDir().mkpath(plan);
         if (before != "missing")
-            QVERIFY(writeFile(Planstructure::getPAListFilePath(plan), before));
+            QVERIFY(writeFileBytes(Planstructure::getPAListFilePath(plan), before));
         QVERIFY(Planstructure::getInstance()->addPAToPlan(plan, QStringLiteral("T42"), brokenDown(2024, 3, 5, 9, 7, 3)));
-        const QJsonArray list = QJsonDocument::fromJson(readFile(plan + QStringLiteral("/PermissionArtifactList.json"))).array();
+        const QJsonArray list = QJsonDocument::fromJson(readFileBytes(plan + QStringLiteral("/PermissionArtifactList.json"))).array();
         QCOMPARE(list.size(), elements);
         const QJsonObject added = list.last().toObject().value(QStringLiteral("PermissionArtifactsData")).toObject();
         QCOMPARE(added.value(QStringLiteral("PAId")).toString(), QStringLiteral("T42"));
@@ -297,7 +286,7 @@ private slots:
         QCOMPARE(added.size(), 3);
         // The same id again is a second element.
         QVERIFY(Planstructure::getInstance()->addPAToPlan(plan, QStringLiteral("T42"), brokenDown(2024, 12, 31, 23, 59, 59)));
-        QCOMPARE(QJsonDocument::fromJson(readFile(plan + QStringLiteral("/PermissionArtifactList.json"))).array().size(), elements + 1);
+        QCOMPARE(QJsonDocument::fromJson(readFileBytes(plan + QStringLiteral("/PermissionArtifactList.json"))).array().size(), elements + 1);
     }
 
     void planArtefactListInAMissingFolder()

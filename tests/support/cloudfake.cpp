@@ -92,6 +92,19 @@ bool isLoopbackHost(const QString &host)
     return address.setAddress(host) && address.isLoopback();
 }
 
+// Runs the event loop until `done` holds or the time is up; returns whether it holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
 QMutex &tripwireMutex()
 {
     static QMutex mutex;
@@ -649,14 +662,7 @@ QList<HttpRequest> CloudFake::requestsTo(const QString &pathPrefix) const
 
 bool CloudFake::waitForRequests(int count, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_requests.size() < count && clock.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return m_requests.size() >= count;
+    return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
 void CloudFake::dropConnections()
@@ -1010,26 +1016,12 @@ int CloudFakeWebSocket::clientCount() const
 
 bool CloudFakeWebSocket::waitForMessages(int count, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_messages.size() < count && clock.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return m_messages.size() >= count;
+    return waitUntil([&] { return m_messages.size() >= count; }, timeoutMs);
 }
 
 bool CloudFakeWebSocket::waitForClients(int count, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_handshakes.size() < count && clock.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return m_handshakes.size() >= count;
+    return waitUntil([&] { return m_handshakes.size() >= count; }, timeoutMs);
 }
 
 void CloudFakeWebSocket::sendToAll(const QString &text)
