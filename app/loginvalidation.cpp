@@ -54,12 +54,16 @@ void LoginValidation::setLoginCredentials(QString username, QString password)
 {
     qDebug() << "in LoginValidations setLoginCredentials";
     qDebug() << "username : " << username;
+    const QString stored = SecretStore::protect(password);
+    if (stored.isEmpty() && !password.isEmpty()) {
+        // Writing "" would forget the password remembered before; the pair stays as it was.
+        qDebug() << "LoginValidation: the password could not be protected, the remembered login is kept";
+        emit credentialsNotStored(tr("The login could not be remembered: the password could not be stored safely."));
+        return;
+    }
     QSettings settings(QStringLiteral("zorv"), QCoreApplication::applicationName());
     settings.beginGroup(QStringLiteral("Credentials"));
     settings.setValue(QStringLiteral("username"), username);
-    const QString stored = SecretStore::protect(password);
-    if (stored.isEmpty() && !password.isEmpty())
-        qDebug() << "LoginValidation: the password could not be protected and is not remembered";
     settings.setValue(QStringLiteral("password"), stored);
     settings.endGroup();
 }

@@ -25,6 +25,9 @@ public:
 
 signals:
     void passwordStateChange(bool passwordState);
+    // setLoginCredentials could not protect the password: nothing was stored, the login remembered
+    // before is kept. The text is for the operator.
+    void credentialsNotStored(QString message);
 
 private:
     LoginValidation();

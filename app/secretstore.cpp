@@ -24,7 +24,6 @@ namespace {
 constexpr int kKeyLen = 32;
 constexpr int kNonceLen = 12;
 constexpr int kTagLen = 16;
-constexpr int kMaxVersionLength = 3;
 // Binds every ciphertext to the format version.
 const QByteArray kAad("vantrel-secret-v1");
 
@@ -138,20 +137,14 @@ bool SecretStore::isProtected(const QString &stored)
 
 bool SecretStore::looksProtected(const QString &stored)
 {
-    // "enc", a short version tag of letters and digits, ":" - whatever the version, such a value
-    // was protected once and is never clear text.
-    if (!stored.startsWith(QLatin1String("enc")))
+    // "enc" in any case, a version tag of letters and digits, ":" - whatever the version or its
+    // length, such a value was protected once and is never clear text.
+    if (!stored.startsWith(QLatin1String("enc"), Qt::CaseInsensitive))
         return false;
-    const int colon = stored.indexOf(QLatin1Char(':'), 3);
-    if (colon < 4 || colon > 3 + kMaxVersionLength)
-        return false;
-    for (int i = 3; i < colon; ++i) {
-        const QChar c = stored.at(i);
-        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-              || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
-            return false;
-    }
-    return true;
+    int i = 3;
+    while (i < stored.size() && stored.at(i).isLetterOrNumber())
+        ++i;
+    return i > 3 && i < stored.size() && stored.at(i) == QLatin1Char(':');
 }
 
 QString SecretStore::protect(const QString &clear)

@@ -35,6 +35,11 @@ MavlinkAdapter::MavlinkAdapter(QObject *parent) : QObject(parent)
 {
     m_uploadTimer.setSingleShot(true);
     m_downloadTimer.setSingleShot(true);
+    // Time-outs of a few tens of milliseconds on a fast link: a coarse timer would stretch them.
+    m_uploadTimer.setTimerType(Qt::PreciseTimer);
+    m_downloadTimer.setTimerType(Qt::PreciseTimer);
+    m_missionRoundTrip.setLimits(missionRoundTripLimits());
+    m_missionClock.start();
     connect(&m_uploadTimer, &QTimer::timeout, this, &MavlinkAdapter::uploadTimeout);
     connect(&m_downloadTimer, &QTimer::timeout, this, &MavlinkAdapter::downloadTimeout);
     connect(&m_paramDownload, &ParameterDownload::listRequested, this, &MavlinkAdapter::requestParameterList);

@@ -3,8 +3,10 @@
 
 #include "link/missioncommanddata.h"
 #include "link/parameterdownload.h"
+#include "link/roundtripestimator.h"
 #include "mission/waypointdata.h"
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QList>
 #include <QObject>
@@ -17,9 +19,12 @@
 // exchange with the vehicle (upload, download, clear), the mission item builder and the mission
 // continuation with its "ResumeMission.json" (link/mavlinkadapter_mission.cpp).
 //
-// Mission transfers are acted on only while one runs; a transfer that stops hearing from the
-// vehicle resends what the protocol allows (the count, the last item, the item request) a few times
-// and then reports the failure through missionTransferFailed, never ending as a silent partial.
+// Mission transfers are acted on only while one runs; a transfer that hears nothing within the
+// time-out resends what the vehicle last asked for (the count only before its first request; in a
+// download the awaited request) on a time-out that follows the measured round trip, and after
+// several resends and seconds of silence reports the failure through missionTransferFailed, never
+// ending as a silent partial. An upload succeeds only on the vehicle's acceptance after the last
+// item; an earlier acceptance is a failure naming how many items the vehicle took.
 class MavlinkSequenceTable;
 
 class MavlinkAdapter : public QObject
@@ -135,6 +140,11 @@ private:
     void sendMissionRequestList();
     void uploadTimeout();
     void downloadTimeout();
+    // Bookkeeping of one frame the transfer waits an answer to: its send, the answer (a new step).
+    void uploadSent(bool again);
+    void uploadAnswered();
+    void downloadSent(bool again);
+    void downloadAnswered();
     MissionCommandData commonItem() const;
     // "ResumeMission.json" in the current plan's folder; empty when no plan is open.
     static QString resumeFilePath();
@@ -176,6 +186,24 @@ private:
     int m_uploadRetries = 0;
     int m_downloadAwait = -1;   // kAwaitCount while MISSION_COUNT is awaited
     int m_downloadRetries = 0;
+    // One round trip for both directions: they share the link.
+    RoundTripEstimator m_missionRoundTrip;
+    QElapsedTimer m_missionClock;
+    qint64 m_uploadSentAt = 0;      // last send of the frame the upload waits an answer to
+    qint64 m_uploadFirstSentAt = 0; // its first send
+    bool m_uploadResent = false;    // that frame went more than once: its answer is no sample
+    qint64 m_uploadHeardAt = 0;     // the vehicle's last answer (or the start)
+    qint64 m_downloadSentAt = 0;
+    qint64 m_downloadFirstSentAt = 0;
+    bool m_downloadResent = false;
+    qint64 m_downloadHeardAt = 0;
+
+public:
+    // Floor, ceiling and first wait of the mission time-out.
+    static RoundTripEstimator::Limits missionRoundTripLimits();
+    // The time-out a mission transfer waits now before it resends (ms).
+    int missionTimeoutMs() const { return m_missionRoundTrip.timeoutMs(); }
+    const RoundTripEstimator &missionRoundTrip() const { return m_missionRoundTrip; }
 };
 
 #endif // MAVLINKADAPTER_H

@@ -32,10 +32,21 @@
 namespace {
 
 constexpr uint8_t kStationComponentId = 190;
-// A transfer that hears nothing for this long resends what the protocol allows, a few times.
-constexpr int kMissionTimeoutMs = 1000;
+// A transfer fails only after this many resends in a row and this long without an answer: short
+// time-outs on a fast link would otherwise give up within a second.
 constexpr int kMissionRetries = 10;
+constexpr int kMissionSilenceMs = 10000;
 constexpr int kAwaitCount = -2;
+
+// The slowest radio the station is used with: a frame and its answer take this long on the air, so
+// no time-out is shorter (MAVLink 2 item and request, 10 bits a byte).
+constexpr int kRadioBaud = 57600;
+constexpr int kItemAndAnswerBytes = MAVLINK_NUM_NON_PAYLOAD_BYTES + MAVLINK_MSG_ID_MISSION_ITEM_INT_LEN
+                                    + MAVLINK_NUM_NON_PAYLOAD_BYTES + MAVLINK_MSG_ID_MISSION_REQUEST_INT_LEN;
+constexpr int kRadioRoundTripMs = (kItemAndAnswerBytes * 10 * 1000 + kRadioBaud - 1) / kRadioBaud;
+// Before the first answer: the wait the transfers always had.
+constexpr int kFirstTimeoutMs = 1000;
+constexpr int kMaxTimeoutMs = 2000;
 
 double number(const QString &text)
 {
@@ -186,6 +197,69 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Transfer timing
+// ---------------------------------------------------------------------------------------------
+
+RoundTripEstimator::Limits MavlinkAdapter::missionRoundTripLimits()
+{
+    return {kFirstTimeoutMs, kRadioRoundTripMs, kMaxTimeoutMs, kRadioRoundTripMs};
+}
+
+void MavlinkAdapter::uploadSent(bool again)
+{
+    m_uploadSentAt = m_missionClock.elapsed();
+    if (!again)
+        m_uploadFirstSentAt = m_uploadSentAt;
+    m_uploadResent = again;
+    m_uploadTimer.start(m_missionRoundTrip.timeoutMs());
+}
+
+namespace {
+
+// The round trip an answer measures, or -1. After a resend the answer may belong to either copy;
+// only one that comes sooner after the last copy than half the quickest answer ever measured is
+// surely the first copy's, and tells that the time-out was too short.
+qint64 roundTripOf(const RoundTripEstimator &rtt, qint64 now, qint64 firstSent, qint64 lastSent, bool resent)
+{
+    if (!resent)
+        return now - lastSent;
+    if (rtt.hasSample() && 2 * (now - lastSent) < rtt.fastestMs())
+        return now - firstSent;
+    return -1;
+}
+
+} // namespace
+
+void MavlinkAdapter::uploadAnswered()
+{
+    const qint64 now = m_missionClock.elapsed();
+    const qint64 rtt = roundTripOf(m_missionRoundTrip, now, m_uploadFirstSentAt, m_uploadSentAt, m_uploadResent);
+    if (rtt >= 0)
+        m_missionRoundTrip.addSample(rtt);
+    m_uploadHeardAt = now;
+    m_uploadRetries = 0;
+}
+
+void MavlinkAdapter::downloadSent(bool again)
+{
+    m_downloadSentAt = m_missionClock.elapsed();
+    if (!again)
+        m_downloadFirstSentAt = m_downloadSentAt;
+    m_downloadResent = again;
+    m_downloadTimer.start(m_missionRoundTrip.timeoutMs());
+}
+
+void MavlinkAdapter::downloadAnswered()
+{
+    const qint64 now = m_missionClock.elapsed();
+    const qint64 rtt = roundTripOf(m_missionRoundTrip, now, m_downloadFirstSentAt, m_downloadSentAt, m_downloadResent);
+    if (rtt >= 0)
+        m_missionRoundTrip.addSample(rtt);
+    m_downloadHeardAt = now;
+    m_downloadRetries = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Upload
 // ---------------------------------------------------------------------------------------------
 
@@ -215,8 +289,9 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
         m_uploadSeenRequest = false;
         m_uploadLastSeq = 0;
         m_uploadRetries = 0;
+        m_uploadHeardAt = m_missionClock.elapsed();
         sendMissionCountFrame();
-        m_uploadTimer.start(kMissionTimeoutMs);
+        uploadSent(false);
     }
     MavRally::getInstance()->sendRallyCount();
     m_resumeMissionList.clear();
@@ -249,11 +324,30 @@ void MavlinkAdapter::writeMissionIatems(int sequnceNo)
                  << "items ignored";
         return;
     }
+    // A request for the item sent last is the vehicle asking again (its copy or our answer was
+    // lost): the same step, answered again. Any other request answers the frame sent last.
+    const bool sameStep = m_uploadSeenRequest && sequnceNo == m_uploadLastSeq;
+    if (!sameStep) {
+        // A request behind the last one is late or the vehicle starting over: no round trip.
+        if (m_uploadSeenRequest && sequnceNo < m_uploadLastSeq)
+            m_uploadResent = true;
+        uploadAnswered();
+    } else {
+        const qint64 now = m_missionClock.elapsed();
+        m_uploadHeardAt = now;
+        // Sooner than a round trip after the item left, the request cannot have missed it: it
+        // crossed it (a vehicle asking again after a duplicate). Answering it would make every
+        // later item travel twice.
+        const double roundTrip = m_missionRoundTrip.hasSample() ? m_missionRoundTrip.smoothedMs() : kRadioRoundTripMs;
+        if (double(now - m_uploadSentAt) < roundTrip) {
+            qDebug() << "MavlinkAdapter: request" << sequnceNo << "again before the item could arrive, not answered";
+            return;
+        }
+    }
     m_uploadSeenRequest = true;
     m_uploadLastSeq = sequnceNo;
-    m_uploadRetries = 0;
-    m_uploadTimer.start(kMissionTimeoutMs);
     sendMissionItem(sequnceNo);
+    uploadSent(sameStep);
 }
 
 void MavlinkAdapter::sendMissionItem(int seq)
@@ -301,11 +395,28 @@ void MavlinkAdapter::missionAckReceived(uint8_t type, uint8_t missionType)
 {
     if (missionType != MAV_MISSION_TYPE_MISSION || !m_uploadRunning)
         return;
+    // Nothing can be accepted before the vehicle asked for an item: this one ends an earlier
+    // exchange (a repeated last item answered twice).
+    if (type == MAV_MISSION_ACCEPTED && !m_uploadSeenRequest) {
+        qDebug() << "MavlinkAdapter: acceptance before any item request ignored";
+        return;
+    }
     m_uploadRunning = false;
     m_uploadTimer.stop();
+    const int total = m_missionList.size() + 1;
     if (type == MAV_MISSION_ACCEPTED) {
-        qDebug() << "MavlinkAdapter: mission upload accepted";
-        emit missionUploadComplete();
+        if (m_uploadSeenRequest && m_uploadLastSeq == total - 1) {
+            uploadAnswered();
+            qDebug() << "MavlinkAdapter: mission upload accepted";
+            emit missionUploadComplete();
+            return;
+        }
+        // Accepted before the last item went: the vehicle holds a shorter mission than the plan.
+        const int taken = m_uploadLastSeq + 1;
+        const QString message =
+            QStringLiteral("Mission upload failed: the vehicle accepted after %1 of %2 items").arg(taken).arg(total);
+        qDebug() << "MavlinkAdapter:" << message;
+        emit missionTransferFailed(message);
         return;
     }
     const QString message = QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(type);
@@ -317,24 +428,25 @@ void MavlinkAdapter::uploadTimeout()
 {
     if (!m_uploadRunning)
         return;
-    if (++m_uploadRetries > kMissionRetries) {
+    ++m_uploadRetries;
+    m_missionRoundTrip.noteTimeout();
+    if (m_uploadRetries > kMissionRetries && m_missionClock.elapsed() - m_uploadHeardAt >= kMissionSilenceMs) {
         m_uploadRunning = false;
         const QString message = QStringLiteral("Mission upload failed: no answer from the vehicle");
         qDebug() << "MavlinkAdapter:" << message;
         emit missionTransferFailed(message);
         return;
     }
-    // Before any request, or after the last item (its acknowledgement lost), the count starts the
-    // upload again; in between the vehicle may have missed the item it asked for last.
-    if (!m_uploadSeenRequest || m_uploadLastSeq >= m_missionList.size()) {
+    // What the vehicle asked for last, the last item too (its acceptance may be what was lost); the
+    // count only while nothing has been asked, as a new count would start the upload over.
+    if (!m_uploadSeenRequest) {
         qDebug() << "MavlinkAdapter: no answer to the upload, count sent again";
-        m_uploadSeenRequest = false;
         sendMissionCountFrame();
     } else {
         qDebug() << "MavlinkAdapter: no answer to the upload, item" << m_uploadLastSeq << "sent again";
         sendMissionItem(m_uploadLastSeq);
     }
-    m_uploadTimer.start(kMissionTimeoutMs);
+    uploadSent(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,8 +461,9 @@ void MavlinkAdapter::requestMissionCount()
     qDebug() << "Called from request mission Count";
     m_downloadAwait = kAwaitCount;
     m_downloadRetries = 0;
+    m_downloadHeardAt = m_missionClock.elapsed();
     sendMissionRequestList();
-    m_downloadTimer.start(kMissionTimeoutMs);
+    downloadSent(false);
 }
 
 void MavlinkAdapter::sendMissionRequestList()
@@ -375,10 +488,13 @@ void MavlinkAdapter::requestMissionItem(int seqToRequest)
         m_missionDownloadFlag = 0;
     if (seqToRequest >= 0 && seqToRequest < m_missionCount) {
         qDebug() << "mission in flight from requestMissionItem" << m_missionCount << seqToRequest;
+        // The count or the item before arrived: the step waited for is answered.
+        if (m_downloadAwait != -1 && m_downloadAwait != seqToRequest)
+            downloadAnswered();
+        const bool again = m_downloadAwait == seqToRequest;
         m_downloadAwait = seqToRequest;
-        m_downloadRetries = 0;
         sendMissionRequest(seqToRequest);
-        m_downloadTimer.start(kMissionTimeoutMs);
+        downloadSent(again);
     }
 }
 
@@ -403,6 +519,8 @@ void MavlinkAdapter::stopRequestMission()
 
 void MavlinkAdapter::missionDownloadEnded()
 {
+    if (m_downloadAwait != -1)
+        downloadAnswered();
     m_downloadAwait = -1;
     m_downloadTimer.stop();
 }
@@ -411,7 +529,9 @@ void MavlinkAdapter::downloadTimeout()
 {
     if (m_downloadAwait == -1)
         return;
-    if (++m_downloadRetries > kMissionRetries) {
+    ++m_downloadRetries;
+    m_missionRoundTrip.noteTimeout();
+    if (m_downloadRetries > kMissionRetries && m_missionClock.elapsed() - m_downloadHeardAt >= kMissionSilenceMs) {
         const int awaited = m_downloadAwait;
         stopRequestMission();
         MySerialPort::getInstance()->m_missionDownloadRequested = false;
@@ -431,7 +551,7 @@ void MavlinkAdapter::downloadTimeout()
         qDebug() << "MavlinkAdapter: item" << m_downloadAwait << "requested again";
         sendMissionRequest(m_downloadAwait);
     }
-    m_downloadTimer.start(kMissionTimeoutMs);
+    downloadSent(true);
 }
 
 // ---------------------------------------------------------------------------------------------

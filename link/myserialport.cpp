@@ -389,6 +389,9 @@ void MySerialPort::serialErrorOccurred()
 
 void MySerialPort::tcpConnected()
 {
+    // MAVLink frames are small and each waits for an answer: coalescing them (Nagle) would hold a
+    // frame back for the peer's delayed acknowledgement, tens of milliseconds per round trip.
+    m_tcpSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_tcpConnectedOnce = true;
     m_openedByReconnect = false;
     emit transportConnected();

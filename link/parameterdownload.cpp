@@ -18,6 +18,8 @@ void ParameterDownload::start()
     m_count = 0;
     m_stored = 0;
     m_have.clear();
+    m_asked.clear();
+    m_askedAgain.clear();
     m_inFlight.clear();
     m_cursor = 0;
     m_listRequests = 1;
@@ -25,7 +27,9 @@ void ParameterDownload::start()
     m_lastListRequest = 0;
     m_lastValue = 0;
     m_lastProgress = 0;
-    m_rttMs = 100.0;
+    // Before a read has been answered: the wait of a 100 ms round trip.
+    m_roundTrip.setLimits({350, m_timing.minReadTimeoutMs, m_timing.maxReadTimeoutMs, 50});
+    m_roundTrip.reset();
     m_timer.start(std::max(1, m_timing.tickMs));
 }
 
@@ -55,6 +59,8 @@ bool ParameterDownload::received(int index, int count)
             qDebug() << "ParameterDownload: the vehicle's count changed from" << m_count << "to" << count;
         m_count = count;
         m_have = QBitArray(count);
+        m_asked = QBitArray(count);
+        m_askedAgain.clear();
         m_stored = 0;
         m_inFlight.clear();
         m_cursor = 0;
@@ -67,7 +73,9 @@ bool ParameterDownload::received(int index, int count)
     }
     const auto sent = m_inFlight.constFind(index);
     if (sent != m_inFlight.constEnd()) {
-        m_rttMs = 0.875 * m_rttMs + 0.125 * double(now - sent.value());
+        // A value asked for more than once may answer the earlier request: no sample.
+        if (!m_askedAgain.contains(index))
+            m_roundTrip.addSample(now - sent.value());
         m_inFlight.erase(sent);
     }
     if (!m_have.testBit(index)) {
@@ -89,7 +97,7 @@ bool ParameterDownload::received(int index, int count)
 
 int ParameterDownload::readTimeoutMs() const
 {
-    return std::clamp(int(3.0 * m_rttMs) + 50, m_timing.minReadTimeoutMs, m_timing.maxReadTimeoutMs);
+    return m_roundTrip.timeoutMs();
 }
 
 int ParameterDownload::nextMissing()
@@ -162,6 +170,9 @@ void ParameterDownload::tick()
     const int index = nextMissing();
     if (index < 0)
         return;
+    if (m_asked.testBit(index))
+        m_askedAgain.insert(index);
+    m_asked.setBit(index);
     m_inFlight.insert(index, now);
     emit readRequested(index);
 }

@@ -2,9 +2,12 @@
 #define PARAMETERDOWNLOAD_H
 
 #include <QBitArray>
+#include "link/roundtripestimator.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -31,7 +34,7 @@ public:
         int listRetries = 2;         // list requests after the first one before the pace slows
                                      // (nothing arrived) or the download fails (values missing)
         int minReadTimeoutMs = 250;  // a read not answered within the timeout is asked again later
-        int maxReadTimeoutMs = 2000;
+        int maxReadTimeoutMs = 2000; // (the time-out follows the measured round trip of the reads)
     };
 
     explicit ParameterDownload(QObject *parent = nullptr);
@@ -76,12 +79,14 @@ private:
     int m_stored = 0;
     QBitArray m_have;
     QHash<int, qint64> m_inFlight; // index -> time sent
+    QBitArray m_asked;             // read requested at least once
+    QSet<int> m_askedAgain;        // read requested more than once
     int m_cursor = 0;
     int m_listRequests = 0;
     qint64 m_lastListRequest = 0;
     qint64 m_lastValue = 0;
     qint64 m_lastProgress = 0;
-    double m_rttMs = 100.0;
+    RoundTripEstimator m_roundTrip;
 };
 
 #endif // PARAMETERDOWNLOAD_H

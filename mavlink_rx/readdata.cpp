@@ -5,6 +5,7 @@
 #include "link/linklogging.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +57,11 @@ void MySerialPort::checkProtocolVersion()
 
 void MySerialPort::dispatchMessage(const mavlink_message_t &message)
 {
+    // Any good frame of the vehicle shows the link carries data, whatever its message: on a lossy
+    // radio a parameter or mission transfer can go seconds without a heartbeat getting through.
+    if (message.sysid == kVehicleSystemId && m_disconnectTimer)
+        m_disconnectTimer->start();
+
     // HEARTBEAT applies its own system 1 / component 1 filter.
     if (message.msgid == MAVLINK_MSG_ID_HEARTBEAT) {
         handleHeartbeat(message);

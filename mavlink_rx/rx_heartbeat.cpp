@@ -1,5 +1,5 @@
 // HEARTBEAT: proof that the vehicle is there, arming detection and the restart of the link's
-// supervision timers.
+// communication-lost timer (the no-data timer is restarted by every frame of the vehicle).
 
 #include "link/myserialport.h"
 #include "link/linklogging.h"
@@ -27,7 +27,6 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
     emit heartbeatSignal(message);
     mavlink_msg_heartbeat_decode(&message, &m_heartbeat);
 
-    m_disconnectTimer->stop();
     m_commLostTimer->stop();
 
     if (m_commLossFlag == 1) {
@@ -58,7 +57,6 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
         m_vehicleArmedFlag = 0;
     }
 
-    m_disconnectTimer->start();
     // Setting the interval of the running timer restarts it: a full time-out from this heartbeat.
     m_commLostTimer->start();
     m_commLostTimer->setInterval(commLostIntervalMs());

@@ -38,8 +38,6 @@ void MySerialPort::handleSysStatus(const mavlink_message_t &message)
 
 void MySerialPort::handleGpsRawInt(const mavlink_message_t &message)
 {
-    if (m_disconnectTimer)
-        m_disconnectTimer->start();
     emit gpsSignal(message);
     mavlink_msg_gps_raw_int_decode(&message, &m_gpsRawInt);
     m_uiUpdater->setGPSFixType(m_gpsRawInt.fix_type);
@@ -51,8 +49,6 @@ void MySerialPort::handleGpsRawInt(const mavlink_message_t &message)
 
 void MySerialPort::handleAttitude(const mavlink_message_t &message)
 {
-    if (m_disconnectTimer)
-        m_disconnectTimer->start();
     emit attitudeSignal(message);
     mavlink_msg_attitude_decode(&message, &m_attitude);
     m_uiUpdater->setAttitudeValues(m_attitude.roll, m_attitude.pitch, m_attitude.yaw,

@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -183,6 +186,50 @@ private slots:
         }
         QCOMPARE(login->getPassword(), password);
         QVERIFY(lines.contains(QStringLiteral("in LoginValidations loadLoginCredentials")));
+    }
+
+    void failedProtectionKeepsTheRememberedLogin()
+    {
+        LoginValidation *login = LoginValidation::getInstance();
+        login->setLoginCredentials(QStringLiteral("pilot"), QStringLiteral("first-pass"));
+        QSettings before = credentialsStore();
+        before.sync(); // the settings file's place is fixed before the key's folder moves below
+
+        // A fresh key folder where the key's temporary file cannot be created (a folder holds its name).
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const QString blocker = other.path() + QStringLiteral("/zorv/secret.key.new.")
+                                + QString::number(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(blocker));
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+        auto restore = qScopeGuard([&] {
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", config);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        });
+
+        QSignalSpy told(login, &LoginValidation::credentialsNotStored);
+        {
+            MessageCapture capture;
+            login->setLoginCredentials(QStringLiteral("someone-else"), QStringLiteral("second-pass"));
+            QVERIFY(capture.firstContaining(QStringLiteral("second-pass")).isNull());
+        }
+        QCOMPARE(told.count(), 1);
+        QVERIFY(!told.at(0).at(0).toString().isEmpty());
+        QVERIFY(!told.at(0).at(0).toString().contains(QStringLiteral("second-pass")));
+
+        // Back under the working key: the login remembered before is whole.
+        restore.dismiss();
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        login->loadLoginCredentials();
+        QCOMPARE(login->getUserName(), QStringLiteral("pilot"));
+        QCOMPARE(login->getPassword(), QStringLiteral("first-pass"));
     }
 
     void passwordStateEmitsOnEveryCall()

@@ -189,8 +189,13 @@ void TestSecretStore::protectedLookingValues_data()
     QTest::newRow("unknown version") << QStringLiteral("enc2:") + body << false;
     QTest::newRow("longer version") << QStringLiteral("enc10:") + body << false;
     QTest::newRow("version with a damaged byte") << QStringLiteral("enc1x:") + body << false;
+    QTest::newRow("upper-case prefix") << QStringLiteral("ENC1:") + body << false;
+    QTest::newRow("capital E") << QStringLiteral("Enc1:abc") << false;
+    QTest::newRow("four-letter version") << QStringLiteral("encABCD:") + body << false;
+    QTest::newRow("long version") << QStringLiteral("encryptedlater:x") << false;
+    QTest::newRow("known version, body not ours") << QStringLiteral("enc1:") + QStringLiteral("A").repeated(40) << false;
     QTest::newRow("no version") << QStringLiteral("enc:abc") << true;
-    QTest::newRow("capital E") << QStringLiteral("Enc1:abc") << true;
+    QTest::newRow("blank before the prefix") << QStringLiteral(" enc1:") + body << true;
     QTest::newRow("word, no colon") << QStringLiteral("encyclopedia") << true;
     QTest::newRow("colon far away") << QStringLiteral("encrypted-later:x") << true;
 }

@@ -16,6 +16,8 @@
 #include "mission/selectplanbackend.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,12 +59,22 @@ void setVehicle(const QString &firmwareBanner, const QString &type)
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(type);
 }
 
+// Runs the event loop as the station does (events handled as they come, not in the 10 ms slices of
+// qWait, which would stretch every round trip of the exchange) until a or b fired.
 bool wait(QSignalSpy &a, QSignalSpy &b, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (a.isEmpty() && b.isEmpty() && t.elapsed() < ms)
-        FakeVehicle::processEventsFor(5);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!a.isEmpty() || !b.isEmpty() || t.elapsed() >= ms)
+            loop.quit();
+    });
+    poll.start();
+    if (a.isEmpty() && b.isEmpty())
+        loop.exec();
     return !a.isEmpty() || !b.isEmpty();
 }
 
@@ -74,6 +86,7 @@ class TestMissionExchange : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void uploadPerVehicleType_data();
     void uploadPerVehicleType();
     void uploadUnderLoss_data();
@@ -82,6 +95,10 @@ private slots:
     void downloadUnderLoss_data();
     void downloadUnderLoss();
     void downloadEmptyMission();
+    void earlyAcceptanceIsAFailure();
+    void lossAtTheEndResendsWhatWasAsked_data();
+    void lossAtTheEndResendsWhatWasAsked();
+    void timeoutFollowsTheRoundTrip();
     void strayRequestsAndItems();
     void continuationFromCommand4();
     void resumeFileIsValidatedOnRead();
@@ -97,6 +114,7 @@ private:
     FakeVehicle m_vehicle;
     LossyProxy m_proxy{4242};
     double m_planSpeed = 0;
+    QList<int> m_handlers;
 };
 
 void TestMissionExchange::initTestCase()
@@ -110,6 +128,15 @@ void TestMissionExchange::initTestCase()
     const QString failure = openTcpLinkVia(m_link, m_vehicle, m_proxy.port(), 100);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_planSpeed = SettingsHandler::getInstance()->getSpeedInMPS();
+}
+
+void TestMissionExchange::cleanup()
+{
+    for (int id : qAsConst(m_handlers))
+        m_vehicle.removeHandler(id);
+    m_handlers.clear();
+    m_vehicle.setSendFilter({});
+    m_vehicle.setMissionEarlyAccept(-1);
 }
 
 void TestMissionExchange::init()
@@ -335,6 +362,100 @@ void TestMissionExchange::downloadEmptyMission()
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_REQUEST_INT), 0);
 }
 
+void TestMissionExchange::earlyAcceptanceIsAFailure()
+{
+    // The vehicle takes three items of six (home and five) and accepts.
+    m_vehicle.setMissionEarlyAccept(3);
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_adapter->writeMissionCount(threeRows());
+    QVERIFY(wait(done, failed, 10000));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    const QString message = failed.at(0).at(0).toString();
+    QVERIFY2(message.startsWith(QLatin1String("Mission upload failed")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("3 of 6")), qPrintable(message));
+    QVERIFY(!m_adapter->missionUploadRunning());
+    QCOMPARE(m_vehicle.mission(0).size(), 3);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 3);
+}
+
+void TestMissionExchange::lossAtTheEndResendsWhatWasAsked_data()
+{
+    // Six items (home and five): seq 5 is the last.
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<int>("resentSeq");
+    QTest::newRow("last item") << "item" << 5;
+    QTest::newRow("request for the last item") << "request" << 4;
+    QTest::newRow("acceptance") << "ack" << 5;
+}
+
+void TestMissionExchange::lossAtTheEndResendsWhatWasAsked()
+{
+    QFETCH(QString, lost);
+    QFETCH(int, resentSeq);
+    constexpr int kLast = 5;
+    bool gone = false;
+    if (lost == QLatin1String("item")) {
+        m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_MISSION_ITEM_INT, [&](const Frame &f) {
+            const auto it = f.decode<mavlink_mission_item_int_t>();
+            if (gone || it.mission_type != 0 || it.seq != kLast)
+                return false;
+            gone = true; // swallowed as if the radio had lost it
+            return true;
+        });
+    } else {
+        const uint32_t msgid = lost == QLatin1String("request") ? MAVLINK_MSG_ID_MISSION_REQUEST_INT
+                                                                : MAVLINK_MSG_ID_MISSION_ACK;
+        m_vehicle.setSendFilter([&, msgid](const mavlink_message_t &m) {
+            if (gone || m.msgid != msgid)
+                return false;
+            if (msgid == MAVLINK_MSG_ID_MISSION_ACK) {
+                gone = mavlink_msg_mission_ack_get_mission_type(&m) == 0;
+            } else {
+                gone = mavlink_msg_mission_request_int_get_mission_type(&m) == 0
+                       && mavlink_msg_mission_request_int_get_seq(&m) == kLast;
+            }
+            return gone;
+        });
+    }
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_adapter->writeMissionCount(threeRows());
+    QVERIFY(wait(done, failed, 20000));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(gone);
+
+    // The upload was not started over: one count, every item once but the one asked for last.
+    int counts = 0;
+    for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_COUNT))
+        counts += f.decode<mavlink_mission_count_t>().mission_type == 0 ? 1 : 0;
+    QCOMPARE(counts, 1);
+    QMap<int, int> sent;
+    for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ITEM_INT))
+        ++sent[f.decode<mavlink_mission_item_int_t>().seq];
+    for (int seq = 0; seq <= kLast; ++seq)
+        QCOMPARE(sent.value(seq), seq == resentSeq ? 2 : 1);
+    QCOMPARE(m_vehicle.mission(0).size(), kLast + 1);
+}
+
+void TestMissionExchange::timeoutFollowsTheRoundTrip()
+{
+    // Over loopback the round trip is a few milliseconds: the time-out follows it down to the
+    // floor of a 57,600-baud radio, never below.
+    const RoundTripEstimator::Limits limits = MavlinkAdapter::missionRoundTripLimits();
+    QVERIFY(limits.minTimeoutMs >= 11); // a MAVLink 2 item and its request: 67 bytes at 5,760 bytes/s
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_adapter->writeMissionCount(threeRows());
+    QVERIFY(wait(done, failed, 10000));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(m_adapter->missionRoundTrip().hasSample());
+    QVERIFY2(m_adapter->missionTimeoutMs() < 500, qPrintable(QString::number(m_adapter->missionTimeoutMs())));
+    QVERIFY(m_adapter->missionTimeoutMs() >= limits.minTimeoutMs);
+}
+
 void TestMissionExchange::strayRequestsAndItems()
 {
     m_adapter->writeMissionCount(threeRows());
@@ -366,23 +487,27 @@ void TestMissionExchange::strayRequestsAndItems()
         request(1, 1);
         request(1, 2);
         request(1, 0, 154);
-        // Barrier: a real request of the same upload is answered.
+        // Barrier: a real request of the same upload is answered (and, unanswered, answered again):
+        // item 2 only, whatever came before it.
         request(2, 0);
-        QTRY_COMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
+        QTRY_VERIFY(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT) >= 1);
         FakeVehicle::processEventsFor(50);
-        QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
-        QCOMPARE(int(m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ITEM_INT).at(0).decode<mavlink_mission_item_int_t>().seq), 2);
+        for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_ITEM_INT))
+            QCOMPARE(int(f.decode<mavlink_mission_item_int_t>().seq), 2);
     }
-    // An accepted ACK ends the upload; later requests answer nothing.
+    // An ACK ends the upload (this one, early, as a failure); later requests answer nothing and
+    // nothing is sent again.
     mavlink_mission_ack_t ack;
     std::memset(&ack, 0, sizeof ack);
     m_vehicle.send(MAVLINK_MSG_ID_MISSION_ACK, ack);
     QTRY_VERIFY(!m_adapter->missionUploadRunning());
+    FakeVehicle::processEventsFor(20);
+    const int itemsBefore = m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT);
     request(1, 0);
     FakeVehicle::processEventsFor(50);
     m_vehicle.sendHeartbeat();
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 3000) >= 0);
-    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 1);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), itemsBefore);
 
     // An item nobody waits for adds no row.
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;

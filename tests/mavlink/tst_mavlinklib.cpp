@@ -131,6 +131,8 @@ private slots:
     void badChecksumDropsFrameOnly();
     void badFrameEndingInStartByteRestarts_data();
     void badFrameEndingInStartByteRestarts();
+    void frameThatLostAByteKeepsTheNext_data();
+    void frameThatLostAByteKeepsTheNext();
     void signedFrames();
     void unknownIncompatFlagAbandonsFrame();
     void shortAndLongPayloads();
@@ -477,30 +479,69 @@ void TestMavlinkLib::badChecksumDropsFrameOnly()
 void TestMavlinkLib::badFrameEndingInStartByteRestarts_data()
 {
     QTest::addColumn<bool>("badIsMavlink1");
-    QTest::newRow("after MAVLink 2") << false;
-    QTest::newRow("after MAVLink 1") << true;
+    QTest::addColumn<bool>("goodIsMavlink1");
+    QTest::newRow("MAVLink 2 after MAVLink 2") << false << false;
+    QTest::newRow("MAVLink 2 after MAVLink 1") << true << false;
+    QTest::newRow("MAVLink 1 after MAVLink 2") << false << true;
+    QTest::newRow("MAVLink 1 after MAVLink 1") << true << true;
 }
 
 void TestMavlinkLib::badFrameEndingInStartByteRestarts()
 {
     QFETCH(bool, badIsMavlink1);
+    QFETCH(bool, goodIsMavlink1);
+    const Bytes good = buildFrame(!goodIsMavlink1, 0, heartbeatPayload(), 50, 9);
+    const uint8_t stx = good.front();
     Bytes bad = buildFrame(!badIsMavlink1, 30, Bytes(28, 5), 39, 1);
-    if (bad.back() == 0xFD) bad[bad.size() - 2] ^= 0x01; // make sure it fails
-    else bad.back() = 0xFD;
-    const Bytes good = buildFrame(true, 0, heartbeatPayload(), 50, 9);
+    if (bad.back() == stx) bad[bad.size() - 2] ^= 0x01; // make sure it fails
+    else bad.back() = stx;
 
-    // The 0xFD that ended the bad frame starts the next one: the good frame's own start byte is not needed.
+    // The start byte that ended the bad frame starts the next one: the good frame's own start byte is not needed.
     Parser p;
     p.feed(cat({bad, Bytes(good.begin() + 1, good.end())}));
     QCOMPARE(int(p.frames.size()), 1);
     QCOMPARE(int(p.frames[0].seq), 9);
-    QCOMPARE(int(p.frames[0].magic), 0xFD);
+    QCOMPARE(int(p.frames[0].magic), int(stx));
     QCOMPARE(int(p.frames[0].len), 9);
+    QCOMPARE(int(mavlink_msg_heartbeat_get_base_mode(&p.frames[0])), 0x81);
+    QCOMPARE(bool(p.status.flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1), goodIsMavlink1);
 
-    // With its own start byte present the good frame is lost: the frame opened at the bad 0xFD takes that byte.
+    // With its own start byte present the good frame is lost: the frame opened at the bad start byte takes that byte.
     Parser q;
     q.feed(cat({bad, good}));
     QCOMPARE(int(q.frames.size()), 0);
+}
+
+void TestMavlinkLib::frameThatLostAByteKeepsTheNext_data()
+{
+    QTest::addColumn<bool>("damagedIsMavlink1");
+    QTest::addColumn<bool>("nextIsMavlink1");
+    QTest::addColumn<int>("lostFromEnd"); // which byte of the damaged frame the radio lost, counted from its end
+    QTest::newRow("MAVLink 1 after MAVLink 2, last byte lost") << false << true << 1;
+    QTest::newRow("MAVLink 1 after MAVLink 1, last byte lost") << true << true << 1;
+    QTest::newRow("MAVLink 2 after MAVLink 1, last byte lost") << true << false << 1;
+    QTest::newRow("MAVLink 1 after MAVLink 2, payload byte lost") << false << true << 5;
+    QTest::newRow("MAVLink 1 after MAVLink 1, payload byte lost") << true << true << 5;
+}
+
+// A byte lost on the radio: the damaged frame ends on the next frame's start byte, which must open
+// that frame whatever its version (telemetry radios mostly carry MAVLink 1).
+void TestMavlinkLib::frameThatLostAByteKeepsTheNext()
+{
+    QFETCH(bool, damagedIsMavlink1);
+    QFETCH(bool, nextIsMavlink1);
+    QFETCH(int, lostFromEnd);
+    Bytes damaged = buildFrame(!damagedIsMavlink1, 30, Bytes(28, 7), 39, 1);
+    damaged.erase(damaged.end() - lostFromEnd);
+    const Bytes next = buildFrame(!nextIsMavlink1, 0, heartbeatPayload(), 50, 7);
+    const Bytes after = buildFrame(true, 0, heartbeatPayload(), 50, 8);
+    Parser p;
+    p.feed(cat({damaged, next, after}));
+    QCOMPARE(int(p.frames.size()), 2);
+    QCOMPARE(int(p.frames[0].seq), 7);
+    QCOMPARE(int(p.frames[0].magic), nextIsMavlink1 ? 0xFE : 0xFD);
+    QCOMPARE(int(mavlink_msg_heartbeat_get_custom_mode(&p.frames[0])), 0x04030201);
+    QCOMPARE(int(p.frames[1].seq), 8);
 }
 
 void TestMavlinkLib::signedFrames()

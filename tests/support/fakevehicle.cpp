@@ -101,6 +101,8 @@ void FakeVehicle::onTcpNewConnection()
         // A reconnecting station replaces the previous connection.
         dropTcpClient();
         m_client = s;
+        // Each frame leaves as it is sent, as from an autopilot's port (no Nagle coalescing).
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         ++m_tcpConnections;
         connect(s, &QTcpSocket::readyRead, this, &FakeVehicle::onTcpReadyRead);
         connect(s, &QTcpSocket::disconnected, this, [this, s]() {
@@ -336,6 +338,10 @@ void FakeVehicle::sendFinalized(mavlink_message_t* msg, int fullLength)
     const uint8_t minLen = e ? std::min<uint8_t>(e->min_msg_len, len) : len;
     const uint8_t crcExtra = e ? e->crc_extra : 0;
     mavlink_finalize_message_buffer(msg, m_sysid, m_compid, &m_txStatus, minLen, len, crcExtra);
+    if (m_sendFilter && m_sendFilter(*msg)) {
+        ++m_droppedCount;
+        return;
+    }
     ++m_sentCount;
     if (m_recording)
         m_sent.append(*msg);
@@ -593,9 +599,15 @@ void FakeVehicle::onMissionCount(const Frame& f)
 void FakeVehicle::onMissionItem(const Frame& f, const mavlink_mission_item_int_t& item)
 {
     auto it = m_uploads.find(item.mission_type);
-    if (it == m_uploads.end() || !it->running)
+    if (it == m_uploads.end())
         return;
     Upload& up = *it;
+    if (!up.running) {
+        // The station did not hear the acknowledgement and sends the last item again.
+        if (up.done && up.count > 0 && item.seq == up.count - 1)
+            sendMissionAck(up.ackType, item.mission_type, f.sysid, f.compid);
+        return;
+    }
     if (item.seq != up.next) {
         // Out of order: ask again for the one expected.
         requestMissionItem(item.mission_type, up.next, f.sysid, f.compid);
@@ -603,15 +615,19 @@ void FakeVehicle::onMissionItem(const Frame& f, const mavlink_mission_item_int_t
     }
     up.items.append(item);
     ++up.next;
-    if (up.next < up.count) {
+    const bool early = item.mission_type == 0 && m_earlyAcceptItems >= 0 && up.next >= m_earlyAcceptItems;
+    if (up.next < up.count && !early) {
         requestMissionItem(item.mission_type, up.next, f.sysid, f.compid);
         return;
     }
     up.running = false;
-    if (m_missionAckType == kMissionAccepted)
+    // An early acceptance is not repeated for the item that follows: only the last one counts.
+    up.done = !early;
+    up.ackType = early ? kMissionAccepted : m_missionAckType;
+    if (up.ackType == kMissionAccepted)
         m_missions[item.mission_type] = up.items;
     m_uploadsDone[item.mission_type]++;
-    sendMissionAck(m_missionAckType, item.mission_type, f.sysid, f.compid);
+    sendMissionAck(up.ackType, item.mission_type, f.sysid, f.compid);
 }
 
 void FakeVehicle::onMissionRequestList(const Frame& f)

@@ -131,6 +131,9 @@ public:
     void setMissionAutoReply(bool on) { m_missionReply = on; }
     void setMissionUploadResult(uint8_t missionAckType) { m_missionAckType = missionAckType; }
     void setUseMissionRequestInt(bool on) { m_requestInt = on; }  // false: MISSION_REQUEST (40)
+    // Accepts a mission upload (type 0) once this many items arrived, before the count announced (a vehicle with
+    // less room than the plan); negative (the default): only after the last item.
+    void setMissionEarlyAccept(int items) { m_earlyAcceptItems = items; }
     bool missionUploadRunning(uint8_t missionType = 0) const;
     int missionUploadsCompleted(uint8_t missionType = 0) const { return m_uploadsDone.value(missionType); }
 
@@ -164,6 +167,12 @@ public:
 
     // Silence: nothing at all leaves the vehicle (heartbeats, replies and explicit sends are dropped)
     // until it is lifted. Received frames are still recorded.
+    // Frames the filter returns true for are lost on the way out (framed, so the sequence number
+    // skips one as on a radio, but never written). An empty filter (the default) loses none.
+    using SendFilter = std::function<bool(const mavlink_message_t&)>;
+    void setSendFilter(SendFilter filter) { m_sendFilter = std::move(filter); }
+    int droppedFrameCount() const { return m_droppedCount; }
+
     void setSilent(bool on);
     bool isSilent() const { return m_silent; }
     int sentFrameCount() const { return m_sentCount; }
@@ -253,6 +262,8 @@ private:
     struct Upload
     {
         bool running = false;
+        bool done = false;        // ended with an acknowledgement: a repeated last item gets it again
+        uint8_t ackType = 0;
         uint16_t count = 0;
         uint16_t next = 0;
         QList<mavlink_mission_item_int_t> items;
@@ -292,6 +303,9 @@ private:
     bool m_missionReply = true;
     bool m_requestInt = true;
     uint8_t m_missionAckType = 0;   // MAV_MISSION_ACCEPTED
+    int m_earlyAcceptItems = -1;
+    SendFilter m_sendFilter;
+    int m_droppedCount = 0;
 
     QHash<uint16_t, int> m_commandResults;
     int m_defaultCommandResult = 0; // MAV_RESULT_ACCEPTED

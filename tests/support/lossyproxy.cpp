@@ -112,7 +112,13 @@ void LossyProxy::onNewConnection()
         // One station at a time: a new connection replaces the old pair.
         dropConnection();
         m_station = incoming;
+        // A radio passes each frame on as it comes; Nagle's coalescing would add delays of its own.
+        m_station->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_vehicle = new QTcpSocket(this);
+        connect(m_vehicle, &QTcpSocket::connected, this, [this] {
+            if (m_vehicle)
+                m_vehicle->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        });
         connect(m_station, &QTcpSocket::readyRead, this, [this] {
             if (m_station)
                 onBytes(ToVehicle, m_station->readAll());

@@ -558,6 +558,10 @@ MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavli
             _mav_parse_error(status);
             status->msg_received = 0;
             status->parse_state = MAVLINK_PARSE_STATE_IDLE;
+            /* A frame cut short after its length: this byte may start the next one. */
+            if (c == MAVLINK_STX || c == MAVLINK_STX_MAVLINK1) {
+                _mav_begin_frame(rxmsg, status, c);
+            }
             break;
         }
         status->parse_state = MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS;
@@ -684,7 +688,8 @@ MAVLINK_HELPER uint8_t mavlink_frame_char(uint8_t chan, uint8_t c, mavlink_messa
 }
 
 /* Like mavlink_frame_char_buffer, but a frame with a bad checksum counts as a parse error and yields 0;
- * when the byte that ended it is a MAVLink 2 start byte, a new frame starts at that byte. */
+ * when the byte that ended it is a start byte of either version, a new frame starts at that byte (a frame
+ * that lost a byte on the way ends on the start byte of the next one). */
 MAVLINK_HELPER uint8_t mavlink_parse_char_buffer(mavlink_message_t *rxmsg, mavlink_status_t *status, uint8_t c,
                                                  mavlink_message_t *r_message, mavlink_status_t *r_mavlink_status)
 {
@@ -693,8 +698,8 @@ MAVLINK_HELPER uint8_t mavlink_parse_char_buffer(mavlink_message_t *rxmsg, mavli
         _mav_parse_error(status);
         status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
         status->parse_state = MAVLINK_PARSE_STATE_IDLE;
-        if (c == MAVLINK_STX) {
-            /* Also clears the MAVLink 1 flag a bad MAVLink 1 frame left behind. */
+        if (c == MAVLINK_STX || c == MAVLINK_STX_MAVLINK1) {
+            /* Also sets the version flag afresh, whatever the bad frame left behind. */
             _mav_begin_frame(rxmsg, status, c);
         }
         return 0;
