@@ -18,6 +18,7 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
+#include "cloud/restapihelper.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
@@ -162,6 +163,7 @@ void registerTypes()
     SINGLETON(WeatherForcast);
     SINGLETON(PowerSetup);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
+    SINGLETON(RestApiHelper);
     SINGLETON(NPNT_Data_helper);
     SINGLETON(ProjectStructure);
     SINGLETON(FlightNotifications);
