@@ -5,6 +5,7 @@
 #include "app/splashscreenhelper.h"
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
+#include "cloud/checkforuuid.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QApplication>
@@ -100,6 +101,10 @@ int main(int argc, char *argv[])
     } else if (logFile.open(QIODevice::WriteOnly)) {
         logFile.close();
     }
+
+    // The installation id, reported to the station tracking once per start.
+    CheckForUUID *installation = CheckForUUID::getInstance();
+    installation->callGCSTrackAPI(installation->getUID());
 
     const QString workspace = QStringLiteral("VantrelWorkspace");
     QDir current = QDir::current();

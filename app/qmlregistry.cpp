@@ -18,6 +18,7 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
+#include "cloud/checkforuuid.h"
 #include "cloud/restapihelper.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
@@ -155,6 +156,7 @@ void registerTypes()
     // ---- Singleton types ----
     SINGLETON(GPSUpdate);
     SINGLETON(NotificationDownload);
+    SINGLETON(CheckForUUID);
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
