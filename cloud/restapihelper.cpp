@@ -1,5 +1,6 @@
 #include "cloud/restapihelper.h"
 
+#include "base/logindatarecords.h"
 #include "base/pathname.h"
 #include "cloud/serverconfiguration.h"
 #include "npnt/npnt_data_helper.h"
@@ -427,6 +428,18 @@ void RestApiHelper::readPermissionArtifactsFromXmlFile(QString xmlFilePath)
 int RestApiHelper::getPAParseStatus()
 {
     return libnpntHandler.pa_parse_status;
+}
+
+void RestApiHelper::addTokenIntoLoginFile()
+{
+    LoginDataRecords *records = LoginDataRecords::getInstance();
+    const QList<QPair<QString, QString>> session{{QStringLiteral("Container"), m_serverConfig->getContainer()},
+                                                 {QStringLiteral("LoginToken"), m_serverConfig->getLoginToken()},
+                                                 {QStringLiteral("SasToken"), m_serverConfig->getSasToken()}};
+    for (const auto &record : session) {
+        if (records->append(record.first, record.second) != LoginDataRecords::Recorded)
+            qDebug() << "RestApiHelper: the" << record.first << "record was not stored";
+    }
 }
 
 // ---- Messages and unconnected slots ----

@@ -133,6 +133,10 @@ public slots:
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
 
+    // Records the session of the station's own sign-in (container, token, SAS token, in this
+    // order) in the login-data records.
+    void addTokenIntoLoginFile();
+
     void errorHandler(QString err);
     void addMessageBox(QString title, QString message, int type);
     void replyFinished(QNetworkReply *reply);

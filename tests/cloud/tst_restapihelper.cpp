@@ -3,6 +3,9 @@
 
 #include "cloudfake.h"
 #include "messagecapture.h"
+#include "app/vantrellogin.h"
+#include "base/logindatarecords.h"
+#include "base/secretstore.h"
 #include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 
@@ -61,6 +64,7 @@ private slots:
     void terrainLinkLeavingTheServiceRefused();
     void npntSideCalls();
     void noTokenInDebugOutput();
+    void loginWritersKeepEachOthersRecords();
 
 private:
     // Feeds `reply` into a processor of the helper as its flow would: a request to the fake whose
@@ -451,6 +455,46 @@ void TestRestApiHelper::noTokenInDebugOutput()
     QVERIFY(status.wait(5000));
     QVERIFY(!capture.firstContaining(QStringLiteral("/checkOwnership/D-7")).isNull());
     QVERIFY(capture.firstContaining(kToken).isNull());
+}
+
+void TestRestApiHelper::loginWritersKeepEachOthersRecords()
+{
+    // A record of an earlier run, in the file before any writer of this run starts.
+    QFile earlier(LoginDataRecords::fileName);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(R"([{"LoginData":{"Type":"TalvoraEmail","TextLog":"pilot@x.in","Date and Time":"2025-01-01 00:00:00"}}])");
+    earlier.close();
+
+    ServerConfiguration *config = ServerConfiguration::getInstance();
+    config->setContainer(QStringLiteral("box-3"));
+    config->setLoginToken(QStringLiteral("SESSION-TOKEN-77"));
+    config->setSasToken(QStringLiteral("sig=SAS-SECRET-88"));
+    MessageCapture capture;
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("Login Status"), QStringLiteral("Vanilla"));
+    m_helper->addTokenIntoLoginFile();
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("NPNT INIT PROCESS"), QStringLiteral("done"));
+
+    QFile file(LoginDataRecords::fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    file.close();
+    const QJsonArray records = QJsonDocument::fromJson(content).array();
+    QStringList types;
+    QStringList texts;
+    for (const QJsonValue &r : records) {
+        types << LoginDataRecords::typeOf(r);
+        texts << LoginDataRecords::textOf(r);
+    }
+    QCOMPARE(types, (QStringList{"TalvoraEmail", "Login Status", "Container", "LoginToken", "SasToken", "NPNT INIT PROCESS"}));
+    QCOMPARE(texts, (QStringList{"pilot@x.in", "Vanilla", "box-3", "SESSION-TOKEN-77", "sig=SAS-SECRET-88", "done"}));
+    QVERIFY(SecretStore::isProtected(records.at(3).toObject().value("LoginData").toObject().value("TextLog").toString()));
+    QVERIFY(!content.contains("SESSION-TOKEN-77"));
+    QVERIFY(!content.contains("SAS-SECRET-88"));
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                   | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QVERIFY(capture.firstContaining(QStringLiteral("SESSION-TOKEN-77")).isNull());
+    QVERIFY(capture.firstContaining(QStringLiteral("SAS-SECRET-88")).isNull());
 }
 
 QTEST_MAIN(TestRestApiHelper)
