@@ -1,4 +1,5 @@
 #include "app/localstrings.h"
+#include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
 #include "app/settingshandler.h"
@@ -6,6 +7,7 @@
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
 #include "cloud/checkforuuid.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QApplication>
@@ -101,6 +103,10 @@ int main(int argc, char *argv[])
     } else if (logFile.open(QIODevice::WriteOnly)) {
         logFile.close();
     }
+
+    // Cloud login: creating the handler restores a stored sign-in.
+    TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
+    qDebug() << "Vantrel Login -------------" << TalvoraAccountHandler::getInstance()->getTalvoraLoginStatus();
 
     // The installation id, reported to the station tracking once per start.
     CheckForUUID *installation = CheckForUUID::getInstance();

@@ -20,6 +20,7 @@
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
 #include "cloud/restapihelper.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
@@ -211,6 +212,7 @@ void registerTypes()
     SINGLETON(Slider);
     SINGLETON(RunGeoIntersection);
     SINGLETON(SurveyPatternController);
+    SINGLETON(TalvoraAccountHandler);
     SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);

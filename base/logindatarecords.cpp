@@ -71,17 +71,26 @@ bool LoginDataRecords::write()
     return true;
 }
 
-void LoginDataRecords::reload(QString *parseError)
+bool LoginDataRecords::reload(QJsonParseError *error)
 {
     m_records = QJsonArray();
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
+        return true;
     const QByteArray content = file.readAll();
     file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
-    if (doc.isNull() && parseError)
-        *parseError = error.errorString() + QStringLiteral(" @ ") + QString::number(error.offset);
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parse);
+    if (error)
+        *error = parse;
     m_records = doc.array();
+    return !doc.isNull();
+}
+
+void LoginDataRecords::removeType(const QString &type)
+{
+    for (int i = m_records.size() - 1; i >= 0; --i) {
+        if (typeOf(m_records.at(i)) == type)
+            m_records.removeAt(i);
+    }
 }

@@ -2,6 +2,7 @@
 #define LOGINDATARECORDS_H
 
 #include <QJsonArray>
+#include <QJsonParseError>
 #include <QString>
 
 // The station's login-data records ("VantrelLoginData.json" in the working directory): one list
@@ -25,9 +26,11 @@ public:
     // Writes the whole list.
     bool write();
     // The list becomes the file's records (none when the file is missing or holds no array);
-    // *parseError says why a present file did not parse.
-    void reload(QString *parseError = nullptr);
+    // false when a present file did not parse (*error says why).
+    bool reload(QJsonParseError *error = nullptr);
     void clear() { m_records = QJsonArray(); }
+    // Drops every record of the type from the list (the file is not written).
+    void removeType(const QString &type);
 
     // Record types whose text is a secret.
     static bool isSecretType(const QString &type);

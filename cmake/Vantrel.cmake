@@ -25,7 +25,7 @@ set(VANTREL_INCLUDE_RULES
   "logs:app,base"
   "camera:base,link,setup"
   "npnt:base,link"
-  "cloud:base,npnt"
+  "cloud:base,npnt,project,sync"
   "sync:app,base"
   # The planning and set-up folders still take shape; they may use each other and the shell.
   "mission:*"
