@@ -98,8 +98,8 @@ QString VantrelLogin::readVantrelLoginProcessLogs()
         const QString type = data.value(QStringLiteral("Type")).toString();
         const QString stored = data.value(QStringLiteral("TextLog")).toString();
         const QString text = isSecretType(type) ? SecretStore::unprotect(stored) : stored;
-        if (!isSecretType(type))
-            qDebug() << text;
+        // The record texts are the operator's login data: only their types are logged.
+        qDebug() << "VantrelLogin: record" << type;
 
         if (type == QLatin1String("LoginToken"))
             config->setLoginToken(text);
@@ -121,24 +121,18 @@ bool VantrelLogin::checkPreviousLoginCredentials(QString currentLoginId)
         qDebug() << "file does not exists in checkPreviousLoginCredentials";
         return false;
     }
-    qDebug() << "file exists in checkPreviousLoginCredentials" << currentLoginId;
+    qDebug() << "file exists in checkPreviousLoginCredentials";
     const QJsonArray records = readArrayFile(loginDataFileName);
     qDebug() << "jsonArray " << records.size();
     for (const QJsonValue &element : records) {
         const QJsonObject data = element.toObject().value(QStringLiteral("LoginData")).toObject();
         const QString type = data.value(QStringLiteral("Type")).toString();
         const bool secret = isSecretType(type);
-        if (secret)
-            qDebug() << "temp " << type << data.value(QStringLiteral("Date and Time")).toString();
-        else
-            qDebug() << "temp " << element;
+        qDebug() << "temp " << type << data.value(QStringLiteral("Date and Time")).toString();
         const QString stored = data.value(QStringLiteral("TextLog")).toString();
         const QString text = secret ? SecretStore::unprotect(stored) : stored;
         if (text == currentLoginId) {
-            if (secret)
-                qDebug() << "called from checkPreviousLoginCredentials" << type;
-            else
-                qDebug() << "called from checkPreviousLoginCredentials" << currentLoginId << text;
+            qDebug() << "called from checkPreviousLoginCredentials" << type;
             m_previousLoginFlag = true;
             return true;
         }

@@ -2,6 +2,7 @@
 // restore of a stored sign-in, logout, and the remembered login-form values.
 
 #include "app/loginvalidation.h"
+#include "app/vantrellogin.h"
 #include "base/logindatarecords.h"
 #include "base/secretstore.h"
 #include "cloudfake.h"
@@ -119,8 +120,8 @@ void TestTalvoraAccountHandler::signIn()
 {
     QFETCH(HttpReply, loginReply);
     QFETCH(QString, code);
-    // A record already in the list stays ahead of the sign-in's three.
-    LoginDataRecords::getInstance()->append(QStringLiteral("Login Status"), QStringLiteral("Vanilla"));
+    // Another writer's record stays ahead of the sign-in's three.
+    VantrelLogin::getInstance()->addVantrelLoginProcessLogs(QStringLiteral("Login Status"), QStringLiteral("Vanilla"));
     m_cloud.route("POST", QStringLiteral("/login"), loginReply);
     m_cloud.route("GET", QStringLiteral("/token"), HttpReply::json(200, kTokenReply));
     QSignalSpy done(m_handler, &TalvoraAccountHandler::dataReady);
@@ -240,6 +241,7 @@ void TestTalvoraAccountHandler::restore()
         QVERIFY(writeFile(LoginDataRecords::fileName, file));
     QSignalSpy changed(m_handler, &TalvoraAccountHandler::accountDataChanged);
     m_handler->setTalvoraLoginStatus(!statusAfterData);
+    MessageCapture capture;
     m_handler->checkUserData();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(m_handler->getTalvoraLoginStatus(), statusAfterData);
@@ -248,6 +250,12 @@ void TestTalvoraAccountHandler::restore()
     QCOMPARE(m_handler->getTalvoraPreviousLoginStatus(), previous);
     QCOMPARE(m_handler->getTalvoraLoginStatus(), statusAfterCheck);
     QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), credential);
+    // Nothing of the records reaches the debug output; the standard reader logs types only.
+    VantrelLogin::getInstance()->readVantrelLoginProcessLogs();
+    VantrelLogin::getInstance()->checkPreviousLoginCredentials(QStringLiteral("pilot@x.in"));
+    for (const QString &content : {QStringLiteral("pilot@x.in"), QStringLiteral("STORED-TOKEN"), QStringLiteral("CLEAR-TOKEN"),
+                                   QStringLiteral("T-TWO"), QStringLiteral("not an address")})
+        QVERIFY2(capture.firstContaining(content).isNull(), qPrintable(capture.firstContaining(content)));
 }
 
 void TestTalvoraAccountHandler::logout_data()
