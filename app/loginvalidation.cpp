@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 #include "app/settingshandler.h"
 
 namespace {

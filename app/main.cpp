@@ -1,4 +1,5 @@
 #include "app/localstrings.h"
+#include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/logsservices.h"
 #include "app/npntservices.h"
@@ -7,6 +8,8 @@
 #include "app/splashscreenhelper.h"
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
+#include "cloud/checkforuuid.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QApplication>
@@ -104,6 +107,14 @@ int main(int argc, char *argv[])
     } else if (logFile.open(QIODevice::WriteOnly)) {
         logFile.close();
     }
+
+    // Cloud login: creating the handler restores a stored sign-in.
+    TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
+    qDebug() << "Vantrel Login -------------" << TalvoraAccountHandler::getInstance()->getTalvoraLoginStatus();
+
+    // The installation id, reported to the station tracking once per start.
+    CheckForUUID *installation = CheckForUUID::getInstance();
+    installation->callGCSTrackAPI(installation->getUID());
 
     const QString workspace = QStringLiteral("VantrelWorkspace");
     QDir current = QDir::current();

@@ -18,6 +18,9 @@
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
+#include "cloud/checkforuuid.h"
+#include "cloud/restapihelper.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "fence/mapobstacleavoidancemanager.h"
@@ -167,6 +170,7 @@ void registerTypes()
     SINGLETON(GPSUpdate);
     SINGLETON(FlightLogsDownload);
     SINGLETON(NotificationDownload);
+    SINGLETON(CheckForUUID);
     SINGLETON(NetConnectivity);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
@@ -178,6 +182,7 @@ void registerTypes()
     SINGLETON(FlightLogsAnalysis);
     SINGLETON(FlightLogs);
     singleton<MySerialPort>("SerialPortLib", "MySerialPort", "MySerialPort");
+    SINGLETON(RestApiHelper);
     SINGLETON(NPNT_Data_helper);
     SINGLETON(ProjectStructure);
     SINGLETON(FlightNotifications);
@@ -225,6 +230,7 @@ void registerTypes()
     SINGLETON(Slider);
     SINGLETON(RunGeoIntersection);
     SINGLETON(SurveyPatternController);
+    SINGLETON(TalvoraAccountHandler);
     SINGLETON(ParachuteSetup);
     SINGLETON(RegionOfInterest);
     SINGLETON(CamTriggerLocation);

@@ -1,8 +1,9 @@
 #include "app/vantrellogin.h"
+#include "base/logindatarecords.h"
 #include "base/savefile.h"
 
 #include "app/localstrings.h"
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QDateTime>
@@ -34,7 +35,7 @@ VantrelLogin *VantrelLogin::getInstance()
 
 bool VantrelLogin::isSecretType(const QString &type)
 {
-    return type == QLatin1String("LoginToken") || type == QLatin1String("SasToken");
+    return LoginDataRecords::isSecretType(type);
 }
 
 QJsonArray VantrelLogin::readArrayFile(const QString &fileName)
@@ -64,24 +65,13 @@ bool VantrelLogin::writeArrayFile(const QString &fileName, const QJsonArray &arr
 
 void VantrelLogin::addVantrelLoginProcessLogs(QString loginType, QString loginTextLogs)
 {
-    const QString text = isSecretType(loginType) ? SecretStore::protect(loginTextLogs) : loginTextLogs;
-    // A secret that could not be protected is not stored at all, like a failed write.
-    if (isSecretType(loginType) && text.isEmpty()) {
+    // The list is shared with the cloud account's writers. An untyped record waits for the next
+    // typed one to reach the file.
+    const LoginDataRecords::Result result =
+        LoginDataRecords::getInstance()->append(loginType, loginTextLogs, !loginType.isEmpty());
+    if (result == LoginDataRecords::NotProtected)
         qDebug() << "VantrelLogin: cannot protect the" << loginType << "record - the old file is kept";
-        return;
-    }
-    QJsonObject record;
-    record.insert(QStringLiteral("Type"), loginType);
-    record.insert(QStringLiteral("TextLog"), text);
-    record.insert(QStringLiteral("Date and Time"), now());
-    QJsonObject wrapped;
-    wrapped.insert(QStringLiteral("LoginData"), record);
-    m_loginRecords.append(wrapped);
-
-    // An untyped record waits for the next typed one to reach the file.
-    if (loginType.isEmpty())
-        return;
-    if (writeArrayFile(loginDataFileName, m_loginRecords))
+    else if (result == LoginDataRecords::Recorded && !loginType.isEmpty())
         qDebug() << "Add Data from addVantrelLoginProcessLogs";
 }
 
@@ -108,8 +98,8 @@ QString VantrelLogin::readVantrelLoginProcessLogs()
         const QString type = data.value(QStringLiteral("Type")).toString();
         const QString stored = data.value(QStringLiteral("TextLog")).toString();
         const QString text = isSecretType(type) ? SecretStore::unprotect(stored) : stored;
-        if (!isSecretType(type))
-            qDebug() << text;
+        // The record texts are the operator's login data: only their types are logged.
+        qDebug() << "VantrelLogin: record" << type;
 
         if (type == QLatin1String("LoginToken"))
             config->setLoginToken(text);
@@ -131,24 +121,18 @@ bool VantrelLogin::checkPreviousLoginCredentials(QString currentLoginId)
         qDebug() << "file does not exists in checkPreviousLoginCredentials";
         return false;
     }
-    qDebug() << "file exists in checkPreviousLoginCredentials" << currentLoginId;
+    qDebug() << "file exists in checkPreviousLoginCredentials";
     const QJsonArray records = readArrayFile(loginDataFileName);
     qDebug() << "jsonArray " << records.size();
     for (const QJsonValue &element : records) {
         const QJsonObject data = element.toObject().value(QStringLiteral("LoginData")).toObject();
         const QString type = data.value(QStringLiteral("Type")).toString();
         const bool secret = isSecretType(type);
-        if (secret)
-            qDebug() << "temp " << type << data.value(QStringLiteral("Date and Time")).toString();
-        else
-            qDebug() << "temp " << element;
+        qDebug() << "temp " << type << data.value(QStringLiteral("Date and Time")).toString();
         const QString stored = data.value(QStringLiteral("TextLog")).toString();
         const QString text = secret ? SecretStore::unprotect(stored) : stored;
         if (text == currentLoginId) {
-            if (secret)
-                qDebug() << "called from checkPreviousLoginCredentials" << type;
-            else
-                qDebug() << "called from checkPreviousLoginCredentials" << currentLoginId << text;
+            qDebug() << "called from checkPreviousLoginCredentials" << type;
             m_previousLoginFlag = true;
             return true;
         }

@@ -31,7 +31,6 @@ private:
     static QJsonArray readArrayFile(const QString &fileName);
     static bool writeArrayFile(const QString &fileName, const QJsonArray &array);
 
-    QJsonArray m_loginRecords;
     bool m_previousLoginFlag = false;
     QJsonArray m_passwordEntries;
     QJsonArray m_passwordEntriesRead;

@@ -50,6 +50,7 @@ ServerConfiguration::ServerConfiguration()
     m_credential = textSetting(s, "credential", QStringLiteral("brisk:c7e2a04b-9f6d-4b18-a3e5-82d0f61c9b47"));
     m_clientName = textSetting(s, "clientName", QStringLiteral("IAMOstrel"));
     m_serverCredentials = textSetting(s, "serverCredentials", QStringLiteral("Kestrin:wv5q1837"));
+    m_loginClientKey = textSetting(s, "loginClientKey", QStringLiteral("0c6d2b9a-84e1-4f37-a5d0-6b92e8c1f4a7"));
     m_authType = textSetting(s, "authType", QStringLiteral(" Bearer "));
     m_serverType = s.value(QStringLiteral("serverType"), 2).toInt();
     m_manufacturerServerBase = textSetting(s, "manufacturerScheme", QStringLiteral("http://"))
@@ -170,6 +171,11 @@ QString ServerConfiguration::getServerCredentials() const
 {
     qDebug() << " serverCredentials ";
     return m_serverCredentials;
+}
+
+QString ServerConfiguration::getLoginClientKey() const
+{
+    return m_loginClientKey;
 }
 
 QString ServerConfiguration::getAuthType() const

@@ -26,6 +26,9 @@ public:
     QString getStreamingBaseUrl() const;
     QString getClientName() const;
     QString getServerCredentials() const;
+    // The cloud client identifier sent after the scheme text by the account logins (setting
+    // "loginClientKey").
+    QString getLoginClientKey() const;
     QString getAuthType() const;
     QString getAuthorizationValue() const;
     QByteArray getBase64Credentials() const;
@@ -115,6 +118,7 @@ private:
     QString m_credential;
     QString m_clientName;
     QString m_serverCredentials;
+    QString m_loginClientKey;
     QString m_authType;
     int m_serverType = 2;
     QString m_manufacturerServerBase;

@@ -25,7 +25,7 @@ set(VANTREL_INCLUDE_RULES
   "logs:app,base,link,mavlink_rx,mission"
   "camera:base,link,setup"
   "npnt:base,link"
-  "cloud:base"
+  "cloud:base,npnt,project,sync"
   "joystick:camera,link,setup"
   "sync:app,base"
   "firmware:base,link,mavlink_rx"

@@ -29,3 +29,9 @@ QString ReadTeams::getTeamName()
 {
     return m_teamName;
 }
+
+void ReadTeams::updateTeamIndex(int teamIndex)
+{
+    qDebug() << "updateTeamIndex " << teamIndex;
+    m_teamIndex = teamIndex;
+}

@@ -13,6 +13,11 @@ public:
 
     Q_INVOKABLE void setTeamName(QString teamName);
     Q_INVOKABLE QString getTeamName();
+    Q_INVOKABLE void updateTeamIndex(int teamIndex);
+    int getTeamIndex() const { return m_teamIndex; }
+    // Above 0 once a team was chosen automatically; 0 lets the next team list choose again.
+    Q_INVOKABLE void setIsInitialSetup(int val) { m_isInitialSetup = val; }
+    int getIsInitialSetup() const { return m_isInitialSetup; }
 
 signals:
     void teamSelected();
@@ -22,6 +27,8 @@ private:
     Q_DISABLE_COPY(ReadTeams)
 
     QString m_teamName;
+    int m_teamIndex = 0;
+    int m_isInitialSetup = 0;
 };
 
 #endif // READTEAMS_H

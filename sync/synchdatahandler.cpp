@@ -78,3 +78,12 @@ void SynchDataHandler::deleteProjectAndPlanFormMetadata(QString projectName, QSt
     if (!saveFileAtomically(kLocalMetaData, QJsonDocument(root).toJson(QJsonDocument::Indented), &error))
         qDebug() << "SynchDataHandler: metadata not written:" << error;
 }
+
+void SynchDataHandler::clearMetaFiles()
+{
+    for (const QString &name : {kLocalMetaData, QStringLiteral("serverWorkspaceMetaData.json"),
+                                QStringLiteral("uploadAckFileList.json")}) {
+        if (QFile::exists(name) && !QFile::remove(name))
+            qDebug() << "SynchDataHandler: cannot remove" << name;
+    }
+}

@@ -19,6 +19,8 @@ public slots:
     // metadata file nothing is written; a file that does not parse is kept as
     // "localWorkspaceMetaData.json.bad" before a fresh one is written.
     void deleteProjectAndPlanFormMetadata(QString projectName, QString planName);
+    // Removes the three sync metadata files where they exist (at cloud logout).
+    void clearMetaFiles();
 
 private:
     explicit SynchDataHandler(QObject *parent = nullptr);

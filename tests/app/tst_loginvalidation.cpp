@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "app/loginvalidation.h"
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 #include "app/settingshandler.h"
 #include "messagecapture.h"
 

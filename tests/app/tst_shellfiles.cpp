@@ -1,5 +1,5 @@
 // The application log "VantrelLogs.txt" and the login-data and password files.
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
 #include "cloud/serverconfiguration.h"

@@ -1,5 +1,6 @@
 // The start-up sequence of the program, run as a subprocess in a temporary working directory.
 #include "app/vantrellogin.h"
+#include "cloudfake.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include "testfiles.h"
 
@@ -40,6 +42,8 @@ private slots:
     void outdatedVersionResetsSettings();
     void secondThemeSelected();
     void withoutOpenGlNorRules();
+    void cloudLoginStatusLogged_data();
+    void cloudLoginStatusLogged();
 
 private:
     // `rules` is the QT_LOGGING_RULES of the run; the station is quiet without them.
@@ -64,6 +68,16 @@ void TestStartup::init()
     m_dir.reset(new QTemporaryDir(QDir::currentPath() + QStringLiteral("/run-XXXXXX")));
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("home/.config"))));
+    // The station's cloud requests (the start-up tracking call) go to a loopback port nothing
+    // listens on.
+    QSettings cloud(path(QStringLiteral("home/.config/zorv/quillmoor.conf")), QSettings::IniFormat);
+    cloud.beginGroup(QStringLiteral("ServerConfiguration"));
+    cloud.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+    cloud.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+    cloud.setValue(QStringLiteral("apiPort"), CloudFake::closedPort());
+    cloud.endGroup();
+    cloud.sync();
+    QCOMPARE(cloud.status(), QSettings::NoError);
 }
 
 Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine)
@@ -240,4 +254,32 @@ void TestStartup::withoutOpenGlNorRules()
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
+void TestStartup::cloudLoginStatusLogged_data()
+{
+    QTest::addColumn<QByteArray>("loginData"); // null: no file
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("no file") << QByteArray() << QByteArray("false");
+    QTest::newRow("stored sign-in")
+        << QByteArray(R"([{"LoginData":{"Type":"TalvoraEmail","TextLog":"pilot@example.com"}},
+                          {"LoginData":{"Type":"TalvoraStatusOk","TextLog":"Ok"}}])")
+        << QByteArray("true");
+    QTest::newRow("no status record")
+        << QByteArray(R"([{"LoginData":{"Type":"TalvoraEmail","TextLog":"pilot@example.com"}}])") << QByteArray("false");
+}
+
+void TestStartup::cloudLoginStatusLogged()
+{
+    QFETCH(QByteArray, loginData);
+    QFETCH(QByteArray, status);
+    if (!loginData.isNull())
+        QVERIFY(writeFileBytes(path("VantrelLoginData.json"), loginData));
+    const Run run = start();
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY2(run.err.contains("Vantrel Login ------------- " + status), run.err.constData());
+    // After the log file step and before the workspace step.
+    QVERIFY(run.err.indexOf("Vantrel Login") > run.err.indexOf("Current build number"));
+    QVERIFY(run.err.indexOf("Vantrel Login") < run.err.indexOf(kReady));
+    QVERIFY(!run.err.contains("pilot@example.com"));
+}
+
 #include "tst_startup.moc"

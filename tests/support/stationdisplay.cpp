@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QTcpServer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtDebug>
@@ -68,6 +70,22 @@ StationDisplay::Start StationDisplay::start(int width, int height)
 
 bool StationDisplay::startStation(const QString &program)
 {
+    // The station's cloud requests (the start-up tracking call among them) go to a loopback port
+    // that nothing listens on, unless the run pointed them elsewhere on loopback itself.
+    {
+        QSettings cloud(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
+        cloud.beginGroup(QStringLiteral("ServerConfiguration"));
+        if (!cloud.contains(QStringLiteral("apiHost"))) {
+            QTcpServer probe;
+            const quint16 port = probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 1;
+            probe.close();
+            cloud.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+            cloud.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+            cloud.setValue(QStringLiteral("apiPort"), port);
+        }
+        cloud.endGroup();
+        cloud.sync();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -1,4 +1,4 @@
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/secretstore.h"
+#include "base/secretstore.h"
 #include "app/vantrellogin.h"
 #include "messagecapture.h"
 

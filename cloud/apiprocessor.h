@@ -1,0 +1,41 @@
+#ifndef APIPROCESSOR_H
+#define APIPROCESSOR_H
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class ServerConfiguration;
+
+// Second base (after QObject) of every cloud reply processor: a processor reads one kind of reply
+// into its members and announces it with dataReady(its name).
+class APIProcessor
+{
+public:
+    APIProcessor();
+    virtual ~APIProcessor();
+
+    virtual void dataReady(QString apiString) = 0;
+    virtual void handleAPIResponse(QNetworkReply *reply) = 0;
+
+    // The HTTP status of the reply, 0 when it carries none (transport or TLS failure).
+    static int httpStatus(QNetworkReply *reply);
+    // The top-level object of a JSON body; anything else gives an empty object.
+    static QJsonObject replyObject(const QByteArray &body);
+    // A JSON string, else an empty text.
+    static QString jsonText(const QJsonValue &value);
+    // A JSON number that is whole and fits an int, else 0 (a boolean, a string or a fraction is 0).
+    static int jsonInt(const QJsonValue &value);
+
+    // A manager without parent for one request; it and its reply are released once the reply's
+    // slots have run.
+    static QNetworkAccessManager *newRequestManager();
+
+protected:
+    ServerConfiguration *m_serverConfig;
+};
+
+#endif // APIPROCESSOR_H

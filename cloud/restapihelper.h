@@ -1,0 +1,245 @@
+#ifndef RESTAPIHELPER_H
+#define RESTAPIHELPER_H
+
+#include "cloud/addcustomerprocessor.h"
+#include "cloud/assignnewuuidprocessor.h"
+#include "cloud/changepasswordprocessor.h"
+#include "cloud/checkownershipprocessor.h"
+#include "cloud/downloadterrainprocessor.h"
+#include "cloud/forgotpasswordprocessor.h"
+#include "cloud/generateterrainprocessor.h"
+#include "cloud/getdronedataprocessor.h"
+#include "cloud/getpublickkeysignedprocessor.h"
+#include "cloud/getuserdataprocessor.h"
+#include "cloud/getuuidprocessor.h"
+#include "cloud/loginprocessor.h"
+#include "cloud/userprofileprocessor.h"
+#include "npnt/libnpnthandler.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+
+class NPNT_Data_helper;
+class NpntFileStore;
+class QNetworkAccessManager;
+class QNetworkReply;
+class ServerConfiguration;
+class ZORV_COMMANDER;
+
+// The QML screens' way to the cloud: every request is built by one recipe, each kind of reply is
+// read by its own processor member, and the processors' results are dispatched by name. The
+// QThread base is never started; everything runs on the GUI thread.
+class RestApiHelper : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(QString droneIdProperty READ getDroneIdProperty WRITE setDroneIdProperty NOTIFY droneIdPropertyChanged)
+    Q_PROPERTY(QString npntNotificationProperty READ getNpntNotificationProperty WRITE setNpntNotificationProperty NOTIFY npntNotificationPropertyChanged)
+    Q_PROPERTY(QString m_uuid_text READ getUuidText WRITE setUuidText NOTIFY m_uuid_textChanged)
+    Q_PROPERTY(QString droneDataStatusCode READ getDroneDataStatusCode WRITE setDroneDataStatusCode NOTIFY droneDataStatusCodeChanged)
+    Q_PROPERTY(QString droneDataDroneID READ getDroneDataDroneID WRITE setDroneDataDroneID NOTIFY droneDataDroneIDChanged)
+    Q_PROPERTY(QString droneDataUserName READ getDroneDataUserName WRITE setDroneDataUserName NOTIFY droneDataUserNameChanged)
+    Q_PROPERTY(QString droneDataUUID READ getDroneDataUUID WRITE setDroneDataUUID NOTIFY droneDataUUIDChanged)
+    Q_PROPERTY(QString getUserInfoDroneCount READ getUserInfoDroneCount WRITE setUserInfoDroneCount NOTIFY getUserInfoDroneCountChanged)
+    Q_PROPERTY(QString dronePublicKey READ getDronePublicKey WRITE setDronePublicKey NOTIFY dronePublicKeyChanged)
+    Q_PROPERTY(QString receivedPGP READ getReceivedPGP WRITE setReceivedPGP NOTIFY receivedPGPChanged)
+    Q_PROPERTY(QString vehicleNo READ getVehicleNo WRITE setVehicleNo NOTIFY vehicleNoChanged)
+    Q_PROPERTY(QString userFirstName READ getUserFirstName WRITE setUserFirstName NOTIFY userFirstNameChanged)
+    Q_PROPERTY(QString userLastName READ getUserLastName WRITE setUserLastName NOTIFY userLastNameChanged)
+    Q_PROPERTY(QString userEmailId READ getUserEmailId WRITE setUserEmailId NOTIFY userEmailIdChanged)
+    Q_PROPERTY(QString userPhoneNo READ getUserPhoneNo WRITE setUserPhoneNo NOTIFY userPhoneNoChanged)
+    Q_PROPERTY(QString userOrgnization READ getUserOrgnization WRITE setUserOrgnization NOTIFY userCompanyNameChanged)
+
+public:
+    static RestApiHelper *getInstance();
+    ~RestApiHelper() override;
+
+    // Property accessors; every WRITE emits its notify signal, also for an unchanged value.
+    QString getDroneIdProperty() const { return m_droneIdProperty; }
+    void setDroneIdProperty(const QString &value);
+    QString getNpntNotificationProperty() const { return m_npntNotificationProperty; }
+    void setNpntNotificationProperty(const QString &value);
+    QString getUuidText() const { return m_uuidText; }
+    void setUuidText(const QString &value);
+    QString getDroneDataStatusCode() const { return m_droneDataStatusCode; }
+    void setDroneDataStatusCode(const QString &value);
+    QString getDroneDataDroneID() const { return m_droneDataDroneID; }
+    void setDroneDataDroneID(const QString &value);
+    QString getDroneDataUserName() const { return m_droneDataUserName; }
+    void setDroneDataUserName(const QString &value);
+    QString getDroneDataUUID() const { return m_droneDataUUID; }
+    void setDroneDataUUID(const QString &value);
+    QString getUserInfoDroneCount() const { return m_userInfoDroneCount; }
+    void setUserInfoDroneCount(const QString &value);
+    QString getDronePublicKey() const { return m_dronePublicKey; }
+    void setDronePublicKey(const QString &value);
+    QString getReceivedPGP() const { return m_receivedPGP; }
+    void setReceivedPGP(const QString &value);
+    // "NA" while no vehicle number is stored.
+    QString getVehicleNo() const;
+    void setVehicleNo(const QString &value);
+    QString getUserFirstName() const { return m_userFirstName; }
+    void setUserFirstName(const QString &value);
+    QString getUserLastName() const { return m_userLastName; }
+    void setUserLastName(const QString &value);
+    QString getUserEmailId() const { return m_userEmailId; }
+    void setUserEmailId(const QString &value);
+    QString getUserPhoneNo() const { return m_userPhoneNo; }
+    void setUserPhoneNo(const QString &value);
+    QString getUserOrgnization() const { return m_userOrgnization; }
+    void setUserOrgnization(const QString &value);
+
+    // Called by the NPNT vehicle exchange.
+    void emitPaUploadStatus(QString text);
+    void setLogFileDownloadProgress(int value);
+
+    // The embedded artefact handler, the program's only one.
+    libNpntHandler libnpntHandler;
+
+    // The reply processors, one per kind of reply, built in this order.
+    GetUUIDProcessor m_getUUIDProcessor;
+    AssignNewUUIDProcessor m_assignNewUUIDProcessor;
+    GetDroneDataProcessor m_getDroneDataProcessor;
+    GetUserDataProcessor m_getUserDataProcessor;
+    GetPublickKeySignedProcessor m_getPublickKeySignedProcessor;
+    loginprocessor m_loginProcessor;
+    CheckOwnerShipProcessor m_checkOwnerShipProcessor;
+    addCustomerProcessor m_addCustomerProcessor;
+    ForgotPasswordProcessor m_forgotPasswordProcessor;
+    UserProfileProcessor m_userProfileProcessor;
+    // No request of the station is answered by these two; they are kept for the endpoints.
+    ChangePasswordProcessor m_changePasswordProcessor;
+    GenerateTerrainProcessor m_generateTerrainProcessor;
+    DownloadTerrainProcessor m_downloadTerrainProcessor;
+
+public slots:
+    void handleDataReady(QString apiString);
+    void checkDroneRegistrationStatus(QString droneId, QString droneName);
+    void handleCheckDroneRegistrationStatusAPIResponse(QNetworkReply *reply);
+
+    // Drone-registry requests; their replies go to the processors.
+    void checkOwnerShip(QString droneId);
+    void getNewUUID();
+    void assignedUUID(QString r_droneID, QString userName, QString uuid);
+    void getDroneData(QString r_droneID);
+    void getUserData(QString userName);
+    void getSignedCert(QString pubKey, QString r_droneID);
+
+    // Terrain: generation, then the download of the generated archive.
+    void generateTerrainData(float lat, float lon, int radius);
+    void downloadTerrainData(QString link);
+    void downloadProgressSlot(qlonglong recieved, qlonglong total);
+    void downloadFinished(QNetworkReply *data);
+
+    // Records the session of the station's own sign-in (container, token, SAS token, in this
+    // order) in the login-data records.
+    void addTokenIntoLoginFile();
+
+    void errorHandler(QString err);
+    void addMessageBox(QString title, QString message, int type);
+    void replyFinished(QNetworkReply *reply);
+    void handleSSLErrors(QNetworkReply *reply);
+    void timeOutHandler();
+
+public:
+    Q_INVOKABLE int getAddCustomerStatus() const { return m_addCustomerStatus; }
+    Q_INVOKABLE int getForgotPasswordStatusFlag() const { return m_forgotPasswordStatus; }
+    Q_INVOKABLE int getCheckOwnershipFlag() const { return m_checkOwnershipFlag; }
+    Q_INVOKABLE int getLogfiledownloadProgresss() const { return m_logFileDownloadProgress; }
+    Q_INVOKABLE float getDownloadProgressVal() const { return m_downloadProgress; }
+    Q_INVOKABLE void setDownloadCancel(bool cancel) { m_downloadCancel = cancel; }
+    Q_INVOKABLE bool getDownloadCancel() const { return m_downloadCancel; }
+
+    // Forwarders to the artefact handler.
+    Q_INVOKABLE int sendValidatedPAToRPAS();
+    Q_INVOKABLE void verifyPA();
+    Q_INVOKABLE void sendDroneLogs();
+    Q_INVOKABLE void downloadReportPDF();
+    Q_INVOKABLE void readPermissionArtifactsFromXmlFile(QString xmlFilePath);
+    Q_INVOKABLE int getPAParseStatus();
+
+signals:
+    void userFirstNameChanged(QString value);
+    void userLastNameChanged(QString value);
+    void userEmailIdChanged(QString value);
+    void userPhoneNoChanged(QString value);
+    void userCompanyNameChanged(QString value);
+    void messageChanged(QString value);
+    void droneIdPropertyChanged(QString value);
+    void npntNotificationPropertyChanged(QString value);
+    void m_uuid_textChanged(QString value);
+    void droneDataStatusCodeChanged(QString value);
+    void droneDataDroneIDChanged(QString value);
+    void droneDataUserNameChanged(QString value);
+    void droneDataUUIDChanged(QString value);
+    void getUserInfoDroneCountChanged(QString value);
+    void dronePublicKeyChanged(QString value);
+    void receivedPGPChanged(QString value);
+    void showIncorrectOTPMessageBox();
+    void showIncorrectLoginMessageBox();
+    void showDroneOwershipMessageBox();
+    void showNPNTInitProcessStartMessageBox();
+    void vehicleNoChanged(QString val);
+    void droneOwnershipCheckFailed();
+    void droneNeedToRegister();
+    void droneAlreadyRegister();
+    void showErrorMessageBox(QString err);
+    void libNPNTStatusChanged(int msg);
+    void droneRegistrationStatus(QString statusMsg);
+    void droneOwnershpCheckStatus(int statusVal);
+    void paUploadStatus(QString statusMsg);
+    void downloadProgress(qlonglong received, qlonglong total);
+    void downloadStart();
+    void downloadDone();
+    void allFilesUploaded();
+    void loginsStatusUpdate(bool m_status, int m_statusCode);
+
+private:
+    RestApiHelper();
+
+    enum class Verb { Get, Post, Put };
+    // The request recipe: URL in tolerant mode, optional content type and Authorization, a new
+    // manager whose finished() goes to `slot` of `receiver`.
+    template <typename Receiver, typename Slot>
+    QNetworkReply *send(Verb verb, const QString &url, const QByteArray &contentType, const QByteArray &authorization,
+                        const QByteArray &body, Receiver *receiver, Slot slot);
+    // Authorization in the token form: the scheme text followed by the current credential.
+    QByteArray tokenAuthorization() const;
+    static QByteArray jsonBody(const QVariantMap &map);
+    static void logRequest(const QString &url, const QByteArray &authorization);
+
+    ServerConfiguration *m_serverConfig;
+    ZORV_COMMANDER *m_zorvCommander;
+    NPNT_Data_helper *m_npntDataHelper;
+    NpntFileStore *m_npntFileStore;
+
+    QString m_droneIdProperty;
+    QString m_npntNotificationProperty;
+    QString m_uuidText;
+    QString m_droneDataStatusCode;
+    QString m_droneDataDroneID;
+    QString m_droneDataUserName;
+    QString m_droneDataUUID;
+    QString m_userInfoDroneCount;
+    QString m_dronePublicKey;
+    QString m_receivedPGP;
+    QString m_vehicleNo;
+    QString m_userFirstName;
+    QString m_userLastName;
+    QString m_userEmailId;
+    QString m_userPhoneNo;
+    QString m_userOrgnization;
+
+    int m_checkOwnershipFlag = 0;
+    int m_addCustomerStatus = 0;
+    int m_forgotPasswordStatus = 0;
+    int m_logFileDownloadProgress = 0;
+
+    QNetworkReply *m_downloadReply = nullptr;
+    float m_downloadProgress = 0.0001f;
+    bool m_downloadCancel = false;
+};
+
+#endif // RESTAPIHELPER_H

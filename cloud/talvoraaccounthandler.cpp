@@ -1,0 +1,353 @@
+#include "cloud/talvoraaccounthandler.h"
+
+#include "base/logindatarecords.h"
+#include "base/secretstore.h"
+#include "cloud/apiprocessor.h"
+#include "cloud/loginprocessor.h"
+#include "cloud/serverconfiguration.h"
+#include "project/projectstructure.h"
+#include "sync/readteams.h"
+#include "sync/synchdatahandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QUrl>
+
+// Replies and records carry tokens: no body, record text or token is logged here.
+
+namespace {
+std::function<bool(const QString &)> &emailCheck()
+{
+    static std::function<bool(const QString &)> check;
+    return check;
+}
+
+QSettings credentialSettings()
+{
+    return QSettings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+}
+} // namespace
+
+TalvoraAccountHandler *TalvoraAccountHandler::getInstance()
+{
+    static TalvoraAccountHandler *instance = new TalvoraAccountHandler();
+    return instance;
+}
+
+TalvoraAccountHandler::TalvoraAccountHandler(QObject *parent)
+    : QObject(parent), m_serverConfig(ServerConfiguration::getInstance())
+{
+    checkUserData();
+}
+
+void TalvoraAccountHandler::setEmailCheck(const std::function<bool(const QString &)> &check)
+{
+    emailCheck() = check;
+}
+
+QString TalvoraAccountHandler::getPilotRequestsUrl() const
+{
+    return m_serverConfig->getPilotRequestsUrl();
+}
+
+QString TalvoraAccountHandler::getStartRequestUrl() const
+{
+    return m_serverConfig->getStartRequestUrl(QString());
+}
+
+QString TalvoraAccountHandler::getEndRequestUrl() const
+{
+    return m_serverConfig->getEndRequestUrl();
+}
+
+QString TalvoraAccountHandler::getDroneRegistrationUrl() const
+{
+    return m_serverConfig->getDroneRegistrationUrl();
+}
+
+// ---- Sign-in exchange ----
+
+void TalvoraAccountHandler::getTalvoraUserLogin(QString userName, QString password)
+{
+    m_typedUserName = userName;
+    const QString url = m_serverConfig->getLoginUrl() + QStringLiteral("?clientName=")
+                        + QString::fromLatin1(QUrl::toPercentEncoding(m_serverConfig->getClientName()))
+                        + QStringLiteral("&responseType=code");
+    QJsonObject body;
+    body.insert(QStringLiteral("username"), userName);
+    body.insert(QStringLiteral("password"), password);
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Authorization"),
+                         (m_serverConfig->getAuthType() + m_serverConfig->getLoginClientKey()).toLocal8Bit());
+    // One outcome per reply, however often the sign-in was started.
+    disconnect(this, &TalvoraAccountHandler::dataReady, this, nullptr);
+    connect(this, &TalvoraAccountHandler::dataReady, this, &TalvoraAccountHandler::handleGetUserResponse);
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleAPIResponse);
+    manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void TalvoraAccountHandler::sendRedirectRequest(QString token)
+{
+    // '%' stays so an encoded code is not encoded twice; nothing in the code adds query parts.
+    const QString url = m_serverConfig->getTokenUrl() + QStringLiteral("?code=")
+                        + QString::fromLatin1(QUrl::toPercentEncoding(token, QByteArrayLiteral("%")));
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Authorization"),
+                         QByteArrayLiteral(" Basic ") + m_serverConfig->getServerCredentials().toLocal8Bit().toBase64());
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleAPIResponse);
+    manager->get(request);
+}
+
+QString TalvoraAccountHandler::readReply(QNetworkReply *reply)
+{
+    const QString body = QString::fromUtf8(reply->readAll());
+    m_statusCode = APIProcessor::httpStatus(reply);
+    qDebug() << "TalvoraAccountHandler: status" << m_statusCode;
+    return body;
+}
+
+void TalvoraAccountHandler::followRedirect(const QString &body)
+{
+    QString code;
+    if (!loginprocessor::redirectCode(body, &code)) {
+        qDebug() << "TalvoraAccountHandler: redirect without a code";
+        emit dataReady(QStringLiteral("failed"));
+        return;
+    }
+    sendRedirectRequest(code);
+}
+
+void TalvoraAccountHandler::handleAPIResponse(QNetworkReply *reply)
+{
+    const QString body = readReply(reply);
+    if (m_statusCode == 302 && !body.isEmpty()) {
+        followRedirect(body);
+        return;
+    }
+    const QJsonObject object = APIProcessor::replyObject(body.toUtf8());
+    const QString authCode = APIProcessor::jsonText(object.value(QStringLiteral("authCode")));
+    if (!authCode.isEmpty()) {
+        sendRedirectRequest(authCode);
+        return;
+    }
+    m_replyUserName = APIProcessor::jsonText(object.value(QStringLiteral("username")));
+    m_accessToken = APIProcessor::jsonText(object.value(QStringLiteral("access_token")));
+    m_expires = APIProcessor::jsonText(object.value(QStringLiteral("expires")));
+    m_sasToken = APIProcessor::jsonText(object.value(QStringLiteral("sas_token")));
+    m_container = APIProcessor::jsonText(object.value(QStringLiteral("container")));
+    removeLoginDataFile();
+    if (m_accessToken.isEmpty()) {
+        emit dataReady(QStringLiteral("failed"));
+        return;
+    }
+    addVantrelLoginProcessLogs(QStringLiteral("TalvoraEmail"), m_replyUserName);
+    addVantrelLoginProcessLogs(QStringLiteral("LoginToken"), m_accessToken);
+    addVantrelLoginProcessLogs(QStringLiteral("TalvoraStatusOk"), QStringLiteral("Ok"));
+    emit dataReady(QStringLiteral("success"));
+    m_serverConfig->setToken(m_username, m_accessToken);
+    m_serverConfig->setSasToken(m_sasToken);
+    m_serverConfig->setContainer(m_container);
+}
+
+void TalvoraAccountHandler::handleAPIResponse1(QNetworkReply *reply)
+{
+    const QString body = readReply(reply);
+    if (m_statusCode == 302) {
+        followRedirect(body);
+        return;
+    }
+    const int verification = APIProcessor::jsonInt(APIProcessor::replyObject(body.toUtf8()).value(QStringLiteral("verification")));
+    emit otpVerifys(verification != 0 ? QStringLiteral("success") : QStringLiteral("failed"));
+}
+
+void TalvoraAccountHandler::handleAPIResponse2(QNetworkReply *reply)
+{
+    const QString body = readReply(reply);
+    if (m_statusCode == 302) {
+        followRedirect(body);
+        return;
+    }
+    const QString message = APIProcessor::jsonText(APIProcessor::replyObject(body.toUtf8()).value(QStringLiteral("messsage")));
+    emit customerData(message.isEmpty() ? QStringLiteral("failed") : QStringLiteral("success"));
+}
+
+void TalvoraAccountHandler::handleGetUserResponse(QString status)
+{
+    if (status == QLatin1String("success")) {
+        m_loggedIn = true;
+        m_email = m_typedUserName;
+    } else if (status == QLatin1String("failed")) {
+        m_loggedIn = false;
+        emit showIncorrectLoginMessageBox();
+    }
+}
+
+void TalvoraAccountHandler::handleLoginResponse(QString status)
+{
+    qDebug() << "TalvoraAccountHandler::handleLoginResponse" << status;
+}
+
+// ---- Records and preferences ----
+
+void TalvoraAccountHandler::addVantrelLoginProcessLogs(const QString &type, const QString &value)
+{
+    if (type.isEmpty() || value.isEmpty())
+        return;
+    if (LoginDataRecords::getInstance()->append(type, value) != LoginDataRecords::Recorded)
+        qDebug() << "TalvoraAccountHandler: the" << type << "record did not reach the file";
+}
+
+void TalvoraAccountHandler::removeLoginDataFile()
+{
+    if (QFile::exists(LoginDataRecords::fileName) && !QFile::remove(LoginDataRecords::fileName))
+        qDebug() << "TalvoraAccountHandler: cannot remove" << LoginDataRecords::fileName;
+}
+
+void TalvoraAccountHandler::setIsSaveOfflineVideo(bool val)
+{
+    m_saveOfflineVideo = val;
+    removeLoginDataFile();
+    LoginDataRecords::getInstance()->removeType(QStringLiteral("SaveOfflineVideo"));
+    addVantrelLoginProcessLogs(QStringLiteral("SaveOfflineVideo"), val ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void TalvoraAccountHandler::setLoginCredentials(QString username, QString password)
+{
+    const QString protectedPassword = SecretStore::protect(password);
+    QSettings s = credentialSettings();
+    s.beginGroup(QStringLiteral("TalvoraCredentials"));
+    s.setValue(QStringLiteral("username"), username);
+    // Without a protected form nothing is remembered rather than the clear password.
+    if (protectedPassword.isEmpty()) {
+        qDebug() << "TalvoraAccountHandler: the password cannot be protected and is not remembered";
+        s.remove(QStringLiteral("password"));
+    } else {
+        s.setValue(QStringLiteral("password"), protectedPassword);
+    }
+    s.endGroup();
+}
+
+void TalvoraAccountHandler::loadLoginCredentials()
+{
+    QSettings s = credentialSettings();
+    s.beginGroup(QStringLiteral("TalvoraCredentials"));
+    m_username = s.value(QStringLiteral("username")).toString();
+    const QString stored = s.value(QStringLiteral("password")).toString();
+    m_password = SecretStore::unprotect(stored);
+    // A password an earlier installation kept in the clear is protected now.
+    if (!stored.isEmpty() && !SecretStore::looksProtected(stored)) {
+        const QString protectedPassword = SecretStore::protect(stored);
+        if (!protectedPassword.isEmpty())
+            s.setValue(QStringLiteral("password"), protectedPassword);
+    }
+    s.endGroup();
+}
+
+// ---- Restore and logout ----
+
+void TalvoraAccountHandler::checkUserData()
+{
+    m_loggedIn = false;
+    LoginDataRecords *records = LoginDataRecords::getInstance();
+    if (QFile::exists(LoginDataRecords::fileName)) {
+        QJsonParseError error;
+        if (!records->reload(&error))
+            qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        for (const QJsonValue &record : records->records()) {
+            const QString type = LoginDataRecords::typeOf(record);
+            const QString text = LoginDataRecords::textOf(record);
+            if (type == QLatin1String("TalvoraEmail"))
+                m_email = text;
+            else if (type == QLatin1String("UserQuota"))
+                m_viewerMinutes = text;
+            else if (type == QLatin1String("LoginToken"))
+                m_accessToken = text;
+            else if (type == QLatin1String("SasToken"))
+                m_sasToken = text;
+            else if (type == QLatin1String("Container"))
+                m_container = text;
+            else if (type == QLatin1String("SaveOfflineVideo"))
+                m_saveOfflineVideo = text == QLatin1String("true");
+            if (text == QLatin1String("Ok"))
+                m_loggedIn = true;
+        }
+    }
+    emit accountDataChanged();
+}
+
+bool TalvoraAccountHandler::checkPreviousLogin()
+{
+    m_previousLogin = false;
+    if (QFile::exists(LoginDataRecords::fileName)) {
+        LoginDataRecords *records = LoginDataRecords::getInstance();
+        QJsonParseError error;
+        if (!records->reload(&error))
+            qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+        QString storedEmail;
+        for (const QJsonValue &record : records->records()) {
+            const QString type = LoginDataRecords::typeOf(record);
+            if (type == QLatin1String("TalvoraEmail")) {
+                const QString text = LoginDataRecords::textOf(record);
+                if (!emailCheck() || !emailCheck()(text)) {
+                    m_previousLogin = false;
+                    return false;
+                }
+                m_previousLogin = true;
+                storedEmail = text;
+            } else if (type == QLatin1String("LoginToken")) {
+                const QString token = LoginDataRecords::textOf(record);
+                if (token.isEmpty()) {
+                    m_previousLogin = false;
+                    return false;
+                }
+                m_serverConfig->setToken(storedEmail, token);
+                m_previousLogin = true;
+            }
+        }
+    }
+    m_loggedIn = m_previousLogin;
+    return m_previousLogin;
+}
+
+void TalvoraAccountHandler::logoutAccount()
+{
+    m_loggedIn = false;
+    m_saveOfflineVideo = true;
+    LoginDataRecords::getInstance()->clear();
+    m_replyUserName.clear();
+    m_accessToken.clear();
+    ProjectStructure::getInstance()->deleteProjectDirectory();
+    removeTalvoraLoginFile();
+    m_previousLogin = false;
+    emit accountDataChanged();
+}
+
+void TalvoraAccountHandler::removeTalvoraLoginFile()
+{
+    if (QFile::exists(LoginDataRecords::fileName)) {
+        if (m_loggedIn)
+            ProjectStructure::getInstance()->deleteProjectDirectory();
+        removeLoginDataFile();
+        checkUserData();
+    }
+    m_accessToken.clear();
+    m_sasToken.clear();
+    m_container.clear();
+    m_serverConfig->setToken(m_username, QString());
+    m_serverConfig->setSasToken(QString());
+    m_serverConfig->setContainer(QString());
+    SynchDataHandler::getInstance()->clearMetaFiles();
+    ReadTeams::getInstance()->setIsInitialSetup(0);
+    ReadTeams::getInstance()->updateTeamIndex(0);
+}
