@@ -29,6 +29,7 @@
 #include "joystick/joystickmanager.h"
 #include "fence/mavrally.h"
 #include "firmware/firmuphlpr.h"
+#include "firmware/firmwareuploader.h"
 #include "link/batterysafertl.h"
 #include "link/bluetoothconfiguration.h"
 #include "link/bluetoothlink.h"
@@ -215,6 +216,7 @@ void registerTypes()
     WRAPPED_SINGLETON(FlightModesController);
     WRAPPED_SINGLETON(CompassSensorParameters);
     WRAPPED_SINGLETON(RCCalibrationController);
+    SINGLETON(FirmwareUploader);
     SINGLETON(FirmUpHlpr);
     SINGLETON(CorridorSurveyPlan);
     SINGLETON(DragAndUpdatePlan);

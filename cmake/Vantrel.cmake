@@ -28,7 +28,7 @@ set(VANTREL_INCLUDE_RULES
   "cloud:base,npnt,project,sync"
   "joystick:camera,link,setup"
   "sync:app,base"
-  "firmware:base,link,mavlink_rx"
+  "firmware:base,cloud,link,mavlink_rx,npnt"
   # The planning and set-up folders still take shape; they may use each other and the shell.
   "mission:*"
   "survey:*"

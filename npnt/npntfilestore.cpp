@@ -12,6 +12,7 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -170,7 +171,7 @@ bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &arc
     return allTaken;
 }
 
-void NpntFileStore::extractZipFlat(const QString &archive)
+void NpntFileStore::extractZipFlat(const QString &archive, const QStringList &suffixes)
 {
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip))
@@ -186,6 +187,9 @@ void NpntFileStore::extractZipFlat(const QString &archive)
             qWarning() << "NpntFileStore: refused archive entry" << name;
             continue;
         }
+        if (!suffixes.isEmpty()
+            && std::none_of(suffixes.cbegin(), suffixes.cend(), [&last](const QString &s) { return last.endsWith(s); }))
+            continue;
         QuaZipFile entry(zip.getZipName(), name);
         QByteArray content;
         if (entry.open(QIODevice::ReadOnly)) {

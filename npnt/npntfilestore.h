@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -37,8 +38,9 @@ public:
     // archive opened, had entries, and no entry was refused.
     static bool extractZipToFolder(const QString &folder, const QString &archive);
     // Every entry into the working directory under the last piece of its name; a last piece that
-    // is not a plain name is refused.
-    static void extractZipFlat(const QString &archive);
+    // is not a plain name is refused. With `suffixes`, only entries whose last piece ends in one of
+    // them are taken (the others are skipped quietly).
+    static void extractZipFlat(const QString &archive, const QStringList &suffixes = QStringList());
     // Entries copied in pieces into `folder` (ending in a separator, not created here). True when
     // the archive opened and every entry was written; an empty archive is true.
     static bool extractZipWithQuaZipFile(const QString &folder, const QString &archive);

@@ -1,0 +1,87 @@
+#ifndef FIRMWAREUPLOADER_H
+#define FIRMWAREUPLOADER_H
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The maker's firmware: asks the firmware service which build is current for this installation,
+// downloads it into the working directory as "arducopter.apj", and before flashing hands the
+// firmware's SHA-256 (of the file without its signature line) and its signature to the vehicle,
+// which checks them and answers on its own.
+class FirmwareUploader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList availableFirmwareList READ availableFirmwareList NOTIFY availableFirmwareListChanged)
+    Q_PROPERTY(QQuickItem *progressBar READ progressBar WRITE setProgressBar)
+
+public:
+    explicit FirmwareUploader(QObject *parent = nullptr);
+    ~FirmwareUploader() override;
+    static FirmwareUploader *getInstance();
+
+    QStringList availableFirmwareList() const { return m_availableFirmwareList; }
+    QQuickItem *progressBar() const { return m_progressBar; }
+    void setProgressBar(QQuickItem *item) { m_progressBar = item; }
+
+    // Where a downloaded firmware is saved (and the page flashes it from).
+    static const QString downloadedFirmwareName;
+
+signals:
+    void firmwareDownloadStatus(QString msg);
+    // Emitting it with a URL starts a file download (connected once the first info request is made).
+    void downlodThisFile(QString msg);
+    void availableFirmwareListChanged();
+
+public slots:
+    void testFirmwareUploader();
+    QString getFirmwareFilePath();
+    void downloadLatestFirmwareInfo(QString boardType);
+    QString getFirmwareURL(QString firmwareTitle);
+    void setFirmwareURL(QString firmwarePath);
+    void downloadLatestFirmwareFile(QString m_url);
+    void clear();
+    QString getVersion();
+    void handleFirmwareDownloadInfo(QNetworkReply *reply);
+    void handleFirmwareDownloadFile(QNetworkReply *reply);
+    void downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+
+private:
+    struct FirmwareFields {
+        QString url, version, build, codeChecksum, dataChecksum, sha256Signature;
+    };
+    static FirmwareFields fieldsOf(const QJsonObject &object);
+    static void logFields(const FirmwareFields &fields);
+    static bool isRemote(const QString &url);
+
+    // The stripped copy of the firmware file (the text without its signature line), or an empty
+    // array when there is no file or no signature line; fills m_signature from that line.
+    QByteArray stripFirmwareSignature();
+    void hashStrippedFirmware(const QByteArray &stripped);
+    void failFileDownload(const QString &why);
+
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_infoReply;
+    QPointer<QNetworkReply> m_fileReply;
+    // The SHA-256 (lower-case hex) the file being downloaded must have; empty: not checked.
+    QString m_expectedSha256;
+
+    QString m_boardType;
+    QString m_firmwareFilePath;
+    FirmwareFields m_current;
+    QByteArray m_signature; // 256 bytes
+    QByteArray m_digest;    // 32 bytes
+    QJsonArray m_firmwares;
+    QStringList m_availableFirmwareList;
+    // The page owns the item; a destroyed item simply stops receiving progress.
+    QPointer<QQuickItem> m_progressBar;
+};
+
+#endif // FIRMWAREUPLOADER_H
