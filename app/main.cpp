@@ -1,3 +1,4 @@
+#include "app/cameraservices.h"
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/logsservices.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
 
     QmlRegistry::registerTypes();
     installLogsServices();
+    installCameraServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
