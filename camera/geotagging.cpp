@@ -64,8 +64,10 @@ const char *const Geotagging::kToolProgramKey = "Geotagging/toolProgram";
 
 Geotagging::Geotagging(QObject *parent) : QObject(parent)
 {
-    // The tool's channels are not read.
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Nothing is written to the tool and nothing it prints is read.
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
 }
 
 Geotagging::~Geotagging()
