@@ -1,3 +1,4 @@
+#include "app/cameraservices.h"
 #include "app/localstrings.h"
 #include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     QmlRegistry::registerTypes();
     installLogsServices();
     installNpntServices();
+    installCameraServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 

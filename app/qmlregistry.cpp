@@ -23,6 +23,7 @@
 #include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
+#include "camera/geotagging.h"
 #include "fence/mapobstacleavoidancemanager.h"
 #include "joystick/joystick.h"
 #include "joystick/joystickconfigcontroller.h"
@@ -240,6 +241,7 @@ void registerTypes()
     singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
 
     // ---- Creatable types ----
+    CREATABLE(Geotagging);
     CREATABLE(SerialPortSettings);
     creatable<CommLinkSettings>("CommLinkSettingLib", "CommLinkSettings", "CommLinkSettings");
     CREATABLE(ArmingCheck);

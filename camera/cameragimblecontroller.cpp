@@ -1,5 +1,6 @@
 #include "camera/cameragimblecontroller.h"
 
+#include "camera/cameralistsource.h"
 #include "mavlink.h"
 
 #include <QDebug>
@@ -47,4 +48,39 @@ void CameraGimbleController::_handleGimbalOrientation(void *msgPTr)
         m_gimbalDataReceived = true;
         emit gimbalDataChanged();
     }
+}
+
+void CameraGimbleController::setCameraListSource(CameraListSource *source)
+{
+    m_cameraList = source;
+}
+
+void CameraGimbleController::setCameraId(QString m_camId, int m_currentIndex)
+{
+    m_cameraIndex = m_currentIndex;
+    m_cameraId = m_camId;
+    emit cameraSettingChange(m_cameraId);
+    qDebug() << "CameraID Set " << m_cameraId;
+}
+
+QStringList CameraGimbleController::getAvailableCameraList()
+{
+    return (m_cameraList ? m_cameraList : CameraListSource::multimedia())->deviceNames();
+}
+
+QStringList CameraGimbleController::getAvailableCameraRes(int cameraIndex)
+{
+    CameraListSource *list = m_cameraList ? m_cameraList : CameraListSource::multimedia();
+    const int count = list->deviceNames().size();
+    if (count == 0)
+        return {};
+    const int position = cameraIndex <= 1 ? 0 : (cameraIndex >= count ? count - 1 : cameraIndex - 1);
+    QStringList texts;
+    const QList<QSize> resolutions = list->stillResolutions(position);
+    for (const QSize &size : resolutions) {
+        const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        qDebug() << text;
+        texts.append(text);
+    }
+    return texts;
 }

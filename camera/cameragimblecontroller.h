@@ -3,6 +3,8 @@
 
 #include "setup/readdatabase.h"
 
+class CameraListSource;
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,8 +12,9 @@
 
 // The camera and gimbal of the connected vehicle: a mirror of its mount (gimbal) and camera-trigger
 // parameters that the camera settings page shows and edits, each edit written to the vehicle and
-// into the station's parameter cache; and the vehicle's gimbal orientation reports (MOUNT_ORIENTATION),
-// of which it keeps the last roll, pitch and yaw that moved by more than half a degree.
+// into the station's parameter cache; the mount-control and camera-trigger commands; the vehicle's
+// gimbal orientation reports (MOUNT_ORIENTATION), of which it keeps the last roll, pitch and yaw that
+// moved by more than half a degree; and the choice of the station's local camera.
 class CameraGimbleController : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     static CameraGimbleController *getInstance();
 
     const Axis &axis(AxisId id) const { return m_axes[id]; }
+
+    // The list of local cameras; null puts the multimedia backend's back. The caller keeps ownership.
+    void setCameraListSource(CameraListSource *source);
 
     // Rules of the camera settings page: why a typed field may not be sent, empty when it may.
     Q_INVOKABLE static QString fieldProblem(int field, const QString &text);
@@ -163,12 +169,26 @@ public slots:
     void gimbalControlValue(double pitch, double yaw);
     // Joystick camera button: DO_DIGICAM_CONTROL that takes one picture.
     void sendCameraTriggNowMsg();
+    // One degree steps and centring from the last reported attitude; nothing before the first report.
+    void gimbalPitchStep(int direction);
+    void gimbalYawStep(int direction);
+    void centerGimbal();
+
+    // The local camera the camera view shows; every call announces it, also when unchanged.
+    void setCameraId(QString m_camId, int m_currentIndex);
+    QString getCameraId() const { return m_cameraId; }
+    int getCameraCurretIndex() const { return m_cameraIndex; }
+    QStringList getAvailableCameraList();
+    // Still resolutions ("640x480") of camera cameraIndex counted from 1; 0 or less: the first,
+    // past the end: the last; empty without cameras.
+    QStringList getAvailableCameraRes(int cameraIndex);
 
 signals:
     void gimbalRollChanged();
     void gimbalPitchChanged();
     void gimbalYawChanged();
     void gimbalDataChanged();
+    void cameraSettingChange(QString curruntCameraId);
 
 private:
     int outChannel(AxisId id) const;
@@ -201,6 +221,10 @@ private:
     float m_gimbalPitch = 0.0f;
     float m_gimbalYaw = 0.0f;
     bool m_gimbalDataReceived = false;
+
+    QString m_cameraId;
+    int m_cameraIndex = 0;
+    CameraListSource *m_cameraList = nullptr;
 };
 
 #endif // CAMERAGIMBLECONTROLLER_H

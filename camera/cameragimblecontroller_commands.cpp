@@ -1,4 +1,5 @@
-// The joystick's camera and gimbal commands.
+// The gimbal and camera commands: mount control (the joystick's and the steps from the reported
+// attitude) and the one-shot camera trigger.
 
 #include "camera/cameragimblecontroller.h"
 
@@ -38,4 +39,25 @@ void CameraGimbleController::sendCameraTriggNowMsg()
 {
     sendCommand(mavlinkCommandLong(MAV_CMD_DO_DIGICAM_CONTROL, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
     qDebug() << "Camera capture";
+}
+
+void CameraGimbleController::gimbalPitchStep(int direction)
+{
+    if (!m_gimbalDataReceived)
+        return;
+    gimbalControlValue(double(m_gimbalPitch + float(direction)), double(m_gimbalYaw));
+}
+
+void CameraGimbleController::gimbalYawStep(int direction)
+{
+    if (!m_gimbalDataReceived)
+        return;
+    gimbalControlValue(double(m_gimbalPitch), double(m_gimbalYaw + float(direction)));
+}
+
+void CameraGimbleController::centerGimbal()
+{
+    if (!m_gimbalDataReceived)
+        return;
+    gimbalControlValue(0.0, 0.0);
 }

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -301,10 +302,14 @@ void CameraGimbleController::setTiltRcChannel(int value)
 
 void CameraGimbleController::setAngle(AxisId id, bool maximum, double value)
 {
+    // A limit that is no number (or none a float holds) would reach the autopilot as one.
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        qDebug() << "CameraGimbleController: angle limit refused" << value;
+        return;
+    }
     Axis &axis = m_axes[id];
     double &held = maximum ? axis.maxAngle : axis.minAngle;
-    // A NaN on either side always counts as a change.
-    if (held == value && !std::isnan(value))
+    if (held == value)
         return;
     held = value;
     const AxisNames &names = kAxisNames[id];

@@ -7,6 +7,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/savefile.h"
+#include "camera/cameratriggercontroller.h"
 #include "fence/mavrally.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -642,6 +643,11 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
     if (!(planType == 1 || planType == 2 || planType == 5))
         return;
+    {
+        // The vehicle would keep firing the camera by distance on its way home.
+        CameraTriggerController camera;
+        camera.sendCameraTriggDist();
+    }
     writeRemainingMissionCount();
     m_planContinuationFlag = true;
     m_resumeMissionRTLCommand = QStringLiteral("RTL");

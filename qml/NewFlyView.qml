@@ -216,7 +216,7 @@ Item {
     function endFlight() {
         vehicleArmStatus = false
         var planFolder = SelectPlanBackend.getPlanName()
-        if (planFolder.length > 0 && typeof CamTriggerLocation.saveCamTriggCoordInJson === "function")
+        if (planFolder.length > 0)
             CamTriggerLocation.saveCamTriggCoordInJson(planFolder + "/Location.json")
     }
 
@@ -282,8 +282,7 @@ Item {
             var planType = SettingsHandler.getMissionPlanType()
             if (planType !== 1 && planType !== 5 && planType !== 6)
                 return
-            if (typeof CamTriggerLocation.setCameraTriggDistCoord === "function")
-                CamTriggerLocation.setCameraTriggDistCoord(lat, lng)
+            CamTriggerLocation.setCameraTriggDistCoord()
             root.flyMap.addCameraMarker(lat, lng)
         }
         function onSerialPortConnected(message) {

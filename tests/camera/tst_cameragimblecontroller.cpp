@@ -1,17 +1,23 @@
-// The camera and gimbal controller's parameter mirror against the fake vehicle over TCP: reload from
-// the parameter cache, what each setter sends (name, value, parameter type) and keeps in the cache,
-// moving an axis between outputs, and the camera settings page's range checks.
+// The camera and gimbal controller against the fake vehicle over TCP: the parameter mirror (reload
+// from the parameter cache, what each setter sends and keeps in the cache, moving an axis between
+// outputs, the page's range checks), the mount-control and trigger commands with their sequence,
+// steps and centring from the reported attitude, orientation reports and the camera choice.
+#include "fakecameralist.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
 #include "paramcache.h"
 #include "vehiclecommands.h"
 
 #include "camera/cameragimblecontroller.h"
+#include "camera/cameratriggercontroller.h"
 #include "setup/readdatabase.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -62,8 +68,21 @@ private slots:
     void pageLists();
     void fieldProblems_data();
     void fieldProblems();
+    void commandFrames_data();
+    void commandFrames();
+    void commandSequence();
+    void stepsAndCentring_data();
+    void stepsAndCentring();
+    void orientationReports();
+    void shortOrientationPayload();
+    void cameraChoice();
+    void cameraResolutions_data();
+    void cameraResolutions();
 
 private:
+    // The COMMAND_LONG frames `action` made the vehicle receive, fenced by barriers; *fenced false
+    // when a barrier is missing.
+    QList<FakeVehicle::Frame> commandsBy(const std::function<void()> &action, bool *fenced);
     // The PARAM_SETs that `action` makes the vehicle receive (a barrier closes the list).
     SentList sentBy(const std::function<void()> &action);
     FakeVehicle m_vehicle;
@@ -179,8 +198,13 @@ void TestCameraGimbleController::setters_data()
     QTest::newRow("min angle unscaled") << Action([](C &c) { c.setTiltMinAngleLimit(-4500); })
                                         << SentList{{"MNT_ANGMIN_TIL", -4500, 4}};
     QTest::newRow("max angle unchanged") << Action([](C &c) { c.setPanMaxAngleLimit(45); }) << SentList{};
-    QTest::newRow("angle NaN always new") << Action([](C &c) { c.setRollMaxAngleLimit(qQNaN()); c.setRollMaxAngleLimit(qQNaN()); })
-                                          << SentList{{"MNT_ANGMAX_ROL", float(qQNaN()), 4}, {"MNT_ANGMAX_ROL", float(qQNaN()), 4}};
+    // A limit that is no number never reaches the vehicle.
+    QTest::newRow("angle not finite refused") << Action([](C &c) {
+        c.setRollMaxAngleLimit(qQNaN());
+        c.setRollMinAngleLimit(qInf());
+        c.setPanMinAngleLimit(-qInf());
+        c.setTiltMaxAngleLimit(1e300);
+    }) << SentList{};
     QTest::newRow("gimbal type") << Action([](C &c) { c.setGimbalSettingType(1); c.setGimbalSettingType(1); })
                                  << SentList{{"MNT_TYPE", 1, 2}};
     QTest::newRow("camera settings") << Action([](C &c) {
@@ -328,6 +352,273 @@ void TestCameraGimbleController::fieldProblems()
     QFETCH(QString, text);
     QFETCH(QString, problem);
     QCOMPARE(CameraGimbleController::fieldProblem(field, text), problem);
+}
+
+QList<FakeVehicle::Frame> TestCameraGimbleController::commandsBy(const std::function<void()> &action, bool *fenced)
+{
+    const int from = stationBarrier(m_vehicle) + 1;
+    action();
+    const int end = stationBarrier(m_vehicle);
+    *fenced = from > 0 && end >= 0;
+    QList<FakeVehicle::Frame> out;
+    for (int i = from; *fenced && i < end; ++i) {
+        if (m_vehicle.frame(i).msgid == MAVLINK_MSG_ID_COMMAND_LONG)
+            out.append(m_vehicle.frame(i));
+    }
+    return out;
+}
+
+using Params = QVector<float>;
+
+void TestCameraGimbleController::commandFrames_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<Params>("params");
+    using C = CameraGimbleController;
+    QTest::newRow("mount control") << Action([](C &c) { c.gimbalControlValue(-30, 90); }) << 205
+                                   << Params{-3000, 0, 9000, 0, 0, 0, 2};
+    QTest::newRow("mount control fractions") << Action([](C &c) { c.gimbalControlValue(-12.345, -179.99); }) << 205
+                                             << Params{float(-12.345 * 100.0), 0, float(-179.99 * 100.0), 0, 0, 0, 2};
+    QTest::newRow("mount control centre") << Action([](C &c) { c.gimbalControlValue(0, 0); }) << 205
+                                          << Params{0, 0, 0, 0, 0, 0, 2};
+    QTest::newRow("shoot") << Action([](C &c) { c.sendCameraTriggNowMsg(); }) << 203 << Params{0, 0, 0, 0, 1, 0, 0};
+}
+
+void TestCameraGimbleController::commandFrames()
+{
+    QFETCH(Action, action);
+    QFETCH(int, command);
+    QFETCH(Params, params);
+    CameraGimbleController c;
+    bool fenced = false;
+    const QList<FakeVehicle::Frame> frames = commandsBy([&] { action(c); }, &fenced);
+    QVERIFY(fenced);
+    QCOMPARE(frames.size(), 1);
+    const FakeVehicle::Frame &frame = frames.first();
+    QCOMPARE(frame.version, 2);
+    QVERIFY(!frame.isSigned);
+    QCOMPARE(int(frame.sysid), 255);
+    QCOMPARE(int(frame.compid), 0);
+    QCOMPARE(int(frame.msg.len), 32);
+    QCOMPARE(frame.bytes().size(), 44);
+    const auto cmd = frame.decode<mavlink_command_long_t>();
+    QCOMPARE(int(cmd.command), command);
+    QCOMPARE(int(cmd.target_system), 1);
+    QCOMPARE(int(cmd.target_component), 1);
+    QCOMPARE(int(cmd.confirmation), 0);
+    QCOMPARE((Params{cmd.param1, cmd.param2, cmd.param3, cmd.param4, cmd.param5, cmd.param6, cmd.param7}), params);
+}
+
+void TestCameraGimbleController::commandSequence()
+{
+    CameraGimbleController *gimbal = CameraGimbleController::getInstance();
+    CameraGimbleController other;
+    CameraTriggerController camera;
+    bool fenced = false;
+    // Both objects share the class's counter; the camera sender between them has its own.
+    const QList<FakeVehicle::Frame> frames = commandsBy(
+        [&] {
+            for (int i = 0; i < 150; ++i) {
+                gimbal->sendCameraTriggNowMsg();
+                camera.sendCameraTrigger();
+                other.gimbalControlValue(1, 1);
+            }
+        },
+        &fenced);
+    QVERIFY(fenced);
+    QCOMPARE(frames.size(), 450);
+    QList<int> mine;
+    for (const FakeVehicle::Frame &f : frames) {
+        if (f.compid == 0)
+            mine.append(f.seq);
+    }
+    QCOMPARE(mine.size(), 300);
+    int wraps = 0;
+    for (int i = 1; i < mine.size(); ++i) {
+        QCOMPARE(mine.at(i), (mine.at(i - 1) + 1) % 256);
+        wraps += mine.at(i) == 0 ? 1 : 0;
+    }
+    QCOMPARE(wraps, 1);
+}
+
+void TestCameraGimbleController::stepsAndCentring_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<Params>("sent"); // pitch and yaw x 100 of the one command, empty: none
+    using C = CameraGimbleController;
+    QTest::newRow("centre before report") << Action([](C &c) { c.centerGimbal(); }) << false << Params{};
+    QTest::newRow("pitch step before report") << Action([](C &c) { c.gimbalPitchStep(1); }) << false << Params{};
+    QTest::newRow("yaw step before report") << Action([](C &c) { c.gimbalYawStep(-1); }) << false << Params{};
+    QTest::newRow("centre") << Action([](C &c) { c.centerGimbal(); }) << true << Params{0, 0};
+    QTest::newRow("pitch down") << Action([](C &c) { c.gimbalPitchStep(-1); }) << true << Params{-2100, 1000};
+    QTest::newRow("pitch up twice from the same report") << Action([](C &c) {
+        c.gimbalPitchStep(1);
+        c.gimbalPitchStep(1);
+    }) << true << Params{-1900, 1000, -1900, 1000};
+    QTest::newRow("yaw right") << Action([](C &c) { c.gimbalYawStep(1); }) << true << Params{-2000, 1100};
+    QTest::newRow("yaw by five") << Action([](C &c) { c.gimbalYawStep(-5); }) << true << Params{-2000, 500};
+}
+
+void TestCameraGimbleController::stepsAndCentring()
+{
+    QFETCH(Action, action);
+    QFETCH(bool, reported);
+    QFETCH(Params, sent);
+    CameraGimbleController c;
+    if (reported) {
+        mavlink_mount_orientation_t report{};
+        report.pitch = -20.0f;
+        report.yaw = 10.0f;
+        mavlink_message_t msg{};
+        mavlink_msg_mount_orientation_encode(1, 1, &msg, &report);
+        c._handleGimbalOrientation(&msg);
+    }
+    bool fenced = false;
+    const QList<FakeVehicle::Frame> frames = commandsBy([&] { action(c); }, &fenced);
+    QVERIFY(fenced);
+    Params got;
+    for (const FakeVehicle::Frame &f : frames) {
+        const auto cmd = f.decode<mavlink_command_long_t>();
+        QCOMPARE(int(cmd.command), 205);
+        QCOMPARE(cmd.param7, 2.0f);
+        got << cmd.param1 << cmd.param3;
+    }
+    QCOMPARE(got, sent);
+}
+
+namespace {
+
+struct Report
+{
+    float roll, pitch, yaw;
+};
+
+} // namespace
+
+void TestCameraGimbleController::orientationReports()
+{
+    CameraGimbleController c;
+    QStringList order;
+    connect(&c, &CameraGimbleController::gimbalRollChanged, this, [&] { order << "roll"; });
+    connect(&c, &CameraGimbleController::gimbalPitchChanged, this, [&] { order << "pitch"; });
+    connect(&c, &CameraGimbleController::gimbalYawChanged, this, [&] { order << "yaw"; });
+    connect(&c, &CameraGimbleController::gimbalDataChanged, this, [&] { order << "data"; });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Each report and the signals it brings, in order, from the kept angles the rows before left.
+    const QList<QPair<Report, QStringList>> reports = {
+        {{0.3f, -45.0f, 10.0f}, {"pitch", "yaw", "data"}},
+        {{0.3f, -45.0f, 10.0f}, {}},                     // a repeat
+        {{0.5f, -44.5f, 10.5f}, {}},                     // exactly half a degree: kept
+        {{nan, nan, nan}, {}},                           // no number: kept
+        {{0.51f, -45.0f, 10.0f}, {"roll"}},
+        {{-1.0f, -40.0f, -170.0f}, {"roll", "pitch", "yaw"}}, // the data signal only once
+    };
+    for (int i = 0; i < reports.size(); ++i) {
+        order.clear();
+        mavlink_mount_orientation_t m{};
+        m.roll = reports.at(i).first.roll;
+        m.pitch = reports.at(i).first.pitch;
+        m.yaw = reports.at(i).first.yaw;
+        mavlink_message_t msg{};
+        mavlink_msg_mount_orientation_encode(1, 154, &msg, &m);
+        c._handleGimbalOrientation(&msg);
+        QVERIFY2(order == reports.at(i).second, qPrintable(QStringLiteral("report %1: %2").arg(i).arg(order.join(' '))));
+    }
+    // The kept pitch and yaw are the last report's: a centre-relative step starts from them.
+    bool fenced = false;
+    const QList<FakeVehicle::Frame> frames = commandsBy([&] { c.gimbalYawStep(1); }, &fenced);
+    QVERIFY(fenced);
+    QCOMPARE(frames.size(), 1);
+    const auto cmd = frames.first().decode<mavlink_command_long_t>();
+    QCOMPARE(cmd.param1, -4000.0f);
+    QCOMPARE(cmd.param3, -16900.0f);
+    c._handleGimbalOrientation(nullptr); // no message: nothing happens
+}
+
+void TestCameraGimbleController::shortOrientationPayload()
+{
+    CameraGimbleController c;
+    mavlink_mount_orientation_t m{};
+    m.roll = 5.0f;
+    m.pitch = 6.0f;
+    m.yaw = 7.0f;
+    mavlink_message_t msg{};
+    mavlink_msg_mount_orientation_encode(1, 1, &msg, &m);
+    c._handleGimbalOrientation(&msg);
+    // A payload cut after roll: pitch and yaw read as 0, the bytes beyond are not read.
+    msg.len = 8;
+    memset(reinterpret_cast<char *>(msg.payload64) + 8, 0x7f, 12);
+    QStringList order;
+    connect(&c, &CameraGimbleController::gimbalPitchChanged, this, [&] { order << "pitch"; });
+    connect(&c, &CameraGimbleController::gimbalYawChanged, this, [&] { order << "yaw"; });
+    connect(&c, &CameraGimbleController::gimbalRollChanged, this, [&] { order << "roll"; });
+    c._handleGimbalOrientation(&msg);
+    QCOMPARE(order, (QStringList{"pitch", "yaw"}));
+    bool fenced = false;
+    const QList<FakeVehicle::Frame> frames = commandsBy([&] { c.gimbalPitchStep(2); }, &fenced);
+    QVERIFY(fenced);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().decode<mavlink_command_long_t>().param1, 200.0f);
+    QCOMPARE(frames.first().decode<mavlink_command_long_t>().param3, 0.0f);
+}
+
+void TestCameraGimbleController::cameraChoice()
+{
+    CameraGimbleController c;
+    QCOMPARE(c.getCameraId(), QString());
+    QCOMPARE(c.getCameraCurretIndex(), 0);
+    QSignalSpy changed(&c, &CameraGimbleController::cameraSettingChange);
+    c.setCameraId(QStringLiteral("/dev/video2"), 1);
+    c.setCameraId(QStringLiteral("/dev/video2"), 1); // unchanged: announced again
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("/dev/video2"));
+    QCOMPARE(c.getCameraId(), QStringLiteral("/dev/video2"));
+    QCOMPARE(c.getCameraCurretIndex(), 1);
+
+    FakeCameraList cameras;
+    c.setCameraListSource(&cameras);
+    QCOMPARE(c.getAvailableCameraList(), QStringList());
+    cameras.names = QStringList{"/dev/video0", "/dev/video2"};
+    QCOMPARE(c.getAvailableCameraList(), cameras.names);
+    c.setCameraListSource(nullptr);
+}
+
+void TestCameraGimbleController::cameraResolutions_data()
+{
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList first{"1920x1080", "640x480"};
+    const QStringList second{"4000x3000"};
+    const QStringList third{};
+    QTest::newRow("first") << 3 << 1 << first;
+    QTest::newRow("zero is the first") << 3 << 0 << first;
+    QTest::newRow("negative is the first") << 3 << -7 << first;
+    QTest::newRow("lowest int is the first") << 3 << std::numeric_limits<int>::min() << first;
+    QTest::newRow("second") << 3 << 2 << second;
+    QTest::newRow("third has none") << 3 << 3 << third;
+    QTest::newRow("past the end is the last") << 2 << 5 << second;
+    QTest::newRow("highest int is the last") << 2 << std::numeric_limits<int>::max() << second;
+    QTest::newRow("no camera") << 0 << 1 << QStringList();
+}
+
+void TestCameraGimbleController::cameraResolutions()
+{
+    QFETCH(int, cameras);
+    QFETCH(int, index);
+    QFETCH(QStringList, texts);
+    FakeCameraList list;
+    const QList<QList<QSize>> all = {{QSize(1920, 1080), QSize(640, 480)}, {QSize(4000, 3000)}, {}};
+    for (int i = 0; i < cameras; ++i) {
+        list.names << QStringLiteral("/dev/video%1").arg(i);
+        list.resolutions << all.at(i);
+    }
+    CameraGimbleController c;
+    c.setCameraListSource(&list);
+    QCOMPARE(c.getAvailableCameraRes(index), texts);
+    QCOMPARE(list.resolutionQueries, cameras > 0 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestCameraGimbleController)

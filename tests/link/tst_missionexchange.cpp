@@ -13,6 +13,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "messagecapture.h"
+#include "vehiclecommands.h"
 #include "mission/selectplanbackend.h"
 
 #include <QDir>
@@ -652,10 +653,22 @@ void TestMissionExchange::brokenOffFlightIsKeptForResuming()
     m_adapter->writeMissionCount(rows);
     m_adapter->setLatestCommandCount(QStringLiteral("#2"));
     m_adapter->setPlanResumeFlag(0);
+    // Before the mode is set: the vehicle's own heartbeats would put its mode back while waiting.
+    const int from = stationBarrier(m_vehicle) + 1;
+    QVERIFY(from > 0);
     UIUpdater::getInstance()->setHeartbeatValues(2, 3, 81, customMode, 3, 3);
 
     m_adapter->checkCurrentFlightModeToResumePlan();
     const bool acted = kept || plan.isEmpty();
+    QVERIFY(stationBarrier(m_vehicle) >= 0);
+    // A broken-off survey-like flight stops distance triggering: trigger distance 0, shutter as is.
+    const QList<mavlink_command_long_t> stops = commandLongsSince(m_vehicle, from, MAV_CMD_DO_SET_CAM_TRIGG_DIST);
+    QCOMPARE(stops.size(), acted ? 1 : 0);
+    if (acted) {
+        QCOMPARE(stops.at(0).param1, 0.0f);
+        QCOMPARE(stops.at(0).param2, -1.0f);
+        QCOMPARE(int(stops.at(0).target_system), 1);
+    }
     QCOMPARE(m_adapter->getPlanResumeFlag(), acted ? 1 : 0);
     QCOMPARE(QFile::exists(QStringLiteral("planA/ResumeMission.json")), kept);
     QVERIFY(!QFile::exists(QStringLiteral("/ResumeMission.json")));
