@@ -6,6 +6,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/pathname.h"
+#include "base/plantype.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionstatistics.h"
@@ -30,14 +31,6 @@
 
 namespace {
 
-constexpr int kPlanWaypoints = 0;
-constexpr int kPlanSurvey = 1;
-constexpr int kPlanSpraying = 2;
-constexpr int kPlanKml = 4;
-constexpr int kPlanCorridor = 5;
-constexpr int kPlanCircular = 6;
-constexpr int kPlanFromVehicle = 7;
-
 QString projectFolder(const QString &project)
 {
     return ProjectStructure::workspaceRoot() + QLatin1Char('/') + project;
@@ -51,25 +44,25 @@ bool isStoredPlanFolder(const QString &planFolder)
 
 bool isPatternPlan(int type)
 {
-    return type == kPlanSurvey || type == kPlanSpraying || type == kPlanCorridor;
+    return type == PlanType::Survey || type == PlanType::Spraying || type == PlanType::Corridor;
 }
 
 QString planTypeName(int type)
 {
     switch (type) {
-    case kPlanSurvey:
+    case PlanType::Survey:
         return PlanViewPresenter::tr("Survey");
-    case kPlanSpraying:
+    case PlanType::Spraying:
         return PlanViewPresenter::tr("Spraying");
-    case 3:
+    case PlanType::Vertical:
         return PlanViewPresenter::tr("Vertical");
-    case kPlanKml:
+    case PlanType::Kml:
         return PlanViewPresenter::tr("KML");
-    case kPlanCorridor:
+    case PlanType::Corridor:
         return PlanViewPresenter::tr("Corridor");
-    case kPlanCircular:
+    case PlanType::Circular:
         return PlanViewPresenter::tr("Circular");
-    case kPlanFromVehicle:
+    case PlanType::FromVehicle:
         return PlanViewPresenter::tr("Downloaded");
     default:
         return PlanViewPresenter::tr("Waypoint");
@@ -195,7 +188,7 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
     }
     // A side file that was not written leaves the mission stored; the operator learns which.
     QStringList failed;
-    const bool corridor = SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor;
+    const bool corridor = SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor;
     if (!list.saveCorridorFile(file("Corridor.json")) && corridor)
         failed << QStringLiteral("Corridor.json");
     if (!context->m_geoFencePolygon.saveGeofenceData(file("Geofence.json")))
@@ -284,18 +277,18 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     FileOpenWrapper reader;
     reader.readFileName(file("Mission.json"));
     reader.readJsonFile();
-    if (type == kPlanCorridor) {
+    if (type == PlanType::Corridor) {
         reader.readCorridorFileName(file("Corridor.json"));
         reader.readCorridorPlanJsonFile();
         path.openCorridorPath();
     }
     path.addOpenPath();
-    if (type == kPlanSurvey || type == kPlanSpraying) {
+    if (type == PlanType::Survey || type == PlanType::Spraying) {
         context->m_missionDirection.clearSurveyMidCoord();
         context->m_missionDirection.calcMidCoordinates(SurveyPatternCreator::getInstance()->surveyWaypointList());
-    } else if (type != kPlanCircular && type != kPlanCorridor) {
+    } else if (type != PlanType::Circular && type != PlanType::Corridor) {
         redrawWaypointPath();
-        if (type != kPlanWaypoints)
+        if (type != PlanType::Waypoints)
             drawArrowsAlongRows();
     }
     emit path.geopathChanged();
@@ -327,18 +320,18 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
         context->m_mapCircleModel.readObstacleAVDataFile(file("ObstacleAvoidanceData.json"));
 
     // The side panel of the opened plan's kind shows its rows and figures.
-    if (type == kPlanSurvey) {
+    if (type == PlanType::Survey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
         setPattern(SurveyPattern);
-    } else if (type == kPlanSpraying || type == kPlanCorridor) {
+    } else if (type == PlanType::Spraying || type == PlanType::Corridor) {
         restoreOpenedPattern(type);
         setTool(SurveyTool);
-    } else if (type == kPlanCircular) {
+    } else if (type == PlanType::Circular) {
         setTool(CircularTool);
-    } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
+    } else if (type == PlanType::Waypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
         setTool(VerticalTool);
-    } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
+    } else if (type == PlanType::Waypoints || type == PlanType::Kml || type == PlanType::FromVehicle) {
         setTool(WaypointTool);
     }
     emit planChanged();
@@ -522,7 +515,7 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     }
     clearPlan();
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setMissionPlanType(kPlanKml);
+    settings->setMissionPlanType(PlanType::Kml);
     list.loadKMLWaypointsOnMap(m_defaultSpeed.toDouble());
     // The reader leaves the last point's height as the default; the operator's default stays.
     settings->setFlightAltitude(m_defaultAltitude.toDouble());
@@ -626,7 +619,7 @@ bool PlanViewPresenter::downloadMission()
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before downloading."));
     clearPlan();
-    SettingsHandler::getInstance()->setMissionPlanType(kPlanFromVehicle);
+    SettingsHandler::getInstance()->setMissionPlanType(PlanType::FromVehicle);
     m_downloading = true;
     m_downloadProgress = 0;
     emit downloadChanged();
@@ -656,7 +649,7 @@ void PlanViewPresenter::downloadFinished()
     drawArrowsAlongRows();
     const int rows = waypointCount();
     if (rows == 0) {
-        SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+        SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
         emit planChanged();
         answer(true, tr("The vehicle holds no mission waypoints."));
         return;

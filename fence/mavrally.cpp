@@ -1,6 +1,7 @@
 #include "fence/mavrally.h"
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -85,7 +86,8 @@ void MavRally::sendRP()
         item.autocontinue = 0;
         item.x = scaledDegrees(row.getLatitude().toDouble());
         item.y = scaledDegrees(row.getLongitude().toDouble());
-        item.z = static_cast<float>(row.getAltitude().toDouble());
+        // Rally rows hold the altitude as entered; the vehicle takes metres.
+        item.z = static_cast<float>(SettingsHandler::getInstance()->distanceInMeters(row.getAltitude().toDouble()));
         item.mission_type = MAV_MISSION_TYPE_RALLY;
         sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }

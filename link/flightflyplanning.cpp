@@ -1,4 +1,5 @@
 #include "link/flightflyplanning.h"
+#include "base/plantype.h"
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
@@ -111,7 +112,7 @@ void Flightflyplanning::sendTakeOff(int altitude)
                     static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 1)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
         return;
     CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
     recorder->m_CameraTriggCoordFlag = false;

@@ -2,7 +2,9 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/textroletable.h"
+#include "base/units.h"
 #include "link/mavlinkadapter.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
@@ -31,8 +33,6 @@ const TextRoleTable<WaypointData> &roles()
     return table;
 }
 
-constexpr int kPlanTypeWaypoints = 0;
-constexpr int kPlanTypeVertical = 3;
 constexpr int kDistanceMeters = 0;
 constexpr int kDistanceFeet = 1;
 
@@ -115,6 +115,28 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
     appendRow(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
                        hoverTime, coordType, cameraAction));
     return true;
+}
+
+void MyListModel::addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps)
+{
+    ++m_rowCounter;
+    WaypointData row = buildRow(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()),
+                                QString(), QString(), QString::number(m_rowCounter), item.getGimbalPitch(),
+                                item.getGimbalYaw(), item.getGimbalRoll(), item.getDoConditionalDelay(),
+                                item.getCoordType(), item.getCameraAction());
+    // In SI units the texts stay as read; otherwise they are shown converted and fly unconverted,
+    // so that a save and reopen does not move the plan by the rounding of the display form.
+    const int distanceUnit = settings()->getDistanceUnit();
+    if (distanceUnit == Units::Meters)
+        row.setAltitude(altitudeMeters, Units::Meters);
+    else
+        row.setAltitudeMeters(altitudeMeters.toDouble(), distanceUnit);
+    const int speedUnit = settings()->getSpeedUnit();
+    if (speedUnit == Units::MetersPerSecond || speedMps.isEmpty())
+        row.setSpeed(speedMps, Units::MetersPerSecond);
+    else
+        row.setSpeedMps(speedMps.toDouble(), speedUnit);
+    appendRow(row);
 }
 
 bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
@@ -357,10 +379,10 @@ double MyListModel::printGeoCoordinates()
 
     MissionDirection &arrows = MainWindowGlobalContext::getInstance()->m_missionDirection;
     const int planType = settings()->getMissionPlanType();
-    if (planType == kPlanTypeWaypoints) {
+    if (planType == PlanType::Waypoints) {
         arrows.clearSurveyMidCoord();
         arrows.calcMidCoordinates(points);
-    } else if (planType == kPlanTypeVertical) {
+    } else if (planType == PlanType::Vertical) {
         arrows.clearSurveyMidCoord();
     }
 
@@ -425,12 +447,8 @@ double MyListModel::calcDistanceBetweenPreviousToCurrentCoord(double sourceLatit
 
 void MyListModel::calcCircularMissionTime()
 {
-    SettingsHandler *s = settings();
-    s->updateUnits();
-    s->getFlightSpeed();
-    const double speed = s->getSpeedInMPS();
+    const double speed = settings()->getSpeedInMPS();
     // A speed of 0 (or one that does not parse) has no flight time rather than an infinite one.
-    const qint64 seconds = speed > 0 ? qint64(m_pathDistanceMeters / speed) : 0;
-    const QString text = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).time().toString(QStringLiteral("hh:mm:ss"));
+    const QString text = Units::flightTimeText(speed > 0 ? m_pathDistanceMeters / speed : 0);
     GenerateCircularMission::getInstance()->setCircularMissionTime(text);
 }

@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "project/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -188,7 +189,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 5)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -229,7 +230,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
     }
     m_geofenceObject = doc.object();
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    const bool surveyPolygon = planType == 1 || planType == 2 || planType == 5;
+    const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
     for (const QJsonValue &value : vertices) {
