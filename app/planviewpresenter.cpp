@@ -4,6 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionhelper.h"
@@ -193,16 +194,38 @@ bool positiveNumber(const QString &text, double *value)
     return ok && std::isfinite(*value) && *value > 0;
 }
 
+// An altitude typed in the display unit that a vehicle can fly: above 0 and within the world.
+bool flyableAltitude(const QString &text, double *value)
+{
+    return positiveNumber(text, value)
+           && WorldLimits::validAltitudeMeters(SettingsHandler::getInstance()->distanceInMeters(*value));
+}
+
+// The highest altitude the pages accept, in the display unit.
+double maxAltitudeShown()
+{
+    // The largest value whose metres stay within the limit (the two feet factors are not inverses).
+    return std::floor(WorldLimits::kMaxAltitudeMeters / SettingsHandler::getInstance()->distanceInMeters(1.0));
+}
+
 } // namespace
+
+QString PlanViewPresenter::altitudeRefusal() const
+{
+    const QString unit = distanceUnit();
+    const QString limit = unit.isEmpty() ? QString::number(maxAltitudeShown())
+                                         : QString::number(maxAltitudeShown()) + QLatin1Char(' ') + unit;
+    return tr("The altitude must be a number above 0 and at most %1.").arg(limit);
+}
 
 void PlanViewPresenter::setDefaultAltitude(const QString &text)
 {
     double value = 0;
-    if (positiveNumber(text, &value)) {
+    if (flyableAltitude(text, &value)) {
         m_defaultAltitude = text.trimmed();
         SettingsHandler::getInstance()->setFlightAltitude(value);
     } else {
-        answer(false, tr("The altitude must be a number above 0."));
+        answer(false, altitudeRefusal());
     }
     emit defaultsChanged();
 }
@@ -369,8 +392,8 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
     double value = 0;
-    if (!positiveNumber(text, &value))
-        return answer(false, tr("The altitude must be a number above 0."));
+    if (!flyableAltitude(text, &value))
+        return answer(false, altitudeRefusal());
     list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();
     return answer(true, tr("Altitude of waypoint %1 set to %2 %3.").arg(index).arg(text.trimmed(), distanceUnit()));
@@ -480,8 +503,8 @@ QVariantMap PlanViewPresenter::defaultSurveyParameters() const
 
 QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 {
-    static const RangeRule rules[] = {
-        {"altitude", 0, 1e5, false, QT_TR_NOOP("Altitude")},
+    const RangeRule rules[] = {
+        {"altitude", 0, maxAltitudeShown(), false, QT_TR_NOOP("Altitude")},
         {"speed", 0, 1e3, false, QT_TR_NOOP("Speed")},
         {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
         {"sideOverlap", 0, 95, true, QT_TR_NOOP("Side overlap")},
@@ -527,6 +550,8 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
                                                                 int(value("entry")));
     const int points = creator->surveyWaypointList().size();
+    if (points > WorldLimits::kMaxMissionItems)
+        return refuseOversizedPattern(points, &m_surveyStatistics);
     return endLaneGeneration(points >= 2, &m_surveyStatistics, &PlanViewPresenter::updateSurveyStatistics,
                              points >= 2 ? tr("Survey of %1 points generated.").arg(points)
                                          : tr("No lanes fit into this area with these parameters."));

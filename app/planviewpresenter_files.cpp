@@ -7,6 +7,7 @@
 #include "app/settingshandler.h"
 #include "base/pathname.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionstatistics.h"
@@ -28,6 +29,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
 
 namespace {
 
@@ -80,20 +84,60 @@ QString nameRefusal(const QString &name, const QString &what)
 }
 
 // Why the mission file of a plan folder cannot be opened; empty when it holds waypoints.
-QString missionFileRefusal(const QString &planFolder, const QString &planName)
+// The points of a plan file that no vehicle could fly: empty when every one is in the world.
+QString pointsRefusal(const QJsonArray &points, const QString &planName)
 {
-    QFile file(planFolder + QStringLiteral("/Mission.json"));
+    if (points.size() > WorldLimits::kMaxMissionItems)
+        return PlanViewPresenter::tr("Plan \"%1\" holds %2 points; a mission holds at most %3.")
+            .arg(planName)
+            .arg(points.size())
+            .arg(WorldLimits::kMaxMissionItems);
+    for (int i = 0; i < points.size(); ++i) {
+        const QJsonObject point = points.at(i).toObject();
+        const QJsonValue alt = point.value(QStringLiteral("alt"));
+        const QJsonValue speed = point.value(QStringLiteral("speed"));
+        const bool inWorld = WorldLimits::validPosition(point.value(QStringLiteral("lat")).toDouble(),
+                                                        point.value(QStringLiteral("lon")).toDouble())
+                             && (alt.isUndefined() || WorldLimits::validAltitudeMeters(alt.toDouble()))
+                             && (speed.isUndefined() || std::isfinite(speed.toDouble()));
+        if (!inWorld)
+            return PlanViewPresenter::tr("Point %1 of plan \"%2\" lies outside the world (latitude, longitude or "
+                                         "altitude out of range).")
+                .arg(i + 1)
+                .arg(planName);
+    }
+    return QString();
+}
+
+// A plan file checked whole before anything of it is loaded: its size before it is parsed, then
+// its points.
+QString planFileRefusal(const QString &path, const QString &planName, bool required)
+{
+    QFile file(path);
     if (!file.exists())
-        return PlanViewPresenter::tr("Plan \"%1\" has no mission file.").arg(planName);
+        return required ? PlanViewPresenter::tr("Plan \"%1\" has no mission file.").arg(planName) : QString();
+    if (file.size() > WorldLimits::kMaxPlanFileBytes)
+        return PlanViewPresenter::tr("The file %1 of plan \"%2\" is too large to be a plan (%3 MB).")
+            .arg(QFileInfo(path).fileName(), planName)
+            .arg(file.size() / (1024 * 1024));
     if (!file.open(QIODevice::ReadOnly))
         return PlanViewPresenter::tr("The mission file of plan \"%1\" cannot be read.").arg(planName);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (document.isNull())
         return PlanViewPresenter::tr("The mission file of plan \"%1\" is damaged (%2).").arg(planName, error.errorString());
-    if (document.object().value(QStringLiteral("waypoints")).toArray().isEmpty())
+    const QJsonArray points = document.object().value(QStringLiteral("waypoints")).toArray();
+    if (required && points.isEmpty())
         return PlanViewPresenter::tr("Plan \"%1\" holds no waypoints.").arg(planName);
-    return QString();
+    return pointsRefusal(points, planName);
+}
+
+QString missionFileRefusal(const QString &planFolder, const QString &planName)
+{
+    const QString refused = planFileRefusal(planFolder + QStringLiteral("/Mission.json"), planName, true);
+    if (!refused.isEmpty())
+        return refused;
+    return planFileRefusal(planFolder + QStringLiteral("/Corridor.json"), planName, false);
 }
 
 // The direction arrows of a plan whose rows are flown as they stand (a KML path, a downloaded
@@ -509,9 +553,17 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     const QList<QGeoCoordinate> points = list.kmlPathList();
     if (points.size() < 2)
         return answer(false, tr("The path in \"%1\" has fewer than 2 points.").arg(name));
+    if (points.size() > WorldLimits::kMaxMissionItems)
+        return answer(false, tr("The path in \"%1\" has %2 points; a mission holds at most %3.")
+                                 .arg(name)
+                                 .arg(points.size())
+                                 .arg(WorldLimits::kMaxMissionItems));
     for (const QGeoCoordinate &c : points) {
         if (!usablePosition(c))
             return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
+        // A path without heights reads as NaN: it is lifted to the default below.
+        if (!std::isnan(c.altitude()) && !WorldLimits::validAltitudeMeters(c.altitude()))
+            return answer(false, tr("\"%1\" holds a height outside the world.").arg(name));
     }
     clearPlan();
     SettingsHandler *settings = SettingsHandler::getInstance();

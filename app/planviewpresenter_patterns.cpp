@@ -6,6 +6,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "mission/missionstatistics.h"
@@ -344,10 +345,27 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     if (!creator->checkObstaclePresentInPolygon())
         return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));
     const int points = creator->surveyWaypointList().size();
+    if (points > WorldLimits::kMaxMissionItems) {
+        m_sprayingParameters.clear();
+        return refuseOversizedPattern(points, &m_sprayingStatistics);
+    }
     m_sprayingParameters = points >= 2 ? p : QVariantMap();
     return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
                              points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
                                          : tr("No spray lines fit into this area with these parameters."));
+}
+
+bool PlanViewPresenter::refuseOversizedPattern(int points, QVariantMap *figures)
+{
+    // The mission count on the link is 16-bit: such a plan could never be uploaded whole.
+    SurveyPatternController::getInstance()->clearSurveyPatternList();
+    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    context()->m_pathController.clearCorridorPath();
+    return endLaneGeneration(false, figures, nullptr,
+                             tr("The pattern has %1 points; a mission holds at most %2. Use a larger spacing or a "
+                                "smaller area.")
+                                 .arg(points)
+                                 .arg(WorldLimits::kMaxMissionItems));
 }
 
 bool PlanViewPresenter::endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(),
@@ -651,6 +669,10 @@ bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
                                          valueOf(p, "focalLength"), m_defaultAltitude.toDouble(), valueOf(p, "width"),
                                          valueOf(p, "turnaround"), valueOf(p, "imageWidth"), valueOf(p, "imageHeight"));
     const int points = corridor->corridorAreaSurveyPlan().size();
+    if (points > WorldLimits::kMaxMissionItems) {
+        m_corridorGenerated = false;
+        return refuseOversizedPattern(points, &m_corridorStatistics);
+    }
     if (points < 2) {
         m_corridorGenerated = false;
         m_corridorStatistics.clear();

@@ -2,6 +2,7 @@
 
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "base/textroletable.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
@@ -246,8 +247,10 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
         const QString title = item.getTitle();
         const double value = item.getValue().toDouble();
         void (MissionTypeUiWidget::*rejected)() = nullptr;
+        // Altitudes beyond the world's are refused like those at or below the ground.
+        const bool flyable = value > 0 && WorldLimits::validAltitudeMeters(inMeters(value));
         if (title == kMissionAlt) {
-            if (value > 0) {
+            if (flyable) {
                 settings->setFlightAltitude(value);
                 if (vehicleTypeIndex == 0)
                     settings->setTakeOffAltitude(value);
@@ -255,12 +258,12 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
                 rejected = &MissionTypeUiWidget::missionAltRange;
             }
         } else if (title == kTakeOffAlt) {
-            if (value > 0)
+            if (flyable)
                 settings->setTakeOffAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::takeOffAltRange;
         } else if (title == kLandAlt) {
-            if (value > 0)
+            if (flyable)
                 settings->setLandAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::landAltRange;
@@ -282,7 +285,7 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
             else
                 rejected = &MissionTypeUiWidget::missionCircleRadiusRange;
         } else if (title == kMaxAltitude) {
-            if (inMeters(value) >= 10)
+            if (inMeters(value) >= 10 && flyable)
                 m_maxAltitude = value;
             else
                 rejected = &MissionTypeUiWidget::missionMaxAltRange;

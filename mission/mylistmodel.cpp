@@ -5,6 +5,7 @@
 #include "base/plantype.h"
 #include "base/textroletable.h"
 #include "base/units.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
@@ -99,6 +100,18 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
     return row;
 }
 
+bool MyListModel::acceptable(const QGeoCoordinate &coord, const QString &altitude) const
+{
+    // An altitude that is not a number reads as 0, as everywhere in the rows.
+    bool ok = false;
+    const double value = altitude.toDouble(&ok);
+    if (WorldLimits::validPosition(coord.latitude(), coord.longitude())
+        && (!ok || WorldLimits::validAltitudeMeters(settings()->distanceInMeters(value))))
+        return true;
+    qDebug() << "MyListModel: point outside the world refused" << coord << altitude;
+    return false;
+}
+
 void MyListModel::appendRow(const WaypointData &row)
 {
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
@@ -111,6 +124,8 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
                            QString cameraAction)
 {
     Q_UNUSED(name)
+    if (!acceptable(coord, altitude))
+        return false;
     ++m_rowCounter;
     appendRow(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
                        hoverTime, coordType, cameraAction));
@@ -119,6 +134,12 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
 
 void MyListModel::addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps)
 {
+    if (!WorldLimits::validPosition(item.getLatitude().toDouble(), item.getLongitude().toDouble())
+        || !WorldLimits::validAltitudeMeters(altitudeMeters.toDouble())) {
+        qDebug() << "MyListModel: point outside the world refused" << item.getLatitude() << item.getLongitude()
+                 << altitudeMeters;
+        return;
+    }
     ++m_rowCounter;
     WaypointData row = buildRow(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()),
                                 QString(), QString(), QString::number(m_rowCounter), item.getGimbalPitch(),
@@ -147,6 +168,8 @@ bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString s
     // The counter stays 0 after the home row, so the list itself tells that it is already there.
     if (m_rowCounter != 0 || !m_rows.isEmpty())
         return true;
+    if (!acceptable(coord, altitude))
+        return false;
     appendRow(buildRow(coord, altitude, speed, QStringLiteral("0"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                        coordType, cameraAction));
     return true;
@@ -183,6 +206,8 @@ void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString a
         qDebug() << "MyListModel: addMidPathCoordIntoListAtIndex index out of range" << index;
         return;
     }
+    if (!acceptable(coord, altitude))
+        return;
     ++m_rowCounter;
     WaypointData row;
     row.setLatitude(QString::number(coord.latitude(), 'f', 9));
@@ -199,7 +224,7 @@ void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString alti
                                    QString coordType, QString cameraAction)
 {
     Q_UNUSED(name)
-    if (!inRange(index))
+    if (!inRange(index) || !acceptable(coord, altitude))
         return;
     m_rows[index] = buildRow(coord, altitude, speed, QString::number(index), gimbalPitch, gimbalYaw, gimbalRoll,
                              hoverTime, coordType, cameraAction);
@@ -240,7 +265,7 @@ void MyListModel::clearDataMarkers()
 
 void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
 {
-    if (inRange(listIndex))
+    if (inRange(listIndex) && acceptable(QGeoCoordinate(0, 0), newAltitude))
         m_rows[listIndex].setAltitude(newAltitude, settings()->getDistanceUnit());
 }
 
@@ -282,6 +307,8 @@ void MyListModel::setNewCameraActionToWaypoint(QString value, int listIndex)
 
 void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
 {
+    if (!acceptable(QGeoCoordinate(0, 0), newAltitude))
+        return;
     const int unit = settings()->getDistanceUnit();
     for (WaypointData &row : m_rows)
         row.setAltitude(newAltitude, unit);

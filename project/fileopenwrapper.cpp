@@ -3,6 +3,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "project/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -22,6 +23,11 @@ namespace {
 bool parseFile(const QString &path, QJsonDocument *doc)
 {
     QFile file(path);
+    // A file this large is no plan: it is refused before it is parsed.
+    if (file.size() > WorldLimits::kMaxPlanFileBytes) {
+        qWarning() << "FileOpenWrapper: file too large to be a plan" << path << file.size();
+        return false;
+    }
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     const QByteArray bytes = file.readAll();
     file.close();

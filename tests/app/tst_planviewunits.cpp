@@ -5,6 +5,7 @@
 #include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "fakevehicle.h"
 #include "link/mavlinkadapter.h"
 #include "link/vehicletypemanager.h"
@@ -93,6 +94,12 @@ private slots:
     void valuesReachTheVehicleInItsUnits();
     void reopenedPlanFliesTheSameValues_data();
     void reopenedPlanFliesTheSameValues();
+    void typedAltitudesOutsideTheWorldAreRefused_data();
+    void typedAltitudesOutsideTheWorldAreRefused();
+    void planFilesOutsideTheWorldAreRefused_data();
+    void planFilesOutsideTheWorldAreRefused();
+    void kmlPathsOutsideTheWorldAreRefused_data();
+    void kmlPathsOutsideTheWorldAreRefused();
     void cleanupTestCase();
 
 private:
@@ -412,6 +419,150 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues()
         QVERIFY2(std::abs(second.at(i).x - first.at(i).x) <= 1 && std::abs(second.at(i).y - first.at(i).y) <= 1,
                  qPrintable(QStringLiteral("item %1 moved").arg(i)));
     }
+}
+
+void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("10 km") << "Meters" << "10000" << true;
+    QTest::newRow("100 km") << "Meters" << "100000" << false;
+    QTest::newRow("32808 ft") << "Feets" << "32808" << true;
+    QTest::newRow("10 km in feet") << "Feets" << "32809" << false;
+    QTest::newRow("100000 ft") << "Feets" << "100000" << false;
+    QTest::newRow("infinite") << "Meters" << "inf" << false;
+    QTest::newRow("not a number") << "Meters" << "nan" << false;
+}
+
+void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused()
+{
+    QFETCH(QString, distance);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    useDisplayUnits(distance, QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    p.setDefaultAltitude(QStringLiteral("50"));
+    p.setTool(PlanViewPresenter::WaypointTool);
+    QVERIFY(p.addWaypoint(kLat, kLon));
+
+    p.setDefaultAltitude(typed);
+    QCOMPARE(p.defaultAltitude(), accepted ? typed : QStringLiteral("50"));
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), accepted ? typed.toDouble() : 50.0);
+    QCOMPARE(p.setWaypointAltitude(0, typed), accepted);
+    QCOMPARE(context()->m_listModel.rows().at(0).getAltitude(), accepted ? typed : QStringLiteral("50"));
+    if (!accepted)
+        QVERIFY2(p.message().contains(QStringLiteral("at most")), qPrintable(p.message()));
+
+    // The pattern forms and the model itself hold the same line.
+    QVariantMap survey = p.defaultSurveyParameters();
+    survey.insert(QStringLiteral("altitude"), typed);
+    QCOMPARE(p.checkSurveyParameters(survey).isEmpty(), accepted);
+    const int rows = context()->m_listModel.getListCount();
+    QCOMPARE(context()->m_listModel.addAsset(QGeoCoordinate(kLat, kLon), typed, QStringLiteral("5"), QString(),
+                                             QString(), QString(), QString(), QString(), QString(), QString()),
+             accepted);
+    QCOMPARE(context()->m_listModel.getListCount(), rows + (accepted ? 1 : 0));
+}
+
+namespace {
+
+QByteArray missionFile(int points, double lat, double lon, double alt)
+{
+    QByteArray bytes = "{\"waypoints\": [";
+    for (int i = 0; i < points; ++i) {
+        if (i > 0)
+            bytes += ',';
+        // The last point carries the value under test.
+        const bool last = i == points - 1;
+        bytes += QStringLiteral("{\"alt\": %1, \"lat\": %2, \"lon\": %3, \"speed\": 5}")
+                     .arg(last ? alt : 30, 0, 'g', 17)
+                     .arg(last ? lat : kLat + i * 1e-7, 0, 'g', 17)
+                     .arg(last ? lon : kLon, 0, 'g', 17)
+                     .toUtf8();
+    }
+    return bytes + "]}";
+}
+
+} // namespace
+
+void TestPlanViewUnits::planFilesOutsideTheWorldAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("in the world") << missionFile(3, kLat, kLon, 40) << QString();
+    QTest::newRow("latitude 91") << missionFile(3, 91, kLon, 40) << "outside the world";
+    QTest::newRow("latitude -90.5") << missionFile(3, -90.5, kLon, 40) << "outside the world";
+    QTest::newRow("longitude 181") << missionFile(3, kLat, 181, 40) << "outside the world";
+    QTest::newRow("longitude -180.01") << missionFile(3, kLat, -180.01, 40) << "outside the world";
+    QTest::newRow("altitude 10001 m") << missionFile(3, kLat, kLon, 10001) << "outside the world";
+    QTest::newRow("altitude -10001 m") << missionFile(3, kLat, kLon, -10001) << "outside the world";
+    // JSON has no infinity: a number beyond a double does not parse.
+    QTest::newRow("altitude not finite")
+        << QByteArray(missionFile(3, kLat, kLon, 40)).replace("\"alt\": 40", "\"alt\": 1e999") << "damaged";
+    QTest::newRow("65535 points") << missionFile(65535, kLat, kLon, 40) << QString();
+    QTest::newRow("65536 points") << missionFile(65536, kLat, kLon, 40) << "at most 65535";
+    // Valid JSON padded past the size bound: refused for its size, not parsed.
+    QByteArray large = missionFile(3, kLat, kLon, 40);
+    large.insert(1, QByteArray(33 * 1024 * 1024, ' '));
+    QTest::newRow("33 MB") << large << "too large";
+}
+
+void TestPlanViewUnits::planFilesOutsideTheWorldAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+    {
+        PlanViewPresenter p;
+        QVERIFY(makePlan(p, Waypoints, false));
+        const QString saved = p.savePlan(QStringLiteral("hostile"), QStringLiteral("plan"));
+        QVERIFY2(saved.contains(QStringLiteral("saved")), qPrintable(saved));
+    }
+    QFile file(QStringLiteral("VantrelWorkspace/hostile/plan/Mission.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    resetPlanView();
+    PlanViewPresenter p;
+    const QString opened = p.openPlan(QStringLiteral("hostile"), QStringLiteral("plan"));
+    if (refusal.isEmpty()) {
+        QVERIFY2(opened.contains(QStringLiteral("opened")), qPrintable(opened));
+        QVERIFY(context()->m_listModel.getListCount() > 0);
+    } else {
+        QVERIFY2(opened.contains(refusal), qPrintable(opened));
+        QCOMPARE(context()->m_listModel.getListCount(), 0);
+    }
+}
+
+void TestPlanViewUnits::kmlPathsOutsideTheWorldAreRefused_data()
+{
+    QTest::addColumn<QString>("coordinates");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("in the world") << "8.545,47.397,30 8.546,47.398,40" << true;
+    QTest::newRow("height 10 km") << "8.545,47.397,30 8.546,47.398,10000" << true;
+    QTest::newRow("height 20 km") << "8.545,47.397,30 8.546,47.398,20000" << false;
+    QTest::newRow("latitude 95") << "8.545,47.397,30 8.546,95,40" << false;
+    QTest::newRow("longitude 200") << "8.545,47.397,30 200,47.398,40" << false;
+    QString many;
+    for (int i = 0; i <= WorldLimits::kMaxMissionItems; ++i)
+        many += QStringLiteral("8.545,%1,30 ").arg(47.0 + i * 1e-6, 0, 'f', 7);
+    QTest::newRow("65536 points") << many << false;
+}
+
+void TestPlanViewUnits::kmlPathsOutsideTheWorldAreRefused()
+{
+    QFETCH(QString, coordinates);
+    QFETCH(bool, accepted);
+    QFile file(QStringLiteral("hostile.kml"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+               "<Document><Placemark><LineString><coordinates>"
+               + coordinates.toUtf8() + "</coordinates></LineString></Placemark></Document></kml>\n");
+    file.close();
+    PlanViewPresenter p;
+    QCOMPARE(p.importKml(QDir::current().absoluteFilePath(QStringLiteral("hostile.kml")), false), accepted);
+    QCOMPARE(context()->m_listModel.getListCount() > 0, accepted);
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewUnits)
