@@ -7,6 +7,7 @@
 #include "base/plantype.h"
 #include "base/worldlimits.h"
 #include "fakevehicle.h"
+#include "link/flightflyplanning.h"
 #include "link/mavlinkadapter.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +96,8 @@ private slots:
     void valuesReachTheVehicleInItsUnits();
     void reopenedPlanFliesTheSameValues_data();
     void reopenedPlanFliesTheSameValues();
+    void parametersReachTheVehicleInItsUnits_data();
+    void parametersReachTheVehicleInItsUnits();
     void typedAltitudesOutsideTheWorldAreRefused_data();
     void typedAltitudesOutsideTheWorldAreRefused();
     void planFilesOutsideTheWorldAreRefused_data();
@@ -167,6 +171,7 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
     }
     const QString typedAltitude = QString::number(kTypedAltitude);
     const QString typedSpeed = QString::number(kTypedSpeed);
+    context()->m_rallyPoint.clearRallyPoint();
     switch (kind) {
     case Waypoints: {
         p.setTool(PlanViewPresenter::WaypointTool);
@@ -357,9 +362,18 @@ void TestPlanViewUnits::valuesReachTheVehicleInItsUnits()
     useDisplayUnits(distance, speed);
     PlanViewPresenter p;
     QVERIFY2(makePlan(p, kind, plane), qPrintable(p.message()));
+    // A rally point at the plan's altitude goes up with every mission.
+    QVERIFY2(p.addRallyPoint(kLat - kDLat, kLon - kDLon), qPrintable(p.message()));
     const QList<mavlink_mission_item_int_t> items = upload(p);
     QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
     checkMission(items, kind, plane, toMeters, toMps);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<mavlink_mission_item_int_t> rally = m_vehicle.mission(2);
+    QCOMPARE(rally.size(), 1);
+    // At the plan's default altitude, which a vertical plan sets to its first rung.
+    const double rallyAltitude = (kind == Vertical ? kTypedAltitude / 3 : kTypedAltitude) * toMeters;
+    QVERIFY2(near(rally.at(0).z, rallyAltitude), qPrintable(QString::number(rally.at(0).z)));
     // A second upload of the same plan sends the same values.
     const QList<mavlink_mission_item_int_t> again = upload(p);
     QCOMPARE(again.size(), items.size());
@@ -419,6 +433,49 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues()
         QVERIFY2(std::abs(second.at(i).x - first.at(i).x) <= 1 && std::abs(second.at(i).y - first.at(i).y) <= 1,
                  qPrintable(QStringLiteral("item %1 moved").arg(i)));
     }
+}
+
+void TestPlanViewUnits::parametersReachTheVehicleInItsUnits_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<double>("toMps");
+    for (const UnitCase &u : kUnits)
+        QTest::addRow("%s %s", u.distance, u.speed) << u.distance << u.toMeters << u.speed << u.toMps;
+}
+
+void TestPlanViewUnits::parametersReachTheVehicleInItsUnits()
+{
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    QFETCH(QString, speed);
+    QFETCH(double, toMps);
+    useDisplayUnits(distance, speed);
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.type = 2;
+    m_vehicle.setHeartbeat(hb);
+    VehicleTypeManager::getInstance()->setVehicleType(QStringLiteral("ArduCopter V4.3.0"));
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    VehicleTypeManager::getInstance()->setWPRadiusParam(kTypedRadius);
+    const int from = m_vehicle.frameCount();
+    Flightflyplanning::getInstance()->setDefaultSpeedToMission(kTypedSpeed);
+    auto paramSet = [&](const char *name) {
+        return m_vehicle.waitForFrame(
+            [name](const FakeVehicle::Frame &f) {
+                return f.msgid == MAVLINK_MSG_ID_PARAM_SET
+                       && std::strncmp(f.decode<mavlink_param_set_t>().param_id, name, 16) == 0;
+            },
+            5000, from);
+    };
+    const int speedFrame = paramSet("WPNAV_SPEED");
+    const int radiusFrame = paramSet("WP_RADIUS");
+    QVERIFY(speedFrame >= 0 && radiusFrame >= 0);
+    // WPNAV_SPEED in cm/s; WP_RADIUS in whole metres.
+    const float cms = m_vehicle.frame(speedFrame).decode<mavlink_param_set_t>().param_value;
+    QVERIFY2(near(cms, kTypedSpeed * toMps * 100), qPrintable(QString::number(cms)));
+    QCOMPARE(m_vehicle.frame(radiusFrame).decode<mavlink_param_set_t>().param_value,
+             float(std::trunc(kTypedRadius * toMeters)));
 }
 
 void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused_data()
