@@ -17,6 +17,7 @@
 #include "app/vantrellogin.h"
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
+#include "base/plantype.h"
 #include "camera/cameragimblecontroller.h"
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
@@ -236,6 +237,8 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
+    qmlRegisterUncreatableMetaObject(PlanType::staticMetaObject, "PlanTypeLib", 1, 0, "PlanType",
+                                     QStringLiteral("PlanType only names the plan kinds"));
 }
 
 #undef SINGLETON

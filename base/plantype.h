@@ -1,9 +1,12 @@
 #ifndef PLANTYPE_H
 #define PLANTYPE_H
 
+#include <QObject>
+
 // The kind of plan being edited, as the settings hold it, the plan files store it ("missionType")
-// and every planning class branches on it.
+// and every planning class branches on it. Registered for QML as "PlanType" in "PlanTypeLib".
 namespace PlanType {
+Q_NAMESPACE
 
 enum Value : int {
     Waypoints = 0,
@@ -15,6 +18,7 @@ enum Value : int {
     Circular = 6,
     FromVehicle = 7,
 };
+Q_ENUM_NS(Value)
 
 constexpr bool isKnown(int type)
 {
