@@ -9,6 +9,7 @@
 #include "fakevehicle.h"
 #include "link/flightflyplanning.h"
 #include "link/mavlinkadapter.h"
+#include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "mission/regionofinterest.h"
@@ -98,6 +99,8 @@ private slots:
     void reopenedPlanFliesTheSameValues();
     void parametersReachTheVehicleInItsUnits_data();
     void parametersReachTheVehicleInItsUnits();
+    void continuationFliesInMetres_data();
+    void continuationFliesInMetres();
     void typedAltitudesOutsideTheWorldAreRefused_data();
     void typedAltitudesOutsideTheWorldAreRefused();
     void planFilesOutsideTheWorldAreRefused_data();
@@ -476,6 +479,39 @@ void TestPlanViewUnits::parametersReachTheVehicleInItsUnits()
     QVERIFY2(near(cms, kTypedSpeed * toMps * 100), qPrintable(QString::number(cms)));
     QCOMPARE(m_vehicle.frame(radiusFrame).decode<mavlink_param_set_t>().param_value,
              float(std::trunc(kTypedRadius * toMeters)));
+}
+
+void TestPlanViewUnits::continuationFliesInMetres_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::newRow("metres") << "Meters" << 1.0;
+    QTest::newRow("feet") << "Feets" << 0.3048;
+}
+
+void TestPlanViewUnits::continuationFliesInMetres()
+{
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    useDisplayUnits(distance, QStringLiteral("Kilometers/Hour"));
+    PlanViewPresenter p;
+    QVERIFY2(makePlan(p, Survey, false), qPrintable(p.message()));
+    QVERIFY(!upload(p).isEmpty());
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    // Broken off after command #4, the vehicle near the plan.
+    UIUpdater::getInstance()->setGPSRawValues(kLat + kDLat / 2, kLon + kDLon / 2, 0, 0, 10, 0, 0);
+    adapter->setLatestCommandCount(QStringLiteral("Reached command #4"));
+    adapter->writeRemainingMissionCount();
+    const int before = m_vehicle.missionUploadsCompleted();
+    adapter->writeMissionCount({});
+    QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.missionUploadsCompleted(), before + 1, 10000);
+    adapter->setInitialCommandCount();
+    const QList<mavlink_mission_item_int_t> items = m_vehicle.mission(0);
+    QVERIFY(items.size() > 3);
+    QCOMPARE(int(items.at(1).command), int(MAV_CMD_NAV_TAKEOFF));
+    QVERIFY2(near(items.at(1).z, kTypedAltitude * toMeters), qPrintable(QString::number(items.at(1).z)));
+    QCOMPARE(int(items.at(2).command), int(MAV_CMD_NAV_WAYPOINT));
+    QVERIFY2(near(items.at(2).z, kTypedAltitude * toMeters), qPrintable(QString::number(items.at(2).z)));
 }
 
 void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused_data()
