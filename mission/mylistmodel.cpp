@@ -100,16 +100,24 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
     return row;
 }
 
-bool MyListModel::acceptable(const QGeoCoordinate &coord, const QString &altitude) const
+bool MyListModel::acceptableAltitude(const QString &altitude) const
 {
     // An altitude that is not a number reads as 0, as everywhere in the rows.
     bool ok = false;
     const double value = altitude.toDouble(&ok);
-    if (WorldLimits::validPosition(coord.latitude(), coord.longitude())
-        && (!ok || WorldLimits::validAltitudeMeters(settings()->distanceInMeters(value))))
+    if (!ok || WorldLimits::validAltitudeMeters(settings()->distanceInMeters(value)))
         return true;
-    qDebug() << "MyListModel: point outside the world refused" << coord << altitude;
+    qDebug() << "MyListModel: altitude outside the world refused" << altitude;
     return false;
+}
+
+bool MyListModel::acceptable(const QGeoCoordinate &coord, const QString &altitude) const
+{
+    if (!WorldLimits::validPosition(coord.latitude(), coord.longitude())) {
+        qDebug() << "MyListModel: point outside the world refused" << coord;
+        return false;
+    }
+    return acceptableAltitude(altitude);
 }
 
 void MyListModel::appendRow(const WaypointData &row)
@@ -265,7 +273,7 @@ void MyListModel::clearDataMarkers()
 
 void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
 {
-    if (inRange(listIndex) && acceptable(QGeoCoordinate(0, 0), newAltitude))
+    if (inRange(listIndex) && acceptableAltitude(newAltitude))
         m_rows[listIndex].setAltitude(newAltitude, settings()->getDistanceUnit());
 }
 
@@ -307,7 +315,7 @@ void MyListModel::setNewCameraActionToWaypoint(QString value, int listIndex)
 
 void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
 {
-    if (!acceptable(QGeoCoordinate(0, 0), newAltitude))
+    if (!acceptableAltitude(newAltitude))
         return;
     const int unit = settings()->getDistanceUnit();
     for (WaypointData &row : m_rows)

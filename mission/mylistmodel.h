@@ -180,6 +180,7 @@ private:
     void appendRow(const WaypointData &row);
     // A point in the world: latitude and longitude in range, altitude (display unit) within it.
     bool acceptable(const QGeoCoordinate &coord, const QString &altitude) const;
+    bool acceptableAltitude(const QString &altitude) const;
     // As addAsset for a point whose altitude and speed are known in SI (a plan file, a KML path):
     // the entered texts are their display forms, the values that fly stay as they were read.
     void addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps);

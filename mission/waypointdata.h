@@ -5,7 +5,8 @@
 #include <QList>
 #include <QString>
 
-// One waypoint row: sixteen text fields (numbers kept as text) and a coordinate list.
+// One waypoint row: sixteen text fields (numbers kept as text) and a coordinate list, with the
+// altitude and speed that fly kept in metres and m/s beside their texts.
 class WaypointData
 {
 public:
