@@ -3,6 +3,8 @@
 #include "app/flyviewpresenter.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionhelper.h"
@@ -10,23 +12,16 @@
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
-
 #include <QDebug>
 #include <cmath>
 
 namespace {
-
-constexpr int kPlanWaypoints = 0;
 
 // The one rule of a usable position: finite, in range, and not the 0/0 of an unset position.
 bool validCoordinate(double latitude, double longitude)
 {
     return FlyViewPresenter::isValidCoordinate(latitude, longitude);
 }
-
-constexpr int kPlanSurvey = 1;
-constexpr int kPlanSpraying = 2;
-constexpr int kPlanCorridor = 5;
 
 QVariantMap coordinateEntry(double latitude, double longitude)
 {
@@ -123,7 +118,7 @@ QVariantList PlanViewPresenter::surveyArea() const
 {
     QVariantList ring;
     // A corridor's fence rows are its band, drawn as such and not edited corner by corner.
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+    if (SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor)
         return ring;
     for (const GeofenceData &row : MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData())
         ring.append(coordinateEntry(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
@@ -145,7 +140,7 @@ bool PlanViewPresenter::canGenerateSurvey() const
 
 bool PlanViewPresenter::surveyGenerated() const
 {
-    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanSurvey
+    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Survey
            && !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty();
 }
 
@@ -154,11 +149,11 @@ bool PlanViewPresenter::canUpload() const
     if (m_uploading || m_downloading)
         return false;
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {
-    case kPlanSurvey:
+    case PlanType::Survey:
         return surveyGenerated();
-    case kPlanSpraying:
+    case PlanType::Spraying:
         return sprayingGenerated();
-    case kPlanCorridor:
+    case PlanType::Corridor:
         return corridorGenerated();
     default:
         break;
@@ -199,16 +194,38 @@ bool positiveNumber(const QString &text, double *value)
     return ok && std::isfinite(*value) && *value > 0;
 }
 
+// An altitude typed in the display unit that a vehicle can fly: above 0 and within the world.
+bool flyableAltitude(const QString &text, double *value)
+{
+    return positiveNumber(text, value)
+           && WorldLimits::validAltitudeMeters(SettingsHandler::getInstance()->distanceInMeters(*value));
+}
+
+// The highest altitude the pages accept, in the display unit.
+double maxAltitudeShown()
+{
+    // The largest value whose metres stay within the limit (the two feet factors are not inverses).
+    return std::floor(WorldLimits::kMaxAltitudeMeters / SettingsHandler::getInstance()->distanceInMeters(1.0));
+}
+
 } // namespace
+
+QString PlanViewPresenter::altitudeRefusal() const
+{
+    const QString unit = distanceUnit();
+    const QString limit = unit.isEmpty() ? QString::number(maxAltitudeShown())
+                                         : QString::number(maxAltitudeShown()) + QLatin1Char(' ') + unit;
+    return tr("The altitude must be a number above 0 and at most %1.").arg(limit);
+}
 
 void PlanViewPresenter::setDefaultAltitude(const QString &text)
 {
     double value = 0;
-    if (positiveNumber(text, &value)) {
+    if (flyableAltitude(text, &value)) {
         m_defaultAltitude = text.trimmed();
         SettingsHandler::getInstance()->setFlightAltitude(value);
     } else {
-        answer(false, tr("The altitude must be a number above 0."));
+        answer(false, altitudeRefusal());
     }
     emit defaultsChanged();
 }
@@ -280,7 +297,7 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     const QString refused = avoidanceRefusal(latitude, longitude);
     if (!refused.isEmpty())
         return answer(false, refused);
-    settings->setMissionPlanType(kPlanWaypoints);
+    settings->setMissionPlanType(PlanType::Waypoints);
     m_surveyGenerated = false;
 
     const QGeoCoordinate coord(latitude, longitude);
@@ -311,7 +328,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     }
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+    if (SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor)
         return moveCorridorPoint(index, latitude, longitude);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern move with their area."));
@@ -358,7 +375,7 @@ bool PlanViewPresenter::deleteWaypoint(int index)
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
     }
-    if (SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor)
+    if (SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor)
         return deleteCorridorPoint(index);
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern are removed with the pattern."));
@@ -375,8 +392,8 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
     double value = 0;
-    if (!positiveNumber(text, &value))
-        return answer(false, tr("The altitude must be a number above 0."));
+    if (!flyableAltitude(text, &value))
+        return answer(false, altitudeRefusal());
     list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();
     return answer(true, tr("Altitude of waypoint %1 set to %2 %3.").arg(index).arg(text.trimmed(), distanceUnit()));
@@ -396,7 +413,7 @@ void PlanViewPresenter::clearPlan()
     SurveyPatternController::getInstance()->clearSurveyPatternList();
     CorridorSurveyPlan::getInstance()->clearCorridorPlan();
     context->m_pathController.clearCorridorPath();
-    SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+    SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
     clearShapes();
     m_surveyGenerated = false;
     m_surveyStatistics.clear();
@@ -413,9 +430,9 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    if (settings->getMissionPlanType() == kPlanWaypoints && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Waypoints && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
-    if (settings->getMissionPlanType() == kPlanCorridor && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Corridor && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
@@ -486,8 +503,8 @@ QVariantMap PlanViewPresenter::defaultSurveyParameters() const
 
 QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 {
-    static const RangeRule rules[] = {
-        {"altitude", 0, 1e5, false, QT_TR_NOOP("Altitude")},
+    const RangeRule rules[] = {
+        {"altitude", 0, maxAltitudeShown(), false, QT_TR_NOOP("Altitude")},
         {"speed", 0, 1e3, false, QT_TR_NOOP("Speed")},
         {"frontOverlap", 0, 95, true, QT_TR_NOOP("Front overlap")},
         {"sideOverlap", 0, 95, true, QT_TR_NOOP("Side overlap")},
@@ -520,7 +537,7 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
 
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setMissionPlanType(kPlanSurvey);
+    settings->setMissionPlanType(PlanType::Survey);
     if (settings->getVehicleTypeSetFromUI().isEmpty())
         settings->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     setDefaultAltitude(p.value(QStringLiteral("altitude")).toString());
@@ -536,6 +553,8 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     if (!refusal.isEmpty())
         return endLaneGeneration(false, &m_surveyStatistics, nullptr, refusal);
     const int points = creator->surveyWaypointList().size();
+    if (points > WorldLimits::kMaxMissionItems)
+        return refuseOversizedPattern(points, &m_surveyStatistics);
     return endLaneGeneration(points >= 2, &m_surveyStatistics, &PlanViewPresenter::updateSurveyStatistics,
                              points >= 2 ? tr("Survey of %1 points generated.").arg(points)
                                          : tr("No lanes fit into this area with these parameters."));
@@ -592,11 +611,11 @@ QString PlanViewPresenter::uploadRefusal() const
     if (canUpload())
         return QString();
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {
-    case kPlanSurvey:
+    case PlanType::Survey:
         return tr("Generate the survey before uploading.");
-    case kPlanSpraying:
+    case PlanType::Spraying:
         return tr("Generate the spraying pattern before uploading.");
-    case kPlanCorridor:
+    case PlanType::Corridor:
         return tr("Generate the corridor before uploading.");
     default:
         return isGeneratedPlan() ? tr("Generate the plan before uploading.")
@@ -626,8 +645,8 @@ bool PlanViewPresenter::uploadFence()
     if (surveyVertexCount() < kMinSurveyVertices)
         return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
     const int type = SettingsHandler::getInstance()->getMissionPlanType();
-    if ((type == kPlanSurvey && !surveyGenerated()) || (type == kPlanSpraying && !sprayingGenerated())
-        || (type == kPlanCorridor && !corridorGenerated()))
+    if ((type == PlanType::Survey && !surveyGenerated()) || (type == PlanType::Spraying && !sprayingGenerated())
+        || (type == PlanType::Corridor && !corridorGenerated()))
         return answer(false, tr("Generate the pattern before uploading its fence."));
     if (MainWindowGlobalContext::getInstance()->m_geoFencePolygon.npntUpdateGeofenceWaypointUpload() == 0)
         return answer(false, tr("The fence was not sent: it needs a return point (a plan point or home) and at most the vehicle's number of fence points."));

@@ -427,6 +427,10 @@ private:
         bool minIncluded;
         const char *name;
     };
+    // The refusal of an altitude that is not above 0 or not within the world.
+    QString altitudeRefusal() const;
+    // A generated pattern of more points than a mission can hold: dropped, with the refusal.
+    bool refuseOversizedPattern(int points, QVariantMap *figures);
     // The refusal of the first rule the parameters break; empty when they keep them all.
     static QString checkRanges(const RangeRule *rules, int count, const QVariantMap &parameters);
     // An EntrySettings value, as a number or its text.

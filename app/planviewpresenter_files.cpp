@@ -6,6 +6,8 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/pathname.h"
+#include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/missionstatistics.h"
@@ -27,16 +29,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
 
 namespace {
-
-constexpr int kPlanWaypoints = 0;
-constexpr int kPlanSurvey = 1;
-constexpr int kPlanSpraying = 2;
-constexpr int kPlanKml = 4;
-constexpr int kPlanCorridor = 5;
-constexpr int kPlanCircular = 6;
-constexpr int kPlanFromVehicle = 7;
 
 QString projectFolder(const QString &project)
 {
@@ -51,25 +48,25 @@ bool isStoredPlanFolder(const QString &planFolder)
 
 bool isPatternPlan(int type)
 {
-    return type == kPlanSurvey || type == kPlanSpraying || type == kPlanCorridor;
+    return type == PlanType::Survey || type == PlanType::Spraying || type == PlanType::Corridor;
 }
 
 QString planTypeName(int type)
 {
     switch (type) {
-    case kPlanSurvey:
+    case PlanType::Survey:
         return PlanViewPresenter::tr("Survey");
-    case kPlanSpraying:
+    case PlanType::Spraying:
         return PlanViewPresenter::tr("Spraying");
-    case 3:
+    case PlanType::Vertical:
         return PlanViewPresenter::tr("Vertical");
-    case kPlanKml:
+    case PlanType::Kml:
         return PlanViewPresenter::tr("KML");
-    case kPlanCorridor:
+    case PlanType::Corridor:
         return PlanViewPresenter::tr("Corridor");
-    case kPlanCircular:
+    case PlanType::Circular:
         return PlanViewPresenter::tr("Circular");
-    case kPlanFromVehicle:
+    case PlanType::FromVehicle:
         return PlanViewPresenter::tr("Downloaded");
     default:
         return PlanViewPresenter::tr("Waypoint");
@@ -87,20 +84,60 @@ QString nameRefusal(const QString &name, const QString &what)
 }
 
 // Why the mission file of a plan folder cannot be opened; empty when it holds waypoints.
-QString missionFileRefusal(const QString &planFolder, const QString &planName)
+// The points of a plan file that no vehicle could fly: empty when every one is in the world.
+QString pointsRefusal(const QJsonArray &points, const QString &planName)
 {
-    QFile file(planFolder + QStringLiteral("/Mission.json"));
+    if (points.size() > WorldLimits::kMaxMissionItems)
+        return PlanViewPresenter::tr("Plan \"%1\" holds %2 points; a mission holds at most %3.")
+            .arg(planName)
+            .arg(points.size())
+            .arg(WorldLimits::kMaxMissionItems);
+    for (int i = 0; i < points.size(); ++i) {
+        const QJsonObject point = points.at(i).toObject();
+        const QJsonValue alt = point.value(QStringLiteral("alt"));
+        const QJsonValue speed = point.value(QStringLiteral("speed"));
+        const bool inWorld = WorldLimits::validPosition(point.value(QStringLiteral("lat")).toDouble(),
+                                                        point.value(QStringLiteral("lon")).toDouble())
+                             && (alt.isUndefined() || WorldLimits::validAltitudeMeters(alt.toDouble()))
+                             && (speed.isUndefined() || std::isfinite(speed.toDouble()));
+        if (!inWorld)
+            return PlanViewPresenter::tr("Point %1 of plan \"%2\" lies outside the world (latitude, longitude or "
+                                         "altitude out of range).")
+                .arg(i + 1)
+                .arg(planName);
+    }
+    return QString();
+}
+
+// A plan file checked whole before anything of it is loaded: its size before it is parsed, then
+// its points.
+QString planFileRefusal(const QString &path, const QString &planName, bool required)
+{
+    QFile file(path);
     if (!file.exists())
-        return PlanViewPresenter::tr("Plan \"%1\" has no mission file.").arg(planName);
+        return required ? PlanViewPresenter::tr("Plan \"%1\" has no mission file.").arg(planName) : QString();
+    if (file.size() > WorldLimits::kMaxPlanFileBytes)
+        return PlanViewPresenter::tr("The file %1 of plan \"%2\" is too large to be a plan (%3 MB).")
+            .arg(QFileInfo(path).fileName(), planName)
+            .arg(file.size() / (1024 * 1024));
     if (!file.open(QIODevice::ReadOnly))
         return PlanViewPresenter::tr("The mission file of plan \"%1\" cannot be read.").arg(planName);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (document.isNull())
         return PlanViewPresenter::tr("The mission file of plan \"%1\" is damaged (%2).").arg(planName, error.errorString());
-    if (document.object().value(QStringLiteral("waypoints")).toArray().isEmpty())
+    const QJsonArray points = document.object().value(QStringLiteral("waypoints")).toArray();
+    if (required && points.isEmpty())
         return PlanViewPresenter::tr("Plan \"%1\" holds no waypoints.").arg(planName);
-    return QString();
+    return pointsRefusal(points, planName);
+}
+
+QString missionFileRefusal(const QString &planFolder, const QString &planName)
+{
+    const QString refused = planFileRefusal(planFolder + QStringLiteral("/Mission.json"), planName, true);
+    if (!refused.isEmpty())
+        return refused;
+    return planFileRefusal(planFolder + QStringLiteral("/Corridor.json"), planName, false);
 }
 
 // The direction arrows of a plan whose rows are flown as they stand (a KML path, a downloaded
@@ -195,7 +232,7 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
     }
     // A side file that was not written leaves the mission stored; the operator learns which.
     QStringList failed;
-    const bool corridor = SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor;
+    const bool corridor = SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor;
     if (!list.saveCorridorFile(file("Corridor.json")) && corridor)
         failed << QStringLiteral("Corridor.json");
     if (!context->m_geoFencePolygon.saveGeofenceData(file("Geofence.json")))
@@ -284,18 +321,18 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     FileOpenWrapper reader;
     reader.readFileName(file("Mission.json"));
     reader.readJsonFile();
-    if (type == kPlanCorridor) {
+    if (type == PlanType::Corridor) {
         reader.readCorridorFileName(file("Corridor.json"));
         reader.readCorridorPlanJsonFile();
         path.openCorridorPath();
     }
     path.addOpenPath();
-    if (type == kPlanSurvey || type == kPlanSpraying) {
+    if (type == PlanType::Survey || type == PlanType::Spraying) {
         context->m_missionDirection.clearSurveyMidCoord();
         context->m_missionDirection.calcMidCoordinates(SurveyPatternCreator::getInstance()->surveyWaypointList());
-    } else if (type != kPlanCircular && type != kPlanCorridor) {
+    } else if (type != PlanType::Circular && type != PlanType::Corridor) {
         redrawWaypointPath();
-        if (type != kPlanWaypoints)
+        if (type != PlanType::Waypoints)
             drawArrowsAlongRows();
     }
     emit path.geopathChanged();
@@ -327,18 +364,18 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
         context->m_mapCircleModel.readObstacleAVDataFile(file("ObstacleAvoidanceData.json"));
 
     // The side panel of the opened plan's kind shows its rows and figures.
-    if (type == kPlanSurvey) {
+    if (type == PlanType::Survey) {
         restoreOpenedSurvey();
         setTool(SurveyTool);
         setPattern(SurveyPattern);
-    } else if (type == kPlanSpraying || type == kPlanCorridor) {
+    } else if (type == PlanType::Spraying || type == PlanType::Corridor) {
         restoreOpenedPattern(type);
         setTool(SurveyTool);
-    } else if (type == kPlanCircular) {
+    } else if (type == PlanType::Circular) {
         setTool(CircularTool);
-    } else if (type == kPlanWaypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
+    } else if (type == PlanType::Waypoints && VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0) {
         setTool(VerticalTool);
-    } else if (type == kPlanWaypoints || type == kPlanKml || type == kPlanFromVehicle) {
+    } else if (type == PlanType::Waypoints || type == PlanType::Kml || type == PlanType::FromVehicle) {
         setTool(WaypointTool);
     }
     emit planChanged();
@@ -547,13 +584,21 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     const QList<QGeoCoordinate> points = list.kmlPathList();
     if (points.size() < 2)
         return answer(false, tr("The path in \"%1\" has fewer than 2 points.").arg(name));
+    if (points.size() > WorldLimits::kMaxMissionItems)
+        return answer(false, tr("The path in \"%1\" has %2 points; a mission holds at most %3.")
+                                 .arg(name)
+                                 .arg(points.size())
+                                 .arg(WorldLimits::kMaxMissionItems));
     for (const QGeoCoordinate &c : points) {
         if (!usablePosition(c))
             return answer(false, tr("\"%1\" holds a position that is not on the map.").arg(name));
+        // A path without heights reads as NaN: it is lifted to the default below.
+        if (!std::isnan(c.altitude()) && !WorldLimits::validAltitudeMeters(c.altitude()))
+            return answer(false, tr("\"%1\" holds a height outside the world.").arg(name));
     }
     clearPlan();
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setMissionPlanType(kPlanKml);
+    settings->setMissionPlanType(PlanType::Kml);
     list.loadKMLWaypointsOnMap(m_defaultSpeed.toDouble());
     // The reader leaves the last point's height as the default; the operator's default stays.
     settings->setFlightAltitude(m_defaultAltitude.toDouble());
@@ -661,7 +706,7 @@ bool PlanViewPresenter::downloadMission()
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before downloading."));
     clearPlan();
-    SettingsHandler::getInstance()->setMissionPlanType(kPlanFromVehicle);
+    SettingsHandler::getInstance()->setMissionPlanType(PlanType::FromVehicle);
     m_downloading = true;
     m_downloadProgress = 0;
     emit downloadChanged();
@@ -691,7 +736,7 @@ void PlanViewPresenter::downloadFinished()
     drawArrowsAlongRows();
     const int rows = waypointCount();
     if (rows == 0) {
-        SettingsHandler::getInstance()->setMissionPlanType(kPlanWaypoints);
+        SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
         emit planChanged();
         answer(true, tr("The vehicle holds no mission waypoints."));
         return;

@@ -5,6 +5,8 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "mission/missionstatistics.h"
@@ -21,11 +23,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kPlanWaypoints = 0;
-constexpr int kPlanSurvey = 1;
-constexpr int kPlanSpraying = 2;
-constexpr int kPlanCorridor = 5;
 
 const char *const kVehicleNames[] = {"QuadCopter", "Plane", "QuadPlane"};
 
@@ -107,9 +104,9 @@ void PlanViewPresenter::initPatterns()
             m_vehicleType = i;
     }
     const int type = SettingsHandler::getInstance()->getMissionPlanType();
-    if (type == kPlanSpraying)
+    if (type == PlanType::Spraying)
         m_pattern = SprayingPattern;
-    else if (type == kPlanCorridor)
+    else if (type == PlanType::Corridor)
         m_pattern = CorridorPattern;
 }
 
@@ -117,11 +114,11 @@ int PlanViewPresenter::patternPlanType() const
 {
     switch (m_pattern) {
     case SprayingPattern:
-        return kPlanSpraying;
+        return PlanType::Spraying;
     case CorridorPattern:
-        return kPlanCorridor;
+        return PlanType::Corridor;
     default:
-        return kPlanSurvey;
+        return PlanType::Survey;
     }
 }
 
@@ -330,7 +327,7 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
         return answer(false, refused);
 
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setMissionPlanType(kPlanSpraying);
+    settings->setMissionPlanType(PlanType::Spraying);
     settings->setVehicleTypeFromUI(m_vehicleType);
     SurveyPatternController *controller = SurveyPatternController::getInstance();
     controller->setSprayingHeadingStatus(p.value(QStringLiteral("headingLock")).toBool());
@@ -351,10 +348,27 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     if (!creator->checkObstaclePresentInPolygon())
         return endLaneGeneration(false, &m_sprayingStatistics, nullptr, tr("Please add obstacle inside fence"));
     const int points = creator->surveyWaypointList().size();
+    if (points > WorldLimits::kMaxMissionItems) {
+        m_sprayingParameters.clear();
+        return refuseOversizedPattern(points, &m_sprayingStatistics);
+    }
     m_sprayingParameters = points >= 2 ? p : QVariantMap();
     return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
                              points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
                                          : tr("No spray lines fit into this area with these parameters."));
+}
+
+bool PlanViewPresenter::refuseOversizedPattern(int points, QVariantMap *figures)
+{
+    // The mission count on the link is 16-bit: such a plan could never be uploaded whole.
+    SurveyPatternController::getInstance()->clearSurveyPatternList();
+    CorridorSurveyPlan::getInstance()->clearCorridorPlan();
+    context()->m_pathController.clearCorridorPath();
+    return endLaneGeneration(false, figures, nullptr,
+                             tr("The pattern has %1 points; a mission holds at most %2. Use a larger spacing or a "
+                                "smaller area.")
+                                 .arg(points)
+                                 .arg(WorldLimits::kMaxMissionItems));
 }
 
 bool PlanViewPresenter::endLaneGeneration(bool laid, QVariantMap *figures, void (PlanViewPresenter::*fill)(),
@@ -371,7 +385,7 @@ bool PlanViewPresenter::endLaneGeneration(bool laid, QVariantMap *figures, void 
 
 bool PlanViewPresenter::sprayingGenerated() const
 {
-    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanSpraying
+    return m_surveyGenerated && SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Spraying
            && SurveyPatternCreator::getInstance()->surveyWaypointList().size() >= 2;
 }
 
@@ -451,7 +465,7 @@ QString PlanViewPresenter::checkCorridorParameters(const QVariantMap &p) const
 
 int PlanViewPresenter::corridorPointCount() const
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanCorridor)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return 0;
     return context()->m_listModel.getListCount();
 }
@@ -463,14 +477,14 @@ bool PlanViewPresenter::canGenerateCorridor() const
 
 bool PlanViewPresenter::corridorGenerated() const
 {
-    return m_corridorGenerated && SettingsHandler::getInstance()->getMissionPlanType() == kPlanCorridor
+    return m_corridorGenerated && SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Corridor
            && CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan().size() >= 2;
 }
 
 QVariantList PlanViewPresenter::corridorBand() const
 {
     QVariantList band;
-    if (SettingsHandler::getInstance()->getMissionPlanType() != kPlanCorridor)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return band;
     for (const QGeoCoordinate &c : CorridorSurveyPlan::getInstance()->outline())
         band.append(coordinateOf(c));
@@ -528,11 +542,11 @@ bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
     MainWindowGlobalContext *ctx = context();
     MyListModel &list = ctx->m_listModel;
     const int type = settings->getMissionPlanType();
-    if (type != kPlanCorridor && list.getListCount() > 0)
+    if (type != PlanType::Corridor && list.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
-    if (type != kPlanCorridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
+    if (type != PlanType::Corridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
         return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
-    settings->setMissionPlanType(kPlanCorridor);
+    settings->setMissionPlanType(PlanType::Corridor);
     // A point added to the line changes the band: the lanes of the old one go.
     dropCorridorLanes();
     const QString zero = QStringLiteral("0");
@@ -553,11 +567,11 @@ bool PlanViewPresenter::placeDefaultCorridor(double latitude, double longitude)
     MainWindowGlobalContext *ctx = context();
     const int type = settings->getMissionPlanType();
     // It replaces a corridor's line, nothing else the operator planned.
-    if (type != kPlanCorridor && ctx->m_listModel.getListCount() > 0)
+    if (type != PlanType::Corridor && ctx->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
-    if (type != kPlanCorridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
+    if (type != PlanType::Corridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
         return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
-    settings->setMissionPlanType(kPlanCorridor);
+    settings->setMissionPlanType(PlanType::Corridor);
     dropCorridorLanes();
     CorridorSurveyPlan::getInstance()->calculateCorridorCoord(QGeoCoordinate(latitude, longitude));
     redrawCorridorLine();
@@ -642,7 +656,7 @@ bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
         return answer(false, refused);
 
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setMissionPlanType(kPlanCorridor);
+    settings->setMissionPlanType(PlanType::Corridor);
     settings->setVehicleTypeFromUI(m_vehicleType);
     // Rows accepted by the check carry the new altitude and speed: the line's rows follow them.
     MyListModel &list = context()->m_listModel;
@@ -658,6 +672,10 @@ bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
                                          valueOf(p, "focalLength"), m_defaultAltitude.toDouble(), valueOf(p, "width"),
                                          valueOf(p, "turnaround"), valueOf(p, "imageWidth"), valueOf(p, "imageHeight"));
     const int points = corridor->corridorAreaSurveyPlan().size();
+    if (points > WorldLimits::kMaxMissionItems) {
+        m_corridorGenerated = false;
+        return refuseOversizedPattern(points, &m_corridorStatistics);
+    }
     if (points < 2) {
         m_corridorGenerated = false;
         m_corridorStatistics.clear();
@@ -716,7 +734,7 @@ void PlanViewPresenter::restoreOpenedPattern(int planType)
     }
     // The rows start again from the opened plan's altitude, speed and vehicle settings.
     m_missionRowValues.clear();
-    m_pattern = planType == kPlanCorridor ? CorridorPattern : SprayingPattern;
+    m_pattern = planType == PlanType::Corridor ? CorridorPattern : SprayingPattern;
     loadMissionRows();
     emit patternChanged();
 
@@ -728,7 +746,7 @@ void PlanViewPresenter::restoreOpenedPattern(int planType)
     const double turnaroundMetres =
         distanceUnit() == QLatin1String("fts") ? settings->convertFeetsIntoMeters(turnaround) : turnaround;
 
-    if (planType == kPlanSpraying) {
+    if (planType == PlanType::Spraying) {
         if (creator->surveyWaypointList().size() < 2)
             return;
         // A spraying plan keeps its line spacing and trigger distance in the camera fields.

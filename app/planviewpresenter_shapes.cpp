@@ -6,6 +6,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "fence/mapobstacleavoidancemanager.h"
 #include "link/vehicletypemanager.h"
 #include "mission/dragandupdateplan.h"
@@ -19,12 +20,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kPlanWaypoints = 0;
-constexpr int kPlanSurvey = 1;
-constexpr int kPlanSpraying = 2;
-constexpr int kPlanVertical = 3;
-constexpr int kPlanCircular = 6;
 
 // Two ring points per metre of radius and one vertical row per step: beyond these a generation
 // would build more rows than a vehicle holds and stall the page while doing it.
@@ -147,7 +142,7 @@ void PlanViewPresenter::connectShapes()
 
 bool PlanViewPresenter::isGeneratedPlan() const
 {
-    return settings()->getMissionPlanType() != kPlanWaypoints
+    return settings()->getMissionPlanType() != PlanType::Waypoints
            || VerticalPlanGeneration::getInstance()->getVerticalPlanFlag() != 0;
 }
 
@@ -209,7 +204,7 @@ bool PlanViewPresenter::shapeToolClicked(double latitude, double longitude, bool
 
 QVariantList PlanViewPresenter::shapeParameterRows(int planType)
 {
-    if (planType != kPlanCircular && planType != kPlanVertical) {
+    if (planType != PlanType::Circular && planType != PlanType::Vertical) {
         qDebug() << "PlanViewPresenter: no shape parameters for plan type" << planType;
         return {};
     }
@@ -319,7 +314,7 @@ QVariantMap PlanViewPresenter::circle() const
 {
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     const QGeoCoordinate centre = c->getCenterCoordOfCircle();
-    const bool generated = settings()->getMissionPlanType() == kPlanCircular && !c->ring().isEmpty()
+    const bool generated = settings()->getMissionPlanType() == PlanType::Circular && !c->ring().isEmpty()
                            && waypointCount() > 0;
     QVariantMap m{{QStringLiteral("placed"), centre.isValid()}, {QStringLiteral("generated"), generated}};
     if (centre.isValid()) {
@@ -349,7 +344,7 @@ bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
 {
     if (!validPosition(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
-    if (waypointCount() > 0 && settings()->getMissionPlanType() != kPlanCircular)
+    if (waypointCount() > 0 && settings()->getMissionPlanType() != PlanType::Circular)
         return answer(false, tr("The plan holds other points; clear it before placing a circle."));
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     const bool generated = circle().value(QStringLiteral("generated")).toBool();
@@ -370,17 +365,17 @@ bool PlanViewPresenter::generateCircle(const QVariantMap &values)
     const QGeoCoordinate centre = c->getCenterCoordOfCircle();
     if (!centre.isValid())
         return answer(false, tr("Tap the map where the centre of the circle goes."));
-    if (waypointCount() > 0 && settings()->getMissionPlanType() != kPlanCircular)
+    if (waypointCount() > 0 && settings()->getMissionPlanType() != PlanType::Circular)
         return answer(false, tr("The plan holds other points; clear it before placing a circle."));
     double angle = 0;
     if (!parse(values.value(QStringLiteral("angle"), 0), &angle) || angle < 0 || angle >= 360)
         return answer(false, tr("The start angle must be at least 0 and below 360 degrees."));
     const bool clockwise = values.value(QStringLiteral("clockwise"), true).toBool();
-    if (!applyShapeParameters(kPlanCircular, values))
+    if (!applyShapeParameters(PlanType::Circular, values))
         return false;
     const double radius = inMetres(context()->m_missionTypeWidget.circleRadius());
 
-    settings()->setMissionPlanType(kPlanCircular);
+    settings()->setMissionPlanType(PlanType::Circular);
     m_surveyGenerated = false;
     c->setCircularMissionFlag(1);
     c->setWaypointCountAndCircleRadius(c->calcCircularCoordCount(radius), radius);
@@ -474,7 +469,7 @@ bool PlanViewPresenter::setVerticalPosition(double latitude, double longitude)
     m_verticalPosition = QGeoCoordinate(latitude, longitude);
     if (generated) {
         QVariantMap values;
-        for (const QVariant &row : shapeParameterRows(kPlanVertical))
+        for (const QVariant &row : shapeParameterRows(PlanType::Vertical))
             values.insert(row.toMap().value(QStringLiteral("title")).toString(), row.toMap().value(QStringLiteral("value")));
         return generateVertical(values);
     }
@@ -492,14 +487,14 @@ bool PlanViewPresenter::generateVertical(const QVariantMap &values)
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     if (waypointCount() > 0 && vertical->getVerticalPlanFlag() == 0)
         return answer(false, tr("The plan holds other points; clear it before placing a vertical plan."));
-    if (!applyShapeParameters(kPlanVertical, values))
+    if (!applyShapeParameters(PlanType::Vertical, values))
         return false;
     const MissionTypeUiWidget &form = context()->m_missionTypeWidget;
     MyListModel &list = context()->m_listModel;
     // The generator climbs from the rows it finds: a new plan starts from an empty list.
     list.clearDataMarkers();
     context()->m_pathController.clearGeoPath();
-    settings()->setMissionPlanType(kPlanWaypoints);
+    settings()->setMissionPlanType(PlanType::Waypoints);
     m_surveyGenerated = false;
     vertical->setVerticalPlanFlag(1);
     vertical->generateVericalPlan(m_verticalPosition, form.maxAltitude(), form.waypointCount(),
@@ -885,7 +880,7 @@ bool PlanViewPresenter::canDragPlan() const
 {
     const int type = settings()->getMissionPlanType();
     // A circle moves with its centre marker; a corridor is laid along its own line.
-    return !m_uploading && (type == kPlanSurvey || type == kPlanSpraying)
+    return !m_uploading && (type == PlanType::Survey || type == PlanType::Spraying)
            && !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty();
 }
 

@@ -17,6 +17,7 @@
 #include "app/vantrellogin.h"
 #include "app/weatherdb.h"
 #include "app/weatherforcast.h"
+#include "base/plantype.h"
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
 #include "cloud/restapihelper.h"
@@ -272,6 +273,8 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
+    qmlRegisterUncreatableMetaObject(PlanType::staticMetaObject, "PlanTypeLib", 1, 0, "PlanType",
+                                     QStringLiteral("PlanType only names the plan kinds"));
 }
 
 #undef SINGLETON

@@ -1,5 +1,7 @@
 #include "app/settingshandler.h"
+
 #include "base/savefile.h"
+#include "base/units.h"
 
 #include "app/generalcalculation.h"
 #include "app/localstrings.h"
@@ -259,6 +261,7 @@ void SettingsHandler::setPositionZeroValues(const QString &pilotName, const QStr
     m_pilotName = pilotName;
     m_pilotId = pilotId;
     m_pilotEmailId = pilotEmailId;
+    updateUnits();
 }
 
 void SettingsHandler::setPositionZeroDefaults()
@@ -457,12 +460,18 @@ void SettingsHandler::setSoftwareVersionFlag(QString softwareVersion)
 // ---------------------------------------------------------------------------
 // Units
 
+// The unit indexes and labels follow the stored names; every change of a name ends here, so the
+// getters only read.
 void SettingsHandler::updateUnits()
 {
-    getDistanceUnit();
-    getAreaUnit();
-    getTemperatureUnit();
-    getSpeedUnit();
+    m_distanceIndex = findUnit(kDistanceUnits, m_distanceUnitName, m_distanceIndex);
+    applyDistanceIndex();
+    m_areaIndex = findUnit(kAreaUnits, m_areaUnitName, m_areaIndex);
+    applyAreaIndex();
+    m_temperatureIndex = findUnit(kTemperatureUnits, m_temperatureUnitName, m_temperatureIndex);
+    applyTemperatureIndex();
+    m_speedIndex = findUnit(kSpeedUnits, m_speedUnitName, m_speedIndex);
+    applySpeedIndex();
 }
 
 void SettingsHandler::applyDistanceIndex()
@@ -473,6 +482,7 @@ void SettingsHandler::applyDistanceIndex()
         m_distanceLabel = QString::fromLatin1(row->label);
         m_distanceLongName = QString::fromLatin1(row->storedName);
     }
+    m_flightAltitudeMeters = Units::distanceToMeters(m_flightAltitude, m_distanceIndex);
 }
 
 void SettingsHandler::applyAreaIndex()
@@ -492,6 +502,7 @@ void SettingsHandler::applySpeedIndex()
         m_speedLabel = QString::fromLatin1(row->label);
         m_speedLongName = QString::fromLatin1(row->storedName);
     }
+    refreshSpeedCopies();
 }
 
 void SettingsHandler::applyTemperatureIndex()
@@ -503,33 +514,10 @@ void SettingsHandler::applyTemperatureIndex()
     }
 }
 
-int SettingsHandler::getDistanceUnit()
-{
-    m_distanceIndex = findUnit(kDistanceUnits, m_distanceUnitName, m_distanceIndex);
-    applyDistanceIndex();
-    return m_distanceIndex;
-}
-
-int SettingsHandler::getAreaUnit()
-{
-    m_areaIndex = findUnit(kAreaUnits, m_areaUnitName, m_areaIndex);
-    applyAreaIndex();
-    return m_areaIndex;
-}
-
-int SettingsHandler::getSpeedUnit()
-{
-    m_speedIndex = findUnit(kSpeedUnits, m_speedUnitName, m_speedIndex);
-    applySpeedIndex();
-    return m_speedIndex;
-}
-
-int SettingsHandler::getTemperatureUnit()
-{
-    m_temperatureIndex = findUnit(kTemperatureUnits, m_temperatureUnitName, m_temperatureIndex);
-    applyTemperatureIndex();
-    return m_temperatureIndex;
-}
+int SettingsHandler::getDistanceUnit() const { return m_distanceIndex; }
+int SettingsHandler::getAreaUnit() const { return m_areaIndex; }
+int SettingsHandler::getSpeedUnit() const { return m_speedIndex; }
+int SettingsHandler::getTemperatureUnit() const { return m_temperatureIndex; }
 
 QString SettingsHandler::getUnitDistance() { return m_distanceLabel; }
 QString SettingsHandler::getUnitArea() { return m_areaLabel; }
@@ -587,7 +575,6 @@ double SettingsHandler::convertMetersIntoFeets(QString unitStr, double val)
 
 double SettingsHandler::speedInChosenUnit(double metersPerSecond)
 {
-    getSpeedUnit();
     switch (m_speedParameter) {
     case SPEED_FEET_PER_SECONDS:
         return meterPerSecondToFeetPerSecond(metersPerSecond);
@@ -649,32 +636,63 @@ bool SettingsHandler::isAndroid()
 #endif
 }
 
-void SettingsHandler::setFlightSpeed(double speed) { m_flightSpeed = speed; }
-
-double SettingsHandler::getFlightSpeed()
+void SettingsHandler::setFlightSpeed(double speed)
 {
-    switch (m_speedParameter) {
-    case SPEED_FEET_PER_SECONDS:
-        m_speedInMPS = m_flightSpeed * 0.3048;
-        m_speedInFPS = m_flightSpeed * 3.28084;
+    m_flightSpeed = speed;
+    refreshSpeedCopies();
+}
+
+void SettingsHandler::setFlightSpeedMetersPerSecond(double metersPerSecond)
+{
+    m_flightSpeed = Units::metersPerSecondToSpeed(metersPerSecond, m_speedIndex);
+    refreshSpeedCopies();
+    // The round trip through the display unit is not exact (the factors are rounded).
+    m_speedInMPS = metersPerSecond;
+}
+
+// The plan speed in the other units, kept current by every setter of the speed or its unit.
+void SettingsHandler::refreshSpeedCopies()
+{
+    m_speedInMPS = Units::speedToMetersPerSecond(m_flightSpeed, m_speedIndex);
+    // The unit's own copy scales the entered value by the reverse factor, as the pages read it.
+    switch (m_speedIndex) {
+    case Units::FeetPerSecond:
+        m_speedInFPS = m_flightSpeed * Units::kMpsToSpeed[Units::FeetPerSecond];
         break;
-    case SPEED_MILES_PER_HOUR:
-        m_speedInMPS = m_flightSpeed * 0.44704;
-        m_speedInMPH = m_flightSpeed * 2.23694;
+    case Units::MilesPerHour:
+        m_speedInMPH = m_flightSpeed * Units::kMpsToSpeed[Units::MilesPerHour];
         break;
-    case SPEED_KILOMETERS_PER_HOUR:
-        m_speedInMPS = m_flightSpeed * 0.277778;
-        m_speedInKMPH = m_flightSpeed * 3.6;
+    case Units::KilometersPerHour:
+        m_speedInKMPH = m_flightSpeed * Units::kMpsToSpeed[Units::KilometersPerHour];
         break;
-    case SPEED_KNOTS:
-        m_speedInMPS = m_flightSpeed * 0.514444;
-        m_speedInKnots = m_flightSpeed * 1.94384;
+    case Units::Knots:
+        m_speedInKnots = m_flightSpeed * Units::kMpsToSpeed[Units::Knots];
         break;
     default:
-        m_speedInMPS = m_flightSpeed;
         break;
     }
-    return m_flightSpeed;
+}
+
+double SettingsHandler::getFlightSpeed() { return m_flightSpeed; }
+
+double SettingsHandler::distanceInMeters(double displayValue) const
+{
+    return Units::distanceToMeters(displayValue, m_distanceIndex);
+}
+
+double SettingsHandler::metersInDisplayUnit(double meters) const
+{
+    return Units::metersToDistance(meters, m_distanceIndex);
+}
+
+double SettingsHandler::speedInMetersPerSecond(double displayValue) const
+{
+    return Units::speedToMetersPerSecond(displayValue, m_speedIndex);
+}
+
+double SettingsHandler::metersPerSecondInDisplayUnit(double metersPerSecond) const
+{
+    return Units::metersPerSecondToSpeed(metersPerSecond, m_speedIndex);
 }
 
 double SettingsHandler::getSpeedInMPS() { return m_speedInMPS; }
@@ -686,7 +704,15 @@ double SettingsHandler::getSpeedInKnots() { return m_speedInKnots; }
 void SettingsHandler::setFlightAltitude(double altitude)
 {
     m_flightAltitude = altitude;
+    m_flightAltitudeMeters = Units::distanceToMeters(altitude, m_distanceIndex);
     qDebug() << "setFlightAltitude " << altitude;
+}
+
+void SettingsHandler::setFlightAltitudeMeters(double meters)
+{
+    m_flightAltitude = Units::metersToDistance(meters, m_distanceIndex);
+    m_flightAltitudeMeters = meters;
+    qDebug() << "setFlightAltitude " << m_flightAltitude;
 }
 
 double SettingsHandler::getFlightAltitude() { return m_flightAltitude; }

@@ -91,10 +91,10 @@ public:
 
     // ---- Units ----
     Q_INVOKABLE void updateUnits();
-    Q_INVOKABLE int getDistanceUnit();
-    Q_INVOKABLE int getAreaUnit();
-    Q_INVOKABLE int getSpeedUnit();
-    Q_INVOKABLE int getTemperatureUnit();
+    Q_INVOKABLE int getDistanceUnit() const;
+    Q_INVOKABLE int getAreaUnit() const;
+    Q_INVOKABLE int getSpeedUnit() const;
+    Q_INVOKABLE int getTemperatureUnit() const;
     Q_INVOKABLE QString getUnitDistance();
     Q_INVOKABLE QString getUnitArea();
     Q_INVOKABLE QString getUnitSpeed();
@@ -137,6 +137,11 @@ public:
     // conversions round to whole numbers).
     Q_INVOKABLE double speedInChosenUnit(double metersPerSecond);
     Q_INVOKABLE double convertFeetsIntoMeters(double val);
+    // The one conversion between the display units and SI (metres, m/s), by the current units.
+    Q_INVOKABLE double distanceInMeters(double displayValue) const;
+    Q_INVOKABLE double metersInDisplayUnit(double meters) const;
+    Q_INVOKABLE double speedInMetersPerSecond(double displayValue) const;
+    Q_INVOKABLE double metersPerSecondInDisplayUnit(double metersPerSecond) const;
     Q_INVOKABLE int convertMPSIntoFPS(double val);
     Q_INVOKABLE int convertMPSIntoMPH(double val);
     Q_INVOKABLE int convertMPSIntoKMPH(double val);
@@ -152,6 +157,8 @@ public:
     Q_INVOKABLE bool isAndroid();
 
     Q_INVOKABLE void setFlightSpeed(double speed);
+    // The plan speed known in m/s (a plan file): kept exactly, shown in the display unit.
+    void setFlightSpeedMetersPerSecond(double metersPerSecond);
     Q_INVOKABLE double getFlightSpeed();
     Q_INVOKABLE double getSpeedInMPS();
     Q_INVOKABLE double getSpeedInFPS();
@@ -160,7 +167,11 @@ public:
     Q_INVOKABLE double getSpeedInKnots();
 
     Q_INVOKABLE void setFlightAltitude(double altitude);
+    // The flight altitude known in metres (a plan file): kept exactly, shown in the display unit.
+    void setFlightAltitudeMeters(double meters);
     Q_INVOKABLE double getFlightAltitude();
+    // What flies: the flight altitude in metres, current after every setter and unit change.
+    Q_INVOKABLE double getFlightAltitudeMeters() const { return m_flightAltitudeMeters; }
     Q_INVOKABLE double getAltitudeInMeters();
     Q_INVOKABLE double getAltitudeInFeets();
 
@@ -249,6 +260,7 @@ private:
     void applyAreaIndex();
     void applySpeedIndex();
     void applyTemperatureIndex();
+    void refreshSpeedCopies();
 
     // Position 0 in memory.
     QString m_distanceUnitName;
@@ -291,6 +303,7 @@ private:
     double m_speedInKMPH = 0.0;
     double m_speedInKnots = 0.0;
     double m_flightAltitude = 0.0;
+    double m_flightAltitudeMeters = 0.0;
     double m_altitudeInMeters = 0.0;
     double m_altitudeInFeets = 0.0;
     bool m_cameraAction = false;

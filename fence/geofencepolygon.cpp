@@ -5,6 +5,7 @@
 #include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
+#include "base/plantype.h"
 #include "base/textroletable.h"
 #include "link/mavlinkadapter.h"
 #include "npnt/npnt_data_helper.h"
@@ -32,7 +33,7 @@ const TextRoleTable<GeofenceData> &roles()
 // Survey, spraying and corridor plans are bounded by the survey controller's polygon.
 bool isPatternPlan(int planType)
 {
-    return planType == 1 || planType == 2 || planType == 5;
+    return PlanType::isLanePattern(planType);
 }
 
 QJsonObject vertexObject(double latitude, double longitude, double altitude)
@@ -44,7 +45,8 @@ QJsonObject vertexObject(double latitude, double longitude, double altitude)
 // Plan types whose waypoint rows are the plan itself: waypoints, vertical, KML, circular.
 bool rowsAreThePlan(int planType)
 {
-    return planType == 0 || planType == 3 || planType == 4 || planType == 6;
+    return planType == PlanType::Waypoints || planType == PlanType::Vertical || planType == PlanType::Kml
+           || planType == PlanType::Circular;
 }
 } // namespace
 

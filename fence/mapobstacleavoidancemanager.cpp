@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -15,7 +16,7 @@ const QString kCameraAction = QStringLiteral("cameraAction");
 // Plan types whose waypoint list shows only the ends of a generated path.
 bool isSurveyPlan(int planType)
 {
-    return planType == 1 || planType == 2;
+    return planType == PlanType::Survey || planType == PlanType::Spraying;
 }
 
 } // namespace
@@ -97,7 +98,7 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
         const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
                                                    hoverTime);
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        if (!clear && SettingsHandler::getInstance()->getMissionPlanType() != 1)
+        if (!clear && SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
             emit pathInsideObstacleArea();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "base/clampedint.h"
 #include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -79,7 +80,8 @@ void MavRally::sendRP()
         item.autocontinue = 0;
         item.x = scaledDegrees(row.getLatitude().toDouble());
         item.y = scaledDegrees(row.getLongitude().toDouble());
-        item.z = static_cast<float>(row.getAltitude().toDouble());
+        // Rally rows hold the altitude as entered; the vehicle takes metres.
+        item.z = static_cast<float>(SettingsHandler::getInstance()->distanceInMeters(row.getAltitude().toDouble()));
         item.mission_type = MAV_MISSION_TYPE_RALLY;
         sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }

@@ -1,4 +1,5 @@
 #include "link/flightflyplanning.h"
+#include "base/plantype.h"
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
@@ -111,7 +112,7 @@ void Flightflyplanning::sendTakeOff(int altitude)
                     static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 1)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
         return;
     CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
     recorder->m_CameraTriggCoordFlag = false;
@@ -326,23 +327,8 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
     if (kind == Kind::Other)
         return;
     if (kind == Kind::Copter) {
-        double metresPerSecond = speed;
-        switch (SettingsHandler::getInstance()->getSpeedUnit()) {
-        case 1:
-            metresPerSecond = SettingsHandler::feetPerSecondToMeterPerSecond(speed);
-            break;
-        case 2:
-            metresPerSecond = SettingsHandler::milesPerHourToMetersPerSecond(speed);
-            break;
-        case 3:
-            metresPerSecond = SettingsHandler::kilometersPerHourToMetersPerSecond(speed);
-            break;
-        case 4:
-            metresPerSecond = SettingsHandler::knotsToMetersPerSecond(speed);
-            break;
-        default:
-            break;
-        }
+        // The speed comes in the display unit; the parameter is in cm/s.
+        const double metresPerSecond = SettingsHandler::getInstance()->speedInMetersPerSecond(speed);
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
         MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("WPNAV_SPEED"),

@@ -146,6 +146,8 @@ private:
     void downloadSent(bool again);
     void downloadAnswered();
     MissionCommandData commonItem() const;
+    // The take-off altitude of the plan in metres.
+    double takeOffAltitudeMeters() const;
     // "ResumeMission.json" in the current plan's folder; empty when no plan is open.
     static QString resumeFilePath();
     // The adapter's own sequence counters (record 0 most messages, record 1 MISSION_ACK).

@@ -6,6 +6,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/savefile.h"
 #include "camera/cameratriggercontroller.h"
 #include "fence/mavrally.h"
@@ -26,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -62,6 +64,13 @@ int terrainFrame()
                                                                                          : MAV_FRAME_GLOBAL_RELATIVE_ALT;
 }
 
+// Rows and plan files keep six significant digits: speeds that agree to them are the same speed
+// (a plan reopened in km/h reads 5 m/s back as 5.000004).
+bool sameSpeed(double a, double b)
+{
+    return std::fabs(a - b) <= 5e-6 * std::max(std::fabs(a), std::fabs(b));
+}
+
 bool isPlaneClass()
 {
     const QString type = VehicleTypeManager::getInstance()->getVehicleType();
@@ -91,6 +100,21 @@ MissionCommandData MavlinkAdapter::commonItem() const
     return r;
 }
 
+double MavlinkAdapter::takeOffAltitudeMeters() const
+{
+    // A take-off to 0 m would have the vehicle head for the first waypoint while still climbing:
+    // without a take-off altitude of its own the plan climbs to its flight altitude, else to the
+    // altitude of its first row.
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const double takeOff = settings->distanceInMeters(settings->getTakeOffAltitude());
+    if (takeOff > 0 && std::isfinite(takeOff))
+        return takeOff;
+    const double flight = settings->getFlightAltitudeMeters();
+    if (flight > 0 && std::isfinite(flight))
+        return flight;
+    return m_waypointRows.isEmpty() ? 0.0 : m_waypointRows.first().altitudeMeters();
+}
+
 int MavlinkAdapter::getMissionListCount()
 {
     qDebug() << " commandCount " << m_missionList.size();
@@ -107,7 +131,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
     const int planType = settings->getMissionPlanType();
     const double planSpeed = settings->getSpeedInMPS();
     SurveyPatternController *survey = SurveyPatternController::getInstance();
-    const bool headingLock = planType == 2 && survey->getSprayingHeadingStatus();
+    const bool headingLock = planType == PlanType::Spraying && survey->getSprayingHeadingStatus();
     const double heading = double(survey->getSprayingHeading());
 
     auto item = [this](int frame, uint16_t command, double p1 = 0, double p2 = 0, double p3 = 0, double p4 = 0,
@@ -127,11 +151,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
 
     // Head.
     item(T, VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0, 0, 0, 0, ui->getGPSLatitudeValue(),
-         ui->getGPSLongitudeValue(), settings->getTakeOffAltitude());
+         ui->getGPSLongitudeValue(), takeOffAltitudeMeters());
     RegionOfInterest *roi = RegionOfInterest::getInstance();
     qDebug() << "RegionOfInterest::getInstance()->isRoiAdded() " << (roi->isRoiAdded() ? "true" : "false");
     if (roi->isRoiAdded()) {
-        const double firstAltitude = m_waypointRows.isEmpty() ? 0.0 : number(m_waypointRows.first().getAltitudeInMeters());
+        const double firstAltitude = m_waypointRows.isEmpty() ? 0.0 : m_waypointRows.first().altitudeMeters();
         item(T, MAV_CMD_DO_SET_ROI, 3, 0, 0, 0, roi->getROILatitude(), roi->getROILongitude(), firstAltitude);
     }
     if (headingLock)
@@ -145,18 +169,18 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
     bool triggerAdded = false;
     for (const WaypointData &row : qAsConst(m_waypointRows)) {
         item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 0, number(row.getLatitude()), number(row.getLongitude()),
-             number(row.getAltitudeInMeters()));
+             row.altitudeMeters());
         if (headingLock)
             item(T, MAV_CMD_CONDITION_YAW, heading);
         qDebug() << "SettingsHandler::getInstance()->getCameraTriggAtDistance()" << triggerDistance;
-        if (triggerDistance != 0 && !triggerAdded && (planType == 1 || planType == 5)) {
+        if (triggerDistance != 0 && !triggerAdded && (planType == PlanType::Survey || planType == PlanType::Corridor)) {
             qDebug() << "1..";
             item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, MissionStatistics::getInstance()->getSurveyCamTriggDist(), 0, 1, 0, 1);
             triggerAdded = true;
         }
-        if (triggerDistance != 0 && !triggerAdded && planType == 2 && firmware > 4)
+        if (triggerDistance != 0 && !triggerAdded && planType == PlanType::Spraying && firmware > 4)
             item(0, MAV_CMD_DO_SPRAYER, double(int(number(row.getCoordType()))));
-        if (planType == 6) {
+        if (planType == PlanType::Circular) {
             qDebug() << "5..";
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         }
@@ -170,8 +194,9 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         if (settings->getDoDelayAction() && delay > 0)
             item(0, MAV_CMD_NAV_DELAY, delay);
-        const double rowSpeed = number(row.getSpeed());
-        if (rowSpeed != planSpeed)
+        // Both in m/s; a row without a speed of its own flies at the plan speed.
+        const double rowSpeed = row.speedMps();
+        if (rowSpeed > 0 && std::isfinite(rowSpeed) && !sameSpeed(rowSpeed, planSpeed))
             item(0, MAV_CMD_DO_CHANGE_SPEED, 0, rowSpeed, -1);
     }
 
@@ -179,19 +204,19 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
     if (!m_waypointRows.isEmpty()) {
         const WaypointData &last = m_waypointRows.last();
         if (plane) {
-            if (planType == 1 || planType == 2 || planType == 5)
+            if (PlanType::isLanePattern(planType))
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
             item(0, MAV_CMD_DO_LAND_START);
             const QGeoCoordinate approach = settings->getLandAltCoord();
             item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 1, approach.latitude(), approach.longitude(),
-                 settings->getLandAltitude());
+                 settings->distanceInMeters(settings->getLandAltitude()));
             const QGeoCoordinate land = settings->getLandCoord();
             item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_LAND, 0, 0, 0, 1, land.latitude(), land.longitude(), 0);
         } else {
-            if (planType == 1 || planType == 5)
+            if (planType == PlanType::Survey || planType == PlanType::Corridor)
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
             item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_RETURN_TO_LAUNCH, 0, 0, 0, 0, number(last.getLatitude()),
-                 number(last.getLongitude()), number(last.getAltitudeInMeters()));
+                 number(last.getLongitude()), last.altitudeMeters());
         }
     }
     m_previousMissionList = m_missionList;
@@ -576,7 +601,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
 {
     qDebug() << "Called from writeRemainingMissionCount";
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (!(planType == 1 || planType == 2 || planType == 5) || m_latestCommandCount < 1
+    if (!PlanType::isLanePattern(planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
         return;
     const QList<WaypointData> rows = MainWindowGlobalContext::getInstance()->m_listModel.rows();
@@ -608,7 +633,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
     takeOff.setMissionCommand(VehicleTypeManager::getInstance()->vehicleTakeOffCommand());
     takeOff.setParam5(settings->getHomeLatitude());
     takeOff.setParam6(settings->getHomeLongitude());
-    takeOff.setParam7(settings->getFlightAltitude());
+    takeOff.setParam7(settings->getFlightAltitudeMeters());
     m_resumeMissionList.append(takeOff);
 
     MissionCommandData resume = commonItem();
@@ -616,7 +641,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
     resume.setMissionCommand(MAV_CMD_NAV_WAYPOINT);
     resume.setParam5(m_resumePoint.latitude());
     resume.setParam6(m_resumePoint.longitude());
-    resume.setParam7(settings->getFlightAltitude());
+    resume.setParam7(settings->getFlightAltitudeMeters());
     m_resumeMissionList.append(resume);
 
     MissionCommandData trigger = commonItem();
@@ -640,8 +665,7 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
     const QString mode = UIUpdater::getInstance()->getCustomeMode();
     if (mode != QLatin1String("RTL") && mode != QLatin1String("LAND") && mode != QLatin1String("LOITER"))
         return;
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (!(planType == 1 || planType == 2 || planType == 5))
+    if (!PlanType::isLanePattern(SettingsHandler::getInstance()->getMissionPlanType()))
         return;
     {
         // The vehicle would keep firing the camera by distance on its way home.
@@ -669,8 +693,7 @@ QString MavlinkAdapter::resumeFilePath()
 
 void MavlinkAdapter::saveMissionToResumeIntoFile(QString fileName)
 {
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (!(planType == 1 || planType == 2 || planType == 5))
+    if (!PlanType::isLanePattern(SettingsHandler::getInstance()->getMissionPlanType()))
         return;
     qDebug() << "called from saveMissionToResumeIntoFile" << fileName << m_resumeMissionList.size();
     if (m_resumeMissionList.isEmpty()) {

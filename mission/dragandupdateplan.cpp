@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "survey/corridorsurveyplan.h"
@@ -47,7 +48,7 @@ void DragAndUpdatePlan::updateMissionCoordList()
     MyListModel &rows = context->m_listModel;
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
 
-    if (planType == 1 || planType == 2) {
+    if (planType == PlanType::Survey || planType == PlanType::Spraying) {
         rows.clearDataMarkers();
         const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
         for (int i = 0; i < points.size(); ++i) {
@@ -55,7 +56,7 @@ void DragAndUpdatePlan::updateMissionCoordList()
             path.replaceGeoCoordinate(i, moved);
             m_movedMission.append(moved);
         }
-    } else if (planType == 5) {
+    } else if (planType == PlanType::Corridor) {
         rows.clearDataMarkers();
         CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
         const QList<QGeoCoordinate> line = corridor->centreLine();
@@ -68,7 +69,7 @@ void DragAndUpdatePlan::updateMissionCoordList()
         const QList<QGeoCoordinate> lanes = corridor->corridorAreaSurveyPlan();
         for (int i = 0; i < lanes.size(); ++i)
             path.replaceCorridorCoordinate(i, move(lanes.at(i)));
-    } else if (planType == 6) {
+    } else if (planType == PlanType::Circular) {
         const int count = rows.getListCount();
         for (int i = 0; i < count; ++i) {
             const QGeoCoordinate moved =
@@ -119,7 +120,7 @@ void DragAndUpdatePlan::updateListModel()
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     const int planType = settings->getMissionPlanType();
-    if (planType == 1 || planType == 2 || planType == 5 || planType == 6) {
+    if (PlanType::isLanePattern(planType) || planType == PlanType::Circular) {
         for (const QGeoCoordinate &point : m_movedMission)
             context->m_listModel.addAsset(point, altitude, speed, QString(), QString(), QString(), QString(), QString(),
                                           QString(), QString());

@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/savefile.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
@@ -20,14 +21,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-constexpr int kPlanTypeWaypoints = 0;
-constexpr int kPlanTypeSurvey = 1;
-constexpr int kPlanTypeSpraying = 2;
-constexpr int kPlanTypeVertical = 3;
-constexpr int kPlanTypeKml = 4;
-constexpr int kPlanTypeCorridor = 5;
-constexpr int kPlanTypeCircular = 6;
 
 const char *const kOvershootLeadInKeys[4] = {"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"};
 
@@ -110,7 +103,6 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     const double turnaround = survey->getTurnAroundDistance();
-    s->getFlightSpeed(); // refreshes the speed in m/s
     const int type = s->getMissionPlanType();
 
     QJsonObject e;
@@ -141,17 +133,17 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     e.insert("landAltLongitude", landAlt.longitude());
 
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (type == kPlanTypeWaypoints) {
+    if (type == PlanType::Waypoints) {
         e.insert("totalPlanDistance", list.getTotalPlanDistance());
         e.insert("ROIwaypointlatitude", RegionOfInterest::getInstance()->getROILatitude());
         e.insert("ROIwaypointlongitude", RegionOfInterest::getInstance()->getROILongitude());
-    } else if (type == kPlanTypeVertical) {
+    } else if (type == PlanType::Vertical) {
         e.insert("totalPlanDistance", vertical->getMaximumScaleAltitudeInMeters());
-    } else if (type == kPlanTypeKml) {
+    } else if (type == PlanType::Kml) {
         // A saved KML plan reads back as a waypoint plan.
-        e.insert("missionType", kPlanTypeWaypoints);
+        e.insert("missionType", PlanType::Waypoints);
         e.insert("totalPlanDistance", list.getTotalPlanDistance());
-    } else if (type == kPlanTypeSurvey) {
+    } else if (type == PlanType::Survey) {
         e.insert("cameraType", s->getSurveyCameraType());
         e.insert("cameraSensorHeight", survey->getSensorHeight());
         e.insert("cameraSensorWidth", survey->getSensorWidth());
@@ -179,7 +171,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
             for (int i = 0; i < 4; ++i)
                 e.insert(QLatin1String(kOvershootLeadInKeys[i]), survey->getSurveyOvershootLeadIn(i));
         }
-    } else if (type == kPlanTypeSpraying) {
+    } else if (type == PlanType::Spraying) {
         SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
         SurveyPatternController *controller = SurveyPatternController::getInstance();
         e.insert("sprayingType", s->getSurveyCameraType());
@@ -203,7 +195,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("optimizeSpraying", spraying->getSprayingType());
         e.insert("headingLockStatus", controller->getSprayingHeadingStatus());
         e.insert("sprayLockHeading", controller->getSprayingHeading());
-    } else if (type == kPlanTypeCorridor) {
+    } else if (type == PlanType::Corridor) {
         CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
         e.insert("cameraType", s->getSurveyCameraType());
         e.insert("cameraSensorHeight", corridor->getCorridorPlanCameraSensorHeight());
@@ -219,7 +211,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("surveyCamTriggerDist", corridor->getCorridorImageHeight());
         e.insert("speed", s->getSpeedInMPS());
         e.insert("totalPlanDistance", corridor->getCorridorPlanDistanceInMeters());
-    } else if (type == kPlanTypeCircular) {
+    } else if (type == PlanType::Circular) {
         GenerateCircularMission *circle = GenerateCircularMission::getInstance();
         e.insert("circleRadius", circle->getCircleRadius());
         e.insert("circleCoordCount", circle->getCircleCoordCount());
@@ -352,19 +344,19 @@ void MissionStatistics::readMissionStatistics()
     m_verticalScaleMax = number(e, "verticalRularScaleMaxValue");
     m_surveyCoordCount = integer(e, "surveyCoordCount");
     m_missionType = integer(e, "missionType");
-    if (m_missionType == kPlanTypeSurvey) {
+    if (m_missionType == PlanType::Survey) {
         readSurveyKeys(e, false);
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
-    } else if (m_missionType == kPlanTypeSpraying) {
+    } else if (m_missionType == PlanType::Spraying) {
         readSprayingKeys(e, false);
     }
 
     SettingsHandler *s = settings();
     s->setMissionPlanType(m_missionType);
     // The file holds metres; the settings hold the flight altitude in the display unit.
-    s->setFlightAltitude(feet() ? s->convertMetersIntoFeets(QStringLiteral("fts"), m_defaultMissionAltitude)
-                                : m_defaultMissionAltitude);
-    s->setFlightSpeed(m_defaultMissionSpeed);
+    s->setFlightAltitudeMeters(m_defaultMissionAltitude);
+    // The file holds m/s: the plan flies them as stored.
+    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
     s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
@@ -403,10 +395,10 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_turnaroundAngle = number(e, "turnaroundAngle");
     m_turnaroundDistance = number(e, "turnaroundDistance");
 
-    if (m_missionType == kPlanTypeWaypoints) {
+    if (m_missionType == PlanType::Waypoints) {
         m_roiLatitude = number(e, "ROIwaypointlatitude");
         m_roiLongitude = number(e, "ROIwaypointlongitude");
-    } else if (m_missionType == kPlanTypeSurvey) {
+    } else if (m_missionType == PlanType::Survey) {
         readSurveyKeys(e, true);
         if (isPlane(m_vehicleType)) {
             for (int i = 0; i < 4; ++i)
@@ -414,16 +406,16 @@ void MissionStatistics::readMissionStatistics(QString unused)
             m_overshootLeadInInMeters = false;
         }
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
-    } else if (m_missionType == kPlanTypeSpraying) {
+    } else if (m_missionType == PlanType::Spraying) {
         readSprayingKeys(e, true);
         SurveyPatternController *controller = SurveyPatternController::getInstance();
         controller->setSprayingHeadingStatus(m_sprayingHeadingLock);
         controller->setSprayingHeading(m_sprayLockHeading);
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
         SprayingConfiguration::getInstance()->setSprayingType(m_sprayingType);
-    } else if (m_missionType == kPlanTypeCorridor) {
+    } else if (m_missionType == PlanType::Corridor) {
         readCorridorKeys(e);
-    } else if (m_missionType == kPlanTypeCircular) {
+    } else if (m_missionType == PlanType::Circular) {
         readCircularKeys(e);
         GenerateCircularMission *circle = GenerateCircularMission::getInstance();
         circle->setResizeIconCoord(QGeoCoordinate(m_resizeHandleLatitude, m_resizeHandleLongitude));
@@ -438,6 +430,7 @@ void MissionStatistics::readMissionStatistics(QString unused)
     }
 
     SettingsHandler *s = settings();
+    const double defaultAltitudeMeters = m_defaultMissionAltitude;
     if (feet()) {
         m_defaultMissionAltitude = s->convertMetersIntoFeets(QStringLiteral("fts"), m_defaultMissionAltitude);
         m_turnaroundDistance = s->convertMetersIntoFeets(QStringLiteral("fts"), m_turnaroundDistance);
@@ -446,8 +439,9 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_surveyAltitude = m_defaultMissionAltitude;
 
     s->setMissionPlanType(m_missionType);
-    s->setFlightAltitude(m_defaultMissionAltitude);
-    s->setFlightSpeed(m_defaultMissionSpeed);
+    s->setFlightAltitudeMeters(defaultAltitudeMeters);
+    // The file holds m/s: the plan flies them as stored.
+    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
     s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     s->setROILatitude(m_roiLatitude);
@@ -491,12 +485,11 @@ void MissionStatistics::readMissionFileFallback()
     m_defaultMissionAltitude = m_homeAltitude;
 
     SettingsHandler *s = settings();
-    s->setMissionPlanType(kPlanTypeWaypoints);
-    s->setFlightAltitude(feet() ? s->convertMetersIntoFeets(QStringLiteral("fts"), m_defaultMissionAltitude)
-                                : m_defaultMissionAltitude);
-    s->setFlightSpeed(m_defaultMissionSpeed);
+    s->setMissionPlanType(PlanType::Waypoints);
+    s->setFlightAltitudeMeters(m_defaultMissionAltitude);
+    // The file holds m/s: the plan flies them as stored.
+    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    s->getFlightSpeed();
     m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), s->getMissionPlanType()},
                                      {QStringLiteral("missionDefaultAltitude"), m_defaultMissionAltitude},
                                      {QStringLiteral("missionDefaultSpeed"), s->getSpeedInMPS()},
@@ -511,7 +504,8 @@ void MissionStatistics::setMissionStatistics()
     SettingsHandler *s = settings();
     s->setMissionPlanType(m_missionType);
     s->setFlightAltitude(m_defaultMissionAltitude);
-    s->setFlightSpeed(m_defaultMissionSpeed);
+    // The file holds m/s: the plan flies them as stored.
+    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
     s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     s->setPlaneFlightMinSpeed(m_planeMinSpeed);

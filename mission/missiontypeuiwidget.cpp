@@ -1,6 +1,8 @@
 #include "mission/missiontypeuiwidget.h"
 
 #include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "base/textroletable.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
@@ -23,10 +25,6 @@ const TextRoleTable<MissionTypeItem> &roles()
 
 const QString kMinOne = QStringLiteral("[min 1]");
 
-constexpr int kPlanTypeSurvey = 1;
-constexpr int kPlanTypeVertical = 3;
-constexpr int kPlanTypeCircular = 6;
-constexpr int kPlanTypeReadFromDevice = 7;
 constexpr int kDefaultCirclePoints = 20;
 
 } // namespace
@@ -128,25 +126,25 @@ void MissionTypeUiWidget::loadMissionTypeModel(int index)
     m_distanceUnitText = settings->getUnitDistance();
     resetMissionTypeModel();
     switch (index) {
-    case 0:
+    case PlanType::Waypoints:
         loadWaypointParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 1:
+    case PlanType::Survey:
         loadSurveyParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 2:
+    case PlanType::Spraying:
         loadSprayingParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 3:
+    case PlanType::Vertical:
         loadVerticalParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 4:
+    case PlanType::Kml:
         loadKMLParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 5:
+    case PlanType::Corridor:
         loadCorridorParameters(m_distanceUnitText, m_speedUnitText);
         break;
-    case 6:
+    case PlanType::Circular:
         loadCircularParameters(m_distanceUnitText, m_speedUnitText);
         break;
     default:
@@ -237,7 +235,7 @@ double MissionTypeUiWidget::inMeters(double value) const
 
 bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicleTypeIndex)
 {
-    if (missionTypeIndex == kPlanTypeReadFromDevice) {
+    if (missionTypeIndex == PlanType::FromVehicle) {
         m_checkParam = true;
         return true;
     }
@@ -249,8 +247,10 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
         const QString title = item.getTitle();
         const double value = item.getValue().toDouble();
         void (MissionTypeUiWidget::*rejected)() = nullptr;
+        // Altitudes beyond the world's are refused like those at or below the ground.
+        const bool flyable = value > 0 && WorldLimits::validAltitudeMeters(inMeters(value));
         if (title == kMissionAlt) {
-            if (value > 0) {
+            if (flyable) {
                 settings->setFlightAltitude(value);
                 if (vehicleTypeIndex == 0)
                     settings->setTakeOffAltitude(value);
@@ -258,12 +258,12 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
                 rejected = &MissionTypeUiWidget::missionAltRange;
             }
         } else if (title == kTakeOffAlt) {
-            if (value > 0)
+            if (flyable)
                 settings->setTakeOffAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::takeOffAltRange;
         } else if (title == kLandAlt) {
-            if (value > 0)
+            if (flyable)
                 settings->setLandAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::landAltRange;
@@ -285,7 +285,7 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
             else
                 rejected = &MissionTypeUiWidget::missionCircleRadiusRange;
         } else if (title == kMaxAltitude) {
-            if (inMeters(value) >= 10)
+            if (inMeters(value) >= 10 && flyable)
                 m_maxAltitude = value;
             else
                 rejected = &MissionTypeUiWidget::missionMaxAltRange;
@@ -314,14 +314,14 @@ bool MissionTypeUiWidget::loadDefaultMissionFromParam(int index, int vehicleType
         return false;
     SettingsHandler *settings = SettingsHandler::getInstance();
     const QGeoCoordinate home(settings->getHomeLatitude(), settings->getHomeLongitude());
-    if (index == kPlanTypeSurvey) {
+    if (index == PlanType::Survey) {
         settings->setFlightAltitude(5.0);
-    } else if (index == kPlanTypeVertical) {
-        settings->setMissionPlanType(0);
+    } else if (index == PlanType::Vertical) {
+        settings->setMissionPlanType(PlanType::Waypoints);
         VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
         vertical->setVerticalPlanFlag(1);
         vertical->generateVericalPlan(home, m_maxAltitude, m_waypointCount, QString::number(m_speed, 'g', 6));
-    } else if (index == kPlanTypeCircular) {
+    } else if (index == PlanType::Circular) {
         GenerateCircularMission *circle = GenerateCircularMission::getInstance();
         circle->setCircularMissionFlag(1);
         circle->setCenterCoordOfCircle(home);

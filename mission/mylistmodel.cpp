@@ -2,7 +2,10 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/textroletable.h"
+#include "base/units.h"
+#include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
@@ -31,8 +34,6 @@ const TextRoleTable<WaypointData> &roles()
     return table;
 }
 
-constexpr int kPlanTypeWaypoints = 0;
-constexpr int kPlanTypeVertical = 3;
 constexpr int kDistanceMeters = 0;
 constexpr int kDistanceFeet = 1;
 
@@ -99,6 +100,26 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
     return row;
 }
 
+bool MyListModel::acceptableAltitude(const QString &altitude) const
+{
+    // An altitude that is not a number reads as 0, as everywhere in the rows.
+    bool ok = false;
+    const double value = altitude.toDouble(&ok);
+    if (!ok || WorldLimits::validAltitudeMeters(settings()->distanceInMeters(value)))
+        return true;
+    qDebug() << "MyListModel: altitude outside the world refused" << altitude;
+    return false;
+}
+
+bool MyListModel::acceptable(const QGeoCoordinate &coord, const QString &altitude) const
+{
+    if (!WorldLimits::validPosition(coord.latitude(), coord.longitude())) {
+        qDebug() << "MyListModel: point outside the world refused" << coord;
+        return false;
+    }
+    return acceptableAltitude(altitude);
+}
+
 void MyListModel::appendRow(const WaypointData &row)
 {
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
@@ -111,10 +132,40 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
                            QString cameraAction)
 {
     Q_UNUSED(name)
+    if (!acceptable(coord, altitude))
+        return false;
     ++m_rowCounter;
     appendRow(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
                        hoverTime, coordType, cameraAction));
     return true;
+}
+
+void MyListModel::addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps)
+{
+    if (!WorldLimits::validPosition(item.getLatitude().toDouble(), item.getLongitude().toDouble())
+        || !WorldLimits::validAltitudeMeters(altitudeMeters.toDouble())) {
+        qDebug() << "MyListModel: point outside the world refused" << item.getLatitude() << item.getLongitude()
+                 << altitudeMeters;
+        return;
+    }
+    ++m_rowCounter;
+    WaypointData row = buildRow(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()),
+                                QString(), QString(), QString::number(m_rowCounter), item.getGimbalPitch(),
+                                item.getGimbalYaw(), item.getGimbalRoll(), item.getDoConditionalDelay(),
+                                item.getCoordType(), item.getCameraAction());
+    // In SI units the texts stay as read; otherwise they are shown converted and fly unconverted,
+    // so that a save and reopen does not move the plan by the rounding of the display form.
+    const int distanceUnit = settings()->getDistanceUnit();
+    if (distanceUnit == Units::Meters)
+        row.setAltitude(altitudeMeters, Units::Meters);
+    else
+        row.setAltitudeMeters(altitudeMeters.toDouble(), distanceUnit);
+    const int speedUnit = settings()->getSpeedUnit();
+    if (speedUnit == Units::MetersPerSecond || speedMps.isEmpty())
+        row.setSpeed(speedMps, Units::MetersPerSecond);
+    else
+        row.setSpeedMps(speedMps.toDouble(), speedUnit);
+    appendRow(row);
 }
 
 bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
@@ -125,6 +176,8 @@ bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString s
     // The counter stays 0 after the home row, so the list itself tells that it is already there.
     if (m_rowCounter != 0 || !m_rows.isEmpty())
         return true;
+    if (!acceptable(coord, altitude))
+        return false;
     appendRow(buildRow(coord, altitude, speed, QStringLiteral("0"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                        coordType, cameraAction));
     return true;
@@ -161,6 +214,8 @@ void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString a
         qDebug() << "MyListModel: addMidPathCoordIntoListAtIndex index out of range" << index;
         return;
     }
+    if (!acceptable(coord, altitude))
+        return;
     ++m_rowCounter;
     WaypointData row;
     row.setLatitude(QString::number(coord.latitude(), 'f', 9));
@@ -177,7 +232,7 @@ void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString alti
                                    QString coordType, QString cameraAction)
 {
     Q_UNUSED(name)
-    if (!inRange(index))
+    if (!inRange(index) || !acceptable(coord, altitude))
         return;
     m_rows[index] = buildRow(coord, altitude, speed, QString::number(index), gimbalPitch, gimbalYaw, gimbalRoll,
                              hoverTime, coordType, cameraAction);
@@ -218,7 +273,7 @@ void MyListModel::clearDataMarkers()
 
 void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
 {
-    if (inRange(listIndex))
+    if (inRange(listIndex) && acceptableAltitude(newAltitude))
         m_rows[listIndex].setAltitude(newAltitude, settings()->getDistanceUnit());
 }
 
@@ -260,6 +315,8 @@ void MyListModel::setNewCameraActionToWaypoint(QString value, int listIndex)
 
 void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
 {
+    if (!acceptableAltitude(newAltitude))
+        return;
     const int unit = settings()->getDistanceUnit();
     for (WaypointData &row : m_rows)
         row.setAltitude(newAltitude, unit);
@@ -357,10 +414,10 @@ double MyListModel::printGeoCoordinates()
 
     MissionDirection &arrows = MainWindowGlobalContext::getInstance()->m_missionDirection;
     const int planType = settings()->getMissionPlanType();
-    if (planType == kPlanTypeWaypoints) {
+    if (planType == PlanType::Waypoints) {
         arrows.clearSurveyMidCoord();
         arrows.calcMidCoordinates(points);
-    } else if (planType == kPlanTypeVertical) {
+    } else if (planType == PlanType::Vertical) {
         arrows.clearSurveyMidCoord();
     }
 
@@ -425,12 +482,8 @@ double MyListModel::calcDistanceBetweenPreviousToCurrentCoord(double sourceLatit
 
 void MyListModel::calcCircularMissionTime()
 {
-    SettingsHandler *s = settings();
-    s->updateUnits();
-    s->getFlightSpeed();
-    const double speed = s->getSpeedInMPS();
+    const double speed = settings()->getSpeedInMPS();
     // A speed of 0 (or one that does not parse) has no flight time rather than an infinite one.
-    const qint64 seconds = speed > 0 ? qint64(m_pathDistanceMeters / speed) : 0;
-    const QString text = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).time().toString(QStringLiteral("hh:mm:ss"));
+    const QString text = Units::flightTimeText(speed > 0 ? m_pathDistanceMeters / speed : 0);
     GenerateCircularMission::getInstance()->setCircularMissionTime(text);
 }

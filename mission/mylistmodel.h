@@ -182,6 +182,12 @@ private:
                           const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
                           const QString &cameraAction) const;
     void appendRow(const WaypointData &row);
+    // A point in the world: latitude and longitude in range, altitude (display unit) within it.
+    bool acceptable(const QGeoCoordinate &coord, const QString &altitude) const;
+    bool acceptableAltitude(const QString &altitude) const;
+    // As addAsset for a point whose altitude and speed are known in SI (a plan file, a KML path):
+    // the entered texts are their display forms, the values that fly stay as they were read.
+    void addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps);
     // The leg sum of the flight statistics, in metres.
     static double pathMeters(const QList<QGeoCoordinate> &points);
     // A row of a generated plan: the point with the default altitude and speed.

@@ -3,7 +3,9 @@
 #include "mission/mylistmodel.h"
 
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/savefile.h"
+#include "base/units.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/generatecircularmission.h"
@@ -23,11 +25,6 @@
 #include <QUrl>
 
 namespace {
-
-constexpr int kPlanTypeSurvey = 1;
-constexpr int kPlanTypeSpraying = 2;
-constexpr int kPlanTypeCorridor = 5;
-constexpr int kPlanTypeCircular = 6;
 
 SettingsHandler *settings()
 {
@@ -72,23 +69,6 @@ bool writeWaypoints(const QString &path, const QJsonArray &waypoints)
     return false;
 }
 
-// A speed in m/s as the operator enters it in the display unit.
-double speedInDisplayUnit(double metersPerSecond)
-{
-    switch (settings()->getSpeedUnit()) {
-    case 1:
-        return SettingsHandler::meterPerSecondToFeetPerSecond(metersPerSecond);
-    case 2:
-        return SettingsHandler::metersPerSecondToMilesPerHour(metersPerSecond);
-    case 3:
-        return SettingsHandler::metersPerSecondToKilometersPerHour(metersPerSecond);
-    case 4:
-        return SettingsHandler::metersPerSecondToKnots(metersPerSecond);
-    default:
-        return metersPerSecond;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -99,8 +79,18 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     WaypointData row;
     row.setLatitude(QString::number(point.latitude(), 'f', 15));
     row.setLongitude(QString::number(point.longitude(), 'f', 15));
-    row.setAltitude(QString::number(settings()->getFlightAltitude(), 'g', 6), settings()->getDistanceUnit());
-    row.setSpeed(QString::number(settings()->getFlightSpeed(), 'g', 6), settings()->getSpeedUnit());
+    // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
+    // does not pass through the display rounding.
+    const QString altitude = QString::number(settings()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(settings()->getFlightSpeed(), 'g', 6);
+    if (settings()->getDistanceUnit() == Units::Meters)
+        row.setAltitude(altitude, Units::Meters);
+    else
+        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), settings()->getDistanceUnit());
+    if (settings()->getSpeedUnit() == Units::MetersPerSecond)
+        row.setSpeed(speed, Units::MetersPerSecond);
+    else
+        row.setSpeedShown(speed, settings()->getSpeedInMPS(), settings()->getSpeedUnit());
     row.setCoordType(coordType);
     return row;
 }
@@ -131,17 +121,17 @@ QList<QGeoCoordinate> MyListModel::coordinatesOf(const QList<WaypointData> &rows
 QList<WaypointData> MyListModel::missionUploadRows()
 {
     switch (planType()) {
-    case kPlanTypeSurvey:
-    case kPlanTypeSpraying: {
+    case PlanType::Survey:
+    case PlanType::Spraying: {
         SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
         const QList<int> kinds = survey->coordTypeList();
         rebuildUploadList(survey->surveyWaypointList(), &kinds);
         return m_uploadList;
     }
-    case kPlanTypeCorridor:
+    case PlanType::Corridor:
         rebuildUploadList(CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan(), nullptr);
         return m_uploadList;
-    case kPlanTypeCircular:
+    case PlanType::Circular:
         qDebug() << "circular mission type ";
         rebuildUploadList(GenerateCircularMission::getInstance()->ring(), nullptr);
         return m_uploadList;
@@ -198,8 +188,8 @@ int MyListModel::npntUpdateWaypointUpload()
     WaypointData home = m_rows.first();
     QList<QGeoCoordinate> plan;
     const int type = planType();
-    if (type == kPlanTypeSurvey || type == kPlanTypeSpraying || type == kPlanTypeCorridor) {
-        const QList<QGeoCoordinate> points = type == kPlanTypeCorridor
+    if (type == PlanType::Survey || type == PlanType::Spraying || type == PlanType::Corridor) {
+        const QList<QGeoCoordinate> points = type == PlanType::Corridor
             ? CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan()
             : SurveyPatternCreator::getInstance()->surveyWaypointList();
         // A generated plan without points has no first point to return to.
@@ -210,7 +200,7 @@ int MyListModel::npntUpdateWaypointUpload()
         rebuildUploadList(points, nullptr);
         home = m_uploadList.first();
         plan = coordinatesOf(m_uploadList);
-    } else if (type == kPlanTypeCircular) {
+    } else if (type == PlanType::Circular) {
         m_uploadList = m_rows;
         const WaypointData &first = m_rows.first();
         m_uploadList.append(
@@ -236,7 +226,7 @@ bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
     const int type = planType();
     const bool gimbal = settings()->getGimbalAction();
     const bool delay = settings()->getDoDelayAction();
-    if (type == kPlanTypeSurvey || type == kPlanTypeSpraying) {
+    if (type == PlanType::Survey || type == PlanType::Spraying) {
         // The waypoint rows hold only the pattern's ends; the whole pattern is in the upload list,
         // rebuilt from the generator's points by the hand-over that precedes a save.
         // The kinds come from the generator: the hand-over before a save rebuilds the rows without them.
@@ -250,7 +240,7 @@ bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
         for (const WaypointData &row : qAsConst(m_rows))
             waypoints.append(waypointObject(row, gimbal, delay, cameraAction));
         // The stored circle ends where it began.
-        if (type == kPlanTypeCircular && !m_rows.isEmpty())
+        if (type == PlanType::Circular && !m_rows.isEmpty())
             waypoints.append(positionObject(m_rows.first()));
     }
     if (!writeWaypoints(m_FilePath, waypoints))
@@ -263,7 +253,7 @@ bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
 
 bool MyListModel::saveCorridorFile(QString m_FilePath)
 {
-    if (planType() != kPlanTypeCorridor) {
+    if (planType() != PlanType::Corridor) {
         if (QFile::exists(m_FilePath) && !QFile::remove(m_FilePath))
             qDebug() << "MyListModel: cannot remove" << m_FilePath;
         return false;
@@ -285,7 +275,7 @@ void MyListModel::addOpenAssest()
     m_openedPlanList = FileMissionOpen::getInstance()->m_missionItems;
     const int length = m_openedPlanList.size();
     // The closing object of a stored circle is not a row of its own.
-    const int n = planType() == kPlanTypeCircular ? length - 1 : length;
+    const int n = planType() == PlanType::Circular ? length - 1 : length;
     QList<int> positions;
     if (MissionStatistics::getInstance()->getSurvayCoordCount() != 0) {
         // A saved survey keeps only its first and last point as rows; the pattern is regenerated.
@@ -298,7 +288,6 @@ void MyListModel::addOpenAssest()
             positions.append(p);
     }
 
-    const bool feet = settings()->getUnitDistance() == QLatin1String("fts");
     for (int p : qAsConst(positions)) {
         const WaypointData &item = m_openedPlanList.at(p);
         if (p == positions.first()) {
@@ -307,17 +296,8 @@ void MyListModel::addOpenAssest()
             m_flightSpeedFromFile = item.getSpeed().toDouble();
             m_flightAltitudeFromFile = item.getAltitude();
         }
-        // The file holds metres and m/s; the rows hold what the operator would have entered.
-        QString altitude = item.getAltitude();
-        if (feet)
-            altitude = QString::number(settings()->convertMetersIntoFeets(QStringLiteral("fts"), altitude.toDouble()),
-                                       'g', 6);
-        const QString speed = settings()->getSpeedUnit() == 0
-            ? item.getSpeed()
-            : QString::number(speedInDisplayUnit(item.getSpeed().toDouble()), 'g', 6);
-        addAsset(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()), altitude, speed,
-                 QStringLiteral("downlodpath"), item.getGimbalPitch(), item.getGimbalYaw(), item.getGimbalRoll(),
-                 item.getDoConditionalDelay(), item.getCoordType(), item.getCameraAction());
+        // The file holds metres and m/s: they fly as stored, shown in the display units.
+        addMetricAsset(item, item.getAltitudeInMeters(), item.getSpeedInMetersPerSecond());
     }
 }
 

@@ -34,22 +34,23 @@ void MyListModel::isContainsKmlPolygon()
 
 void MyListModel::loadKMLWaypointsOnMap(double speed)
 {
-    const QString speedText = QString::number(speed, 'g', 6);
     beginResetModel();
     m_rows.clear();
     endResetModel();
     SettingsHandler *s = SettingsHandler::getInstance();
     s->readGeneralSettingsData();
-    const bool feet = s->getUnitDistance() == QLatin1String("fts");
     PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
+    const QString speedMps = QString::number(s->speedInMetersPerSecond(speed), 'g', 6);
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
-        // A path without heights reads as 0 m rather than NaN.
+        // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
+        // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
-        s->setFlightAltitude(altitude);
-        m_kmlAltitude = feet ? QString::number(s->convertMetersIntoFeets(QStringLiteral("fts"), altitude), 'g', 6)
-                             : QString::number(altitude, 'g', 6);
-        addAsset(point, m_kmlAltitude, speedText, QString(), QString(), QString(), QString(), QString(), QString(),
-                 QString());
+        m_kmlAltitude = QString::number(s->metersInDisplayUnit(altitude), 'g', 6);
+        s->setFlightAltitude(m_kmlAltitude.toDouble());
+        WaypointData item;
+        item.setLatitude(QString::number(point.latitude(), 'f', 15));
+        item.setLongitude(QString::number(point.longitude(), 'f', 15));
+        addMetricAsset(item, QString::number(altitude, 'g', 6), speedMps);
         path.addGeoCoordinates(point);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "base/savefile.h"
 #include "mission/missiondirection.h"
 
@@ -11,9 +12,6 @@
 #include <QJsonObject>
 
 namespace {
-
-constexpr int kPlanTypeWaypoints = 0;
-constexpr int kPlanTypeCircular = 6;
 
 int planType()
 {
@@ -115,9 +113,9 @@ void PathController::addGeoCoordinates(QGeoCoordinate coord)
     ++m_missionPointCount;
 
     const int type = planType();
-    if (type == kPlanTypeWaypoints) {
+    if (type == PlanType::Waypoints) {
         updateArrowsAfterAppend();
-    } else if (type == kPlanTypeCircular) {
+    } else if (type == PlanType::Circular) {
         // Keeps the circle's closing point on its first point; no-op until the ring is complete.
         const int rows = MainWindowGlobalContext::getInstance()->m_listModel.getListCount();
         replaceGeoCoordinate(rows, m_geopath.coordinateAt(0));
@@ -163,7 +161,7 @@ void PathController::addCoordinatesAtIndex(QGeoCoordinate geofenceCoord, int Ind
 
 void PathController::replaceGeoCoordinate(int index, QGeoCoordinate coord)
 {
-    if (index == 0 && planType() == kPlanTypeCircular) {
+    if (index == 0 && planType() == PlanType::Circular) {
         m_geopath.replaceCoordinate(0, coord);
         const int closing = MainWindowGlobalContext::getInstance()->m_listModel.getListCount();
         if (closing >= 0 && closing < m_geopath.size())

@@ -6,6 +6,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "npnt/npnt_data_helper.h"
@@ -127,7 +128,7 @@ void PathController::addDGCAGeoCoordinates()
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
     if (context->getNPNTFlagStatus() == 1)
         source = NPNT_Data_helper::getInstance()->getPAFenceCoordinateList();
-    else if (planType == 1 || planType == 2 || planType == 5)
+    else if (PlanType::isLanePattern(planType))
         source = SurveyPatternController::getInstance()->offsetPolygonList();
     else
         source = context->m_geoFencePolygon.MyListItemtoQGeocordinateList(context->m_geoFencePolygon.rows());
@@ -169,9 +170,9 @@ void PathController::addOpenPath()
     for (int i = 0; i < m_missionRowCopy.size(); ++i) {
         const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i).getLatitude(), m_missionRowCopy.at(i).getLongitude());
         addGeoCoordinates(c);
-        if (planType == 1 || planType == 2)
+        if (planType == PlanType::Survey || planType == PlanType::Spraying)
             surveyPoints.insert(i, c);
-        else if (planType == 6)
+        else if (planType == PlanType::Circular)
             circle->insertRingPoint(i, c);
     }
     creator->setSurveyWaypointList(surveyPoints);
@@ -182,7 +183,7 @@ void PathController::openCorridorPath()
 {
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     corridor->setCorridorAreaSurveyPlan({});
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 5)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return;
     QList<QGeoCoordinate> lanes;
     const QList<WaypointData> rows = FileMissionOpen::getInstance()->m_corridorItems;

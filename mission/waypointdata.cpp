@@ -1,20 +1,71 @@
 #include "mission/waypointdata.h"
 
+#include "base/units.h"
+
+namespace {
+
+// A text that is not a number reads as 0, as everywhere in the rows.
+double number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString metricText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
 void WaypointData::setAltitude(const QString &text, int distanceUnit)
 {
     m_altitude = text;
-    if (distanceUnit == 0)
-        m_altitudeInMeters = text;
-    else if (distanceUnit == 1)
-        m_altitudeInMeters = QString::number(text.toDouble() * 0.3048, 'g', 6);
+    if (distanceUnit != Units::Meters && distanceUnit != Units::Feet)
+        return;
+    m_distanceUnit = distanceUnit;
+    m_altitudeMeters = Units::distanceToMeters(number(text), distanceUnit);
+    m_altitudeInMeters = distanceUnit == Units::Meters ? text : metricText(m_altitudeMeters);
+}
+
+void WaypointData::setAltitudeMeters(double meters, int distanceUnit)
+{
+    const int unit = distanceUnit == Units::Feet ? Units::Feet : Units::Meters;
+    m_distanceUnit = unit;
+    m_altitudeMeters = meters;
+    m_altitudeInMeters = metricText(meters);
+    m_altitude = metricText(Units::metersToDistance(meters, unit));
+}
+
+void WaypointData::setAltitudeShown(const QString &text, double meters, int distanceUnit)
+{
+    setAltitudeMeters(meters, distanceUnit);
+    m_altitude = text;
 }
 
 void WaypointData::setSpeed(const QString &text, int speedUnit)
 {
-    static const double factors[] = {1.0, 0.3048, 0.44704, 0.277778, 0.514444};
     m_speed = text;
-    if (speedUnit == 0)
-        m_speedInMetersPerSecond = text;
-    else if (speedUnit >= 1 && speedUnit <= 4)
-        m_speedInMetersPerSecond = QString::number(text.toDouble() * factors[speedUnit], 'g', 6);
+    if (speedUnit < Units::MetersPerSecond || speedUnit > Units::Knots)
+        return;
+    m_speedUnit = speedUnit;
+    m_speedMps = Units::speedToMetersPerSecond(number(text), speedUnit);
+    m_speedInMetersPerSecond = speedUnit == Units::MetersPerSecond ? text : metricText(m_speedMps);
+}
+
+void WaypointData::setSpeedMps(double metersPerSecond, int speedUnit)
+{
+    const int unit = speedUnit >= Units::MetersPerSecond && speedUnit <= Units::Knots ? speedUnit
+                                                                                      : Units::MetersPerSecond;
+    m_speedUnit = unit;
+    m_speedMps = metersPerSecond;
+    m_speedInMetersPerSecond = metricText(metersPerSecond);
+    m_speed = metricText(Units::metersPerSecondToSpeed(metersPerSecond, unit));
+}
+
+void WaypointData::setSpeedShown(const QString &text, double metersPerSecond, int speedUnit)
+{
+    setSpeedMps(metersPerSecond, speedUnit);
+    m_speed = text;
 }

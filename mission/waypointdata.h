@@ -5,7 +5,8 @@
 #include <QList>
 #include <QString>
 
-// One waypoint row: sixteen text fields (numbers kept as text) and a coordinate list.
+// One waypoint row: sixteen text fields (numbers kept as text) and a coordinate list, with the
+// altitude and speed that fly kept in metres and m/s beside their texts.
 class WaypointData
 {
 public:
@@ -22,11 +23,20 @@ public:
     QString getAltitude() const { return m_altitude; }
     void setAltitude(const QString &text, int distanceUnit);
     QString getAltitudeInMeters() const { return m_altitudeInMeters; }
+    // An altitude known in metres (a plan file, a generator): the entered text is its display form.
+    void setAltitudeMeters(double meters, int distanceUnit);
+    // Both forms known (a plan default held in SI and shown as typed): neither is derived.
+    void setAltitudeShown(const QString &text, double meters, int distanceUnit);
+    // What flies: the entered altitude in metres, unrounded (0 until an altitude is set).
+    double altitudeMeters() const { return m_altitudeMeters; }
 
     // Speed as entered; `speedUnit` 0 m/s, 1 ft/s, 2 mph, 3 km/h, 4 knots fills the metric copy.
     QString getSpeed() const { return m_speed; }
     void setSpeed(const QString &text, int speedUnit);
     QString getSpeedInMetersPerSecond() const { return m_speedInMetersPerSecond; }
+    void setSpeedMps(double metersPerSecond, int speedUnit);
+    void setSpeedShown(const QString &text, double metersPerSecond, int speedUnit);
+    double speedMps() const { return m_speedMps; }
 
     QString getGimbalPitch() const { return m_gimbalPitch; }
     void setGimbalPitch(const QString &v) { m_gimbalPitch = v; }
@@ -48,9 +58,10 @@ public:
     QList<QGeoCoordinate> getCoordinateList() const { return m_coordinateList; }
     void setCoordinateList(const QList<QGeoCoordinate> &v) { m_coordinateList = v; }
 
-    // Plain setters for the entered texts only (the model's editing through the view).
-    void setAltitudeText(const QString &v) { m_altitude = v; }
-    void setSpeedText(const QString &v) { m_speed = v; }
+    // The entered texts as the view edits them; the metric copies follow in the units of the row's
+    // last converting setter.
+    void setAltitudeText(const QString &v) { setAltitude(v, m_distanceUnit); }
+    void setSpeedText(const QString &v) { setSpeed(v, m_speedUnit); }
 
 private:
     QString m_latitude;
@@ -70,6 +81,10 @@ private:
     QString m_speedInMetersPerSecond;
     QString m_coordType;
     QList<QGeoCoordinate> m_coordinateList;
+    double m_altitudeMeters = 0.0;
+    double m_speedMps = 0.0;
+    int m_distanceUnit = 0;
+    int m_speedUnit = 0;
 };
 
 #endif // WAYPOINTDATA_H

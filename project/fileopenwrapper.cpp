@@ -3,6 +3,8 @@
 #include "base/clampedint.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "base/worldlimits.h"
 #include "project/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -22,6 +24,11 @@ namespace {
 bool parseFile(const QString &path, QJsonDocument *doc)
 {
     QFile file(path);
+    // A file this large is no plan: it is refused before it is parsed.
+    if (file.size() > WorldLimits::kMaxPlanFileBytes) {
+        qWarning() << "FileOpenWrapper: file too large to be a plan" << path << file.size();
+        return false;
+    }
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     const QByteArray bytes = file.readAll();
     file.close();
@@ -189,7 +196,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 5)
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -230,7 +237,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
     }
     m_geofenceObject = doc.object();
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    const bool surveyPolygon = planType == 1 || planType == 2 || planType == 5;
+    const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
     for (const QJsonValue &value : vertices) {

@@ -1,6 +1,7 @@
 #include "project/oldtonewplanconversion.h"
 
 #include "base/clampedint.h"
+#include "base/plantype.h"
 #include "base/savefile.h"
 
 #include <QDebug>
@@ -261,7 +262,7 @@ bool OldToNewPlanConversion::convertWaypointFile(const QString &path, WaypointFi
 bool OldToNewPlanConversion::convertMissionFile(QString planPath)
 {
     // Survey and spraying points carry no camera, delay or gimbal settings of their own.
-    const bool generated = m_planType == 1 || m_planType == 2;
+    const bool generated = m_planType == PlanType::Survey || m_planType == PlanType::Spraying;
     return convertWaypointFile(planPath + QStringLiteral("/Mission.json"),
                                generated ? WaypointFields::Survey : WaypointFields::Full);
 }
@@ -348,19 +349,19 @@ bool OldToNewPlanConversion::convertMissionStatisticsFile(QString planPath)
                          {"LandAlt_Longitude", "landAltLongitude", Kind::Number}});
     m_planType = readAs(s.value(QStringLiteral("Mission_Type")), Kind::Integer).toInt();
     // KML plans are flown as waypoint plans.
-    out.insert(QStringLiteral("missionType"), m_planType == 4 ? 0 : m_planType);
+    out.insert(QStringLiteral("missionType"), m_planType == PlanType::Kml ? PlanType::Waypoints : m_planType);
 
-    if (m_planType == 5)
+    if (m_planType == PlanType::Corridor)
         corridorWritten = convertCorridorFile(planPath);
     switch (m_planType) {
-    case 1: qDebug() << "Inside...1"; break;
-    case 2: qDebug() << "Inside...2"; break;
-    case 5: qDebug() << "From MissionStatistics Save Mission data "; break;
-    case 6: qDebug() << "From MissionStatistics Save Circular Mission data "; break;
+    case PlanType::Survey: qDebug() << "Inside...1"; break;
+    case PlanType::Spraying: qDebug() << "Inside...2"; break;
+    case PlanType::Corridor: qDebug() << "From MissionStatistics Save Mission data "; break;
+    case PlanType::Circular: qDebug() << "From MissionStatistics Save Circular Mission data "; break;
     default: break;
     }
     for (const TypedField &f : kTypedStatistics) {
-        if (m_planType >= 0 && m_planType <= 6 && (f.types & (1u << m_planType)))
+        if (m_planType >= PlanType::Waypoints && m_planType <= PlanType::Circular && (f.types & (1u << m_planType)))
             out.insert(QLatin1String(f.newName), readAs(s.value(QLatin1String(f.oldName)), f.kind));
     }
 

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
+import PlanTypeLib 1.0
 
 // Circular mission: the centre is tapped on the map, the ring is generated with the rows' altitude,
 // radius and speed, the direction and the start angle; the handle on the map resizes it and Reset
@@ -58,7 +59,7 @@ ColumnLayout {
         id: rows
         Layout.fillWidth: true
         presenter: panel.presenter
-        planType: 6
+        planType: PlanType.Circular
         namePrefix: "circleParam_"
     }
     RowLayout {

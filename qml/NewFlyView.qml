@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtPositioning 5.15
 import Qt.labs.settings 1.0
 import StyleGlobalConstsLib 1.0
+import PlanTypeLib 1.0
 import LocalStringsLib 1.0
 import SerialPortLib 1.0
 import UIUpdaterLib 1.0
@@ -280,7 +281,7 @@ Item {
         }
         function onAddCametaMarker(lat, lng) {
             var planType = SettingsHandler.getMissionPlanType()
-            if (planType !== 1 && planType !== 5 && planType !== 6)
+            if (planType !== PlanType.Survey && planType !== PlanType.Corridor && planType !== PlanType.Circular)
                 return
             CamTriggerLocation.setCameraTriggDistCoord()
             root.flyMap.addCameraMarker(lat, lng)

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
+import PlanTypeLib 1.0
 
 // The parameter rows of a generated plan for the current vehicle type, as the presenter gives them:
 // title, value, unit and admissible range. `values` holds the texts as typed (title -> text).
@@ -9,7 +10,7 @@ ColumnLayout {
     id: root
 
     property var presenter: null
-    property int planType: 6
+    property int planType: PlanType.Circular
     property string namePrefix: "shapeParam_"
     property var rows: []
     property var values: ({})

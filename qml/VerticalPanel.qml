@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
+import PlanTypeLib 1.0
 
 // Vertical plan: the vehicle climbs over the tapped position in equal steps up to the maximum
 // altitude; the ruler shows the steps.
@@ -33,7 +34,7 @@ ColumnLayout {
         id: rows
         Layout.fillWidth: true
         presenter: panel.presenter
-        planType: 3
+        planType: PlanType.Vertical
         namePrefix: "verticalParam_"
     }
     VantrelButton {

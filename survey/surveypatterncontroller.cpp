@@ -3,6 +3,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/planarcentroid.h"
+#include "base/plantype.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/polygonoffset.h"
@@ -67,7 +68,7 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
     if (settings->getUnitDistance() == QLatin1String("fts"))
         d = settings->convertFeetsIntoMeters(d);
     const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
-    const bool spraying = settings->getMissionPlanType() == 2;
+    const bool spraying = settings->getMissionPlanType() == PlanType::Spraying;
 
     context->m_pathController.clearMissionCoordinates();
     calcCentroidOfSurveyPolygon();
@@ -144,7 +145,7 @@ QGeoCoordinate SurveyPatternController::calcCentroidOfSurveyPolygon()
 {
     m_centroid = QGeoCoordinate(0, 0);
     const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (planType != 1 && planType != 2 && planType != 5)
+    if (planType != PlanType::Survey && planType != PlanType::Spraying && planType != PlanType::Corridor)
         return m_centroid;
     const QList<QGeoCoordinate> vertices = fenceVertices();
     if (vertices.isEmpty())
@@ -209,7 +210,7 @@ int SurveyPatternController::checkOptimizeSprayingLines()
     const double a = creator->getImageFootprintWidth();
     qDebug() << "called from checkOptimizeSprayingLines";
     SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 2 || !spraying->getSprayingType())
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Spraying || !spraying->getSprayingType())
         return 0;
     const QList<QGeoCoordinate> points = creator->surveyWaypointList();
     if (points.size() < 2)

@@ -2,6 +2,8 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "base/units.h"
 #include "mission/missionstatistics.h"
 #include "survey/surveygeo.h"
 
@@ -113,14 +115,14 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
     m_imageHeight = imageHeight;
 
     const int planType = settings->getMissionPlanType();
-    if (planType == 1 || planType == 5) {
+    if (planType == PlanType::Survey || planType == PlanType::Corridor) {
         // altitude * 2 tan(atan(sensor / 2f)) without the round trip, which loses the last
         // bits (a 20 m spacing came out 19.999999999999996 and fitted one lane too many).
         const double footprintWidth = surveyAltitude * xCameraSensor / focalLenght;
         const double footprintHeight = surveyAltitude * yCameraSensor / focalLenght;
         m_imageFootprintWidth = footprintWidth * (1.0 - sideOverlap / 100.0);
         m_imageFootprintHeight = footprintHeight * (1.0 - frontOverlap / 100.0);
-    } else if (planType == 2) {
+    } else if (planType == PlanType::Spraying) {
         // The spraying widget passes the line spacing and the spray trigger distance.
         m_imageFootprintWidth = xCameraSensor;
         m_imageFootprintHeight = yCameraSensor;
@@ -290,17 +292,13 @@ double SurveyPatternCreator::getTotalPlanDistanceInMeters()
 QString SurveyPatternCreator::calcTotalSurveyFlightTime()
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->updateUnits();
     const double speed = settings->getSpeedInMPS();
     double meters = m_totalDistance;
     if (settings->getDistanceUnit() == 1)
         meters = settings->convertFeetsIntoMeters(meters);
     // A speed of 0 would give an unbounded time; show no time instead.
     const double seconds = speed > 0 ? meters / speed : 0;
-    qint64 whole = 0;
-    if (std::isfinite(seconds) && seconds > 0 && seconds < 9.0e15)
-        whole = qint64(seconds);
-    m_flightTime = QDateTime::fromMSecsSinceEpoch((whole % 86400) * 1000, Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
+    m_flightTime = Units::flightTimeText(seconds);
     return m_flightTime;
 }
 
@@ -357,7 +355,7 @@ double SurveyPatternCreator::calcTotalCoveredArea(QGeoCoordinate coord)
 {
     m_lastCoord = coord;
     double increment = 20;
-    if (SettingsHandler::getInstance()->getMissionPlanType() != 2) {
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Spraying) {
         MissionStatistics *stats = MissionStatistics::getInstance();
         const double h = stats->getImageFootprintHeight();
         const double w = stats->getImageFootprintWidth();

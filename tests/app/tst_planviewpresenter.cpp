@@ -200,6 +200,8 @@ void TestPlanViewPresenter::altitudeChecks_data()
     QTest::newRow("text") << "high" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("infinite") << "inf" << false;
+    QTest::newRow("10 km") << "10000" << true;
+    QTest::newRow("above 10 km") << "10000.5" << false;
 }
 
 void TestPlanViewPresenter::altitudeChecks()
@@ -213,7 +215,8 @@ void TestPlanViewPresenter::altitudeChecks()
     const double expected = accepted ? text.trimmed().toDouble() : 30.0;
     QCOMPARE(context()->m_listModel.getAltitudeFromList(1), expected);
     if (!accepted)
-        QCOMPARE(p.message(), QStringLiteral("The altitude must be a number above 0."));
+        QVERIFY2(p.message().startsWith(QStringLiteral("The altitude must be a number above 0 and at most 10000")),
+                 qPrintable(p.message()));
 
     // The default for new points follows the same check.
     p.setDefaultAltitude(text);
@@ -232,7 +235,7 @@ void TestPlanViewPresenter::surveyParameterChecks_data()
     QTest::newRow("angle negative") << "angle" << QVariant(-1) << "Lane angle must be from 0 to 359.";
     QTest::newRow("no overlap") << "frontOverlap" << QVariant("0") << QString();
     QTest::newRow("overlap 96") << "sideOverlap" << QVariant("96") << "Side overlap must be from 0 to 95.";
-    QTest::newRow("altitude 0") << "altitude" << QVariant("0") << "Altitude must be above 0 and at most 100000.";
+    QTest::newRow("altitude 0") << "altitude" << QVariant("0") << "Altitude must be above 0 and at most 10000.";
     QTest::newRow("altitude text") << "altitude" << QVariant("x") << "Altitude must be a number.";
     QTest::newRow("focal 0") << "focalLength" << QVariant(0.0) << "Focal length must be above 0 and at most 1000.";
     QTest::newRow("no turnaround") << "turnaround" << QVariant("0") << QString();

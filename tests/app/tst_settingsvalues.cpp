@@ -31,7 +31,7 @@ private slots:
     void startValues();
     void flightSpeedInMetresPerSecond_data();
     void flightSpeedInMetresPerSecond();
-    void speedInMPSFollowsTheLastGetFlightSpeed();
+    void speedInMPSIsCurrentAfterEverySetter();
     void actionFlags_data();
     void actionFlags();
     void vehicleType();
@@ -91,18 +91,21 @@ void TestSettingsValues::flightSpeedInMetresPerSecond()
     }
 }
 
-void TestSettingsValues::speedInMPSFollowsTheLastGetFlightSpeed()
+void TestSettingsValues::speedInMPSIsCurrentAfterEverySetter()
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
     storeSpeedUnit("Kilometers/Hour");
     settings->readGeneralSettingsData();
     settings->setFlightSpeed(18);
-    settings->getFlightSpeed();
     QCOMPARE(settings->getSpeedInMPS(), 18 * 0.277778);
     settings->setFlightSpeed(36);
-    QCOMPARE(settings->getSpeedInMPS(), 18 * 0.277778);
-    QCOMPARE(settings->getFlightSpeed(), 36.0);
     QCOMPARE(settings->getSpeedInMPS(), 36 * 0.277778);
+    // A change of the unit alone recomputes the copy too; reading the speed changes nothing.
+    storeSpeedUnit("Knots");
+    settings->readGeneralSettingsData();
+    QCOMPARE(settings->getSpeedInMPS(), 36 * 0.514444);
+    QCOMPARE(settings->getFlightSpeed(), 36.0);
+    QCOMPARE(settings->getSpeedInMPS(), 36 * 0.514444);
 }
 
 void TestSettingsValues::actionFlags_data()

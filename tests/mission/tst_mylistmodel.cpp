@@ -54,7 +54,7 @@ private slots:
     void unitCopies_data();
     void unitCopies();
     void rowFieldsAndRoles();
-    void setDataChangesOnlyEnteredTexts();
+    void setDataKeepsTheMetricCopiesWithTheEnteredTexts();
     void surveyPatternAssetStartsWithEmptyHome();
     void checkMylistIsEmptyAddsHomeOnce();
     void insertAndReplaceRows();
@@ -173,7 +173,7 @@ void TestMyListModel::rowFieldsAndRoles()
     QVERIFY(!model.data(model.index(0), 267).isValid());
 }
 
-void TestMyListModel::setDataChangesOnlyEnteredTexts()
+void TestMyListModel::setDataKeepsTheMetricCopiesWithTheEnteredTexts()
 {
     useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Kilometers/Hour"));
     MyListModel model;
@@ -182,9 +182,12 @@ void TestMyListModel::setDataChangesOnlyEnteredTexts()
     QVERIFY(model.setData(model.index(0), QStringLiteral("200"), MyListModel::AltitudeRole));
     QVERIFY(model.setData(model.index(0), 72, MyListModel::FlightSpeedRole));
     QCOMPARE(model.data(model.index(0), MyListModel::AltitudeRole).toString(), QStringLiteral("200"));
-    QCOMPARE(model.rows().at(0).getAltitudeInMeters(), QStringLiteral("30.48"));
+    // An edit in the view is what flies: the metric copies follow the entered texts.
+    QCOMPARE(model.rows().at(0).getAltitudeInMeters(), QStringLiteral("60.96"));
+    QCOMPARE(model.rows().at(0).altitudeMeters(), 200 * 0.3048);
     QCOMPARE(model.rows().at(0).getSpeed(), QStringLiteral("72"));
-    QCOMPARE(model.rows().at(0).getSpeedInMetersPerSecond(), QStringLiteral("10"));
+    QCOMPARE(model.rows().at(0).getSpeedInMetersPerSecond(), QStringLiteral("20"));
+    QCOMPARE(model.rows().at(0).speedMps(), 72 * 0.277778);
     QVERIFY(!model.setData(model.index(0), QStringLiteral("x"), 300));
     QVERIFY(!model.setData(model.index(1), QStringLiteral("x"), MyListModel::AltitudeRole));
     QVERIFY(!model.setData(model.index(0), QVariant(), MyListModel::AltitudeRole));
@@ -417,7 +420,10 @@ void TestMyListModel::circularTime_data()
     QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << 18.0 << 1200.5 << "00:04:00";
     QTest::newRow("zero speed") << "Meters" << "Meters/Seconds" << 0.0 << 1200.5 << "00:00:00";
     // 26 hours of flight wrap past midnight.
-    QTest::newRow("wraps after a day") << "Meters" << "Meters/Seconds" << 1.0 << 93600.5 << "02:00:00";
+    QTest::newRow("wraps after a day") << "Meters" << "Meters/Seconds" << 1.0 << 93600.2 << "02:00:00";
+    // Rounded to the nearest second: a leg measured a hair short of 1500 m is still 5 minutes.
+    QTest::newRow("rounded, not truncated") << "Meters" << "Meters/Seconds" << 5.0 << 1499.6 << "00:05:00";
+    QTest::newRow("half a second up") << "Meters" << "Meters/Seconds" << 2.0 << 1201.2 << "00:10:01";
 }
 
 void TestMyListModel::circularTime()

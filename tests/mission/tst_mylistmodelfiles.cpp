@@ -229,7 +229,8 @@ void TestMyListModelFiles::openPlanRows_data()
 
     QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30.000000" << "5.000000" << "30.000000"
                             << "5.000000";
-    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << "98.43" << "5.000000" << "30.0015" << "5.000000";
+    // Shown in feet, flown as stored: the display rounding does not creep into the plan.
+    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << "98.43" << "5.000000" << "30" << "5.000000";
     // The stored m/s come back in the operator's unit, so the plan flies at the speed it was saved with.
     QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << "30.000000" << "18" << "30.000000" << "5";
 }
@@ -634,9 +635,11 @@ void TestMyListModelFiles::kmlWaypointsInFeet()
     for (const WaypointData &row : model.rows()) {
         QCOMPARE(row.getAltitude(), QStringLiteral("98.43"));
         QCOMPARE(row.getSpeed(), QStringLiteral("5"));
-        QCOMPARE(row.getAltitudeInMeters(), QStringLiteral("30.0015"));
+        QCOMPARE(row.getAltitudeInMeters(), QStringLiteral("30"));
+        QCOMPARE(row.altitudeMeters(), 30.0);
     }
-    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 30.0);
+    // The flight altitude is held in the display unit.
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 98.43);
     QCOMPARE(model.getKmlAltitude(), 98.43);
 }
 

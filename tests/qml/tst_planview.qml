@@ -124,10 +124,16 @@ Item {
             verify(field)
             field.text = "abc"
             field.editingFinished()
-            compare(page.presenter.message, "The altitude must be a number above 0.")
+            verify(page.presenter.message.indexOf("The altitude must be a number above 0 and at most") === 0,
+                   page.presenter.message)
             compare(Lists.getAltitudeFromList(1), Number(page.presenter.defaultAltitude))
             field = findChild(page, "waypointAltitude_1")
             field.text = "45"
+            field.editingFinished()
+            compare(Lists.getAltitudeFromList(1), 45)
+            // Beyond the world's 10 km: refused, the row keeps its altitude.
+            field = findChild(page, "waypointAltitude_1")
+            field.text = "100000"
             field.editingFinished()
             compare(Lists.getAltitudeFromList(1), 45)
         }

@@ -1,0 +1,61 @@
+#ifndef UNITS_H
+#define UNITS_H
+
+#include <QString>
+
+#include <cmath>
+
+// The one conversion between the operator's display units and the SI values the code keeps.
+// Distance unit indexes: 0 metres, 1 feet. Speed unit indexes: 0 m/s, 1 ft/s, 2 mph, 3 km/h,
+// 4 knots. An unknown index leaves the value as it is.
+namespace Units {
+
+enum Distance : int { Meters = 0, Feet = 1 };
+enum Speed : int { MetersPerSecond = 0, FeetPerSecond = 1, MilesPerHour = 2, KilometersPerHour = 3, Knots = 4 };
+
+constexpr double kFeetToMeters = 0.3048;
+// 3.281 rather than 1 / 0.3048: the rounder factor is what the plan pages have always shown.
+constexpr double kMetersToFeet = 3.281;
+
+constexpr double kSpeedToMps[] = {1.0, 0.3048, 0.44704, 0.277778, 0.514444};
+constexpr double kMpsToSpeed[] = {1.0, 3.28084, 2.23694, 3.6, 1.94384};
+
+inline double distanceToMeters(double value, int distanceUnit)
+{
+    return distanceUnit == Feet ? value * kFeetToMeters : value;
+}
+
+inline double metersToDistance(double meters, int distanceUnit)
+{
+    return distanceUnit == Feet ? meters * kMetersToFeet : meters;
+}
+
+inline double speedToMetersPerSecond(double value, int speedUnit)
+{
+    return speedUnit >= MetersPerSecond && speedUnit <= Knots ? value * kSpeedToMps[speedUnit] : value;
+}
+
+inline double metersPerSecondToSpeed(double metersPerSecond, int speedUnit)
+{
+    return speedUnit >= MetersPerSecond && speedUnit <= Knots ? metersPerSecond * kMpsToSpeed[speedUnit]
+                                                              : metersPerSecond;
+}
+
+// A flight time as "hh:mm:ss", rounded to the nearest second (a leg measured in single precision
+// falls a hair short of its length); no time for a value that is not a positive finite number. The
+// clock turns over at 24 hours.
+inline QString flightTimeText(double seconds)
+{
+    long long whole = 0;
+    if (std::isfinite(seconds) && seconds > 0 && seconds < 9.0e15)
+        whole = std::llround(seconds) % 86400;
+    const int h = int(whole / 3600), m = int(whole / 60 % 60), sec = int(whole % 60);
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace Units
+
+#endif // UNITS_H
