@@ -305,6 +305,7 @@ void FlyViewPresenter::refresh()
         m_armedText.clear();
         m_flightMode.clear();
     }
+    m_typeReason = VehicleTypeManager::getInstance()->unknownTypeReason();
     if (m_modeList.isEmpty())
         m_modeList = selectableModes(store->getCustomeModeList());
 

@@ -62,6 +62,7 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(bool canPause READ canPause NOTIFY updated)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY updated)
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY updated)
+    Q_PROPERTY(QString typeReason READ typeReason NOTIFY updated)
     Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
     Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
@@ -161,12 +162,15 @@ public:
     bool canCommand() const { return m_linkOpen && m_vehicleSeen && !m_stale; }
     bool canArm() const { return canCommand() && !m_armed; }
     bool canDisarm() const { return canCommand() && m_armed; }
-    bool canTakeOff() const { return canCommand() && !airborne(); }
-    bool canLand() const { return canCommand() && m_armed; }
+    // Take-off, land and the mode menu send numbers that depend on the vehicle type.
+    bool typeKnown() const { return m_typeReason.isEmpty(); }
+    QString typeReason() const { return m_typeReason; }
+    bool canTakeOff() const { return canCommand() && typeKnown() && !airborne(); }
+    bool canLand() const { return canCommand() && typeKnown() && m_armed; }
     bool canReturnToLaunch() const { return canCommand() && m_armed; }
     bool canPause() const { return canCommand() && m_armed && !m_missionPaused; }
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
-    bool canChangeMode() const { return canCommand() && !m_modeList.isEmpty(); }
+    bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
     QString commandText() const { return m_commandText; }
     QVariantList trail() const { return m_trail; }
     int commandTimeoutMs() const { return m_commandTimeoutMs; }
@@ -201,6 +205,7 @@ private:
     bool m_linkOpen = false;
     bool m_armed = false;
     QString m_armedText;
+    QString m_typeReason;
     QString m_flightMode;
     QStringList m_modeList;
     double m_roll = 0;

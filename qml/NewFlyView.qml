@@ -402,6 +402,28 @@ Item {
         }
     }
 
+    // Why take-off, land and the mode menu are off for this vehicle.
+    Rectangle {
+        objectName: "typeReason"
+        visible: presenter.vehicleSeen && presenter.typeReason.length > 0
+        anchors.left: parent.left
+        anchors.bottom: actionBar.top
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        border.color: StyleGlobalConsts.redColor()
+        radius: 4
+        width: typeReasonLabel.implicitWidth + 24
+        height: typeReasonLabel.implicitHeight + 10
+        Text {
+            id: typeReasonLabel
+            anchors.centerIn: parent
+            text: presenter.typeReason + qsTr(": take-off, land and modes are off")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+    }
+
     Rectangle {
         id: actionBar
         objectName: "actionBar"
