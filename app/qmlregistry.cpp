@@ -63,6 +63,7 @@
 #include "setup/parachutesetup.h"
 #include "setup/powersetup.h"
 #include "setup/rccalibrationcontroller.h"
+#include "setup/parameterwriter.h"
 #include "setup/readdatabase.h"
 #include "setup/safetycontroller.h"
 #include "setup/sensorscomponentcontroller.h"
@@ -210,6 +211,7 @@ void registerTypes()
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
     singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
+    SINGLETON(ParameterWriter);
 
     // ---- Creatable types ----
     CREATABLE(SerialPortSettings);

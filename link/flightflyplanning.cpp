@@ -357,9 +357,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
         }
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
-        MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("WPNAV_SPEED"),
-                                                          centimetresPerSecond, 0);
-        m_readDatabase.updateValueInDatabase(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
+        m_readDatabase.writeParameter(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
     }
     VehicleTypeManager::getInstance()->sendWPRadius();
 }

@@ -40,8 +40,7 @@ VehicleTypeManager *VehicleTypeManager::getInstance()
 
 void VehicleTypeManager::writeParameter(const QString &name, float value)
 {
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);
-    m_readDatabase.updateValueInDatabase(name, value);
+    m_readDatabase.writeParameter(name, value);
 }
 
 bool VehicleTypeManager::isPlaneFirmware() const
