@@ -379,6 +379,7 @@ void FlyViewPresenter::expect(Action action, int command)
     });
     m_pending.insert(command, {action, timer});
     timer->start(m_commandTimeoutMs);
+    emit updated();
 }
 
 void FlyViewPresenter::answer(int command, int result)
@@ -410,10 +411,43 @@ void FlyViewPresenter::answerModeFromHeartbeat()
     answer(kAckSetMode, MAV_RESULT_ACCEPTED);
 }
 
+bool FlyViewPresenter::asksFirst(int action) const
+{
+    switch (action) {
+    case Disarm:
+        return true;
+    case Land:
+    case ReturnToLaunch:
+        return airborne();
+    default:
+        break;
+    }
+    return false;
+}
+
+bool FlyViewPresenter::isWaiting(int action) const
+{
+    for (const Pending &pending : m_pending) {
+        if (pending.action == action)
+            return true;
+    }
+    return false;
+}
+
+QVariantList FlyViewPresenter::waitingActions() const
+{
+    QVariantList actions;
+    for (const Pending &pending : m_pending)
+        actions.append(int(pending.action));
+    return actions;
+}
+
 void FlyViewPresenter::finish(Action action, int result)
 {
     m_commandText = answerText(action, result);
     qCInfo(lcFlyView).noquote() << "FlyViewPresenter:" << m_commandText;
+    // The Status Log keeps every answer with its time; the toast alone is gone in seconds.
+    HandleMavlinkResponse::getInstance()->addStationMessage(m_commandText);
     emit commandAnswered(action, result);
     emit updated();
 }

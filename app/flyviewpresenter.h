@@ -65,6 +65,8 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(QString typeReason READ typeReason NOTIFY updated)
     Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
+    // Actions sent and not yet answered (Action values); their controls show that they wait.
+    Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY updated)
     Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
 
 public:
@@ -93,6 +95,10 @@ public:
     static bool knownVoltage(double volts);
     // The text shown for an answer to an action (MAV_RESULT or NoAnswer).
     static QString answerText(Action action, int result);
+    // Whether the page asks the operator before sending: a disarm always, a land or return while
+    // flying.
+    Q_INVOKABLE bool asksFirst(int action) const;
+    Q_INVOKABLE bool isWaiting(int action) const;
     // Modes an operator can pick from a mode table (reserved and autopilot-only entries left out).
     static QStringList selectableModes(const QStringList &table);
     // "47.397742° N, 8.545594° E".
@@ -172,6 +178,7 @@ public:
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
     bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
     QString commandText() const { return m_commandText; }
+    QVariantList waitingActions() const;
     QVariantList trail() const { return m_trail; }
     int commandTimeoutMs() const { return m_commandTimeoutMs; }
     void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }

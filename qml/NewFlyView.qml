@@ -161,6 +161,11 @@ Item {
     function arm() {
         presenter.arm()
     }
+    // A control whose command waits for the vehicle's answer says so.
+    readonly property var waitingActions: presenter.waitingActions
+    function waitMark(action) {
+        return waitingActions.indexOf(action) >= 0 ? " …" : ""
+    }
     // Disarming in flight drops the vehicle: always asked first.
     function requestDisarm() {
         if (canDisarm)
@@ -180,6 +185,23 @@ Item {
     }
     function takeOff(altitude) {
         presenter.takeOff(altitude, takeOffDelaySeconds)
+    }
+    // Landing or returning ends the flight the operator is flying: asked first while in the air.
+    function requestLand() {
+        if (!canLand)
+            return
+        if (presenter.asksFirst(FlyViewPresenter.Land))
+            landDialog.ask(text("land1"), qsTr("The vehicle is flying. Land here now?"))
+        else
+            land()
+    }
+    function requestReturnToLaunch() {
+        if (!canReturnToLaunch)
+            return
+        if (presenter.asksFirst(FlyViewPresenter.ReturnToLaunch))
+            rtlDialog.ask(text("rtl"), qsTr("The vehicle is flying. Return to launch now?"))
+        else
+            returnToLaunch()
     }
     function land() {
         presenter.land()
@@ -443,44 +465,44 @@ Item {
             VantrelButton {
                 id: armButton
                 objectName: "armButton"
-                text: root.text("arm")
+                text: root.text("arm") + root.waitMark(FlyViewPresenter.Arm)
                 enabled: root.canArm
                 onClicked: root.requestArm()
             }
             VantrelButton {
                 objectName: "disarmButton"
-                text: root.text("disarm")
+                text: root.text("disarm") + root.waitMark(FlyViewPresenter.Disarm)
                 enabled: root.canDisarm
                 fillColor: StyleGlobalConsts.redColor()
                 onClicked: root.requestDisarm()
             }
             VantrelButton {
                 objectName: "takeOffButton"
-                text: root.text("takeoff")
+                text: root.text("takeoff") + root.waitMark(FlyViewPresenter.TakeOff)
                 enabled: root.canTakeOff
                 onClicked: root.requestTakeOff()
             }
             VantrelButton {
                 objectName: "landButton"
-                text: root.text("land1")
+                text: root.text("land1") + root.waitMark(FlyViewPresenter.Land)
                 enabled: root.canLand
-                onClicked: root.land()
+                onClicked: root.requestLand()
             }
             VantrelButton {
                 objectName: "rtlButton"
-                text: root.text("rtl")
+                text: root.text("rtl") + root.waitMark(FlyViewPresenter.ReturnToLaunch)
                 enabled: root.canReturnToLaunch
-                onClicked: root.returnToLaunch()
+                onClicked: root.requestReturnToLaunch()
             }
             VantrelButton {
                 objectName: "pauseButton"
-                text: root.text("pause")
+                text: root.text("pause") + root.waitMark(FlyViewPresenter.Pause)
                 enabled: root.canPause
                 onClicked: root.pauseMission()
             }
             VantrelButton {
                 objectName: "continueButton"
-                text: root.text("resume")
+                text: root.text("resume") + root.waitMark(FlyViewPresenter.Continue)
                 enabled: root.canContinue
                 onClicked: root.continueMission()
             }
@@ -492,7 +514,8 @@ Item {
                 enabled: root.canChangeMode
                 model: root.modeList
                 currentIndex: root.modeIndex
-                displayText: root.flightMode.length > 0 ? root.flightMode : root.text("flightMode")
+                displayText: (root.flightMode.length > 0 ? root.flightMode : root.text("flightMode"))
+                             + root.waitMark(FlyViewPresenter.ModeChange)
                 font.family: root.fontFamily
                 font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
                 onActivated: root.selectMode(index)
@@ -517,6 +540,18 @@ Item {
         id: disarmDialog
         objectName: "disarmDialog"
         onAccepted: root.disarm()
+    }
+
+    VantrelConfirmDialog {
+        id: landDialog
+        objectName: "landDialog"
+        onAccepted: root.land()
+    }
+
+    VantrelConfirmDialog {
+        id: rtlDialog
+        objectName: "rtlDialog"
+        onAccepted: root.returnToLaunch()
     }
 
     VantrelConfirmDialog {

@@ -15,6 +15,7 @@
 
 #include <QGeoCoordinate>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -57,6 +58,7 @@ private slots:
     void commandAnswer_data();
     void commandAnswer();
     void gatingFollowsArming();
+    void asksBeforeEndingAFlight();
     void silentLinkIsStaleThenReconnects();
 
 private:
@@ -457,8 +459,19 @@ void TestFlyViewPresenter::commandAnswer()
     QVERIFY(presenter.canArm());
     QSignalSpy answered(&presenter, &FlyViewPresenter::commandAnswered);
     presenter.arm();
+    // The control shows the wait until the answer or the deadline.
+    QVERIFY(presenter.isWaiting(FlyViewPresenter::Arm));
+    QCOMPARE(presenter.waitingActions(), QVariantList{int(FlyViewPresenter::Arm)});
     QVERIFY(answered.wait(3000));
     QCOMPARE(answered.count(), 1);
+    QVERIFY(!presenter.isWaiting(FlyViewPresenter::Arm));
+    QVERIFY(presenter.waitingActions().isEmpty());
+    // The outcome stays in the Status Log with its time.
+    const QRegularExpression entry(QStringLiteral("^") + QRegularExpression::escape(shown)
+                                   + QStringLiteral("_\\d\\d:\\d\\d:\\d\\d:\\d{3}$"));
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(), [&](const QString &e) { return entry.match(e).hasMatch(); }),
+             qPrintable(log.join('\n')));
     QCOMPARE(answered.at(0).at(0).toInt(), int(FlyViewPresenter::Arm));
     QCOMPARE(answered.at(0).at(1).toInt(), vehicleResult < 0 ? int(FlyViewPresenter::NoAnswer) : vehicleResult);
     QCOMPARE(presenter.commandText(), shown);
@@ -499,6 +512,34 @@ void TestFlyViewPresenter::gatingFollowsArming()
     pos.relative_alt = 0;
     m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
     QTRY_VERIFY((presenter.refresh(), !presenter.airborne()));
+}
+
+// Disarm always asks; land and return to launch ask while the vehicle flies, not on the ground.
+void TestFlyViewPresenter::asksBeforeEndingAFlight()
+{
+    QVERIFY(vehicleState(kArmed, kLoiter));
+    FlyViewPresenter presenter;
+    auto altitude = [&](int millimetres) {
+        mavlink_global_position_int_t pos{};
+        pos.lat = 473977420;
+        pos.lon = 85455940;
+        pos.relative_alt = millimetres;
+        m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
+        return QTest::qWaitFor([&] { return UIUpdater::getInstance()->getRelativeAltitudeValue() == millimetres; }, 3000);
+    };
+    QVERIFY(altitude(0));
+    presenter.refresh();
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Disarm));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::Land));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::ReturnToLaunch));
+    QVERIFY(altitude(20000));
+    presenter.refresh();
+    QVERIFY(presenter.airborne());
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Disarm));
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Land));
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::ReturnToLaunch));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::Pause));
+    QVERIFY(altitude(0));
 }
 
 // A 4 s radio gap on TCP: the values go stale, the log and the speech say so, the link closes on
