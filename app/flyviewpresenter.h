@@ -82,6 +82,9 @@ public:
     // The flown trail keeps a point per this many metres, and at most this many points.
     static constexpr double kTrailSpacingMetres = 2.0;
     static constexpr int kTrailMaxPoints = 5000;
+    // A position this far from the last trail point is another vehicle (or a replay): its trail
+    // starts afresh instead of a line joining the two.
+    static constexpr double kTrailJumpMetres = 2000.0;
 
     explicit FlyViewPresenter(QObject *parent = nullptr);
 
@@ -107,6 +110,8 @@ public:
     // feet) that fits maxPixels at metresPerPixel. {"pixels": width, "text": "200 m"}; empty when the
     // scale is unknown.
     Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
+    // The same for a unit label ("fts" for feet); the plan view's map uses it too.
+    static QVariantMap scaleBarFor(double metresPerPixel, int maxPixels, const QString &distanceUnitLabel);
     // Map plugin parameters from their stored JSON object text, with Qt's osm offline tile folder
     // added when one is set and not named already; text that is no JSON object gives none, and a
     // warning prefixed with `page`.
@@ -206,6 +211,8 @@ private:
     bool m_vehicleSeen = false;
     bool m_batterySeen = false;
     bool m_homeSeen = false;
+    // A position report arrived from the vehicle now on the link.
+    bool m_positionSeen = false;
     bool m_stale = false;
     QElapsedTimer m_sinceData;
 

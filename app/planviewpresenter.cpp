@@ -5,6 +5,7 @@
 #include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "link/uiupdater.h"
 #include "mission/missionhelper.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
@@ -243,6 +244,10 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
     const QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
     if (!fence.isEmpty())
         return coordinateEntry(fence.first().getLatitude().toDouble(), fence.first().getLongitude().toDouble());
+    const QVariantMap vehicle = vehiclePosition();
+    if (vehicle.value(QStringLiteral("valid")).toBool())
+        return coordinateEntry(vehicle.value(QStringLiteral("latitude")).toDouble(),
+                               vehicle.value(QStringLiteral("longitude")).toDouble());
     SettingsHandler *settings = SettingsHandler::getInstance();
     if (validCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude()))
         return coordinateEntry(settings->getHomeLatitude(), settings->getHomeLongitude());
@@ -250,6 +255,26 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
         return coordinateEntry(fallbackLatitude, fallbackLongitude);
     // Nothing known at all: somewhere rather than the null island.
     return coordinateEntry(18.5204, 73.8567);
+}
+
+QVariantMap PlanViewPresenter::vehiclePosition() const
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    UIUpdater *store = UIUpdater::getInstance();
+    const double latitude = store->getGPSLatitudeValue();
+    const double longitude = store->getGPSLongitudeValue();
+    // The store keeps the last values after the link closes: only a vehicle on the link counts.
+    const bool valid = link->isSerialPortOpen() && link->hasVehicleHeartbeat()
+                       && FlyViewPresenter::isValidCoordinate(latitude, longitude);
+    return {{QStringLiteral("valid"), valid},
+            {QStringLiteral("latitude"), latitude},
+            {QStringLiteral("longitude"), longitude},
+            {QStringLiteral("heading"), double(store->getYawAngleValue())}};
+}
+
+QVariantMap PlanViewPresenter::scaleBar(double metresPerPixel, int maxPixels) const
+{
+    return FlyViewPresenter::scaleBarFor(metresPerPixel, maxPixels, distanceUnit());
 }
 
 bool PlanViewPresenter::mapClicked(double latitude, double longitude)

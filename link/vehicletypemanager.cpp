@@ -150,8 +150,11 @@ void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
 
 void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
 {
+    const bool another = m_heartbeatType >= 0 && (m_heartbeatType != mavType || m_heartbeatAutopilot != autopilot);
     m_heartbeatType = mavType;
     m_heartbeatAutopilot = autopilot;
+    if (another)
+        emit anotherVehicle();
     const Kind kind = kindOfMavType(mavType);
     if (fitsHeartbeat(kind, autopilot))
         return;

@@ -53,6 +53,8 @@ public:
 signals:
     void vehicleTypeNotSupported();
     void vehicleTypeChanged();
+    // A heartbeat of another type or autopilot than the previous one: another vehicle on the link.
+    void anotherVehicle();
 
 private:
     // PARAM_SET to the vehicle, then the same value into the local parameter table.

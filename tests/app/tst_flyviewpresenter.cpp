@@ -280,6 +280,24 @@ void TestFlyViewPresenter::trailFollowsTheVehicle()
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), start + 1);
     QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+    // 11 km away at once: another vehicle or a replay, not a flight; its trail starts afresh.
+    QVERIFY(at(47.49));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 1);
+    QCOMPARE(presenter.trail().first().value<QGeoCoordinate>().latitude(), 47.49);
+    QVERIFY(at(47.49003));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 2);
+    // Another vehicle on the link (a plane's heartbeat): the trail starts afresh, and the store's
+    // position counts only once the new vehicle reports one.
+    QSignalSpy trailChanged(&presenter, &FlyViewPresenter::trailChanged);
+    QVERIFY(vehicleIs(MAV_TYPE_FIXED_WING, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed));
+    presenter.refresh();
+    QVERIFY(trailChanged.count() >= 1);
+    QVERIFY(presenter.trail().isEmpty());
+    QVERIFY(at(47.49006));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 1);
 }
 
 // Another vehicle on the same link: its heartbeat's type brings its own mode names.

@@ -41,6 +41,7 @@ private slots:
     void uploadNeedsALinkAndAPlan();
     void uploadSurveyToTheVehicle();
     void uploadRefusedByTheVehicle();
+    void mapOpensAtTheVehicle();
     void fenceOfTheSurvey();
     void saveClearOpenGivesTheSameRows();
     void savePlanRefusals_data();
@@ -391,6 +392,34 @@ void TestPlanViewPresenter::mapCenterFallbacks()
     QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), 40.0);
     p.addWaypoint(kLat, kLon);
     QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), kLat);
+    SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+}
+
+// With no plan, the map opens where the vehicle on the link is, and shows it there; the scale bar
+// is in the station's unit.
+void TestPlanViewPresenter::mapOpensAtTheVehicle()
+{
+    if (!MySerialPort::getInstance()->hasVehicleHeartbeat()) {
+        const QString failure = openPlanLink(m_vehicle);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QTRY_VERIFY(MySerialPort::getInstance()->hasVehicleHeartbeat());
+    SettingsHandler::getInstance()->setHomeLatLongAlt(40, 9, 0);
+    PlanViewPresenter p;
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = -353632620;
+    gps.lon = 1491652300;
+    gps.fix_type = 3;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    QTRY_VERIFY(p.vehiclePosition().value(QStringLiteral("valid")).toBool());
+    QCOMPARE(p.vehiclePosition().value(QStringLiteral("latitude")).toDouble(), -35.363262);
+    const QVariantMap c = p.mapCenter(10, 20);
+    QCOMPARE(c.value(QStringLiteral("latitude")).toDouble(), -35.363262);
+    QCOMPARE(c.value(QStringLiteral("longitude")).toDouble(), 149.16523);
+    // A plan's own first point still comes first.
+    p.addWaypoint(kLat, kLon);
+    QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), kLat);
+    QCOMPARE(p.scaleBar(1.0, 160).value(QStringLiteral("text")).toString(), QStringLiteral("100 m"));
     SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
 }
 
