@@ -190,18 +190,22 @@ Item {
     function requestLand() {
         if (!canLand)
             return
-        if (presenter.asksFirst(FlyViewPresenter.Land))
+        if (presenter.asksFirst(FlyViewPresenter.Land)) {
+            console.info("NewFlyView: asking before Land")
             landDialog.ask(text("land1"), qsTr("The vehicle is flying. Land here now?"))
-        else
+        } else {
             land()
+        }
     }
     function requestReturnToLaunch() {
         if (!canReturnToLaunch)
             return
-        if (presenter.asksFirst(FlyViewPresenter.ReturnToLaunch))
+        if (presenter.asksFirst(FlyViewPresenter.ReturnToLaunch)) {
+            console.info("NewFlyView: asking before Return to launch")
             rtlDialog.ask(text("rtl"), qsTr("The vehicle is flying. Return to launch now?"))
-        else
+        } else {
             returnToLaunch()
+        }
     }
     function land() {
         presenter.land()
@@ -262,7 +266,11 @@ Item {
     }
     FlyViewPresenter {
         id: presenter
-        onCommandAnswered: root.showFeedback(commandText)
+        onCommandAnswered: {
+            root.showFeedback(commandText)
+            // The answer is in the Status Log too.
+            root.refreshMessages()
+        }
         onLinkLost: root.refreshMessages()
     }
     Timer {
@@ -456,9 +464,13 @@ Item {
         color: StyleGlobalConsts.getBackgroundSecondaryColor()
         opacity: 0.95
 
-        RowLayout {
+        // Wraps onto a second row in a narrow window, so every control stays on the screen.
+        Flow {
             id: actionRow
-            anchors.fill: parent
+            objectName: "actionRow"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
             spacing: StyleGlobalConsts.getTinyLabelPixelSize()
 
@@ -509,8 +521,8 @@ Item {
             ComboBox {
                 id: modeBox
                 objectName: "modeBox"
-                Layout.preferredWidth: StyleGlobalConsts.getPt_12()
-                Layout.preferredHeight: StyleGlobalConsts.defaultButtonHeight()
+                width: StyleGlobalConsts.getPt_12()
+                height: StyleGlobalConsts.defaultButtonHeight()
                 enabled: root.canChangeMode
                 model: root.modeList
                 currentIndex: root.modeIndex
@@ -520,7 +532,6 @@ Item {
                 font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
                 onActivated: root.selectMode(index)
             }
-            Item { Layout.fillWidth: true }
             VantrelButton {
                 objectName: "centerButton"
                 text: root.text("center")
