@@ -6,6 +6,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
@@ -611,6 +612,9 @@ QString PlanViewPresenter::uploadRefusal() const
         return tr("Wait until the download has ended.");
     if (!MySerialPort::getInstance()->isLinkOpen())
         return tr("Connect to the vehicle before uploading.");
+    // The mission starts with the vehicle's own take-off command; none is guessed.
+    if (VehicleTypeManager::getInstance()->vehicleTakeOffCommand() == 0)
+        return tr("The vehicle's type is not known yet, so its take-off command is not either.");
     if (canUpload())
         return QString();
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {

@@ -156,8 +156,13 @@ void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
     if (another)
         emit anotherVehicle();
     const Kind kind = kindOfMavType(mavType);
-    if (fitsHeartbeat(kind, autopilot))
+    if (fitsHeartbeat(kind, autopilot)) {
+        // A type from a plan or the flight-type page names no firmware: the heartbeat does.
+        if (m_firmwareKind.isEmpty())
+            m_firmwareKind = LocalStrings::getInstance()->getLocalTextValue(
+                kind == Kind::Copter ? QStringLiteral("arduCopter") : QStringLiteral("arduPlane"));
         return;
+    }
     const QString before = m_vehicleType;
     identifyFromHeartbeat(kind, autopilot);
     qCDebug(lcLink) << "VehicleTypeManager: vehicle identified from its heartbeat, type" << mavType

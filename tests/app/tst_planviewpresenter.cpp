@@ -7,6 +7,7 @@
 #include "app/settingshandler.h"
 #include "fakevehicle.h"
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
 #include "linkfixture.h"
 #include "planviewfixture.h"
 #include "survey/surveypatterncreator.h"
@@ -42,6 +43,7 @@ private slots:
     void uploadSurveyToTheVehicle();
     void uploadRefusedByTheVehicle();
     void mapOpensAtTheVehicle();
+    void uploadNeedsAKnownVehicleType();
     void fenceOfTheSurvey();
     void saveClearOpenGivesTheSameRows();
     void savePlanRefusals_data();
@@ -423,6 +425,34 @@ void TestPlanViewPresenter::mapOpensAtTheVehicle()
     SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
 }
 
+// A vehicle whose type the station does not know gets no mission: its take-off would be a guess.
+void TestPlanViewPresenter::uploadNeedsAKnownVehicleType()
+{
+    if (!MySerialPort::getInstance()->hasVehicleHeartbeat()) {
+        const QString failure = openPlanLink(m_vehicle);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    const FakeVehicle::Heartbeat copter = m_vehicle.heartbeat();
+    FakeVehicle::Heartbeat other = copter;
+    other.autopilot = MAV_AUTOPILOT_PX4;
+    m_vehicle.setHeartbeat(other);
+    m_vehicle.sendHeartbeat();
+    QTRY_VERIFY(VehicleTypeManager::getInstance()->getVehicleType().isEmpty());
+    const int from = m_vehicle.frameCount();
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("The vehicle's type is not known yet, so its take-off command is not either."));
+    QVERIFY(!p.uploadMission());
+    m_vehicle.setHeartbeat(copter);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(VehicleTypeManager::getInstance()->getVehicleType(), QStringLiteral("QuadCopter"));
+    QVERIFY(p.uploadRefusal().isEmpty());
+    // Nothing of a mission went out while the type was unknown (the barrier: the heartbeats since).
+    for (int i = from; i < m_vehicle.frameCount(); ++i)
+        QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_MISSION_COUNT);
+}
+
 void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 {
     PlanViewPresenter p;
@@ -436,6 +466,8 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 
     const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The vehicle's first heartbeat tells the station what it is.
+    QTRY_VERIFY(MySerialPort::getInstance()->hasVehicleHeartbeat());
     QVERIFY(p.uploadRefusal().isEmpty());
     QVERIFY(p.deleteWaypoint(1));
     QCOMPARE(p.uploadRefusal(), QStringLiteral("The mission needs a waypoint besides home."));
