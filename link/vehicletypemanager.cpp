@@ -165,10 +165,11 @@ void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
     }
     const QString before = m_vehicleType;
     identifyFromHeartbeat(kind, autopilot);
+    if (m_vehicleType == before)
+        return;
     qCDebug(lcLink) << "VehicleTypeManager: vehicle identified from its heartbeat, type" << mavType
                     << "autopilot" << autopilot << "->" << m_vehicleType;
-    if (m_vehicleType != before)
-        emit vehicleTypeChanged();
+    emit vehicleTypeChanged();
 }
 
 QString VehicleTypeManager::unknownTypeReason() const
