@@ -28,6 +28,20 @@ Item {
         var bar = a.isValid && b.isValid ? source.scaleBar(a.distanceTo(b) / maxPixels, maxPixels) : ({})
         barPixels = bar.pixels !== undefined ? bar.pixels : 0
         text = bar.text !== undefined ? bar.text : ""
+        // A map whose plugin is not ready yet has no coordinates: asked again shortly.
+        if (barPixels === 0 && !(a.isValid && b.isValid))
+            retry.start()
+    }
+
+    Timer {
+        id: retry
+        interval: 250
+        onTriggered: scaleBar.update()
+    }
+    Connections {
+        target: scaleBar.map
+        ignoreUnknownSignals: true
+        function onMapReadyChanged() { scaleBar.update() }
     }
 
     Text {
