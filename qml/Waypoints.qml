@@ -122,7 +122,13 @@ Item {
         repeat: true
         running: root.visible
         triggeredOnStart: true
-        onTriggered: root.vehicle = presenter.vehiclePosition()
+        onTriggered: {
+            var v = presenter.vehiclePosition()
+            if (v.valid !== root.vehicle.valid)
+                console.info("Waypoints: vehicle " + (v.valid ? "at " + v.latitude.toFixed(6) + ", " + v.longitude.toFixed(6)
+                                                              : "not on the map"))
+            root.vehicle = v
+        }
     }
 
     PlanMap {
