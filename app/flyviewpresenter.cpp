@@ -5,6 +5,7 @@
 
 #include "app/audiomodule.h"
 #include "app/localstrings.h"
+#include "app/offlinetilefolder.h"
 #include "app/settingshandler.h"
 #include "link/flightflyplanning.h"
 #include "link/handlemavlinkresponse.h"
@@ -43,6 +44,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     m_vehicleSeen = link->isSerialPortOpen() && link->hasVehicleHeartbeat();
     m_batterySeen = m_vehicleSeen;
     m_homeSeen = m_vehicleSeen;
+    m_positionSeen = m_vehicleSeen;
     m_sinceData.start();
 
     connect(link, &MySerialPort::heartbeatSignal, this, [this] {
@@ -50,7 +52,10 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
         markData();
     });
     connect(link, &MySerialPort::attitudeSignal, this, &FlyViewPresenter::markData);
-    connect(link, &MySerialPort::gpsSignal, this, &FlyViewPresenter::markData);
+    connect(link, &MySerialPort::gpsSignal, this, [this] {
+        m_positionSeen = true;
+        markData();
+    });
     connect(link, &MySerialPort::systemStatusSignal, this, [this] { m_batterySeen = true; });
     connect(link, &MySerialPort::batteryStatusSignal, this, [this] { m_batterySeen = true; });
     connect(link, &MySerialPort::homePositionRcv, this, [this] { m_homeSeen = true; });
@@ -60,6 +65,12 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     connect(link, &MySerialPort::mavlinkCommandResult, this, &FlyViewPresenter::answer);
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
             [this] { m_modeList.clear(); refresh(); });
+    // Another vehicle on the same link: the previous one's path is not its path.
+    connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::anotherVehicle, this, [this] {
+        m_positionSeen = false;
+        m_trail.clear();
+        emit trailChanged();
+    });
     refresh();
 }
 
@@ -168,9 +179,14 @@ QString FlyViewPresenter::positionTextOf(double latitude, double longitude)
 
 QVariantMap FlyViewPresenter::scaleBar(double metresPerPixel, int maxPixels) const
 {
+    return scaleBarFor(metresPerPixel, maxPixels, m_distanceUnitLabel);
+}
+
+QVariantMap FlyViewPresenter::scaleBarFor(double metresPerPixel, int maxPixels, const QString &distanceUnitLabel)
+{
     if (!std::isfinite(metresPerPixel) || metresPerPixel <= 0.0 || maxPixels <= 0)
         return {};
-    const bool feet = m_distanceUnitLabel == QLatin1String("fts");
+    const bool feet = distanceUnitLabel == QLatin1String("fts");
     const double unitMetres = feet ? 0.3048 : 1.0;
     const double longest = maxPixels * metresPerPixel / unitMetres;
     double step = std::pow(10.0, std::floor(std::log10(longest)));
@@ -199,8 +215,13 @@ void FlyViewPresenter::extendTrail()
     const QGeoCoordinate here(m_latitude, m_longitude);
     if (!m_trail.isEmpty()) {
         const QGeoCoordinate last = m_trail.constLast().value<QGeoCoordinate>();
-        if (last.distanceTo(here) < kTrailSpacingMetres)
+        const double distance = last.distanceTo(here);
+        if (distance < kTrailSpacingMetres)
             return;
+        if (distance > kTrailJumpMetres) {
+            qCInfo(lcFlyView) << "FlyViewPresenter: position jumped" << int(distance) << "m, trail starts afresh";
+            m_trail.clear();
+        }
     }
     if (m_trail.size() >= kTrailMaxPoints)
         m_trail.erase(m_trail.begin(), m_trail.begin() + (m_trail.size() - kTrailMaxPoints + 1));
@@ -242,6 +263,8 @@ void FlyViewPresenter::startOfConnection()
     m_missionPaused = false;
     m_modeList.clear();
     m_commandText.clear();
+    // The store still holds the previous connection's position until this one reports its own.
+    m_positionSeen = false;
     m_trail.clear();
     emit trailChanged();
     refresh();
@@ -305,6 +328,7 @@ void FlyViewPresenter::refresh()
         m_armedText.clear();
         m_flightMode.clear();
     }
+    m_typeReason = VehicleTypeManager::getInstance()->unknownTypeReason();
     if (m_modeList.isEmpty())
         m_modeList = selectableModes(store->getCustomeModeList());
 
@@ -329,7 +353,7 @@ void FlyViewPresenter::refresh()
     m_latitude = store->getGPSLatitudeValue();
     m_longitude = store->getGPSLongitudeValue();
     m_vehicleValid = isValidCoordinate(m_latitude, m_longitude);
-    if (m_vehicleValid && m_vehicleSeen && !m_stale)
+    if (m_vehicleValid && m_vehicleSeen && m_positionSeen && !m_stale)
         extendTrail();
 
     m_homeLatitude = settings->getHomeLatitude();
@@ -378,6 +402,7 @@ void FlyViewPresenter::expect(Action action, int command)
     });
     m_pending.insert(command, {action, timer});
     timer->start(m_commandTimeoutMs);
+    emit updated();
 }
 
 void FlyViewPresenter::answer(int command, int result)
@@ -409,10 +434,43 @@ void FlyViewPresenter::answerModeFromHeartbeat()
     answer(kAckSetMode, MAV_RESULT_ACCEPTED);
 }
 
+bool FlyViewPresenter::asksFirst(int action) const
+{
+    switch (action) {
+    case Disarm:
+        return true;
+    case Land:
+    case ReturnToLaunch:
+        return airborne();
+    default:
+        break;
+    }
+    return false;
+}
+
+bool FlyViewPresenter::isWaiting(int action) const
+{
+    for (const Pending &pending : m_pending) {
+        if (pending.action == action)
+            return true;
+    }
+    return false;
+}
+
+QVariantList FlyViewPresenter::waitingActions() const
+{
+    QVariantList actions;
+    for (const Pending &pending : m_pending)
+        actions.append(int(pending.action));
+    return actions;
+}
+
 void FlyViewPresenter::finish(Action action, int result)
 {
     m_commandText = answerText(action, result);
     qCInfo(lcFlyView).noquote() << "FlyViewPresenter:" << m_commandText;
+    // The Status Log keeps every answer with its time; the toast alone is gone in seconds.
+    HandleMavlinkResponse::getInstance()->addStationMessage(m_commandText);
     emit commandAnswered(action, result);
     emit updated();
 }
@@ -528,7 +586,9 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
             qWarning().noquote() << page + QStringLiteral(": map plugin parameters are not a JSON object; none used");
     }
     const QString offlineKey = QStringLiteral("osm.mapping.offline.directory");
-    if (!offlineTileFolder.isEmpty() && !parameters.contains(offlineKey))
-        parameters.insert(offlineKey, offlineTileFolder);
+    if (!offlineTileFolder.isEmpty() && !parameters.contains(offlineKey)) {
+        const QString folder = OfflineTileFolder::forPlugin(offlineTileFolder, OfflineTileFolder::defaultMirrorRoot());
+        parameters.insert(offlineKey, folder.isEmpty() ? offlineTileFolder : folder);
+    }
     return parameters;
 }

@@ -62,8 +62,11 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(bool canPause READ canPause NOTIFY updated)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY updated)
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY updated)
+    Q_PROPERTY(QString typeReason READ typeReason NOTIFY updated)
     Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
+    // Actions sent and not yet answered (Action values); their controls show that they wait.
+    Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY updated)
     Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
 
 public:
@@ -79,6 +82,9 @@ public:
     // The flown trail keeps a point per this many metres, and at most this many points.
     static constexpr double kTrailSpacingMetres = 2.0;
     static constexpr int kTrailMaxPoints = 5000;
+    // A position this far from the last trail point is another vehicle (or a replay): its trail
+    // starts afresh instead of a line joining the two.
+    static constexpr double kTrailJumpMetres = 2000.0;
 
     explicit FlyViewPresenter(QObject *parent = nullptr);
 
@@ -92,6 +98,10 @@ public:
     static bool knownVoltage(double volts);
     // The text shown for an answer to an action (MAV_RESULT or NoAnswer).
     static QString answerText(Action action, int result);
+    // Whether the page asks the operator before sending: a disarm always, a land or return while
+    // flying.
+    Q_INVOKABLE bool asksFirst(int action) const;
+    Q_INVOKABLE bool isWaiting(int action) const;
     // Modes an operator can pick from a mode table (reserved and autopilot-only entries left out).
     static QStringList selectableModes(const QStringList &table);
     // "47.397742° N, 8.545594° E".
@@ -100,6 +110,8 @@ public:
     // feet) that fits maxPixels at metresPerPixel. {"pixels": width, "text": "200 m"}; empty when the
     // scale is unknown.
     Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
+    // The same for a unit label ("fts" for feet); the plan view's map uses it too.
+    static QVariantMap scaleBarFor(double metresPerPixel, int maxPixels, const QString &distanceUnitLabel);
     // Map plugin parameters from their stored JSON object text, with Qt's osm offline tile folder
     // added when one is set and not named already; text that is no JSON object gives none, and a
     // warning prefixed with `page`.
@@ -161,13 +173,17 @@ public:
     bool canCommand() const { return m_linkOpen && m_vehicleSeen && !m_stale; }
     bool canArm() const { return canCommand() && !m_armed; }
     bool canDisarm() const { return canCommand() && m_armed; }
-    bool canTakeOff() const { return canCommand() && !airborne(); }
-    bool canLand() const { return canCommand() && m_armed; }
+    // Take-off, land and the mode menu send numbers that depend on the vehicle type.
+    bool typeKnown() const { return m_typeReason.isEmpty(); }
+    QString typeReason() const { return m_typeReason; }
+    bool canTakeOff() const { return canCommand() && typeKnown() && !airborne(); }
+    bool canLand() const { return canCommand() && typeKnown() && m_armed; }
     bool canReturnToLaunch() const { return canCommand() && m_armed; }
     bool canPause() const { return canCommand() && m_armed && !m_missionPaused; }
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
-    bool canChangeMode() const { return canCommand() && !m_modeList.isEmpty(); }
+    bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
     QString commandText() const { return m_commandText; }
+    QVariantList waitingActions() const;
     QVariantList trail() const { return m_trail; }
     int commandTimeoutMs() const { return m_commandTimeoutMs; }
     void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }
@@ -195,12 +211,15 @@ private:
     bool m_vehicleSeen = false;
     bool m_batterySeen = false;
     bool m_homeSeen = false;
+    // A position report arrived from the vehicle now on the link.
+    bool m_positionSeen = false;
     bool m_stale = false;
     QElapsedTimer m_sinceData;
 
     bool m_linkOpen = false;
     bool m_armed = false;
     QString m_armedText;
+    QString m_typeReason;
     QString m_flightMode;
     QStringList m_modeList;
     double m_roll = 0;

@@ -7,6 +7,8 @@
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
@@ -260,6 +262,10 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
     const QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
     if (!fence.isEmpty())
         return coordinateEntry(fence.first().getLatitude().toDouble(), fence.first().getLongitude().toDouble());
+    const QVariantMap vehicle = vehiclePosition();
+    if (vehicle.value(QStringLiteral("valid")).toBool())
+        return coordinateEntry(vehicle.value(QStringLiteral("latitude")).toDouble(),
+                               vehicle.value(QStringLiteral("longitude")).toDouble());
     SettingsHandler *settings = SettingsHandler::getInstance();
     if (validCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude()))
         return coordinateEntry(settings->getHomeLatitude(), settings->getHomeLongitude());
@@ -267,6 +273,26 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
         return coordinateEntry(fallbackLatitude, fallbackLongitude);
     // Nothing known at all: somewhere rather than the null island.
     return coordinateEntry(18.5204, 73.8567);
+}
+
+QVariantMap PlanViewPresenter::vehiclePosition() const
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    UIUpdater *store = UIUpdater::getInstance();
+    const double latitude = store->getGPSLatitudeValue();
+    const double longitude = store->getGPSLongitudeValue();
+    // The store keeps the last values after the link closes: only a vehicle on the link counts.
+    const bool valid = link->isSerialPortOpen() && link->hasVehicleHeartbeat()
+                       && FlyViewPresenter::isValidCoordinate(latitude, longitude);
+    return {{QStringLiteral("valid"), valid},
+            {QStringLiteral("latitude"), latitude},
+            {QStringLiteral("longitude"), longitude},
+            {QStringLiteral("heading"), double(store->getYawAngleValue())}};
+}
+
+QVariantMap PlanViewPresenter::scaleBar(double metresPerPixel, int maxPixels) const
+{
+    return FlyViewPresenter::scaleBarFor(metresPerPixel, maxPixels, distanceUnit());
 }
 
 bool PlanViewPresenter::mapClicked(double latitude, double longitude)
@@ -608,6 +634,9 @@ QString PlanViewPresenter::uploadRefusal() const
         return tr("Wait until the download has ended.");
     if (!MySerialPort::getInstance()->isLinkOpen())
         return tr("Connect to the vehicle before uploading.");
+    // The mission starts with the vehicle's own take-off command; none is guessed.
+    if (VehicleTypeManager::getInstance()->vehicleTakeOffCommand() == 0)
+        return tr("The vehicle's type is not known yet, so its take-off command is not either.");
     if (canUpload())
         return QString();
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {

@@ -106,9 +106,15 @@ public:
     QString speedUnit() const;
     QString message() const { return m_message; }
 
-    // Where the map opens: the first point of the plan, else the station's home position, else
-    // the last centre the page kept (`fallbackLatitude`, `fallbackLongitude`).
+    // Where the map opens: the first point of the plan, else the fence, else the vehicle on the
+    // link, else the station's home position, else the last centre the page kept
+    // (`fallbackLatitude`, `fallbackLongitude`).
     Q_INVOKABLE QVariantMap mapCenter(double fallbackLatitude, double fallbackLongitude) const;
+    // The vehicle on the link for the map's marker: {valid, latitude, longitude, heading}; not valid
+    // without a vehicle or a position from it.
+    Q_INVOKABLE QVariantMap vehiclePosition() const;
+    // The map's scale bar in the station's distance unit (see FlyViewPresenter::scaleBar).
+    Q_INVOKABLE QVariantMap scaleBar(double metresPerPixel, int maxPixels) const;
     // The map plugin parameters, read as the fly view reads them.
     Q_INVOKABLE QVariantMap mapPluginParameters(const QString &json, const QString &offlineTileFolder,
                                                 const QString &page) const

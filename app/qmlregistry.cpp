@@ -82,6 +82,7 @@
 #include "setup/parachutesetup.h"
 #include "setup/powersetup.h"
 #include "setup/rccalibrationcontroller.h"
+#include "setup/parameterwriter.h"
 #include "setup/readdatabase.h"
 #include "setup/safetycontroller.h"
 #include "setup/sensorscomponentcontroller.h"
@@ -240,6 +241,7 @@ void registerTypes()
     SINGLETON(CamTriggerLocation);
     SINGLETON(BluetoothLink);
     singleton<BluetoothConfiguration>("BluetoothConfiguration", "BluetoothConfiguration", "BluetoothConfiguration");
+    SINGLETON(ParameterWriter);
 
     // ---- Creatable types ----
     CREATABLE(Geotagging);

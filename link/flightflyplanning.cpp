@@ -71,7 +71,7 @@ int Flightflyplanning::modeFor(int copter, int quadPlane, int plane)
     case Kind::Other:
         break;
     }
-    return 0;
+    return -1;
 }
 
 void Flightflyplanning::sendCommandLong(uint16_t command, float param1, float param2, float param7,
@@ -82,11 +82,15 @@ void Flightflyplanning::sendCommandLong(uint16_t command, float param1, float pa
                 mavlinkCommandLong(command, {param1, param2, 0.0f, 0.0f, 0.0f, 0.0f, param7}, confirmation));
 }
 
-void Flightflyplanning::sendSetMode(uint32_t customMode, int baseMode, uint8_t componentId)
+void Flightflyplanning::sendSetMode(int customMode, int baseMode, uint8_t componentId)
 {
+    if (customMode < 0) {
+        qCDebug(lcLink) << "Flightflyplanning: no mode number for this vehicle, mode change not sent";
+        return;
+    }
     mavlink_set_mode_t mode;
     std::memset(&mode, 0, sizeof(mode));
-    mode.custom_mode = customMode;
+    mode.custom_mode = static_cast<uint32_t>(customMode);
     mode.target_system = MySerialPort::kVehicleSystemId;
     mode.base_mode = static_cast<uint8_t>(baseMode & 0xFF);
     mavlinkSend(mavlink_msg_set_mode_encode_status, s_flightTable.linkChannel(), componentId, mode);
@@ -108,8 +112,12 @@ void Flightflyplanning::delayTakeOff()
 
 void Flightflyplanning::sendTakeOff(int altitude)
 {
-    sendCommandLong(VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0.0f, 0.0f,
-                    static_cast<float>(altitude), 1);
+    const uint16_t command = VehicleTypeManager::getInstance()->vehicleTakeOffCommand();
+    if (command == 0) {
+        qCDebug(lcLink) << "Flightflyplanning: vehicle type not known, take-off not sent";
+        return;
+    }
+    sendCommandLong(command, 0.0f, 0.0f, static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
     if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
@@ -129,8 +137,13 @@ void Flightflyplanning::sendTakeOff(int altitude)
 
 void Flightflyplanning::flightLand()
 {
+    const uint16_t command = VehicleTypeManager::getInstance()->vehicleLandCommand();
+    if (command == 0 || vehicleKind() == Kind::Other) {
+        qCDebug(lcLink) << "Flightflyplanning: vehicle type not known, land not sent";
+        return;
+    }
     setLandFlightMode();
-    sendCommandLong(VehicleTypeManager::getInstance()->vehicleLandCommand(), 0.0f, 0.0f, 0.0f, 1);
+    sendCommandLong(command, 0.0f, 0.0f, 0.0f, 1);
     qCDebug(lcLink) << "Flight LAND";
 }
 
@@ -232,9 +245,9 @@ void Flightflyplanning::saveMissionToResumeIntoFile()
 Flightflyplanning::ModeChoice Flightflyplanning::copterMenuMode(int index, int currentBaseMode)
 {
     const int current = currentBaseMode & 0xFF;
-    const bool armed = currentBaseMode == BaseModeArmedGuided;
+    const bool armed = UIUpdater::armedInBaseMode(currentBaseMode);
     ModeChoice choice;
-    choice.customMode = (index >= 0 && index <= 28) ? index : 0;
+    choice.customMode = (index >= 0 && index <= 28) ? index : -1;
     switch (index) {
     case 0: case 1: case 2: case 13: case 18: case 24:
         choice.baseMode = BaseModeManual;
@@ -258,7 +271,7 @@ Flightflyplanning::ModeChoice Flightflyplanning::copterMenuMode(int index, int c
 Flightflyplanning::ModeChoice Flightflyplanning::planeMenuMode(int index, int currentBaseMode)
 {
     const int current = currentBaseMode & 0xFF;
-    const bool armed = currentBaseMode == BaseModeArmedGuided;
+    const bool armed = UIUpdater::armedInBaseMode(currentBaseMode);
     ModeChoice choice;
     if (index == 22)
         choice.customMode = 23;
@@ -295,11 +308,10 @@ void Flightflyplanning::changeFlightMode(int index)
         choice = planeMenuMode(index, baseMode);
         break;
     case Kind::Other:
-        choice.baseMode = baseMode & 0xFF;
         break;
     }
     qCDebug(lcLink) << "called from changeFlightMode " << choice.customMode << choice.baseMode;
-    sendSetMode(static_cast<uint32_t>(choice.customMode), choice.baseMode);
+    sendSetMode(choice.customMode, choice.baseMode);
 }
 
 int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
@@ -331,9 +343,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
         const double metresPerSecond = SettingsHandler::getInstance()->speedInMetersPerSecond(speed);
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
-        MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("WPNAV_SPEED"),
-                                                          centimetresPerSecond, 0);
-        m_readDatabase.updateValueInDatabase(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
+        m_readDatabase.writeParameter(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
     }
     VehicleTypeManager::getInstance()->sendWPRadius();
 }

@@ -49,10 +49,11 @@ public:
     Q_INVOKABLE void setMissionTakeOffMode(int lastCustomeMode);
 
     // The mode menu's custom mode and base mode for a menu index, given the vehicle's current base
-    // mode: table C for copters, table P for planes and quad-planes.
+    // mode: table C for copters, table P for planes and quad-planes. A custom mode of -1 is an index
+    // that names no mode; nothing is sent for it.
     struct ModeChoice
     {
-        int customMode = 0;
+        int customMode = -1;
         int baseMode = 0;
     };
     static ModeChoice copterMenuMode(int index, int currentBaseMode);
@@ -64,12 +65,13 @@ private slots:
 private:
     enum class Kind { Copter, QuadPlane, Plane, Other };
     static Kind vehicleKind();
-    // Custom mode by vehicle kind: copter / quad-plane / plane / other.
+    // Custom mode by vehicle kind: copter / quad-plane / plane; -1 for a vehicle of unknown kind.
     static int modeFor(int copter, int quadPlane, int plane);
 
     void sendCommandLong(uint16_t command, float param1, float param2, float param7,
                          uint8_t confirmation);
-    void sendSetMode(uint32_t customMode, int baseMode, uint8_t componentId = 190);
+    // Sends nothing for a negative custom mode: a mode number is never guessed.
+    void sendSetMode(int customMode, int baseMode, uint8_t componentId = 190);
     // Path of a file in the current plan folder; empty when no plan is selected.
     static QString planFilePath(const QString &fileName);
 

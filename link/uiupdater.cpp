@@ -34,6 +34,7 @@ UIUpdater *UIUpdater::getInstance()
 void UIUpdater::setHeartbeatValues(uint8_t type, uint8_t autopilot, uint8_t base_mode, int custom_mode,
                                    uint8_t system_status, uint8_t mavlink_version)
 {
+    m_heartbeatSeen = true;
     m_type = type;
     m_autopilot = autopilot;
     m_baseMode = base_mode;
@@ -219,19 +220,22 @@ void UIUpdater::setMagCalProgressValues(uint8_t compassId, uint8_t calStatus, ui
     m_magCalPercentage = completionPct;
 }
 
+bool UIUpdater::armedInBaseMode(int baseMode)
+{
+    // MAV_MODE_FLAG_SAFETY_ARMED; the other bits differ between autopilots and modes.
+    return (baseMode & 0x80) != 0;
+}
+
 QString UIUpdater::getFlightArmedDisArmedStatus() const
 {
-    const int mode = m_baseMode & ~0x08;
-    if (mode == 0xD1)
-        return QStringLiteral("ARMED");
-    if (mode == 0x51)
-        return QStringLiteral("DISARMED");
-    return QString();
+    if (!m_heartbeatSeen)
+        return QString();
+    return armedInBaseMode(m_baseMode) ? QStringLiteral("ARMED") : QStringLiteral("DISARMED");
 }
 
 bool UIUpdater::getArmedStatus() const
 {
-    return (m_baseMode & ~0x08) == 0xD1;
+    return m_heartbeatSeen && armedInBaseMode(m_baseMode);
 }
 
 float UIUpdater::getHeadingToHome() const
@@ -272,21 +276,26 @@ QStringList UIUpdater::getCustomeModeList()
 {
     const QString vehicleType = VehicleTypeManager::getInstance()->getVehicleType();
     LocalStrings *texts = LocalStrings::getInstance();
-    // An empty type must not match a missing text id.
-    if (!vehicleType.isEmpty()) {
-        if (vehicleType == texts->getLocalTextValue("quadCopter"))
-            m_modeList = copterModeTable();
-        else if (vehicleType == texts->getLocalTextValue("quadPlane")
-                 || vehicleType == texts->getLocalTextValue("plane"))
-            m_modeList = planeModeTable();
-    }
+    // An empty type must not match a missing text id. A type no longer known (another vehicle) has
+    // no mode names: the previous vehicle's would be wrong.
+    if (vehicleType.isEmpty())
+        m_modeList.clear();
+    else if (vehicleType == texts->getLocalTextValue("quadCopter"))
+        m_modeList = copterModeTable();
+    else if (vehicleType == texts->getLocalTextValue("quadPlane")
+             || vehicleType == texts->getLocalTextValue("plane"))
+        m_modeList = planeModeTable();
+    else
+        m_modeList.clear();
     return m_modeList;
 }
 
 QString UIUpdater::getCustomeMode()
 {
     getCustomeModeList();
-    if (m_customMode >= 0 && m_customMode < m_modeList.size())
+    if (m_modeList.isEmpty())
+        m_lastModeName.clear();
+    else if (m_customMode >= 0 && m_customMode < m_modeList.size())
         m_lastModeName = m_modeList.at(m_customMode);
     return m_lastModeName;
 }

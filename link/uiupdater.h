@@ -62,6 +62,9 @@ public:
     using HomeSource = std::function<QGeoCoordinate()>;
     void setPlanHomeSource(HomeSource source);
 
+    // Whether a heartbeat's base mode says the vehicle is armed.
+    static bool armedInBaseMode(int baseMode);
+
     // Angle in radians brought into [-pi, pi] the way the attitude display expects.
     static double wrapToPi(double angle);
 
@@ -145,6 +148,7 @@ private:
     static void storeMappedChannel(int channel, const uint16_t (&chans)[8], int *target);
 
     // Heartbeat
+    bool m_heartbeatSeen = false;
     int m_type = 0;
     int m_autopilot = 0;
     int m_baseMode = 0;

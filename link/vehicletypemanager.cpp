@@ -40,8 +40,7 @@ VehicleTypeManager *VehicleTypeManager::getInstance()
 
 void VehicleTypeManager::writeParameter(const QString &name, float value)
 {
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);
-    m_readDatabase.updateValueInDatabase(name, value);
+    m_readDatabase.writeParameter(name, value);
 }
 
 bool VehicleTypeManager::isPlaneFirmware() const
@@ -73,12 +72,8 @@ void VehicleTypeManager::setVehicleType(QString text)
         m_firmwareKind = copter;
 }
 
-void VehicleTypeManager::noteHeartbeatType(uint8_t mavType)
+VehicleTypeManager::Kind VehicleTypeManager::kindOfMavType(int mavType)
 {
-    if (m_vehicleType.isEmpty())
-        return;
-    enum class Kind { Copter, FixedWing, Vtol, Unknown };
-    Kind kind = Kind::Unknown;
     switch (mavType) {
     case MAV_TYPE_QUADROTOR:
     case MAV_TYPE_COAXIAL:
@@ -88,37 +83,104 @@ void VehicleTypeManager::noteHeartbeatType(uint8_t mavType)
     case MAV_TYPE_TRICOPTER:
     case MAV_TYPE_DODECAROTOR:
     case MAV_TYPE_DECAROTOR:
-        kind = Kind::Copter;
-        break;
+        return Kind::Copter;
     case MAV_TYPE_FIXED_WING:
-        kind = Kind::FixedWing;
-        break;
+        return Kind::FixedWing;
     case MAV_TYPE_VTOL_TAILSITTER_DUOROTOR:
     case MAV_TYPE_VTOL_TAILSITTER_QUADROTOR:
     case MAV_TYPE_VTOL_TILTROTOR:
     case MAV_TYPE_VTOL_FIXEDROTOR:
     case MAV_TYPE_VTOL_TAILSITTER:
     case MAV_TYPE_VTOL_TILTWING:
-        kind = Kind::Vtol;
-        break;
+        return Kind::Vtol;
     default:
+        break;
+    }
+    return Kind::Unknown;
+}
+
+bool VehicleTypeManager::fitsHeartbeat(Kind kind, uint8_t autopilot) const
+{
+    // The mode and command numbers the station sends are ArduPilot's.
+    if (autopilot != MAV_AUTOPILOT_ARDUPILOTMEGA || kind == Kind::Unknown || m_vehicleType.isEmpty())
+        return false;
+    LocalStrings *texts = LocalStrings::getInstance();
+    const bool copter = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadCopter"));
+    const bool quadPlane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadPlane"));
+    const bool plane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("plane"));
+    switch (kind) {
+    case Kind::Copter:
+        return copter && !isPlaneFirmware();
+    case Kind::FixedWing:
+        return (plane || quadPlane) && !isCopterFirmware();
+    case Kind::Vtol:
+        return quadPlane && !isCopterFirmware();
+    case Kind::Unknown:
+        break;
+    }
+    return false;
+}
+
+void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
+{
+    LocalStrings *texts = LocalStrings::getInstance();
+    m_firmwareKind.clear();
+    m_vehicleType.clear();
+    m_takeOffCommand = 0;
+    m_landCommand = 0;
+    if (autopilot != MAV_AUTOPILOT_ARDUPILOTMEGA)
+        return;
+    switch (kind) {
+    case Kind::Copter:
+        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduCopter"));
+        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadCopter"));
+        break;
+    case Kind::FixedWing:
+        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
+        m_vehicleType = texts->getLocalTextValue(QStringLiteral("plane"));
+        break;
+    case Kind::Vtol:
+        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
+        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadPlane"));
+        break;
+    case Kind::Unknown:
+        break;
+    }
+}
+
+void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
+{
+    const bool another = m_heartbeatType >= 0 && (m_heartbeatType != mavType || m_heartbeatAutopilot != autopilot);
+    m_heartbeatType = mavType;
+    m_heartbeatAutopilot = autopilot;
+    if (another)
+        emit anotherVehicle();
+    const Kind kind = kindOfMavType(mavType);
+    if (fitsHeartbeat(kind, autopilot)) {
+        // A type from a plan or the flight-type page names no firmware: the heartbeat does.
+        if (m_firmwareKind.isEmpty())
+            m_firmwareKind = LocalStrings::getInstance()->getLocalTextValue(
+                kind == Kind::Copter ? QStringLiteral("arduCopter") : QStringLiteral("arduPlane"));
         return;
     }
-    LocalStrings *texts = LocalStrings::getInstance();
-    const QString copter = texts->getLocalTextValue(QStringLiteral("quadCopter"));
-    const bool isCopter = m_vehicleType == copter;
-    QString type;
-    if (kind == Kind::Copter && !isCopter)
-        type = copter;
-    else if (kind == Kind::FixedWing && isCopter)
-        type = texts->getLocalTextValue(QStringLiteral("plane"));
-    else if (kind == Kind::Vtol && isCopter)
-        type = texts->getLocalTextValue(QStringLiteral("quadPlane"));
-    if (type.isEmpty() || type == m_vehicleType)
+    const QString before = m_vehicleType;
+    identifyFromHeartbeat(kind, autopilot);
+    if (m_vehicleType == before)
         return;
-    qCDebug(lcLink) << "VehicleTypeManager: heartbeat of another vehicle type, now" << type;
-    m_vehicleType = type;
+    qCDebug(lcLink) << "VehicleTypeManager: vehicle identified from its heartbeat, type" << mavType
+                    << "autopilot" << autopilot << "->" << m_vehicleType;
     emit vehicleTypeChanged();
+}
+
+QString VehicleTypeManager::unknownTypeReason() const
+{
+    if (!m_vehicleType.isEmpty())
+        return QString();
+    if (m_heartbeatType < 0)
+        return tr("Vehicle type not known yet");
+    if (m_heartbeatAutopilot != MAV_AUTOPILOT_ARDUPILOTMEGA)
+        return tr("Flight modes of autopilot %1 are not known").arg(m_heartbeatAutopilot);
+    return tr("Vehicle type %1 is not supported").arg(m_heartbeatType);
 }
 
 void VehicleTypeManager::setVehicleTypeFromMissionStat(QString vehicleType)

@@ -36,10 +36,16 @@ public:
     Q_INVOKABLE int getInitialIndex() const { return m_initialIndex; }
     Q_INVOKABLE QGeoCoordinate calcLandAltCoord();
 
-    // A HEARTBEAT's MAV_TYPE of another kind than the settled type (another vehicle on the same link)
-    // switches the type: copter types to "QuadCopter", fixed wing to "Plane", VTOL types to
-    // "QuadPlane". Plane and quad-plane share one mode table, so neither replaces the other here.
-    void noteHeartbeatType(uint8_t mavType);
+    // The vehicle's own HEARTBEAT, which outranks a banner, a plan or the flight-type page: a
+    // heartbeat that does not fit the type the station holds (no type yet, another vehicle on the
+    // link, a plan made for another kind) starts the identity afresh from it. An ArduPilot heartbeat
+    // names the firmware and the type: copter types "QuadCopter", fixed wing "Plane", VTOL types
+    // "QuadPlane"; a fixed-wing heartbeat fits a quad-plane, as older quad-planes report fixed wing.
+    // Any other autopilot or vehicle type leaves the type unknown.
+    void noteHeartbeat(uint8_t mavType, uint8_t autopilot);
+
+    // Why take-off, land and mode changes are not offered: empty when the type is known.
+    Q_INVOKABLE QString unknownTypeReason() const;
 
     // The firmware kind named by the last banner: the text of "arduCopter" or "arduPlane", or empty.
     QString getFirmwareKind() const { return m_firmwareKind; }
@@ -51,6 +57,8 @@ public:
 signals:
     void vehicleTypeNotSupported();
     void vehicleTypeChanged();
+    // A heartbeat of another type or autopilot than the previous one: another vehicle on the link.
+    void anotherVehicle();
 
 private:
     // PARAM_SET to the vehicle, then the same value into the local parameter table.
@@ -58,7 +66,16 @@ private:
     bool isPlaneFirmware() const;
     bool isCopterFirmware() const;
 
+    enum class Kind { Copter, FixedWing, Vtol, Unknown };
+    static Kind kindOfMavType(int mavType);
+    // Firmware kind and type from a heartbeat; both empty when it names nothing the station flies.
+    void identifyFromHeartbeat(Kind kind, uint8_t autopilot);
+    bool fitsHeartbeat(Kind kind, uint8_t autopilot) const;
+
     QString m_firmwareKind;
+    // The last vehicle heartbeat's type and autopilot, for the reason text; -1 before the first one.
+    int m_heartbeatType = -1;
+    int m_heartbeatAutopilot = -1;
     QString m_vehicleType;
     uint16_t m_takeOffCommand = 0;
     uint16_t m_landCommand = 0;

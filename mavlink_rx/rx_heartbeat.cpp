@@ -10,14 +10,6 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-
-// base_mode with MAV_MODE_FLAG_GUIDED_ENABLED masked out.
-constexpr uint8_t kArmedBaseMode = 0xD1;    // safety armed | manual input | stabilize | custom mode
-constexpr uint8_t kDisarmedBaseMode = 0x51; // the same without safety armed
-
-} // namespace
-
 void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
 {
     // Only the supervised vehicle's autopilot proves the link alive.
@@ -44,15 +36,14 @@ void MySerialPort::handleHeartbeat(const mavlink_message_t &message)
     m_uiUpdater->setHeartbeatValues(m_heartbeat.type, m_heartbeat.autopilot, m_heartbeat.base_mode,
                                     static_cast<int>(m_heartbeat.custom_mode),
                                     m_heartbeat.system_status, m_heartbeat.mavlink_version);
-    VehicleTypeManager::getInstance()->noteHeartbeatType(m_heartbeat.type);
+    VehicleTypeManager::getInstance()->noteHeartbeat(m_heartbeat.type, m_heartbeat.autopilot);
 
-    const uint8_t mode = m_heartbeat.base_mode & ~MAV_MODE_FLAG_GUIDED_ENABLED;
-    if (mode == kArmedBaseMode) {
+    if (UIUpdater::armedInBaseMode(m_heartbeat.base_mode)) {
         if (m_vehicleArmedFlag == 0) {
             emit vehicleArmed();
             m_vehicleArmedFlag = 1;
         }
-    } else if (mode == kDisarmedBaseMode) {
+    } else {
         emit vehicleDisArmed();
         m_vehicleArmedFlag = 0;
     }

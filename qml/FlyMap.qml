@@ -50,8 +50,10 @@ Item {
     }
     function centerOnVehicle() {
         followVehicle = true
-        if (map && vehicleValid)
+        if (map && vehicleValid) {
             map.center = QtPositioning.coordinate(vehicleLatitude, vehicleLongitude)
+            console.info("FlyMap: centred on the vehicle")
+        }
     }
     function appendBounded(model, latitude, longitude) {
         if (model.count >= maxMarkers)
@@ -99,50 +101,14 @@ Item {
     }
 
     // Scale of the map at its lower left corner, where the bar is drawn.
-    Item {
+    MapScaleBar {
         id: scaleBar
-        objectName: "scaleBar"
-        property int maxPixels: 160
-        property int barPixels: 0
-        property string text: ""
-        z: 20
+        map: root.map
+        source: root.scaleSource
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.leftMargin: 12
         anchors.bottomMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
-        width: Math.max(barPixels, scaleLabel.implicitWidth)
-        height: scaleLabel.implicitHeight + 8
-        visible: barPixels > 0
-
-        function update() {
-            var m = root.map
-            if (!m || !root.scaleSource || m.width <= maxPixels || m.height <= 0) {
-                barPixels = 0
-                return
-            }
-            var y = m.height - height - anchors.bottomMargin
-            var a = m.toCoordinate(Qt.point(anchors.leftMargin, y), false)
-            var b = m.toCoordinate(Qt.point(anchors.leftMargin + maxPixels, y), false)
-            var bar = a.isValid && b.isValid ? root.scaleSource.scaleBar(a.distanceTo(b) / maxPixels, maxPixels) : ({})
-            barPixels = bar.pixels !== undefined ? bar.pixels : 0
-            text = bar.text !== undefined ? bar.text : ""
-        }
-
-        Text {
-            id: scaleLabel
-            objectName: "scaleText"
-            text: scaleBar.text
-            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
-            font.bold: true
-            color: StyleGlobalConsts.getTextPrimaryColor()
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: scaleBar.barPixels
-            height: 4
-            color: StyleGlobalConsts.getTextPrimaryColor()
-            border.color: StyleGlobalConsts.whiteColor()
-        }
     }
 
     Loader {

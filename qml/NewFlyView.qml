@@ -162,6 +162,11 @@ Item {
     function arm() {
         presenter.arm()
     }
+    // A control whose command waits for the vehicle's answer says so.
+    readonly property var waitingActions: presenter.waitingActions
+    function waitMark(action) {
+        return waitingActions.indexOf(action) >= 0 ? " …" : ""
+    }
     // Disarming in flight drops the vehicle: always asked first.
     function requestDisarm() {
         if (canDisarm)
@@ -181,6 +186,27 @@ Item {
     }
     function takeOff(altitude) {
         presenter.takeOff(altitude, takeOffDelaySeconds)
+    }
+    // Landing or returning ends the flight the operator is flying: asked first while in the air.
+    function requestLand() {
+        if (!canLand)
+            return
+        if (presenter.asksFirst(FlyViewPresenter.Land)) {
+            console.info("NewFlyView: asking before Land")
+            landDialog.ask(text("land1"), qsTr("The vehicle is flying. Land here now?"))
+        } else {
+            land()
+        }
+    }
+    function requestReturnToLaunch() {
+        if (!canReturnToLaunch)
+            return
+        if (presenter.asksFirst(FlyViewPresenter.ReturnToLaunch)) {
+            console.info("NewFlyView: asking before Return to launch")
+            rtlDialog.ask(text("rtl"), qsTr("The vehicle is flying. Return to launch now?"))
+        } else {
+            returnToLaunch()
+        }
     }
     function land() {
         presenter.land()
@@ -241,7 +267,11 @@ Item {
     }
     FlyViewPresenter {
         id: presenter
-        onCommandAnswered: root.showFeedback(commandText)
+        onCommandAnswered: {
+            root.showFeedback(commandText)
+            // The answer is in the Status Log too.
+            root.refreshMessages()
+        }
         onLinkLost: root.refreshMessages()
     }
     Timer {
@@ -402,6 +432,28 @@ Item {
         }
     }
 
+    // Why take-off, land and the mode menu are off for this vehicle.
+    Rectangle {
+        objectName: "typeReason"
+        visible: presenter.vehicleSeen && presenter.typeReason.length > 0
+        anchors.left: parent.left
+        anchors.bottom: actionBar.top
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        border.color: StyleGlobalConsts.redColor()
+        radius: 4
+        width: typeReasonLabel.implicitWidth + 24
+        height: typeReasonLabel.implicitHeight + 10
+        Text {
+            id: typeReasonLabel
+            anchors.centerIn: parent
+            text: presenter.typeReason + qsTr(": take-off, land and modes are off")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+    }
+
     Rectangle {
         id: actionBar
         objectName: "actionBar"
@@ -412,70 +464,74 @@ Item {
         color: StyleGlobalConsts.getBackgroundSecondaryColor()
         opacity: 0.95
 
-        RowLayout {
+        // Wraps onto a second row in a narrow window, so every control stays on the screen.
+        Flow {
             id: actionRow
-            anchors.fill: parent
+            objectName: "actionRow"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
             spacing: StyleGlobalConsts.getTinyLabelPixelSize()
 
             VantrelButton {
                 id: armButton
                 objectName: "armButton"
-                text: root.text("arm")
+                text: root.text("arm") + root.waitMark(FlyViewPresenter.Arm)
                 enabled: root.canArm
                 onClicked: root.requestArm()
             }
             VantrelButton {
                 objectName: "disarmButton"
-                text: root.text("disarm")
+                text: root.text("disarm") + root.waitMark(FlyViewPresenter.Disarm)
                 enabled: root.canDisarm
                 fillColor: StyleGlobalConsts.redColor()
                 onClicked: root.requestDisarm()
             }
             VantrelButton {
                 objectName: "takeOffButton"
-                text: root.text("takeoff")
+                text: root.text("takeoff") + root.waitMark(FlyViewPresenter.TakeOff)
                 enabled: root.canTakeOff
                 onClicked: root.requestTakeOff()
             }
             VantrelButton {
                 objectName: "landButton"
-                text: root.text("land1")
+                text: root.text("land1") + root.waitMark(FlyViewPresenter.Land)
                 enabled: root.canLand
-                onClicked: root.land()
+                onClicked: root.requestLand()
             }
             VantrelButton {
                 objectName: "rtlButton"
-                text: root.text("rtl")
+                text: root.text("rtl") + root.waitMark(FlyViewPresenter.ReturnToLaunch)
                 enabled: root.canReturnToLaunch
-                onClicked: root.returnToLaunch()
+                onClicked: root.requestReturnToLaunch()
             }
             VantrelButton {
                 objectName: "pauseButton"
-                text: root.text("pause")
+                text: root.text("pause") + root.waitMark(FlyViewPresenter.Pause)
                 enabled: root.canPause
                 onClicked: root.pauseMission()
             }
             VantrelButton {
                 objectName: "continueButton"
-                text: root.text("resume")
+                text: root.text("resume") + root.waitMark(FlyViewPresenter.Continue)
                 enabled: root.canContinue
                 onClicked: root.continueMission()
             }
             ComboBox {
                 id: modeBox
                 objectName: "modeBox"
-                Layout.preferredWidth: StyleGlobalConsts.getPt_12()
-                Layout.preferredHeight: StyleGlobalConsts.defaultButtonHeight()
+                width: StyleGlobalConsts.getPt_12()
+                height: StyleGlobalConsts.defaultButtonHeight()
                 enabled: root.canChangeMode
                 model: root.modeList
                 currentIndex: root.modeIndex
-                displayText: root.flightMode.length > 0 ? root.flightMode : root.text("flightMode")
+                displayText: (root.flightMode.length > 0 ? root.flightMode : root.text("flightMode"))
+                             + root.waitMark(FlyViewPresenter.ModeChange)
                 font.family: root.fontFamily
                 font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
                 onActivated: root.selectMode(index)
             }
-            Item { Layout.fillWidth: true }
             VantrelButton {
                 objectName: "centerButton"
                 text: root.text("center")
@@ -495,6 +551,18 @@ Item {
         id: disarmDialog
         objectName: "disarmDialog"
         onAccepted: root.disarm()
+    }
+
+    VantrelConfirmDialog {
+        id: landDialog
+        objectName: "landDialog"
+        onAccepted: root.land()
+    }
+
+    VantrelConfirmDialog {
+        id: rtlDialog
+        objectName: "rtlDialog"
+        onAccepted: root.returnToLaunch()
     }
 
     VantrelConfirmDialog {

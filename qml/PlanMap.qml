@@ -33,6 +33,15 @@ Item {
 
     readonly property var map: mapLoader.item
 
+    // The vehicle on the link, shown where it is with its heading.
+    property bool vehicleValid: false
+    property real vehicleLatitude: 0
+    property real vehicleLongitude: 0
+    property real vehicleHeading: 0
+    // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
+    property var scaleSource: null
+    readonly property alias scaleBarItem: scaleBar
+
     signal tapped(real latitude, real longitude)
     signal waypointDragged(int index, real latitude, real longitude)
     signal waypointSelected(int index)
@@ -79,10 +88,21 @@ Item {
         mapLoader.active = true
     }
 
+    MapScaleBar {
+        id: scaleBar
+        map: root.map
+        source: root.scaleSource
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.bottomMargin: 28
+    }
+
     Loader {
         id: mapLoader
         anchors.fill: parent
         active: false
+        onLoaded: scaleBar.update()
         sourceComponent: Map {
             id: map
             objectName: "planMap"
@@ -92,6 +112,44 @@ Item {
             color: StyleGlobalConsts.getRectBG1()
             copyrightsVisible: true
             gesture.enabled: true
+            onZoomLevelChanged: scaleBar.update()
+            onCenterChanged: scaleBar.update()
+            onWidthChanged: scaleBar.update()
+            onHeightChanged: scaleBar.update()
+
+            MapQuickItem {
+                objectName: "planVehicleMarker"
+                visible: root.vehicleValid
+                coordinate: QtPositioning.coordinate(root.vehicleLatitude, root.vehicleLongitude)
+                anchorPoint.x: planArrow.width / 2
+                anchorPoint.y: planArrow.height / 2
+                z: 10
+                sourceItem: Item {
+                    id: planArrow
+                    width: 32
+                    height: 32
+                    Canvas {
+                        objectName: "planVehicleArrow"
+                        anchors.fill: parent
+                        rotation: root.vehicleHeading - map.bearing
+                        onPaint: {
+                            var ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.beginPath()
+                            ctx.moveTo(width / 2, 2)
+                            ctx.lineTo(width - 5, height - 4)
+                            ctx.lineTo(width / 2, height * 0.7)
+                            ctx.lineTo(5, height - 4)
+                            ctx.closePath()
+                            ctx.fillStyle = "#F7941D"
+                            ctx.strokeStyle = "#FFFFFF"
+                            ctx.lineWidth = 2
+                            ctx.fill()
+                            ctx.stroke()
+                        }
+                    }
+                }
+            }
 
             TapHandler {
                 onTapped: {

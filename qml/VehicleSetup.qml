@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import ParameterWriterLib 1.0
 
 // Vehicle setup: a list of the setup pages on the left, the chosen one on the right. A page is
 // created when first chosen and kept, so a calibration log survives a look at another page.
@@ -149,6 +150,34 @@ FocusScope {
             Layout.fillHeight: true
             // Escape inside a page goes back to the list of pages.
             Keys.onEscapePressed: entryList.forceActiveFocus()
+        }
+    }
+    // Every page's parameter writes: pending until the vehicle echoes them, or why one failed.
+    Rectangle {
+        objectName: "parameterWriteStatus"
+        visible: ParameterWriter.statusText.length > 0
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        z: 2
+        color: StyleGlobalConsts.getBackgroundPrimaryColor()
+        border.color: ParameterWriter.lastFailed && ParameterWriter.pendingCount === 0
+                      ? StyleGlobalConsts.redColor() : StyleGlobalConsts.getThemeColor()
+        radius: 4
+        width: Math.min(writeStatusLabel.implicitWidth + 24, root.width - 2 * anchors.margins)
+        height: writeStatusLabel.implicitHeight + 10
+        Text {
+            id: writeStatusLabel
+            objectName: "parameterWriteStatusText"
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            text: ParameterWriter.statusText
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
         }
     }
 }

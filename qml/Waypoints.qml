@@ -20,7 +20,10 @@ Item {
     signal pageRequested(string page)
 
     property string mapPluginName: mapSettings.mapPlugin
-    property var mapPluginParameters: presenter.mapPluginParameters(mapSettings.mapPluginParameters, "", "Waypoints")
+    property var mapPluginParameters: presenter.mapPluginParameters(mapSettings.mapPluginParameters,
+                                                                    mapSettings.offlineTileFolder, "Waypoints")
+    // The vehicle on the link, read on a timer like the fly view's telemetry.
+    property var vehicle: ({ "valid": false, "latitude": 0, "longitude": 0, "heading": 0 })
 
     readonly property alias presenter: presenter
     readonly property alias planMap: planMap
@@ -94,6 +97,7 @@ Item {
         category: "FlyView"
         property string mapPlugin: "osm"
         property string mapPluginParameters: ""
+        property string offlineTileFolder: ""
         property real lastLatitude: 0
         property real lastLongitude: 0
     }
@@ -113,6 +117,20 @@ Item {
         interval: 6000
     }
 
+    Timer {
+        interval: 500
+        repeat: true
+        running: root.visible
+        triggeredOnStart: true
+        onTriggered: {
+            var v = presenter.vehiclePosition()
+            if (v.valid !== root.vehicle.valid)
+                console.info("Waypoints: vehicle " + (v.valid ? "at " + v.latitude.toFixed(6) + ", " + v.longitude.toFixed(6)
+                                                              : "not on the map"))
+            root.vehicle = v
+        }
+    }
+
     PlanMap {
         id: planMap
         objectName: "planMapView"
@@ -122,6 +140,11 @@ Item {
         anchors.bottom: parent.bottom
         pluginName: root.mapPluginName
         pluginParameters: root.mapPluginParameters
+        vehicleValid: root.vehicle.valid
+        vehicleLatitude: root.vehicle.latitude
+        vehicleLongitude: root.vehicle.longitude
+        vehicleHeading: root.vehicle.heading
+        scaleSource: presenter
         waypoints: presenter.waypoints
         surveyArea: presenter.surveyArea
         rallyPoints: presenter.rallyPoints

@@ -5,9 +5,8 @@
 
 #include <QString>
 
-// The setup pages' parameter write: one PARAM_SET (type 0, to system 0 / component 0) and the same value
-// in the station's cache through the writer's own accessor, so a page reading it back sees the new value
-// before the vehicle echoes it. Nothing is awaited or repeated.
+// The setup pages' parameter write: PARAM_SET (type 0, to system 0 / component 0) through the one
+// ParameterWriter, pending until the vehicle echoes it; the cache shows the value meanwhile.
 void writeVehicleParameter(ReadDatabase &accessor, const QString &name, float value);
 
 #endif // PARAMETERWRITE_H

@@ -1,4 +1,5 @@
 #include "setup/readdatabase.h"
+#include "setup/parameterwriter.h"
 
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -158,8 +159,7 @@ int ReadDatabase::cachedChoice(const QString &name, int count)
 
 void ReadDatabase::writeParameter(const QString &name, float value)
 {
-    MavlinkAdapter::getInstance()->sendMavlinkMessage(name, value, 0);
-    updateValueInDatabase(name, value);
+    ParameterWriter::getInstance()->write(name, value);
 }
 
 int ReadDatabase::lowestIndexOf(const QString &name)

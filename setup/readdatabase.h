@@ -32,8 +32,8 @@ public:
     Q_INVOKABLE void readSerialPortFromDatabase(int index);
     QList<valueFromDB> readAllParametersFromDatabase();
     Q_INVOKABLE void updateValueInDatabase(QString param_ID, float param_value);
-    // The parameter write of the setup controllers: one PARAM_SET (type 0) to the vehicle, then the
-    // same value into the station's copy so a page reading it back before the echo sees it.
+    // The parameter write of the setup controllers, through the one ParameterWriter: PARAM_SET
+    // (type 0), the value pending in the station's copy until the vehicle echoes it.
     void writeParameter(const QString &name, float value);
 
     Q_INVOKABLE QString getParamId() const { return m_paramId; }

@@ -6,6 +6,7 @@
 #include "app/speechengine.h"
 #include "fakespeechengine.h"
 #include "fakevehicle.h"
+#include "link/flightflyplanning.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -14,6 +15,7 @@
 
 #include <QGeoCoordinate>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -49,13 +51,21 @@ private slots:
     void scaleBar();
     void trailFollowsTheVehicle();
     void modeTableFollowsHeartbeatType();
+    void vehicleStateFromHeartbeat_data();
+    void vehicleStateFromHeartbeat();
+    void unidentifiedVehicleSendsNoPlaceholder();
+    void anotherVehicleStartsIdentityAfresh();
     void commandAnswer_data();
     void commandAnswer();
     void gatingFollowsArming();
+    void asksBeforeEndingAFlight();
     void silentLinkIsStaleThenReconnects();
 
 private:
     bool vehicleState(uint8_t baseMode, uint32_t customMode);
+    bool vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode);
+    // Index of the station's marker command (change speed) at the fake vehicle, sent after `from`.
+    int sendMarker(int from);
 
     MySerialPort *m_link = nullptr;
     FakeVehicle m_vehicle;
@@ -79,6 +89,7 @@ void TestFlyViewPresenter::initTestCase()
 
 void TestFlyViewPresenter::init()
 {
+    m_vehicle.setHeartbeat({MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed, kLoiter, 3, 3});
     m_vehicle.clearCommandResults();
     m_vehicle.setDefaultCommandResult(MAV_RESULT_ACCEPTED);
     QVERIFY(vehicleState(kDisarmed, kLoiter));
@@ -102,6 +113,29 @@ bool TestFlyViewPresenter::vehicleState(uint8_t baseMode, uint32_t customMode)
     UIUpdater *store = UIUpdater::getInstance();
     return QTest::qWaitFor([&] { return store->getBaseModeValue() == baseMode
                                         && store->getCustomModeValue() == int(customMode); }, 3000);
+}
+
+bool TestFlyViewPresenter::vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode)
+{
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.type = type;
+    hb.autopilot = autopilot;
+    hb.baseMode = baseMode;
+    hb.customMode = kLoiter;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    UIUpdater *store = UIUpdater::getInstance();
+    return QTest::qWaitFor([&] { return store->getBaseModeValue() == baseMode && store->getTypeValue() == type
+                                        && store->getAutoPilotValue() == autopilot; }, 3000);
+}
+
+int TestFlyViewPresenter::sendMarker(int from)
+{
+    Flightflyplanning::getInstance()->changedMissionWaypointsSpeed(2.5, 0);
+    return m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
+        return f.msg.msgid == MAVLINK_MSG_ID_COMMAND_LONG
+               && f.decode<mavlink_command_long_t>().command == MAV_CMD_DO_CHANGE_SPEED;
+    }, 3000, from);
 }
 
 void TestFlyViewPresenter::validCoordinate_data()
@@ -246,13 +280,34 @@ void TestFlyViewPresenter::trailFollowsTheVehicle()
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), start + 1);
     QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+    // 11 km away at once: another vehicle or a replay, not a flight; its trail starts afresh.
+    QVERIFY(at(47.49));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 1);
+    QCOMPARE(presenter.trail().first().value<QGeoCoordinate>().latitude(), 47.49);
+    QVERIFY(at(47.49003));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 2);
+    // Another vehicle on the link (a plane's heartbeat): the trail starts afresh, and the store's
+    // position counts only once the new vehicle reports one.
+    QSignalSpy trailChanged(&presenter, &FlyViewPresenter::trailChanged);
+    QVERIFY(vehicleIs(MAV_TYPE_FIXED_WING, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed));
+    presenter.refresh();
+    QVERIFY(trailChanged.count() >= 1);
+    QVERIFY(presenter.trail().isEmpty());
+    QVERIFY(at(47.49006));
+    presenter.refresh();
+    QCOMPARE(presenter.trail().size(), 1);
 }
 
 // Another vehicle on the same link: its heartbeat's type brings its own mode names.
 void TestFlyViewPresenter::modeTableFollowsHeartbeatType()
 {
     VehicleTypeManager *types = VehicleTypeManager::getInstance();
-    types->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    // A plan made for a plane does not make the copter on the link a plane.
+    types->setVehicleTypeFromMissionStat(QStringLiteral("Plane"));
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("QuadCopter"));
     FlyViewPresenter presenter;
     presenter.refresh();
     QCOMPARE(presenter.flightMode(), QStringLiteral("LOITER"));
@@ -269,15 +324,137 @@ void TestFlyViewPresenter::modeTableFollowsHeartbeatType()
     QVERIFY(presenter.modeList().contains("FBW A"));
     QVERIFY(!presenter.modeList().contains("POS HOLD"));
 
-    // A VTOL heartbeat on a plane changes nothing: both share the plane's modes.
+    // A plane that reports VTOL is a quad-plane, with the same mode names.
     hb.type = MAV_TYPE_VTOL_TILTROTOR;
     m_vehicle.setHeartbeat(hb);
     m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(types->getVehicleType(), QStringLiteral("QuadPlane"));
+    QTRY_VERIFY((presenter.refresh(), presenter.modeList().contains("QHOVER")));
     m_vehicle.setHeartbeat(copter);
     m_vehicle.sendHeartbeat();
     QTRY_COMPARE(types->getVehicleType(), QStringLiteral("QuadCopter"));
     QTRY_COMPARE((presenter.refresh(), presenter.flightMode()), QStringLiteral("LOITER"));
-    types->setVehicleTypeFromMissionStat(QString());
+}
+
+// What the page shows and offers for a heartbeat: armed is the safety-armed bit whatever the other
+// bits; take-off, land and modes need a type whose numbers the station knows.
+void TestFlyViewPresenter::vehicleStateFromHeartbeat_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("baseMode");
+    QTest::addColumn<QString>("armedText");
+    QTest::addColumn<QString>("aMode");     // a mode name on the menu; empty: no menu
+    QTest::addColumn<QString>("actions");   // a: arm, d: disarm, t: take-off, l: land, r: RTL, m: modes
+    const int ap = MAV_AUTOPILOT_ARDUPILOTMEGA;
+    const int px4 = MAV_AUTOPILOT_PX4;
+    QTest::newRow("copter disarmed 0x51") << 2 << ap << 0x51 << "DISARMED" << "POS HOLD" << "atm";
+    QTest::newRow("copter armed 0xD1") << 2 << ap << 0xD1 << "ARMED" << "POS HOLD" << "dtlrm";
+    QTest::newRow("copter armed guided 0xD9") << 2 << ap << 0xD9 << "ARMED" << "POS HOLD" << "dtlrm";
+    QTest::newRow("copter armed auto 0xDD") << 13 << ap << 0xDD << "ARMED" << "POS HOLD" << "dtlrm";
+    QTest::newRow("copter disarmed nothing set 0x00") << 2 << ap << 0x00 << "DISARMED" << "POS HOLD" << "atm";
+    QTest::newRow("plane armed 0x91") << 1 << ap << 0x91 << "ARMED" << "FBW A" << "dtlrm";
+    QTest::newRow("plane armed 0x99") << 1 << ap << 0x99 << "ARMED" << "FBW A" << "dtlrm";
+    QTest::newRow("plane armed 0xD5") << 1 << ap << 0xD5 << "ARMED" << "FBW A" << "dtlrm";
+    QTest::newRow("plane disarmed 0x59") << 1 << ap << 0x59 << "DISARMED" << "FBW A" << "atm";
+    QTest::newRow("quad-plane armed 0xC1") << int(MAV_TYPE_VTOL_TILTROTOR) << ap << 0xC1 << "ARMED" << "QHOVER" << "dtlrm";
+    QTest::newRow("PX4 copter armed 0x9D") << 2 << px4 << 0x9D << "ARMED" << "" << "dr";
+    QTest::newRow("PX4 copter disarmed 0x1D") << 2 << px4 << 0x1D << "DISARMED" << "" << "a";
+    QTest::newRow("ArduPilot rover armed 0x81") << int(MAV_TYPE_GROUND_ROVER) << ap << 0x81 << "ARMED" << "" << "dr";
+}
+
+void TestFlyViewPresenter::vehicleStateFromHeartbeat()
+{
+    QFETCH(int, type);
+    QFETCH(int, autopilot);
+    QFETCH(int, baseMode);
+    QFETCH(QString, armedText);
+    QFETCH(QString, aMode);
+    QFETCH(QString, actions);
+    QVERIFY(vehicleIs(uint8_t(type), uint8_t(autopilot), uint8_t(baseMode)));
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QCOMPARE(presenter.armedText(), armedText);
+    QCOMPARE(presenter.armed(), armedText == QLatin1String("ARMED"));
+    if (aMode.isEmpty()) {
+        QVERIFY(presenter.modeList().isEmpty());
+        QVERIFY(presenter.flightMode().isEmpty());
+        QVERIFY(!presenter.typeReason().isEmpty());
+    } else {
+        QVERIFY2(presenter.modeList().contains(aMode), qPrintable(presenter.modeList().join(',')));
+        QCOMPARE(presenter.typeReason(), QString());
+    }
+    QString offered;
+    if (presenter.canArm()) offered += 'a';
+    if (presenter.canDisarm()) offered += 'd';
+    if (presenter.canTakeOff()) offered += 't';
+    if (presenter.canLand()) offered += 'l';
+    if (presenter.canReturnToLaunch()) offered += 'r';
+    if (presenter.canChangeMode()) offered += 'm';
+    QCOMPARE(offered, actions);
+}
+
+// A vehicle whose mode numbers the station does not know gets none: no guessed take-off, land or
+// mode number leaves the station, whichever way it is asked for.
+void TestFlyViewPresenter::unidentifiedVehicleSendsNoPlaceholder()
+{
+    QVERIFY(vehicleIs(MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_PX4, 0xD1));
+    QCOMPARE(VehicleTypeManager::getInstance()->getVehicleType(), QString());
+    QCOMPARE(VehicleTypeManager::getInstance()->unknownTypeReason(),
+             QStringLiteral("Flight modes of autopilot 12 are not known"));
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(!presenter.canTakeOff());
+    QVERIFY(!presenter.canLand());
+    const int from = m_vehicle.frameCount();
+    presenter.takeOff(10, 0);
+    presenter.land();
+    presenter.selectModeAt(0);
+    Flightflyplanning *flight = Flightflyplanning::getInstance();
+    flight->sendTakeOff(10);
+    flight->flightLand();
+    flight->changeFlightMode(5);
+    flight->setGuidedFlightMode();
+    flight->setLandFlightMode();
+    flight->setBrakeFlightMode(1);
+    const int marker = sendMarker(from);
+    QVERIFY(marker >= 0);
+    for (int i = from; i < marker; ++i) {
+        const FakeVehicle::Frame &f = m_vehicle.frame(i);
+        QVERIFY2(f.msg.msgid != MAVLINK_MSG_ID_SET_MODE && f.msg.msgid != MAVLINK_MSG_ID_COMMAND_LONG,
+                 qPrintable(QStringLiteral("message %1 sent").arg(f.msg.msgid)));
+    }
+}
+
+// After a plane (its banner and heartbeat), a copter on the same link is a copter: its take-off is
+// the copter's, not the plane's VTOL take-off.
+void TestFlyViewPresenter::anotherVehicleStartsIdentityAfresh()
+{
+    VehicleTypeManager *types = VehicleTypeManager::getInstance();
+    QVERIFY(vehicleIs(MAV_TYPE_FIXED_WING, MAV_AUTOPILOT_ARDUPILOTMEGA, 0x51));
+    m_vehicle.sendStatusText(6, "ArduPlane V4.3.0 (a1b2c3d4)");
+    QTRY_COMPARE(types->getFirmwareKind(), QStringLiteral("ArduPlane"));
+    QCOMPARE(types->getVehicleType(), QStringLiteral("Plane"));
+    QCOMPARE(int(types->vehicleTakeOffCommand()), int(MAV_CMD_NAV_VTOL_TAKEOFF));
+
+    QVERIFY(vehicleIs(MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_ARDUPILOTMEGA, 0xD1));
+    QCOMPARE(types->getVehicleType(), QStringLiteral("QuadCopter"));
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(presenter.modeList().contains("POS HOLD"));
+    const int from = m_vehicle.frameCount();
+    presenter.takeOff(12, 0);
+    const int takeOff = m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
+        return f.msg.msgid == MAVLINK_MSG_ID_COMMAND_LONG
+               && f.decode<mavlink_command_long_t>().command != MAV_CMD_COMPONENT_ARM_DISARM;
+    }, 3000, from);
+    QVERIFY(takeOff >= 0);
+    const auto command = m_vehicle.frame(takeOff).decode<mavlink_command_long_t>();
+    QCOMPARE(int(command.command), int(MAV_CMD_NAV_TAKEOFF));
+    QCOMPARE(command.param7, 12.0f);
+    const QList<FakeVehicle::Frame> modes = m_vehicle.framesOf(MAVLINK_MSG_ID_SET_MODE);
+    QVERIFY(!modes.isEmpty());
+    QCOMPARE(int(modes.last().decode<mavlink_set_mode_t>().custom_mode), 4); // copter GUIDED
 }
 
 void TestFlyViewPresenter::commandAnswer_data()
@@ -300,8 +477,19 @@ void TestFlyViewPresenter::commandAnswer()
     QVERIFY(presenter.canArm());
     QSignalSpy answered(&presenter, &FlyViewPresenter::commandAnswered);
     presenter.arm();
+    // The control shows the wait until the answer or the deadline.
+    QVERIFY(presenter.isWaiting(FlyViewPresenter::Arm));
+    QCOMPARE(presenter.waitingActions(), QVariantList{int(FlyViewPresenter::Arm)});
     QVERIFY(answered.wait(3000));
     QCOMPARE(answered.count(), 1);
+    QVERIFY(!presenter.isWaiting(FlyViewPresenter::Arm));
+    QVERIFY(presenter.waitingActions().isEmpty());
+    // The outcome stays in the Status Log with its time.
+    const QRegularExpression entry(QStringLiteral("^") + QRegularExpression::escape(shown)
+                                   + QStringLiteral("_\\d\\d:\\d\\d:\\d\\d:\\d{3}$"));
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(), [&](const QString &e) { return entry.match(e).hasMatch(); }),
+             qPrintable(log.join('\n')));
     QCOMPARE(answered.at(0).at(0).toInt(), int(FlyViewPresenter::Arm));
     QCOMPARE(answered.at(0).at(1).toInt(), vehicleResult < 0 ? int(FlyViewPresenter::NoAnswer) : vehicleResult);
     QCOMPARE(presenter.commandText(), shown);
@@ -342,6 +530,34 @@ void TestFlyViewPresenter::gatingFollowsArming()
     pos.relative_alt = 0;
     m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
     QTRY_VERIFY((presenter.refresh(), !presenter.airborne()));
+}
+
+// Disarm always asks; land and return to launch ask while the vehicle flies, not on the ground.
+void TestFlyViewPresenter::asksBeforeEndingAFlight()
+{
+    QVERIFY(vehicleState(kArmed, kLoiter));
+    FlyViewPresenter presenter;
+    auto altitude = [&](int millimetres) {
+        mavlink_global_position_int_t pos{};
+        pos.lat = 473977420;
+        pos.lon = 85455940;
+        pos.relative_alt = millimetres;
+        m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
+        return QTest::qWaitFor([&] { return UIUpdater::getInstance()->getRelativeAltitudeValue() == millimetres; }, 3000);
+    };
+    QVERIFY(altitude(0));
+    presenter.refresh();
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Disarm));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::Land));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::ReturnToLaunch));
+    QVERIFY(altitude(20000));
+    presenter.refresh();
+    QVERIFY(presenter.airborne());
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Disarm));
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::Land));
+    QVERIFY(presenter.asksFirst(FlyViewPresenter::ReturnToLaunch));
+    QVERIFY(!presenter.asksFirst(FlyViewPresenter::Pause));
+    QVERIFY(altitude(0));
 }
 
 // A 4 s radio gap on TCP: the values go stale, the log and the speech say so, the link closes on

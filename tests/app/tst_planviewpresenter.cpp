@@ -7,6 +7,7 @@
 #include "app/settingshandler.h"
 #include "fakevehicle.h"
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
 #include "linkfixture.h"
 #include "planviewfixture.h"
 #include "survey/surveypatterncreator.h"
@@ -41,6 +42,8 @@ private slots:
     void uploadNeedsALinkAndAPlan();
     void uploadSurveyToTheVehicle();
     void uploadRefusedByTheVehicle();
+    void mapOpensAtTheVehicle();
+    void uploadNeedsAKnownVehicleType();
     void fenceOfTheSurvey();
     void saveClearOpenGivesTheSameRows();
     void savePlanRefusals_data();
@@ -397,6 +400,62 @@ void TestPlanViewPresenter::mapCenterFallbacks()
     SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
 }
 
+// With no plan, the map opens where the vehicle on the link is, and shows it there; the scale bar
+// is in the station's unit.
+void TestPlanViewPresenter::mapOpensAtTheVehicle()
+{
+    if (!MySerialPort::getInstance()->hasVehicleHeartbeat()) {
+        const QString failure = openPlanLink(m_vehicle);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QTRY_VERIFY(MySerialPort::getInstance()->hasVehicleHeartbeat());
+    SettingsHandler::getInstance()->setHomeLatLongAlt(40, 9, 0);
+    PlanViewPresenter p;
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = -353632620;
+    gps.lon = 1491652300;
+    gps.fix_type = 3;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    QTRY_VERIFY(p.vehiclePosition().value(QStringLiteral("valid")).toBool());
+    QCOMPARE(p.vehiclePosition().value(QStringLiteral("latitude")).toDouble(), -35.363262);
+    const QVariantMap c = p.mapCenter(10, 20);
+    QCOMPARE(c.value(QStringLiteral("latitude")).toDouble(), -35.363262);
+    QCOMPARE(c.value(QStringLiteral("longitude")).toDouble(), 149.16523);
+    // A plan's own first point still comes first.
+    p.addWaypoint(kLat, kLon);
+    QCOMPARE(p.mapCenter(10, 20).value(QStringLiteral("latitude")).toDouble(), kLat);
+    QCOMPARE(p.scaleBar(1.0, 160).value(QStringLiteral("text")).toString(), QStringLiteral("100 m"));
+    SettingsHandler::getInstance()->setHomeLatLongAlt(0, 0, 0);
+}
+
+// A vehicle whose type the station does not know gets no mission: its take-off would be a guess.
+void TestPlanViewPresenter::uploadNeedsAKnownVehicleType()
+{
+    if (!MySerialPort::getInstance()->hasVehicleHeartbeat()) {
+        const QString failure = openPlanLink(m_vehicle);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    PlanViewPresenter p;
+    p.addWaypoint(kLat, kLon);
+    p.addWaypoint(kLat + kDLat, kLon);
+    const FakeVehicle::Heartbeat copter = m_vehicle.heartbeat();
+    FakeVehicle::Heartbeat other = copter;
+    other.autopilot = MAV_AUTOPILOT_PX4;
+    m_vehicle.setHeartbeat(other);
+    m_vehicle.sendHeartbeat();
+    QTRY_VERIFY(VehicleTypeManager::getInstance()->getVehicleType().isEmpty());
+    const int from = m_vehicle.frameCount();
+    QCOMPARE(p.uploadRefusal(), QStringLiteral("The vehicle's type is not known yet, so its take-off command is not either."));
+    QVERIFY(!p.uploadMission());
+    m_vehicle.setHeartbeat(copter);
+    m_vehicle.sendHeartbeat();
+    QTRY_COMPARE(VehicleTypeManager::getInstance()->getVehicleType(), QStringLiteral("QuadCopter"));
+    QVERIFY(p.uploadRefusal().isEmpty());
+    // Nothing of a mission went out while the type was unknown (the barrier: the heartbeats since).
+    for (int i = from; i < m_vehicle.frameCount(); ++i)
+        QVERIFY(m_vehicle.frame(i).msgid != MAVLINK_MSG_ID_MISSION_COUNT);
+}
+
 void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 {
     PlanViewPresenter p;
@@ -410,6 +469,8 @@ void TestPlanViewPresenter::uploadNeedsALinkAndAPlan()
 
     const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The vehicle's first heartbeat tells the station what it is.
+    QTRY_VERIFY(MySerialPort::getInstance()->hasVehicleHeartbeat());
     QVERIFY(p.uploadRefusal().isEmpty());
     QVERIFY(p.deleteWaypoint(1));
     QCOMPARE(p.uploadRefusal(), QStringLiteral("The mission needs a waypoint besides home."));

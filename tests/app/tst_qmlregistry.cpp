@@ -46,7 +46,7 @@ QList<Expected> expectedTable()
         "CorridorSurveyPlan DragAndUpdatePlan GenerateCircularMission MissionHelper CrossGridSurvey MavRally "
         "VehicleTypeManager MainWindowGlobalContext AudioModule FileManager TerrainSettings Slider "
         "RunGeoIntersection SurveyPatternController TalvoraAccountHandler ParachuteSetup RegionOfInterest "
-        "CamTriggerLocation BluetoothLink BluetoothConfiguration").split(QLatin1Char(' '));
+        "CamTriggerLocation BluetoothLink BluetoothConfiguration ParameterWriter").split(QLatin1Char(' '));
     const QStringList creatables = QStringLiteral(
         "Geotagging SerialPortSettings CommLinkSettings ArmingCheck SafetyController GeneraldatabaseUser FlightModes "
         "AirFrame CompassParameter SetFlightParameters ReadDatabase SensorComponentController PathController "
@@ -130,8 +130,8 @@ void TestQmlRegistry::initTestCase()
 void TestQmlRegistry::tableIsComplete()
 {
     const QList<Expected> table = expectedTable();
-    QCOMPARE(table.size(), 102);
-    QCOMPARE(std::count_if(table.cbegin(), table.cend(), [](const Expected &e) { return e.kind == Kind::Singleton; }), 79);
+    QCOMPARE(table.size(), 103);
+    QCOMPARE(std::count_if(table.cbegin(), table.cend(), [](const Expected &e) { return e.kind == Kind::Singleton; }), 80);
 }
 
 void TestQmlRegistry::registrationsFollowTheTable()

@@ -104,6 +104,14 @@ void TestPlanViewEndToEnd::surveyAFieldAndUpload()
     QVERIFY2(width > 250 && width < 420, qPrintable(QString::number(width)));
     QVERIFY2(height > 200 && height < 380, qPrintable(QString::number(height)));
     QVERIFY(centre.distanceTo(QGeoCoordinate((south + north) / 2, (west + east) / 2)) < 120);
+
+    // The vehicle reports where it is: the plan map shows it there, with the scale bar.
+    vehicle.sendAttitude(0, 0, 60);
+    vehicle.sendGps(kFieldLatitude + 0.0005, kFieldLongitude - 0.001, 480.0, 12, 0.8);
+    STEP(!waitForOutput(QRegularExpression(QStringLiteral("Waypoints: vehicle at 47\\.\\d+, 8\\.\\d+")), 5000).isEmpty(),
+         "the plan map does not show the vehicle");
+    QTest::qWait(500);
+    saveArtifacts(QStringLiteral("planview_e2e_vehicle"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewEndToEnd)

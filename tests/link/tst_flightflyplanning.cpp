@@ -223,14 +223,24 @@ QList<Frame> TestFlightflyplanning::capture(const Action &action)
 void TestFlightflyplanning::setVehicle(const QString &type, int currentBaseMode)
 {
     VehicleTypeManager *types = VehicleTypeManager::getInstance();
+    // The vehicle's heartbeat names the same kind, or it would set the type afresh; no known type is
+    // an autopilot whose modes the station does not know.
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.baseMode = uint8_t(currentBaseMode);
+    hb.autopilot = type.isEmpty() ? MAV_AUTOPILOT_PX4 : MAV_AUTOPILOT_ARDUPILOTMEGA;
+    hb.type = type == QLatin1String("Plane") ? MAV_TYPE_FIXED_WING
+              : type == QLatin1String("QuadPlane") ? MAV_TYPE_VTOL_TILTROTOR : MAV_TYPE_QUADROTOR;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    const bool arrived = QTest::qWaitFor([&] { return UIUpdater::getInstance()->getAutoPilotValue() == hb.autopilot
+                                 && UIUpdater::getInstance()->getTypeValue() == hb.type; }, 3000);
+    if (!arrived)
+        qWarning("the vehicle's heartbeat did not arrive");
     // The firmware banner decides the take-off and land command numbers.
     types->setVehicleType(type == QLatin1String("QuadCopter") ? QStringLiteral("ArduCopter V4.3.7")
                                                                : QStringLiteral("ArduPlane V4.3.7"));
     types->setVehicleTypeFromMissionStat(type);
-    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
-    hb.baseMode = uint8_t(currentBaseMode);
-    m_vehicle.setHeartbeat(hb);
-    UIUpdater::getInstance()->setHeartbeatValues(2, 3, uint8_t(currentBaseMode), 0, 3, 3);
+    UIUpdater::getInstance()->setHeartbeatValues(hb.type, hb.autopilot, uint8_t(currentBaseMode), 0, 3, 3);
 }
 
 void TestFlightflyplanning::setSpeedUnit(const QString &name)
@@ -286,8 +296,10 @@ void TestFlightflyplanning::frames_data()
         << Action([=] { p->setGuidedFlightMode(300); }) << ExpectedList{setMode(15, 44)};
     QTest::newRow("guided() copter") << copter << 81 << Action([=] { p->setGuidedFlightMode(); })
         << ExpectedList{setMode(4, 217, 190, 6)};
-    QTest::newRow("guided() unknown type") << QString() << 81 << Action([=] { p->setGuidedFlightMode(); })
-        << ExpectedList{setMode(0, 217)};
+    QTest::newRow("guided() unknown type: no guessed mode") << QString() << 81
+        << Action([=] { p->setGuidedFlightMode(); }) << ExpectedList{};
+    QTest::newRow("land unknown type: nothing") << QString() << 209 << Action([=] { p->flightLand(); })
+        << ExpectedList{};
     QTest::newRow("auto sends its argument as base mode") << plane << 81
         << Action([=] { p->setAutoFlightMode(209); }) << ExpectedList{setMode(10, 209)};
     QTest::newRow("brake copter") << copter << 81 << Action([=] { p->setBrakeFlightMode(1); })
@@ -302,12 +314,14 @@ void TestFlightflyplanning::frames_data()
         << ExpectedList{setMode(20, 209)};
     QTest::newRow("menu 6 copter armed") << copter << 217 << Action([=] { p->changeFlightMode(6); })
         << ExpectedList{setMode(6, 217)};
-    QTest::newRow("menu 6 copter not armed") << copter << 209 << Action([=] { p->changeFlightMode(6); })
+    QTest::newRow("menu 6 copter armed, not guided") << copter << 209 << Action([=] { p->changeFlightMode(6); })
+        << ExpectedList{setMode(6, 217)};
+    QTest::newRow("menu 6 copter not armed") << copter << 81 << Action([=] { p->changeFlightMode(6); })
         << ExpectedList{setMode(6, 89)};
     QTest::newRow("menu 22 plane is 23") << plane << 209 << Action([=] { p->changeFlightMode(22); })
         << ExpectedList{setMode(23, 81)};
-    QTest::newRow("menu 9 plane keeps the current base") << plane << 209 << Action([=] { p->changeFlightMode(9); })
-        << ExpectedList{setMode(0, 209)};
+    QTest::newRow("menu 9 plane names no mode: nothing") << plane << 209 << Action([=] { p->changeFlightMode(9); })
+        << ExpectedList{};
     QTest::newRow("new target: vehicle, mission type 0") << copter << 217
         << Action([=] { p->changedMissionAltitude(12.5f, -45.25f, 50.0f); })
         << ExpectedList{missionItem(125000000, -452500000, 50.0f)};
@@ -407,7 +421,7 @@ void TestFlightflyplanning::modeMenu_data()
     QTest::addColumn<QString>("vehicleType");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("currentBaseMode");
-    QTest::addColumn<int>("customMode");
+    QTest::addColumn<int>("customMode"); // -1: nothing is sent
     QTest::addColumn<int>("baseMode");
 
     const QString c = QStringLiteral("QuadCopter");
@@ -417,27 +431,29 @@ void TestFlightflyplanning::modeMenu_data()
     QTest::newRow("C 5") << c << 5 << 209 << 5 << 89;
     QTest::newRow("C 8 keeps current") << c << 8 << 209 << 8 << 209;
     QTest::newRow("C 9 armed") << c << 9 << 217 << 9 << 209;
-    QTest::newRow("C 9 not armed") << c << 9 << 209 << 9 << 81;
+    QTest::newRow("C 9 armed, not guided") << c << 9 << 209 << 9 << 209;
+    QTest::newRow("C 9 not armed") << c << 9 << 81 << 9 << 81;
     QTest::newRow("C 13") << c << 13 << 89 << 13 << 81;
     QTest::newRow("C 17") << c << 17 << 81 << 17 << 89;
     QTest::newRow("C 21 keeps current") << c << 21 << 89 << 21 << 89;
     QTest::newRow("C 24") << c << 24 << 209 << 24 << 81;
     QTest::newRow("C 28 keeps current") << c << 28 << 81 << 28 << 81;
-    QTest::newRow("C 29 out of table") << c << 29 << 217 << 0 << 217;
-    QTest::newRow("C -1 out of table") << c << -1 << 89 << 0 << 89;
+    QTest::newRow("C 29 out of table") << c << 29 << 217 << -1 << 0;
+    QTest::newRow("C -1 out of table") << c << -1 << 89 << -1 << 0;
     const QString p = QStringLiteral("Plane");
     QTest::newRow("P 0") << p << 0 << 217 << 0 << 81;
     QTest::newRow("P 1") << p << 1 << 81 << 1 << 89;
     QTest::newRow("P 6 armed") << p << 6 << 217 << 6 << 217;
-    QTest::newRow("P 6 not armed") << p << 6 << 209 << 6 << 81;
-    QTest::newRow("P 9 gives 0") << p << 9 << 89 << 0 << 89;
+    QTest::newRow("P 6 armed, not guided") << p << 6 << 0x91 << 6 << 217;
+    QTest::newRow("P 6 not armed") << p << 6 << 81 << 6 << 81;
+    QTest::newRow("P 9 names no mode") << p << 9 << 89 << -1 << 0;
     QTest::newRow("P 10") << p << 10 << 81 << 10 << 89;
-    QTest::newRow("P 16 gives 0") << p << 16 << 209 << 0 << 209;
+    QTest::newRow("P 16 names no mode") << p << 16 << 209 << -1 << 0;
     QTest::newRow("P 17") << p << 17 << 209 << 17 << 81;
     QTest::newRow("P 21") << p << 21 << 81 << 21 << 89;
-    QTest::newRow("P 23 out of table") << p << 23 << 217 << 0 << 217;
+    QTest::newRow("P 23 out of table") << p << 23 << 217 << -1 << 0;
     QTest::newRow("QuadPlane uses P") << QStringLiteral("QuadPlane") << 22 << 209 << 23 << 81;
-    QTest::newRow("other type") << QString() << 5 << 209 << 0 << 209;
+    QTest::newRow("other type: no guessed mode") << QString() << 5 << 209 << -1 << 0;
 }
 
 void TestFlightflyplanning::modeMenu()
@@ -449,6 +465,10 @@ void TestFlightflyplanning::modeMenu()
     QFETCH(int, baseMode);
     setVehicle(vehicleType, currentBaseMode);
     const QList<Frame> got = capture([&] { Flightflyplanning::getInstance()->changeFlightMode(index); });
+    if (customMode < 0) {
+        QCOMPARE(got.size(), 0);
+        return;
+    }
     QCOMPARE(got.size(), 1);
     const auto mode = got[0].decode<mavlink_set_mode_t>();
     QCOMPARE(int(mode.custom_mode), customMode);

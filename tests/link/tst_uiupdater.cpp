@@ -55,9 +55,14 @@ void TstUIUpdater::armedText_data()
     QTest::newRow("armed with bit 0x08 set") << 0xD9 << "ARMED" << true;
     QTest::newRow("disarmed 0x51") << 0x51 << "DISARMED" << false;
     QTest::newRow("disarmed with bit 0x08 set") << 0x59 << "DISARMED" << false;
-    QTest::newRow("zero") << 0x00 << "" << false;
-    QTest::newRow("armed without custom mode bit") << 0xC0 << "" << false;
-    QTest::newRow("other bits") << 0xD3 << "" << false;
+    QTest::newRow("zero: preflight, disarmed") << 0x00 << "DISARMED" << false;
+    QTest::newRow("armed without custom mode bit") << 0xC0 << "ARMED" << true;
+    QTest::newRow("armed, other bits") << 0xD3 << "ARMED" << true;
+    QTest::newRow("armed without manual input") << 0x91 << "ARMED" << true;
+    QTest::newRow("armed guided without manual input") << 0x99 << "ARMED" << true;
+    QTest::newRow("armed auto") << 0xD5 << "ARMED" << true;
+    QTest::newRow("only the armed bit") << 0x80 << "ARMED" << true;
+    QTest::newRow("everything but the armed bit") << 0x7F << "DISARMED" << false;
 }
 
 void TstUIUpdater::armedText()
@@ -66,6 +71,9 @@ void TstUIUpdater::armedText()
     QFETCH(QString, text);
     QFETCH(bool, armed);
     UIUpdater ui;
+    // Before any heartbeat nothing is known.
+    QCOMPARE(ui.getFlightArmedDisArmedStatus(), QString());
+    QVERIFY(!ui.getArmedStatus());
     ui.setHeartbeatValues(2, 3, static_cast<uint8_t>(baseMode), 0, 4, 3);
     QCOMPARE(ui.getFlightArmedDisArmedStatus(), text);
     QCOMPARE(ui.getArmedStatus(), armed);
@@ -165,10 +173,11 @@ void TstUIUpdater::unknownModeKeepsLastName()
     QCOMPARE(ui.getCustomeMode(), QString("RTL"));
     ui.setHeartbeatValues(2, 3, 0x51, -1, 4, 3);
     QCOMPARE(ui.getCustomeMode(), QString("RTL"));
-    // An unknown type keeps the list last built.
+    // A type with no table has no mode names: the previous vehicle's would be wrong.
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat("Rover");
     ui.setHeartbeatValues(2, 3, 0x51, 9, 4, 3);
-    QCOMPARE(ui.getCustomeMode(), QString("LAND"));
+    QVERIFY(ui.getCustomeModeList().isEmpty());
+    QCOMPARE(ui.getCustomeMode(), QString());
 }
 
 void TstUIUpdater::gpsHdopAndVdop()

@@ -77,7 +77,8 @@ void TestHeartbeat::armingSignals_data()
     QTest::newRow("armed once for two armed beats") << QList<int>{0xD1, 0xD9} << 1 << 0;
     QTest::newRow("disarm then arm again") << QList<int>{0xD1, 0x51, 0xD1} << 2 << 1;
     QTest::newRow("every disarmed beat repeats") << QList<int>{0x51, 0x59, 0x51} << 0 << 3;
-    QTest::newRow("armed with auto is neither") << QList<int>{0xD5, 0x55} << 0 << 0;
+    QTest::newRow("armed auto, then disarmed auto") << QList<int>{0xD5, 0x55} << 1 << 1;
+    QTest::newRow("armed without manual input") << QList<int>{0x91, 0x99} << 1 << 0;
     QTest::newRow("guided bit is ignored") << QList<int>{0xD9, 0x59} << 1 << 1;
 }
 
@@ -104,7 +105,9 @@ void TestHeartbeat::armingTexts_data()
     QTest::newRow("armed") << 0xD1 << "ARMED" << true;
     QTest::newRow("armed guided") << 0xD9 << "ARMED" << true;
     QTest::newRow("disarmed") << 0x51 << "DISARMED" << false;
-    QTest::newRow("auto") << 0xD5 << "" << false;
+    QTest::newRow("armed auto") << 0xD5 << "ARMED" << true;
+    QTest::newRow("armed, no manual input") << 0x91 << "ARMED" << true;
+    QTest::newRow("disarmed auto") << 0x1D << "DISARMED" << false;
 }
 
 void TestHeartbeat::armingTexts()

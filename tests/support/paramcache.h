@@ -3,10 +3,13 @@
 
 #include "link/myserialport.h"
 #include "mavframes.h"
+#include "setup/parameterwriter.h"
 
-// Empties the link's parameter cache, as opening the link does.
+// Empties the link's parameter cache and drops the writes still waiting for their echo, as a new
+// connection does.
 inline void clearParameterCache()
 {
+    ParameterWriter::getInstance()->abandonAll(QStringLiteral("cache cleared"));
     MySerialPort *link = MySerialPort::getInstance();
     link->m_paramNameMap.clear();
     link->m_paramValueMap.clear();

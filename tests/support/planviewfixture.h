@@ -1,6 +1,8 @@
 #ifndef PLANVIEWFIXTURE_H
 #define PLANVIEWFIXTURE_H
 
+#include <QTest>
+
 #include "app/mainwindowglobalcontext.h"
 #include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
@@ -44,7 +46,13 @@ inline QString openPlanLink(FakeVehicle &vehicle)
 {
     if (MySerialPort::getInstance()->isLinkOpen())
         return QString();
-    return openTcpLink(MySerialPort::getInstance(), vehicle, 200);
+    const QString failure = openTcpLink(MySerialPort::getInstance(), vehicle, 200);
+    if (!failure.isEmpty())
+        return failure;
+    // An upload needs to know the vehicle: its first heartbeat says what it is.
+    if (!QTest::qWaitFor([] { return MySerialPort::getInstance()->hasVehicleHeartbeat(); }, 5000))
+        return QStringLiteral("no heartbeat from the vehicle");
+    return QString();
 }
 
 #endif // PLANVIEWFIXTURE_H
