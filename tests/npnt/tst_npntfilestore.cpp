@@ -263,8 +263,8 @@ private slots:
         QDir().mkpath(QStringLiteral("flatfw"));
         QVERIFY(QDir::setCurrent(QStringLiteral("flatfw")));
         const QByteArray binary = binaryWithZeros();
-        QVERIFY(writeFile(QStringLiteral("keep.json"), "mine"));
-        QVERIFY(writeFile(QStringLiteral("fw.zip"),
+        QVERIFY(writeFileBytes(QStringLiteral("keep.json"), "mine"));
+        QVERIFY(writeFileBytes(QStringLiteral("fw.zip"),
                           CloudFake::makeZip({{"build/bin/arducopter.apj", binary}, {"keep.json", "theirs"},
                                               {"notes/readme.txt", "r"}, {"px4/fmu.px4", "p"}, {"a.apj/", ""},
                                               {"../up.bin", "b"}, {"boot.ihx", "i"}, {"x.apj.txt", "t"},
@@ -272,8 +272,8 @@ private slots:
         NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"),
                                       {QStringLiteral(".apj"), QStringLiteral(".px4"), QStringLiteral(".ihx"),
                                        QStringLiteral(".bin")});
-        QCOMPARE(readFile(QStringLiteral("arducopter.apj")), binary);
-        QCOMPARE(readFile(QStringLiteral("keep.json")), QByteArray("mine"));
+        QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), binary);
+        QCOMPARE(readFileBytes(QStringLiteral("keep.json")), QByteArray("mine"));
         QStringList files = QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         files.sort();
         QCOMPARE(files, (QStringList{"arducopter.apj", "boot.ihx", "fmu.px4", "fw.zip", "keep.json", "up.bin"}));
