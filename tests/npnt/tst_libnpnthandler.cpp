@@ -112,6 +112,8 @@ private slots:
     void chosenFile();
     void differingCertificateKey();
     void hostileBundleEntries();
+    void strictOnlyForChosenFiles();
+    void missingUinIsReadAgain();
     void noVehicleLink();
 
 private:
@@ -389,6 +391,45 @@ void TestLibNpntHandler::hostileBundleEntries()
     // An id that is not a plain name is not taken.
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("../HOSTILE")), -1);
     QCOMPARE(handler.testId, QString("EMPTY"));
+}
+
+// A malformed operator id fails a chosen file, checked strictly, and not a bundle artefact.
+void TestLibNpntHandler::strictOnlyForChosenFiles()
+{
+    ArtefactSpec spec;
+    spec.operatorId = QStringLiteral("OP-BAD");
+    spec.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(spec);
+    QFile f(QStringLiteral("loose.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+    f.close();
+    libNpntHandler handler;
+    QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
+    QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("loose.xml"))), -1);
+    QCOMPARE(status.value(0).value(0).toString(), QString("Failed To verify Permission Artifacts<br>Invalid Operator Id : OP-BAD"));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("LOOSE.zip"), {{QStringLiteral("permission_artifact_1.xml"), xml}}));
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("LOOSE")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    QCOMPARE(handler.pa_parse_status, 8);
+}
+
+// A valid bundle artefact without a UIN is verified ten times more, each with its entry.
+void TestLibNpntHandler::missingUinIsReadAgain()
+{
+    ArtefactSpec spec;
+    spec.withUin = false;
+    spec.fence = ArtefactSigner::defaultFence();
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("NOUIN.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(spec)}}));
+    libNpntHandler handler;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("NOUIN")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    QCOMPARE(notes.count(), 11);
+    QCOMPARE(notes.last().first().toString(), QString("Permission Artifact PA-0001 Is Verfied"));
+    // The window still goes out once.
+    QVERIFY(barrier());
+    QCOMPARE(commandsOf(m_vehicle, 13).size(), 1);
 }
 
 void TestLibNpntHandler::noVehicleLink()
