@@ -1,11 +1,14 @@
 #include "app/npntservices.h"
 
+#include "mission/selectplanbackend.h"
+#include "npnt/libnpnthandler.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
 #include "sync/flightnotifications.h"
 
 void installNpntServices()
 {
+    libNpntHandler::setPlanFolderProvider([] { return SelectPlanBackend::getInstance()->getPlanName(); });
     QObject::connect(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::npntNotification,
                      FlightNotifications::getInstance(), [](const QString &text) {
                          // The drone's name comes with the drone registry; until then it is empty.

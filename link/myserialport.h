@@ -83,6 +83,9 @@ public:
     uint8_t getMavlinkChannel() const { return m_mavlinkChannel; }
     int getMavlinkProtocolVersion() const { return m_mavlinkProtocolVersion; }
     QString getFirmwareMajorMinor() const { return m_firmwareMajorMinor; }
+    // The firmware checksums the vehicle reports over NPNT, shown on the drone-details page.
+    void setFirmwareCodeChecksum(const QString &checksum) { m_firmwareCodeChecksum = checksum; }
+    void setFirmwareDataChecksum(const QString &checksum) { m_firmwareDataChecksum = checksum; }
 
     void reconnectIfClosed();
     void startReconnectTimer();

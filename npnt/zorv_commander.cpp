@@ -10,10 +10,13 @@ ZORV_COMMANDER::ZORV_COMMANDER(QObject *parent)
     : QObject(parent)
     , m_artefactTimer(new QTimer(this))
     , m_keyPollTimer(new QTimer(this))
+    , m_logTimer(new QTimer(this))
 {
     MySerialPort *link = MySerialPort::getInstance();
+    connect(link, &MySerialPort::mavlinkCommandTransfer, this, &ZORV_COMMANDER::parseCommand);
     connect(link, &MySerialPort::mavlinkCommandAckTransfer, this, &ZORV_COMMANDER::handleCommandAck);
     connect(link, &MySerialPort::mavlinkKeyReceive, this, &ZORV_COMMANDER::parseKey);
+    connect(link, &MySerialPort::serialPortConnected, this, &ZORV_COMMANDER::actionOnEveryConnect);
 }
 
 ZORV_COMMANDER::~ZORV_COMMANDER()
@@ -31,17 +34,6 @@ void ZORV_COMMANDER::requestDroneId()
 {
     // Command 0, sub 0, flag 0, all parameters and data zero.
     sendCommand(CmdDroneId, 0, 0, 0, 0, QByteArray(), nullptr);
-}
-
-void ZORV_COMMANDER::requestLogFile(int fileId, int chunk)
-{
-    if (fileId <= 0 || fileId > 0xFFFF || chunk < 0)
-        return;
-    // The file id travels in the first two data bytes, low byte first.
-    QByteArray data(2, '\0');
-    data[0] = char(fileId & 0xFF);
-    data[1] = char((fileId >> 8) & 0xFF);
-    sendCommand(CmdLogFile, 2, 0, 0, uint64_t(chunk), data, nullptr);
 }
 
 bool ZORV_COMMANDER::sendFirmwareHash(const QByteArray &digest)

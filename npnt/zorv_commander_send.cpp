@@ -47,13 +47,13 @@ bool ZORV_COMMANDER::artefactUploadRunning() const
 }
 
 void ZORV_COMMANDER::sendCommand(uint8_t command, uint8_t subcommand, uint64_t param1, uint64_t param2,
-                                 uint64_t param3, const QByteArray &data, const char *notification)
+                                 uint64_t param3, const QByteArray &data, const char *notification, uint8_t flag)
 {
     mavlink_npnt_command_transfer_t msg;
     std::memset(&msg, 0, sizeof msg);
     msg.command = command;
     msg.subcommand = subcommand;
-    msg.flag = 0;
+    msg.flag = flag;
     msg.param1 = param1;
     msg.param2 = param2;
     msg.param3 = param3;
@@ -79,15 +79,6 @@ void ZORV_COMMANDER::sendKeyGenerationCommand()
 {
     sendCommand(CmdKeyGeneration, 0, 0, 0, 0, QByteArray(), "Send key genaration start command to drone");
     handleRestartAfterKeyGenaration();
-}
-
-void ZORV_COMMANDER::handleRestartAfterKeyGenaration()
-{
-    // Key generation takes the vehicle a while; ask for the key once it should be ready.
-    m_keyPollTimer->stop();
-    disconnect(m_keyPollTimer, &QTimer::timeout, this, &ZORV_COMMANDER::requestPublicKey);
-    connect(m_keyPollTimer, &QTimer::timeout, this, &ZORV_COMMANDER::requestPublicKey, Qt::UniqueConnection);
-    m_keyPollTimer->start(scaled(kKeyPollAfterGenerationMs));
 }
 
 void ZORV_COMMANDER::requestPublicKey()
@@ -220,6 +211,10 @@ void ZORV_COMMANDER::parseKey(mavlink_message_t message)
 {
     mavlink_npnt_key_transfer_t key;
     mavlink_msg_npnt_key_transfer_decode(&message, &key);
+    if (key.type == KeyCertificate) {
+        handlePublicKeyChunk(key);
+        return;
+    }
     if (key.type != KeyDigest)
         return;
     m_artefactTimer->stop();

@@ -79,6 +79,10 @@ void TestZorvCommander::initTestCase()
     commander()->setArtefactDigestProvider([] { return QStringLiteral("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY="); });
     m_vehicle.setParamAutoReply(false);
     QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
+    // The steps of the connect (drone id, then firmware checksums) are out before the first test.
+    QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
+        return f.msgid == MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER && f.decode<mavlink_npnt_command_transfer_t>().command == 14;
+    }) >= 0);
 }
 
 void TestZorvCommander::init()

@@ -1,0 +1,451 @@
+// Permission artefacts signed at test time, loaded by the NPNT handler from a chosen file or a
+// bundle archive; what reaches the fake vehicle (id, window, fence, the artefact file) is checked
+// there.
+
+#include "artefactsigner.h"
+#include "fakevehicle.h"
+#include "linkfixture.h"
+#include "app/mainwindowglobalcontext.h"
+#include "npnt/libnpnthandler.h"
+#include "npnt/npnt_data_helper.h"
+#include "npnt/npntfilestore.h"
+#include "npnt/zorv_commander.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
+
+QList<QGeoCoordinate> toPlan(const QList<QPair<QString, QString>> &fence)
+{
+    QList<QGeoCoordinate> out;
+    for (const auto &p : fence)
+        out.append(QGeoCoordinate(p.first.toDouble(), p.second.toDouble()));
+    return out;
+}
+
+// The artefact's coordinates are read at float precision.
+bool sameCoordinates(const QList<QGeoCoordinate> &a, const QList<QGeoCoordinate> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(a[i].latitude() - b[i].latitude()) > 1e-5 || qAbs(a[i].longitude() - b[i].longitude()) > 1e-5)
+            return false;
+    return true;
+}
+
+bool isCommand(const FakeVehicle::Frame &f, int command)
+{
+    return f.msgid == MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER && f.decode<mavlink_npnt_command_transfer_t>().command == command;
+}
+
+QList<mavlink_npnt_command_transfer_t> commandsOf(const FakeVehicle &v, int command)
+{
+    QList<mavlink_npnt_command_transfer_t> out;
+    for (const FakeVehicle::Frame &f : v.frames())
+        if (isCommand(f, command))
+            out.append(f.decode<mavlink_npnt_command_transfer_t>());
+    return out;
+}
+
+QStringList paramSets(const FakeVehicle &v, QList<float> *values = nullptr)
+{
+    QStringList names;
+    for (const FakeVehicle::Frame &f : v.framesOf(MAVLINK_MSG_ID_PARAM_SET)) {
+        const auto p = f.decode<mavlink_param_set_t>();
+        names.append(QString::fromLatin1(p.param_id, int(strnlen(p.param_id, 16))));
+        if (values)
+            values->append(p.param_value);
+    }
+    return names;
+}
+
+qint64 secondsIn(const mavlink_npnt_command_transfer_t &c)
+{
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | c.data[i];
+    return qint64(v);
+}
+
+bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+{
+    QFile::remove(path);
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto &e : entries) {
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
+            return false;
+        out.write(e.second);
+        out.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+} // namespace
+
+class TestLibNpntHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void bundle_data();
+    void bundle();
+    void droneIdDiffers_data();
+    void droneIdDiffers();
+    void chosenFile_data();
+    void chosenFile();
+    void differingCertificateKey();
+    void hostileBundleEntries();
+    void strictOnlyForChosenFiles();
+    void missingUinIsReadAgain();
+    void noVehicleLink();
+
+private:
+    QByteArray artefact(const ArtefactSpec &base, const char *signingKey = "authority", const char *certificateOf = "authority");
+    QString npntFolder() const { return m_plan + QStringLiteral("/NPNT/"); }
+    bool barrier();
+
+    FakeVehicle m_vehicle;
+    QString m_keys;
+    QString m_plan;
+    QHash<QString, QByteArray> m_certificates;
+};
+
+void TestLibNpntHandler::initTestCase()
+{
+    MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(1);
+    ZORV_COMMANDER::getInstance();
+    m_keys = QDir::currentPath() + QStringLiteral("/keys");
+    QString error;
+    for (const char *stem : {"authority", "other"}) {
+        QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QLatin1String(stem), &error), qPrintable(error));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-key"),
+                       m_keys + QLatin1Char('/') + QLatin1String(stem) + QStringLiteral(".key"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=Authority"), QStringLiteral("-days"), QStringLiteral("2")});
+        QVERIFY(openssl.waitForFinished(20000));
+        QByteArray pem = openssl.readAllStandardOutput();
+        QVERIFY2(pem.startsWith("-----BEGIN CERTIFICATE-----"), openssl.readAllStandardError().constData());
+        pem.replace("-----BEGIN CERTIFICATE-----", "").replace("-----END CERTIFICATE-----", "");
+        m_certificates.insert(QLatin1String(stem), pem.trimmed());
+    }
+    QDir().mkpath(QStringLiteral("NPNT"));
+    QFile::remove(QStringLiteral("NPNT/dgcaPubliceKey.pem"));
+    QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
+    m_plan = QDir::currentPath() + QStringLiteral("/plans/Field");
+    QVERIFY(QDir().mkpath(m_plan));
+    libNpntHandler::setPlanFolderProvider([this] { return m_plan; });
+    m_vehicle.setParamAutoReply(false);
+    QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
+    QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) { return isCommand(f, 14); }) >= 0);
+}
+
+void TestLibNpntHandler::init()
+{
+    NPNT_Data_helper::getInstance()->setMissionWayPointsList(toPlan(ArtefactSigner::defaultFence()));
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(kDrone);
+    NPNT_Data_helper::getInstance()->setGeofenceRTLLatitude(28.6);
+    NPNT_Data_helper::getInstance()->setGeofenceRTLLongitude(77.2);
+    // An upload left running by the test before would resend into this one: a start without a
+    // file ends it.
+    ZORV_COMMANDER::getInstance()->sendPAToRpas(QStringLiteral("no-such-file"), 1);
+    QVERIFY(barrier());
+    m_vehicle.clearFrames();
+}
+
+QByteArray TestLibNpntHandler::artefact(const ArtefactSpec &base, const char *signingKey, const char *certificateOf)
+{
+    ArtefactSpec spec = base;
+    spec.extraInSignature = "<KeyInfo><X509Data><X509Certificate>" + m_certificates.value(QLatin1String(certificateOf))
+        + "</X509Certificate></X509Data></KeyInfo>";
+    QString error;
+    const QByteArray xml = ArtefactSigner::build(spec, m_keys + QLatin1Char('/') + QLatin1String(signingKey) + QStringLiteral(".key"), &error);
+    if (xml.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return xml;
+}
+
+bool TestLibNpntHandler::barrier()
+{
+    const int from = m_vehicle.frameCount();
+    ZORV_COMMANDER::getInstance()->requestIsPublicKeyPresent();
+    return m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) { return isCommand(f, 4); }, 5000, from) >= 0;
+}
+
+// ---------------------------------------------------------------- bundles
+
+void TestLibNpntHandler::bundle_data()
+{
+    QTest::addColumn<QList<int>>("passing");
+    QTest::addColumn<int>("valid");
+    QTest::newRow("all four pass") << QList<int>{1, 2, 3, 4} << 3;
+    QTest::newRow("2 and 3 pass") << QList<int>{2, 3} << 2;
+    QTest::newRow("only the first") << QList<int>{1} << 0;
+    QTest::newRow("none passes") << QList<int>{} << -1;
+}
+
+// Artefacts that do not pass are signed by another key, or name another drone.
+void TestLibNpntHandler::bundle()
+{
+    QFETCH(QList<int>, passing);
+    QFETCH(int, valid);
+    QList<QPair<QString, QByteArray>> entries;
+    QList<QByteArray> files;
+    for (int n = 1; n <= 4; ++n) {
+        ArtefactSpec spec;
+        spec.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
+        spec.fence = ArtefactSigner::defaultFence();
+        const bool pass = passing.contains(n);
+        if (!pass && n % 2 == 0)
+            spec.uuid = QStringLiteral("SOMEONE-ELSE");
+        const QByteArray xml = artefact(spec, pass || n % 2 == 0 ? "authority" : "other");
+        QVERIFY(!xml.isEmpty());
+        files.append(xml);
+        entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n), xml});
+    }
+    QVERIFY(QDir().mkpath(npntFolder()));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("BUNDLE-9.zip"), entries));
+
+    libNpntHandler handler;
+    QSignalSpy message(&handler, &libNpntHandler::sendToMessageBox);
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("BUNDLE-9")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, valid);
+    QCOMPARE(handler.testId, QString("BUNDLE-9"));
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(handler.pa_valid_flags[n - 1], passing.contains(n) ? 1 : 0);
+    const int loaded = handler.loadPAToRPAS();
+    QVERIFY(barrier());
+
+    // The bundle id goes to the vehicle on this road, whatever passed.
+    const auto ids = commandsOf(m_vehicle, 23);
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(ids.first().data)), QByteArray("BUNDLE-9"));
+    if (valid < 0) {
+        QCOMPARE(message.count(), 1);
+        QCOMPARE(message.first().first().toString(), QString("Not Found Any Valid Permission. Please Get new Permissions"));
+        QCOMPARE(loaded, 1);
+        QVERIFY(commandsOf(m_vehicle, 13).isEmpty());
+        QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_PARAM_SET).isEmpty());
+        QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER).isEmpty());
+        return;
+    }
+    QCOMPARE(message.count(), 0);
+    QCOMPARE(loaded, 0);
+    QCOMPARE(handler.pa_parse_status, 10);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(commandsOf(m_vehicle, 13).size(), 1);
+    QCOMPARE(secondsIn(commandsOf(m_vehicle, 13).first()), QDateTime(today, QTime(10, 0)).toSecsSinceEpoch());
+    QCOMPARE(secondsIn(commandsOf(m_vehicle, 15).first()), QDateTime(today, QTime(12, 0)).toSecsSinceEpoch());
+    QList<float> values;
+    QCOMPARE(paramSets(m_vehicle, &values),
+             (QStringList{"FENCE_ENABLE", "FENCE_TYPE", "FENCE_ACTION", "FENCE_MARGIN", "FENCE_TOTAL"}));
+    QCOMPARE(values, (QList<float>{1, 4, 1, 1, 5}));
+    const QList<FakeVehicle::Frame> points = m_vehicle.framesOf(MAVLINK_MSG_ID_FENCE_POINT);
+    QCOMPARE(points.size(), 5);
+    const auto first = points.first().decode<mavlink_fence_point_t>();
+    QCOMPARE(first.lat, 28.6f);
+    QCOMPARE(first.lng, 77.2f);
+    // The fence given to the shared data is the artefact's own, without the return point.
+    QVERIFY(sameCoordinates(NPNT_Data_helper::getInstance()->getPAFenceCoordinateList(), toPlan(ArtefactSigner::defaultFence())));
+    // The chosen artefact's file is what the upload starts with.
+    const QList<FakeVehicle::Frame> keys = m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER);
+    QVERIFY(!keys.isEmpty());
+    const auto chunk = keys.first().decode<mavlink_npnt_key_transfer_t>();
+    QCOMPARE(int(chunk.type), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(chunk.data), 250), files.at(valid).left(250));
+}
+
+// ---------------------------------------------------------------- chosen files
+
+void TestLibNpntHandler::droneIdDiffers_data()
+{
+    QTest::addColumn<QString>("droneId");
+    QTest::newRow("another drone") << "B9999999-0000-1111-2222-333344445555";
+    QTest::newRow("none reported") << "NA";
+}
+
+void TestLibNpntHandler::droneIdDiffers()
+{
+    QFETCH(QString, droneId);
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
+    ArtefactSpec spec;
+    spec.fence = ArtefactSigner::defaultFence();
+    QFile f(QStringLiteral("chosen.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(artefact(spec));
+    f.close();
+    libNpntHandler handler;
+    QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("chosen.xml"))), -1);
+    QVERIFY(barrier());
+    QCOMPARE(handler.pa_parse_status, 5);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(), "Failed To verify Permission Artifacts<br>Invalid Drone Id : " + kDrone);
+    QCOMPARE(notes.count(), 1);
+    QCOMPARE(notes.first().first().toString(), QString("Permission Artifact PA-0001 Drone ID Invalid"));
+    QVERIFY(commandsOf(m_vehicle, 23).isEmpty());
+    QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_PARAM_SET).isEmpty());
+    QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER).isEmpty());
+}
+
+void TestLibNpntHandler::chosenFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("file URL") << false;
+    QTest::newRow("already in the plan's folder") << true;
+}
+
+void TestLibNpntHandler::chosenFile()
+{
+    QFETCH(bool, inPlace);
+    ArtefactSpec spec;
+    spec.permissionArtifactId = QStringLiteral("PA-CHOSEN");
+    spec.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(spec);
+    QVERIFY(QDir().mkpath(npntFolder()));
+    const QString source = inPlace ? npntFolder() + QStringLiteral("pa.xml") : QDir::current().absoluteFilePath(QStringLiteral("pa.xml"));
+    QFile::remove(npntFolder() + QStringLiteral("pa.xml"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+    f.close();
+    libNpntHandler handler;
+    QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QUrl::fromLocalFile(source).toString()), 0);
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER) >= 0);
+    QVERIFY(barrier());
+    QCOMPARE(handler.pa_parse_status, 10);
+    QCOMPARE(handler.testId, QString("PA-CHOSEN"));
+    QFile copy(npntFolder() + QStringLiteral("pa.xml"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), xml);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(commandsOf(m_vehicle, 23).value(0).data)), QByteArray("PA-CHOSEN"));
+    QCOMPARE(paramSets(m_vehicle).last(), QString("FENCE_TOTAL"));
+    // The chosen artefact's fence reaches the shared data with the return point first.
+    const QList<QGeoCoordinate> fence = NPNT_Data_helper::getInstance()->getPAFenceCoordinateList();
+    QCOMPARE(fence.size(), ArtefactSigner::defaultFence().size() + 1);
+    QCOMPARE(fence.first(), QGeoCoordinate(28.6, 77.2));
+    QVERIFY(sameCoordinates(fence.mid(1), toPlan(ArtefactSigner::defaultFence())));
+    const auto chunk = m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER).first().decode<mavlink_npnt_key_transfer_t>();
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(chunk.data), 250), xml.left(250));
+    QCOMPARE(int(chunk.total), xml.size());
+}
+
+// The artefact is signed by the authority, but its certificate carries another key.
+void TestLibNpntHandler::differingCertificateKey()
+{
+    ArtefactSpec spec;
+    spec.fence = ArtefactSigner::defaultFence();
+    QFile f(QStringLiteral("foreign.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(artefact(spec, "authority", "other"));
+    f.close();
+    libNpntHandler handler;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("foreign.xml"))), -1);
+    QVERIFY(barrier());
+    QCOMPARE(handler.pa_parse_status, 5);
+    QCOMPARE(notes.count(), 0);
+    QVERIFY(commandsOf(m_vehicle, 23).isEmpty());
+    QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER).isEmpty());
+}
+
+// Only the four artefact names at the archive's top are taken; nothing leaves the folder.
+void TestLibNpntHandler::hostileBundleEntries()
+{
+    ArtefactSpec spec;
+    spec.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(spec);
+    QVERIFY(QDir().mkpath(npntFolder()));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("HOSTILE.zip"),
+                     {{QStringLiteral("../../evil.xml"), QByteArray("evil")},
+                      {QStringLiteral("sub/permission_artifact_2.xml"), xml},
+                      {QStringLiteral("permission_artifact_1.xml"), xml}}));
+    libNpntHandler handler;
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("HOSTILE")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    QVERIFY(!QFileInfo::exists(m_plan + QStringLiteral("/../evil.xml")));
+    QVERIFY(!QFileInfo::exists(npntFolder() + QStringLiteral("sub")));
+    QVERIFY(!QFileInfo::exists(npntFolder() + QStringLiteral("permission_artifact_2.xml")));
+
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("EMPTY.zip"), {{QStringLiteral("../x.xml"), xml}}));
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("EMPTY")), -1);
+    QCOMPARE(handler.pa_parse_status, 14);
+    // An id that is not a plain name is not taken.
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("../HOSTILE")), -1);
+    QCOMPARE(handler.testId, QString("EMPTY"));
+}
+
+// A malformed operator id fails a chosen file, checked strictly, and not a bundle artefact.
+void TestLibNpntHandler::strictOnlyForChosenFiles()
+{
+    ArtefactSpec spec;
+    spec.operatorId = QStringLiteral("OP-BAD");
+    spec.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(spec);
+    QFile f(QStringLiteral("loose.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+    f.close();
+    libNpntHandler handler;
+    QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
+    QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("loose.xml"))), -1);
+    QCOMPARE(status.value(0).value(0).toString(), QString("Failed To verify Permission Artifacts<br>Invalid Operator Id : OP-BAD"));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("LOOSE.zip"), {{QStringLiteral("permission_artifact_1.xml"), xml}}));
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("LOOSE")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    QCOMPARE(handler.pa_parse_status, 8);
+}
+
+// A valid bundle artefact without a UIN is verified ten times more, each with its entry.
+void TestLibNpntHandler::missingUinIsReadAgain()
+{
+    ArtefactSpec spec;
+    spec.withUin = false;
+    spec.fence = ArtefactSigner::defaultFence();
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("NOUIN.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(spec)}}));
+    libNpntHandler handler;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("NOUIN")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    QCOMPARE(notes.count(), 11);
+    QCOMPARE(notes.last().first().toString(), QString("Permission Artifact PA-0001 Is Verfied"));
+    // The window still goes out once.
+    QVERIFY(barrier());
+    QCOMPARE(commandsOf(m_vehicle, 13).size(), 1);
+}
+
+void TestLibNpntHandler::noVehicleLink()
+{
+    ArtefactSpec spec;
+    spec.fence = ArtefactSigner::defaultFence();
+    QVERIFY(QDir().mkpath(npntFolder()));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("OFFLINE.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(spec)}}));
+    libNpntHandler handler;
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("OFFLINE")), 0);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
+    MySerialPort::getInstance()->closeSerialPort(0);
+    QCOMPARE(handler.loadPAToRPAS(), 1);
+    QCOMPARE(handler.pa_parse_status, 8);
+    QVERIFY(!ZORV_COMMANDER::getInstance()->artefactUploadRunning());
+}
+
+QTEST_GUILESS_MAIN(TestLibNpntHandler)
+#include "tst_libnpnthandler.moc"
