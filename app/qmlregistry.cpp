@@ -19,6 +19,7 @@
 #include "app/weatherforcast.h"
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
+#include "cloud/dronedetailshelper.h"
 #include "cloud/restapihelper.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
@@ -201,6 +202,7 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(Planstructure);
     SINGLETON(UIUpdater);
+    SINGLETON(DroneDetailsHelper);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(SurveyPatternCreator);
