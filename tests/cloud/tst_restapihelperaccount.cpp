@@ -49,6 +49,7 @@ private slots:
     void twoProfileCallsOneDispatchPerReply();
     void noPasswordOrOtpInDebugOutput();
     void loginResponseLoadsMainWindowOnSuccessOnly();
+    void npntSignInStartsCustomerLoginWithEmptyPassword();
 
 private:
     CloudFake m_cloud;
@@ -384,6 +385,31 @@ void TestRestApiHelperAccount::loginResponseLoadsMainWindowOnSuccessOnly()
     m_helper->handleLoginResponse(QStringLiteral("success"));
     QCOMPARE(loaded, QList<QUrl>{QUrl(QStringLiteral("qrc:/main.qml"))});
     RestApiHelper::setShellHooks({}, {});
+}
+
+void TestRestApiHelperAccount::npntSignInStartsCustomerLoginWithEmptyPassword()
+{
+    RestApiHelper::setShellHooks([] { return 1; }, {});
+    m_cloud.route("POST", QStringLiteral("/login"),
+                  HttpReply::json(200, R"({"username":"npnt@example.org","access_token":"t9","sas_token":"s",)"
+                                       R"("container":"c"})"));
+    m_cloud.route("POST", QStringLiteral("/sendOTP"), HttpReply::json(200, R"({"messsage":"OTP sent"})"));
+    QSignalSpy status(m_helper, &RestApiHelper::loginsStatusUpdate);
+    m_helper->getNPNTUserLogin(QStringLiteral("typed@example.org"), kPassword);
+    QTRY_COMPARE(status.count(), 2);
+    RestApiHelper::setShellHooks({}, {});
+    const QList<HttpRequest> otp = m_cloud.requestsTo(QStringLiteral("/sendOTP"));
+    QCOMPARE(otp.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(otp.at(0).body).object(),
+             QJsonObject({{QStringLiteral("password"), QString()},
+                          {QStringLiteral("username"), QStringLiteral("npnt@example.org")}}));
+    QVERIFY(status.at(0).at(0).toBool());
+    QVERIFY(status.at(1).at(0).toBool());
+    // The OTP step now belongs to the signed-in user.
+    m_cloud.clearRequests();
+    m_helper->verifyOTP(kOtp);
+    QVERIFY(m_cloud.waitForRequests(1));
+    QCOMPARE(m_cloud.requests().at(0).header("Authorization"), basic(QStringLiteral("npnt@example.org:") + kOtp));
 }
 
 QTEST_GUILESS_MAIN(TestRestApiHelperAccount)
