@@ -11,6 +11,7 @@
 #include "app/vantrellogs.h"
 #include "cloud/checkforuuid.h"
 #include "cloud/talvoraaccounthandler.h"
+#include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QApplication>
@@ -112,6 +113,8 @@ int main(int argc, char *argv[])
 
     // Cloud login: creating the handler restores a stored sign-in.
     TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
+    RestApiHelper::setShellHooks([context] { return context->getNPNTFlagStatus(); },
+                                 [context](const QUrl &url) { context->loadQml(url); });
     qDebug() << "Vantrel Login -------------" << TalvoraAccountHandler::getInstance()->getTalvoraLoginStatus();
 
     // The installation id, reported to the station tracking once per start.

@@ -20,6 +20,7 @@
 #include "base/plantype.h"
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
+#include "cloud/dronedetailshelper.h"
 #include "cloud/restapihelper.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
@@ -205,6 +206,7 @@ void registerTypes()
     SINGLETON(StyleGlobalConsts);
     SINGLETON(Planstructure);
     SINGLETON(UIUpdater);
+    SINGLETON(DroneDetailsHelper);
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(SurveyPatternCreator);

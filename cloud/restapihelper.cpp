@@ -42,29 +42,6 @@ RestApiHelper::~RestApiHelper() = default;
 
 // ---- Request recipe ----
 
-template <typename Receiver, typename Slot>
-QNetworkReply *RestApiHelper::send(Verb verb, const QString &url, const QByteArray &contentType,
-                                   const QByteArray &authorization, const QByteArray &body, Receiver *receiver,
-                                   Slot slot)
-{
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    if (!authorization.isEmpty())
-        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, receiver, slot);
-    switch (verb) {
-    case Verb::Get:
-        return manager->get(request);
-    case Verb::Post:
-        return manager->post(request, body);
-    case Verb::Put:
-        return manager->put(request, body);
-    }
-    return nullptr;
-}
-
 QByteArray RestApiHelper::tokenAuthorization() const
 {
     return (m_serverConfig->getAuthType() + m_serverConfig->getAuthorizationValue()).toLocal8Bit();

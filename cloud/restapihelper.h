@@ -17,14 +17,18 @@
 #include "npnt/libnpnthandler.h"
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 #include <QVariantMap>
+
+#include <functional>
 
 class NPNT_Data_helper;
 class NpntFileStore;
-class QNetworkAccessManager;
 class QNetworkReply;
 class ServerConfiguration;
 class ZORV_COMMANDER;
@@ -91,6 +95,10 @@ public:
     QString getUserOrgnization() const { return m_userOrgnization; }
     void setUserOrgnization(const QString &value);
 
+    // What the request layer needs of the application shell, installed by the start-up: the NPNT
+    // build flag (0 when none is installed) and the reload of the main window after a sign-in.
+    static void setShellHooks(const std::function<int()> &npntFlag, const std::function<void(const QUrl &)> &loadQml);
+
     // Called by the NPNT vehicle exchange.
     void emitPaUploadStatus(QString text);
     void setLogFileDownloadProgress(int value);
@@ -133,6 +141,20 @@ public slots:
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
 
+    // Account flows: sign-in, customer login with OTP, sign-up, password reset, profile.
+    void getNPNTUserLogin(QString userName, QString password);
+    void getVanillaUserLogin(QString userName, QString password);
+    void getCustomerLogin(QString userName, QString password);
+    void verifyOTP(QString otp);
+    void setSignUpData(QString firstName, QString lastName, QString emailId, QString password, QString userType,
+                       QString companyName);
+    void setForgotPasswordData(QString emailId);
+    void getUserProfileData();
+    void handleGetUserResponse(QString status);
+    void handleCustomerResponse(QString status);
+    void handleOtpResponse(QString status);
+    void handleLoginResponse(QString status);
+
     // Records the session of the station's own sign-in (container, token, SAS token, in this
     // order) in the login-data records.
     void addTokenIntoLoginFile();
@@ -144,6 +166,8 @@ public slots:
     void timeOutHandler();
 
 public:
+    Q_INVOKABLE int getOtpStatusFlag() const { return m_otpStatusFlag; }
+    Q_INVOKABLE int getCustomerStatusFlag() const { return m_customerStatusFlag; }
     Q_INVOKABLE int getAddCustomerStatus() const { return m_addCustomerStatus; }
     Q_INVOKABLE int getForgotPasswordStatusFlag() const { return m_forgotPasswordStatus; }
     Q_INVOKABLE int getCheckOwnershipFlag() const { return m_checkOwnershipFlag; }
@@ -204,7 +228,9 @@ private:
     // manager whose finished() goes to `slot` of `receiver`.
     template <typename Receiver, typename Slot>
     QNetworkReply *send(Verb verb, const QString &url, const QByteArray &contentType, const QByteArray &authorization,
-                        const QByteArray &body, Receiver *receiver, Slot slot);
+                        const QByteArray &body, Receiver *receiver, Slot slot, bool strictTransportSecurity = false);
+    void sendLogin(const QString &userName, const QString &password, const QByteArray &authorization,
+                   bool strictTransportSecurity);
     // Authorization in the token form: the scheme text followed by the current credential.
     QByteArray tokenAuthorization() const;
     static QByteArray jsonBody(const QVariantMap &map);
@@ -232,6 +258,9 @@ private:
     QString m_userPhoneNo;
     QString m_userOrgnization;
 
+    QString m_customerUserName;
+    int m_otpStatusFlag = 0;
+    int m_customerStatusFlag = 0;
     int m_checkOwnershipFlag = 0;
     int m_addCustomerStatus = 0;
     int m_forgotPasswordStatus = 0;
@@ -241,5 +270,30 @@ private:
     float m_downloadProgress = 0.0001f;
     bool m_downloadCancel = false;
 };
+
+template <typename Receiver, typename Slot>
+QNetworkReply *RestApiHelper::send(Verb verb, const QString &url, const QByteArray &contentType,
+                                   const QByteArray &authorization, const QByteArray &body, Receiver *receiver,
+                                   Slot slot, bool strictTransportSecurity)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!authorization.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    if (strictTransportSecurity)
+        manager->setStrictTransportSecurityEnabled(true);
+    connect(manager, &QNetworkAccessManager::finished, receiver, slot);
+    switch (verb) {
+    case Verb::Get:
+        return manager->get(request);
+    case Verb::Post:
+        return manager->post(request, body);
+    case Verb::Put:
+        return manager->put(request, body);
+    }
+    return nullptr;
+}
 
 #endif // RESTAPIHELPER_H

@@ -51,6 +51,9 @@ ServerConfiguration::ServerConfiguration()
     m_clientName = textSetting(s, "clientName", QStringLiteral("IAMOstrel"));
     m_serverCredentials = textSetting(s, "serverCredentials", QStringLiteral("Kestrin:wv5q1837"));
     m_loginClientKey = textSetting(s, "loginClientKey", QStringLiteral("0c6d2b9a-84e1-4f37-a5d0-6b92e8c1f4a7"));
+    m_passwordResetClientKey =
+        textSetting(s, "passwordResetClientKey", QStringLiteral("4a0e7c15-d3b8-4962-8e1f-a5c3907b2d6e"));
+    m_signUpClientKey = textSetting(s, "signUpClientKey", QStringLiteral("9f3c6e2a-1b7d-4085-b4e9-d20a5c8f7136"));
     m_authType = textSetting(s, "authType", QStringLiteral(" Bearer "));
     m_serverType = s.value(QStringLiteral("serverType"), 2).toInt();
     m_manufacturerServerBase = textSetting(s, "manufacturerScheme", QStringLiteral("http://"))
@@ -176,6 +179,16 @@ QString ServerConfiguration::getServerCredentials() const
 QString ServerConfiguration::getLoginClientKey() const
 {
     return m_loginClientKey;
+}
+
+QString ServerConfiguration::getPasswordResetClientKey() const
+{
+    return m_passwordResetClientKey;
+}
+
+QString ServerConfiguration::getSignUpClientKey() const
+{
+    return m_signUpClientKey;
 }
 
 QString ServerConfiguration::getAuthType() const

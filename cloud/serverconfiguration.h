@@ -29,6 +29,10 @@ public:
     // The cloud client identifier sent after the scheme text by the account logins (setting
     // "loginClientKey").
     QString getLoginClientKey() const;
+    // Client keys of the password-reset and sign-up requests (settings "passwordResetClientKey",
+    // "signUpClientKey").
+    QString getPasswordResetClientKey() const;
+    QString getSignUpClientKey() const;
     QString getAuthType() const;
     QString getAuthorizationValue() const;
     QByteArray getBase64Credentials() const;
@@ -119,6 +123,8 @@ private:
     QString m_clientName;
     QString m_serverCredentials;
     QString m_loginClientKey;
+    QString m_passwordResetClientKey;
+    QString m_signUpClientKey;
     QString m_authType;
     int m_serverType = 2;
     QString m_manufacturerServerBase;

@@ -11,6 +11,8 @@ import BluetoothConfiguration 1.0
 import SettingsHandlerLib 1.0
 import AudioModuleLib 1.0
 import ConnectionPresenterLib 1.0
+import DroneDetailsHelperLib 1.0
+import TalvoraAccountHandlerLib 1.0
 
 // Vehicle connection page: the transport (serial port, TCP, UDP or Bluetooth) and its details,
 // connect and disconnect, and the link's state and errors as the link reports them.
@@ -164,6 +166,9 @@ FocusScope {
         id: presenter
         onConnected: {
             AudioModule.speak("Drone Connected")
+            DroneDetailsHelper.getCurrentDroneRegisteredStatus()
+            if (TalvoraAccountHandler.getTalvoraLoginStatus())
+                DroneDetailsHelper.callGetDroneRegStatus()
             if (root.openFlyViewOnConnect && root.visible)
                 root.pageRequested(root.flyViewPage)
         }
@@ -192,6 +197,15 @@ FocusScope {
         }
         function onParamDownloadFailed(message) {
             root.report(message)
+        }
+    }
+
+    // A connected drone the account does not list yet is checked for registration.
+    Connections {
+        target: DroneDetailsHelper
+        function onGetDroneStatus() {
+            if (root.visible && root.linkOpen && !DroneDetailsHelper.getDroneIDStatus())
+                DroneDetailsHelper.registerdrone()
         }
     }
 
