@@ -3,6 +3,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/logsservices.h"
 #include "app/npntservices.h"
+#include "app/teamsservices.h"
 #include "app/qmlregistry.h"
 #include "app/settingshandler.h"
 #include "app/splashscreenhelper.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     QmlRegistry::registerTypes();
     installLogsServices();
     installNpntServices();
+    installTeamsServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
