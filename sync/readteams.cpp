@@ -118,8 +118,7 @@ void ReadTeams::read_json()
         bool choose = false;
         if (TalvoraAccountHandler::getInstance()->getTalvoraPreviousLoginStatus()) {
             // A restored session keeps the operator's stored default team.
-            const QString stored = m_environment ? m_environment->applyStoredTeamName() : QString();
-            choose = stored == teamName;
+            choose = m_environment && m_environment->applyStoredTeamName() == teamName;
         } else {
             choose = isManager == QLatin1String("true");
         }
