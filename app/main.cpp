@@ -4,6 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/logsservices.h"
 #include "app/npntservices.h"
+#include "app/teamsservices.h"
 #include "app/qmlregistry.h"
 #include "app/settingshandler.h"
 #include "app/splashscreenhelper.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     installLogsServices();
     installNpntServices();
     installCameraServices();
+    installTeamsServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 

@@ -94,12 +94,14 @@
 #include "survey/rungeointersection.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
+#include "sync/createprojectoncloudfromgcs.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
 #include "sync/readteams.h"
 #include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
+#include "sync/teamuserprofile.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -177,6 +179,8 @@ void registerTypes()
     SINGLETON(NotificationDownload);
     SINGLETON(CheckForUUID);
     SINGLETON(NetConnectivity);
+    SINGLETON(CreateProjectOnCloudFromGCS);
+    SINGLETON(TeamUserProfile);
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
     SINGLETON(MotorTest);

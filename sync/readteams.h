@@ -1,34 +1,81 @@
 #ifndef READTEAMS_H
 #define READTEAMS_H
 
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// The signed-in user's cloud teams and the team selected for cloud requests.
+class QNetworkReply;
+class TeamPlans;
+class TeamsEnvironment;
+
+// The signed-in user's cloud teams and plans from the user details, the team selected for cloud
+// requests, and the access the user has to each team plan.
 class ReadTeams : public QObject
 {
     Q_OBJECT
 public:
     static ReadTeams *getInstance();
 
+    // Given by the application at start-up; without one the network counts as unavailable and no
+    // stored default team is applied.
+    void setEnvironment(TeamsEnvironment *environment) { m_environment = environment; }
+
+    Q_INVOKABLE void callApi();
+    Q_INVOKABLE void read_json();
+    Q_INVOKABLE QStringList get_TeamsList() const { return m_teamNames; }
+    // An index outside the team names is ignored.
+    Q_INVOKABLE void setTeamName(int i);
     Q_INVOKABLE void setTeamName(QString teamName);
     Q_INVOKABLE QString getTeamName();
+    Q_INVOKABLE int getTeamIndex() const { return m_teamIndex; }
     Q_INVOKABLE void updateTeamIndex(int teamIndex);
-    int getTeamIndex() const { return m_teamIndex; }
+    Q_INVOKABLE bool getIsManagerFlag() const { return m_isManager; }
+    Q_INVOKABLE void updateTeamName();
+    Q_INVOKABLE void callSync();
+    // The plan of that exact team and plan name; without one, the first whose names contain them.
+    Q_INVOKABLE QString getAccessByTeamAndPlan(QString teamName, QString planName);
+    Q_INVOKABLE QStringList getProjectNameList(QString teamName);
+    // Removes the project folders of the workspace (a team switch starts from an empty workspace).
+    Q_INVOKABLE void deleteFiles();
+    Q_INVOKABLE void loadprojects();
+    Q_INVOKABLE int getResponceCode() const { return m_responseCode; }
     // Above 0 once a team was chosen automatically; 0 lets the next team list choose again.
     Q_INVOKABLE void setIsInitialSetup(int val) { m_isInitialSetup = val; }
     int getIsInitialSetup() const { return m_isInitialSetup; }
+    Q_INVOKABLE int getSelectedTeamIndex(QStringList list, QString str) const;
+
+    QList<TeamPlans *> plans() const { return m_plans; }
+    QJsonObject userDetails() const { return m_userDetails; }
+
+public slots:
+    void handleUserDetailsResponse(QNetworkReply *reply);
 
 signals:
+    void syncProject();
     void teamSelected();
+    void noInternet();
+    void resResCode();
 
 private:
     explicit ReadTeams(QObject *parent = nullptr);
     Q_DISABLE_COPY(ReadTeams)
 
+    bool networkAvailable() const;
+    void clearPlans();
+
+    TeamsEnvironment *m_environment = nullptr;
+    QStringList m_teamNames;
     QString m_teamName;
+    QList<TeamPlans *> m_plans;
+    bool m_isManager = false;
+    QJsonObject m_userDetails;
+    QStringList m_projectNames;
     int m_teamIndex = 0;
     int m_isInitialSetup = 0;
+    int m_responseCode = 0;
 };
 
 #endif // READTEAMS_H
