@@ -1,5 +1,6 @@
 #include "app/settingshandler.h"
 
+#include "base/jsonfile.h"
 #include "base/savefile.h"
 #include "base/units.h"
 
@@ -197,10 +198,8 @@ QJsonArray SettingsHandler::readGeneralSettingsDocument()
         data = file.readAll();
         file.close();
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument document = parseJsonDocument(data);
     if (document.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return QJsonArray();
     }
     return document.array();
@@ -879,9 +878,6 @@ QJsonArray SettingsHandler::readCameraConfigFile(const QString &path)
         data = file.readAll();
         file.close();
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (document.isNull())
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    const QJsonDocument document = parseJsonDocument(data);
     return document.object().value(QStringLiteral("cameras")).toArray();
 }

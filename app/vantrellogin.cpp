@@ -1,4 +1,6 @@
 #include "app/vantrellogin.h"
+
+#include "base/jsonfile.h"
 #include "base/logindatarecords.h"
 #include "base/savefile.h"
 
@@ -45,10 +47,8 @@ QJsonArray VantrelLogin::readArrayFile(const QString &fileName)
         return QJsonArray();
     const QByteArray content = file.readAll();
     file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
+    const QJsonDocument doc = parseJsonDocument(content);
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return QJsonArray();
     }
     return doc.array();

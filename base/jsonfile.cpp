@@ -14,6 +14,11 @@ QJsonDocument readJsonDocument(const QString &path)
         text = file.readAll();
         file.close();
     }
+    return parseJsonDocument(text);
+}
+
+QJsonDocument parseJsonDocument(const QByteArray &text)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (document.isNull())

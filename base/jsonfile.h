@@ -11,6 +11,9 @@
 // offset, and returns a null document.
 QJsonDocument readJsonDocument(const QString &path);
 
+// Parses `text` the same way, with the same warning when it does not parse.
+QJsonDocument parseJsonDocument(const QByteArray &text);
+
 // Writes `document` in the indented form (keys sorted) through the atomic writer, so a failed
 // write keeps the old file; the failure is logged with `owner` and returned as false.
 bool writeJsonDocument(const QString &path, const QJsonDocument &document, const char *owner);

@@ -1,6 +1,7 @@
 #ifndef FLIGHTFLYPLANNING_H
 #define FLIGHTFLYPLANNING_H
 
+#include "link/mavlinksend.h"
 #include "setup/readdatabase.h"
 
 #include <QObject>
@@ -71,7 +72,7 @@ private:
     void sendCommandLong(uint16_t command, float param1, float param2, float param7,
                          uint8_t confirmation);
     // Sends nothing for a negative custom mode: a mode number is never guessed.
-    void sendSetMode(int customMode, int baseMode, uint8_t componentId = 190);
+    void sendSetMode(int customMode, int baseMode, uint8_t componentId = kStationComponentId);
     // Path of a file in the current plan folder; empty when no plan is selected.
     static QString planFilePath(const QString &fileName);
 

@@ -14,7 +14,6 @@ namespace {
 // counts most messages; MISSION_ACK and the sprayer command count on record 1.
 MavlinkSequenceTable s_adapterTable;
 
-constexpr uint8_t kStationComponentId = 190;
 constexpr int kMissionAckRecord = 1;
 
 void sendCommandLong(uint16_t command, float param1, float param2, uint8_t confirmation,
@@ -79,7 +78,7 @@ void MavlinkAdapter::requestParameterList()
 {
     mavlink_param_request_list_t req;
     std::memset(&req, 0, sizeof(req));
-    req.target_system = 1;
+    req.target_system = kVehicleSystemId;
     req.target_component = 0;
     mavlinkSend(mavlink_msg_param_request_list_encode_status, s_adapterTable.channel(0), kStationComponentId,
                 req);
@@ -93,7 +92,7 @@ void MavlinkAdapter::requestParameter(int index)
     }
     mavlink_param_request_read_t req;
     std::memset(&req, 0, sizeof(req));
-    req.target_system = 1;
+    req.target_system = kVehicleSystemId;
     req.target_component = 1;
     req.param_index = int16_t(index); // by index: the name stays empty
     mavlinkSend(mavlink_msg_param_request_read_encode_status, s_adapterTable.channel(0), kStationComponentId,
@@ -172,7 +171,7 @@ void MavlinkAdapter::sendMissionAck()
 {
     mavlink_mission_ack_t ack;
     std::memset(&ack, 0, sizeof(ack));
-    ack.target_system = 1;
+    ack.target_system = kVehicleSystemId;
     ack.target_component = 1;
     ack.type = MAV_MISSION_ACCEPTED;
     ack.mission_type = 0;
@@ -183,7 +182,7 @@ void MavlinkAdapter::clearAll(uint8_t missionType)
 {
     mavlink_mission_clear_all_t clear;
     std::memset(&clear, 0, sizeof(clear));
-    clear.target_system = 1;
+    clear.target_system = kVehicleSystemId;
     clear.target_component = 1;
     clear.mission_type = missionType;
     mavlinkSend(mavlink_msg_mission_clear_all_encode_status, s_adapterTable.channel(0), kStationComponentId, clear);
@@ -222,7 +221,7 @@ bool MavlinkAdapter::writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, 
         const QGeoCoordinate &c = m_fenceCordList.at(i);
         mavlink_fence_point_t point;
         std::memset(&point, 0, sizeof(point));
-        point.target_system = 1;
+        point.target_system = kVehicleSystemId;
         point.target_component = 0;
         point.idx = static_cast<uint8_t>(i);
         point.count = static_cast<uint8_t>(n);
@@ -234,7 +233,7 @@ bool MavlinkAdapter::writeGeoFence(QList<QGeoCoordinate> points, double rtlLat, 
     for (int i = 0; i < n; ++i) {
         mavlink_fence_fetch_point_t fetch;
         std::memset(&fetch, 0, sizeof(fetch));
-        fetch.target_system = 1;
+        fetch.target_system = kVehicleSystemId;
         fetch.target_component = 0;
         fetch.idx = static_cast<uint8_t>(i);
         mavlinkSend(mavlink_msg_fence_fetch_point_encode_status, s_adapterTable.channel(0), kStationComponentId,

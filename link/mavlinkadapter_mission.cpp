@@ -2,6 +2,7 @@
 // supervision, and the mission continuation with its resume file.
 
 #include "link/mavlinkadapter.h"
+#include "base/jsonfile.h"
 
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr uint8_t kStationComponentId = 190;
 // A transfer fails only after this many resends in a row and this long without an answer: short
 // time-outs on a fast link would otherwise give up within a second.
 constexpr int kMissionRetries = 10;
@@ -328,7 +328,7 @@ void MavlinkAdapter::sendMissionCountFrame()
     mavlink_mission_count_t count;
     std::memset(&count, 0, sizeof(count));
     count.count = uint16_t(m_missionList.size() + 1);
-    count.target_system = 1;
+    count.target_system = kVehicleSystemId;
     count.target_component = 0;
     count.mission_type = MAV_MISSION_TYPE_MISSION;
     mavlinkSend(mavlink_msg_mission_count_encode_status, sequenceTable().channel(0), kStationComponentId, count);
@@ -383,7 +383,7 @@ void MavlinkAdapter::sendMissionItem(int seq)
     if (seq == 0) {
         out.z = float(m_homeItemAltitude);
         out.command = MAV_CMD_NAV_WAYPOINT;
-        out.target_system = 1;
+        out.target_system = kVehicleSystemId;
         out.target_component = 0;
         out.frame = MAV_FRAME_GLOBAL;
         out.autocontinue = 1;
@@ -496,7 +496,7 @@ void MavlinkAdapter::sendMissionRequestList()
 {
     mavlink_mission_request_list_t list;
     std::memset(&list, 0, sizeof(list));
-    list.target_system = 1;
+    list.target_system = kVehicleSystemId;
     list.target_component = 1;
     list.mission_type = MAV_MISSION_TYPE_MISSION;
     mavlinkSend(mavlink_msg_mission_request_list_encode_status, sequenceTable().channel(0), kStationComponentId,
@@ -529,7 +529,7 @@ void MavlinkAdapter::sendMissionRequest(int seq)
     mavlink_mission_request_int_t request;
     std::memset(&request, 0, sizeof(request));
     request.seq = uint16_t(seq);
-    request.target_system = 1;
+    request.target_system = kVehicleSystemId;
     request.target_component = 1;
     request.mission_type = MAV_MISSION_TYPE_MISSION;
     mavlinkSend(mavlink_msg_mission_request_int_encode_status, sequenceTable().channel(0), kStationComponentId,
@@ -725,10 +725,8 @@ bool readResumeArray(const QString &fileName, QJsonArray *out)
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = parseJsonDocument(file.readAll());
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return false;
     }
     *out = doc.array();

@@ -18,6 +18,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+// The MAVLink ids of the one vehicle the station talks to, and the station's own.
+constexpr uint8_t kVehicleSystemId = 1;
+constexpr uint8_t kVehicleComponentId = 1;
+constexpr uint8_t kStationSystemId = 255;
+constexpr uint8_t kStationComponentId = 190;
+
 // One sender's sequence counters, one record per channel, zero-initialised: never MAVLink-1
 // outbound, never signed, so every frame is MAVLink 2.
 class MavlinkSequenceTable
@@ -58,8 +64,8 @@ qint64 mavlinkSend(MavlinkEncodeFunction<Payload> encode, mavlink_status_t *stat
 // A COMMAND_LONG addressed to the vehicle (1/1 unless given): params fill param1..param7 in order,
 // missing ones are 0, extra ones are ignored.
 mavlink_command_long_t mavlinkCommandLong(uint16_t command, std::initializer_list<float> params = {},
-                                          uint8_t confirmation = 0, uint8_t targetSystem = 1,
-                                          uint8_t targetComponent = 1);
+                                          uint8_t confirmation = 0, uint8_t targetSystem = kVehicleSystemId,
+                                          uint8_t targetComponent = kVehicleComponentId);
 
 // A stick axis in -1..1 as MANUAL_CONTROL's -1000..1000: x 1000, truncated toward zero, saturated at
 // the int16 range; NaN (an axis without a reading) is the centre, never a full deflection.

@@ -79,11 +79,11 @@ MySerialPort::MySerialPort(QObject *parent) : QObject(parent)
     connect(m_tcpSocket, &QTcpSocket::errorOccurred, this, &MySerialPort::tcpErrorOccurred);
     connect(m_tcpSocket, &QTcpSocket::connected, this, &MySerialPort::tcpConnected);
 
-    s_systemId = 255;
+    s_systemId = kStationSystemId;
     mavlink_status_t *status = linkChannelStatus(m_mavlinkChannel);
     status->parse_state = MAVLINK_PARSE_STATE_IDLE;
     status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
-    m_componentId = 190;
+    m_componentId = kStationComponentId;
     m_mavlinkProtocolVersion = 100;
     qCDebug(lcLink) << "allocateMavlinkChannel" << int(m_mavlinkChannel);
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "link/mavlinksend.h"
 #include "mavlink.h"
 #include "setup/altitudesetup.h"
 
@@ -385,7 +386,7 @@ private:
 
     bool m_versionChecked = false;
     int m_mavlinkProtocolVersion = 100;
-    uint8_t m_componentId = 190;
+    uint8_t m_componentId = kStationComponentId;
     uint8_t m_mavlinkChannel = 0;
     int m_dataStreamRates[6] = {2, 2, 3, 4, 2, 2};
 

@@ -1,5 +1,6 @@
 #include "logs/flightstatestics.h"
 
+#include "base/jsonfile.h"
 #include "app/localstrings.h"
 #include "base/savefile.h"
 #include "link/uiupdater.h"
@@ -27,10 +28,7 @@ QJsonArray readPlanArray(const QString &path, const char *arrayName)
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (doc.isNull())
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    const QJsonDocument doc = parseJsonDocument(bytes);
     return doc.object().value(QLatin1String(arrayName)).toArray();
 }
 
@@ -82,10 +80,8 @@ void FlightStatestics::updateCompletedPlanStatus(QString planName)
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
     file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parseJsonDocument(bytes);
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         // A damaged file keeps what it holds; only a missing or empty one is written afresh.
         if (!bytes.trimmed().isEmpty())
             return;
@@ -232,10 +228,8 @@ FlightStatestics::MissionFigures FlightStatestics::readMissionFigures(const QStr
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parseJsonDocument(bytes);
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return figures;
     }
     const QJsonArray waypoints = doc.object().value(QStringLiteral("waypoints")).toArray();

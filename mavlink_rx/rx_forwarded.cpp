@@ -52,7 +52,7 @@ void MySerialPort::handleFenceFetchPoint(const mavlink_message_t &)
 // The NPNT exchange is with the vehicle only: frames of any other system are dropped.
 void MySerialPort::handleNpntKey(const mavlink_message_t &message)
 {
-    if (message.sysid != 1)
+    if (message.sysid != kVehicleSystemId)
         return;
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
         emit mavlinkKeyReceive(message);
@@ -60,14 +60,14 @@ void MySerialPort::handleNpntKey(const mavlink_message_t &message)
 
 void MySerialPort::handleNpntCommand(const mavlink_message_t &message)
 {
-    if (message.sysid != 1)
+    if (message.sysid != kVehicleSystemId)
         return;
     emit mavlinkCommandTransfer(message);
 }
 
 void MySerialPort::handleNpntCommandAck(const mavlink_message_t &message)
 {
-    if (message.sysid != 1)
+    if (message.sysid != kVehicleSystemId)
         return;
     if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
         emit mavlinkCommandAckTransfer(message);

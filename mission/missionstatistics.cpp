@@ -1,5 +1,7 @@
 #include "mission/missionstatistics.h"
 
+#include "base/jsonfile.h"
+
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
@@ -68,11 +70,8 @@ QJsonObject parseObject(const QString &path, bool *parsed)
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parseJsonDocument(bytes);
     *parsed = !doc.isNull();
-    if (doc.isNull())
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
     return doc.object();
 }
 

@@ -1,5 +1,6 @@
 #include "mission/selectplanbackend.h"
 
+#include "base/jsonfile.h"
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -118,9 +119,6 @@ QString SelectPlanBackend::getClientName()
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (doc.isNull())
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
+    const QJsonDocument doc = parseJsonDocument(bytes);
     return doc.object().value(QStringLiteral("projectDetails")).toObject().value(QStringLiteral("clientName")).toString();
 }

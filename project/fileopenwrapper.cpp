@@ -1,5 +1,6 @@
 #include "project/fileopenwrapper.h"
 
+#include "base/jsonfile.h"
 #include "base/clampedint.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
@@ -229,10 +230,8 @@ void FileOpenWrapper::readGeofenceJsonFile()
     m_geofenceItems.clear();
     survey->setOffsetPolygonList(QList<QGeoCoordinate>());
 
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parseJsonDocument(bytes);
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return;
     }
     m_geofenceObject = doc.object();
@@ -268,10 +267,8 @@ void FileOpenWrapper::readObsGeofenceJsonFile()
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
     m_obsGeofenceItems.clear();
 
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parseJsonDocument(bytes);
     if (doc.isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
         return;
     }
     m_obsGeofenceObject = doc.object();

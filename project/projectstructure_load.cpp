@@ -1,5 +1,6 @@
 // Reading the workspace back: project and plan lists, their counters and searches.
 #include "project/projectstructure.h"
+#include "base/jsonfile.h"
 
 #include "app/mainwindowglobalcontext.h"
 #include "base/pathname.h"
@@ -66,10 +67,7 @@ void ProjectStructure::readProjectGeneralSettingsFile(QString generalSettingsFil
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
     file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (doc.isNull())
-        qWarning() << "Error loading JSON:" << error.errorString() << error.offset << "FROM Loadproj";
+    const QJsonDocument doc = parseJsonDocument(bytes);
     const QJsonObject details = doc.object().value(QStringLiteral("projectDetails")).toObject();
     m_settingsClientName = details.value(QStringLiteral("clientName")).toString();
     m_settingsDateTime = details.value(QStringLiteral("dateTime")).toString();
