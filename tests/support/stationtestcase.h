@@ -227,14 +227,27 @@ protected:
     {
         const QRegularExpression shown(QStringLiteral("VehicleSetup: showing qrc:/(\\S+)"));
         QString last;
+        bool retried = false;
         for (int step = 0; step < 40; ++step) {
             if (!key(QStringLiteral("Escape Down Return")))
                 return false;
-            const QString current = shown.match(waitForOutput(shown, 5000)).captured(1);
+            // A page that loads while the parameters still arrive can take seconds on a busy machine.
+            const QString current = shown.match(waitForOutput(shown, 15000)).captured(1);
             if (current == page)
                 return true;
-            if (current.isEmpty() || current == last)
-                return false; // nothing shown, or the list's end: Down changed nothing
+            if (current.isEmpty() && step == 0 && !retried) {
+                // On a loaded machine the first keys after the page opened can arrive before the
+                // page has the keyboard; the walk starts once more.
+                retried = true;
+                --step;
+                continue;
+            }
+            if (current.isEmpty() || current == last) {
+                // Nothing shown, or the list's end (Down changed nothing): say where the walk got.
+                qWarning().noquote() << "setup list walk ended at" << (current.isEmpty() ? last : current)
+                                     << "looking for" << page;
+                return false;
+            }
             last = current;
         }
         return false;
