@@ -124,6 +124,7 @@ private slots:
     void refusedReplies();
     void requestNotSent_data();
     void requestNotSent();
+    void unreportedDroneIdIsSent();
     // Closes the link: the last one.
     void noVehicleLink();
 
@@ -809,6 +810,22 @@ void TestLibNpntHandler::requestNotSent()
     QVERIFY(requestsBeforeMarker(fake, handler, QStringLiteral("MARK")).isEmpty());
     QCOMPARE(fake.requestCount(), 1);
     QCOMPARE(fake.requests().first().path, QByteArray("/api/report/MARK"));
+}
+
+void TestLibNpntHandler::unreportedDroneIdIsSent()
+{
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    fake.serveNpnt(QStringLiteral("T7"), serverBundle({1}), true, "%PDF");
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(QStringLiteral("NA"));
+    libNpntHandler handler;
+    handler.requestPermissionArtifact();
+    QVERIFY(fake.waitForRequests(1));
+    const QList<MultipartPart> parts = fake.requests().first().parts;
+    QCOMPARE(parts.size(), 4);
+    comparePart(parts.at(1), {textDisposition("formDroneID"), QByteArray(), "NA"});
+    QTRY_VERIFY(!lastManager(handler));
 }
 
 QTEST_GUILESS_MAIN(TestLibNpntHandler)
