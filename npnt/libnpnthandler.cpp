@@ -6,11 +6,20 @@
 #include "link/myserialport.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/npntfilestore.h"
+#include "npnt/planstructure.h"
 #include "npnt/zorv_commander.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -421,21 +430,9 @@ int libNpntHandler::loadDownloadedPABundle(QString paId)
     testId = paId;
     m_fileStore->setNpntFolder(plan);
     const QString folder = NpntFileStore::ensureFolder(m_fileStore->getNpntFolder());
-    const QMap<int, QByteArray> artefacts = readBundleArtefacts(folder + testId + QStringLiteral(".zip"));
-    if (artefacts.isEmpty()) {
+    if (!storeBundleArtefacts(folder, folder + testId + QStringLiteral(".zip"))) {
         pa_parse_status = 14;
         return -1;
-    }
-    // The artefacts of an earlier bundle must not stand in for missing ones of this one.
-    for (int n = 1; n <= kSlots; ++n)
-        QFile::remove(folder + bundleArtefactName(n));
-    for (auto it = artefacts.cbegin(); it != artefacts.cend(); ++it) {
-        QString error;
-        if (!saveFileAtomically(folder + bundleArtefactName(it.key()), it.value(), &error)) {
-            qWarning() << "libNpntHandler: cannot store" << bundleArtefactName(it.key()) << error;
-            pa_parse_status = 14;
-            return -1;
-        }
     }
     m_commander->sendPermissionArtifactId(testId);
     qDebug() << "Artifact file downloaded ";
@@ -457,8 +454,297 @@ int libNpntHandler::loadPAToRPAS()
     return 0;
 }
 
-void libNpntHandler::requestPermissionArtifact() {}
+// The four artefacts of the archive into the folder; only "permission_artifact_<n>.xml" entries are
+// taken, so nothing else of a downloaded archive lands on disk.
+bool libNpntHandler::storeBundleArtefacts(const QString &folder, const QString &archive)
+{
+    const QMap<int, QByteArray> artefacts = readBundleArtefacts(archive);
+    if (artefacts.isEmpty())
+        return false;
+    // The artefacts of an earlier bundle must not stand in for missing ones of this one.
+    for (int n = 1; n <= kSlots; ++n)
+        QFile::remove(folder + bundleArtefactName(n));
+    for (auto it = artefacts.cbegin(); it != artefacts.cend(); ++it) {
+        QString error;
+        if (!saveFileAtomically(folder + bundleArtefactName(it.key()), it.value(), &error)) {
+            qWarning() << "libNpntHandler: cannot store" << bundleArtefactName(it.key()) << error;
+            return false;
+        }
+    }
+    return true;
+}
 
-void libNpntHandler::requestDroneLogFile(const QString &) {}
+// ---------------------------------------------------------------- artefact server
 
-void libNpntHandler::downloadReportPDF(const QString &) {}
+namespace {
+
+const QString kGenerateApi = QStringLiteral("/api/generate");
+const QString kBundleApi = QStringLiteral("/api/bundle/");
+const QString kVerifyApi = QStringLiteral("/api/verify");
+const QString kReportApi = QStringLiteral("/api/report/");
+
+// A file name inside a header value: a quote or a line break would end the value early.
+QByteArray headerFileName(const QString &path)
+{
+    QByteArray name = QFile::encodeName(path);
+    for (char &c : name)
+        if (c == '"' || c == '\r' || c == '\n' || c == '\\')
+            c = '_';
+    return name;
+}
+
+QHttpPart textPart(const QByteArray &name, const QByteArray &body)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=\"" + name + "\"");
+    part.setBody(body);
+    return part;
+}
+
+bool filePart(QHttpMultiPart *multi, const QByteArray &name, const QString &path, const QByteArray &type, bool mustOpen)
+{
+    auto *file = new QFile(path, multi);
+    if (!file->open(QIODevice::ReadOnly) && mustOpen)
+        return false;
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data;name=\"" + name + "\"; filename=\"" + headerFileName(path) + "\"");
+    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    if (file->isOpen())
+        part.setBodyDevice(file);
+    multi->append(part);
+    return true;
+}
+
+} // namespace
+
+QString libNpntHandler::serverBase()
+{
+    QSettings settings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    QString scheme = settings.value(QStringLiteral("NPNT/server_scheme"), QStringLiteral("http://")).toString();
+    if (scheme != QLatin1String("https://"))
+        scheme = QStringLiteral("http://");
+    const QString host = settings.value(QStringLiteral("NPNT/server_host"), QStringLiteral("127.0.0.1")).toString().trimmed();
+    const QUrl base(scheme + host);
+    // A host only: no user, path, query or fragment may ride in with the setting.
+    if (host.isEmpty() || !base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty()
+        || !base.path().isEmpty() || base.hasQuery() || base.hasFragment())
+        return QString();
+    return scheme + host;
+}
+
+int libNpntHandler::requestPermissionArtifact()
+{
+    pa_from_xml_file = false;
+    const QString plan = currentPlanFolder();
+    // Without a plan the folder would be "/NPNT/" at the root of the file system.
+    if (plan.isEmpty()) {
+        emit npntNotification(QStringLiteral("Mission Is Not Planed Yet !!Please Plan a Mission In Plan view"));
+        emit sendToMessageBox(QStringLiteral("Mission Is Not Planed Yet !!Please Plan a Mission In Plan view"));
+        return 0;
+    }
+    m_fileStore->setNpntFolder(plan);
+    QStringList args{m_dataHelper->getUserEmail(), m_dataHelper->getDroneIdProperty()};
+    if (args.at(1).isEmpty()) {
+        pa_parse_status = 3;
+        emit npntNotification(QStringLiteral("Drone ID not loaded. Please Reconnect Drone"));
+        return 0;
+    }
+    if (m_dataHelper->getMissionWayPointsCount() < 1) {
+        const QString text = QStringLiteral("Mission Is Not Planed Yet !!Please Plan a Mission In Plan view");
+        emit npntNotification(text);
+        emit sendToMessageBox(text);
+        return 0;
+    }
+    args.append(NPNT_Data_helper::getCoordinateListText(m_dataHelper->getMissionWayPointsList()));
+    qDebug() << "--Sending Request To DGCA for getting PA--";
+    qDebug() << "User Name : " << args.at(0);
+    qDebug() << "Drone ID  : " << args.at(1);
+    qDebug() << "Cordinates: " << args.at(2);
+    sendRequest(REQUEST_GENERATE, args);
+    return 0;
+}
+
+bool libNpntHandler::sendRequest(int type, QStringList args)
+{
+    if (type < REQUEST_GENERATE || type > REQUEST_REPORT || args.isEmpty())
+        return false;
+    // The ids that end a path are plain names, or nothing goes out.
+    if ((type == REQUEST_BUNDLE || type == REQUEST_REPORT) && !isSafePathName(args.at(0))) {
+        qWarning() << "libNpntHandler: test id refused" << args.at(0);
+        return false;
+    }
+    if (type == REQUEST_VERIFY && (args.size() < 2 || !isSafePathName(args.at(1)))) {
+        qWarning() << "libNpntHandler: no usable test id for the log upload";
+        return false;
+    }
+    if (type == REQUEST_GENERATE && args.size() < 3)
+        return false;
+    const QString base = serverBase();
+    if (base.isEmpty()) {
+        qWarning() << "libNpntHandler: the artefact server setting is not a host";
+        return false;
+    }
+
+    QHttpMultiPart *multi = nullptr;
+    QUrl url;
+    if (type == REQUEST_GENERATE) {
+        multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        multi->append(textPart("formEmail", args.at(0).toLocal8Bit()));
+        multi->append(textPart("formDroneID", args.at(1).toLocal8Bit()));
+        multi->append(textPart("formTestArea", args.at(2).toLocal8Bit()));
+        if (!filePart(multi, "formDronePublicKey", m_fileStore->getDronePublicKeyPath(),
+                      "application/x-x509-ca-cert", true)) {
+            delete multi;
+            pa_parse_status = 13;
+            return false;
+        }
+        url = QUrl(base + kGenerateApi);
+    } else if (type == REQUEST_VERIFY) {
+        multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        multi->append(textPart("formEmail", args.at(0).toLocal8Bit()));
+        multi->append(textPart("formTestID", args.at(1).toLocal8Bit()));
+        for (int i = 0; i < kSlots; ++i)
+            multi->append(textPart("s" + QByteArray::number(i + 1), QString::number(pa_valid_flags[i]).toUtf8()));
+        filePart(multi, "s5", m_fileStore->getRawLogPath(), "application/json", false);
+        url = QUrl(base + kVerifyApi);
+    } else {
+        const QString id = QString::fromUtf8(QUrl::toPercentEncoding(args.at(0)));
+        url = QUrl(base + (type == REQUEST_BUNDLE ? kBundleApi : kReportApi) + id);
+    }
+
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &libNpntHandler::handleAPIResponse);
+    QNetworkRequest request(url);
+    QNetworkReply *reply = nullptr;
+    if (multi) {
+        if (type == REQUEST_GENERATE)
+            qDebug() << "Target URL " << url;
+        reply = manager->post(request, multi);
+        multi->setParent(reply);
+        qDebug() << (type == REQUEST_GENERATE ? "------Get App ID Request Send Success fully------"
+                                              : "------Send Drone Log Req Success fully------");
+    } else {
+        reply = manager->get(request);
+        connect(reply, &QNetworkReply::downloadProgress, this, &libNpntHandler::downloadProgress);
+    }
+    // The manager serves this one request: it goes with its reply.
+    connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
+    return true;
+}
+
+void libNpntHandler::handleAPIResponse(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    const QString path = reply->url().path(QUrl::FullyDecoded);
+    qDebug() << reply->url();
+    const QByteArray body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qDebug() << "Libnpnt request status code " << status;
+    const bool hasTest = isSafePathName(testId);
+
+    if (status == 200) {
+        if (path == kGenerateApi) {
+            qDebug() << body;
+            const QJsonDocument document = QJsonDocument::fromJson(body);
+            const QString offered = document.isObject() ? document.object().value(QStringLiteral("testId")).toString() : QString();
+            if (isSafePathName(offered)) {
+                testId = offered;
+                sendRequest(REQUEST_BUNDLE, {testId});
+            } else {
+                qWarning() << "libNpntHandler: the generate reply offers no usable test id";
+            }
+        } else if (hasTest && path == kBundleApi + testId) {
+            handleBundleReply(body);
+        }
+    } else {
+        pa_parse_status = 7;
+    }
+
+    if (path == kVerifyApi) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        log_upload_success = document.isObject() && document.object().value(QStringLiteral("success")).toBool(false);
+        // A refused status is no accepted upload, whatever its body says.
+        if (status != 200)
+            log_upload_success = false;
+        if (log_upload_success) {
+            pa_parse_status = 11;
+            qDebug() << "Log Upload Sucess";
+            emit npntNotification(QStringLiteral("Logfile Uploaded Successfully"));
+            sendRequest(REQUEST_REPORT, {testId});
+        } else {
+            pa_parse_status = 12;
+            qDebug() << "Log Upload Failed";
+            emit npntNotification(QStringLiteral("Failed to Logfile Uploaded"));
+        }
+        qDebug() << body;
+    } else if (hasTest && path == kReportApi + testId) {
+        // An error page is no report.
+        if (status == 200) {
+            const QString file = NpntFileStore::ensureFolder(m_fileStore->getNpntFolder()) + testId + QStringLiteral(".pdf");
+            QString error;
+            if (saveFileAtomically(file, body, &error))
+                qDebug() << "Test Report Download Success";
+            else
+                qWarning() << "libNpntHandler: cannot store the report" << error;
+        }
+    }
+    qDebug() << QString::number(status);
+    reply->deleteLater();
+    qDebug() << "handleAPIResponse";
+}
+
+void libNpntHandler::handleBundleReply(const QByteArray &body)
+{
+    const QString folder = NpntFileStore::ensureFolder(m_fileStore->getNpntFolder());
+    const QString archive = folder + testId + QStringLiteral(".zip");
+    QString error;
+    if (!saveFileAtomically(archive, body, &error)) {
+        qWarning() << "libNpntHandler: cannot store the bundle" << error;
+        pa_parse_status = 14;
+        return;
+    }
+    pa_parse_status = 2;
+    if (!storeBundleArtefacts(folder, archive)) {
+        pa_parse_status = 14;
+        return;
+    }
+    qDebug() << "Artifact file downloaded ";
+    if (selectValidPermissionArtifact() == 0) {
+        m_commander->sendPermissionArtifactId(testId);
+        sendGeoFenceToRPAS(GEOFENCE_UPLOAD);
+    }
+    if (const NpntHandle *valid = validSlot())
+        Planstructure::getInstance()->addPAToPlan(currentPlanFolder(), testId, valid->params.flightEndTime);
+    qDebug() << "valid_PA_npnt_handle_num : " << valid_PA_npnt_handle_num;
+    releaseKeys();
+}
+
+void libNpntHandler::requestDroneLogFile(const QString &)
+{
+    if (!isSafePathName(testId)) {
+        qWarning() << "libNpntHandler: no test to fetch a log for";
+        return;
+    }
+    m_commander->requestLogFileByName(testId, 1);
+    if (!pa_from_xml_file) {
+        disconnect(m_commander, &ZORV_COMMANDER::logFileDownloaded, this, nullptr);
+        connect(m_commander, &ZORV_COMMANDER::logFileDownloaded, this, &libNpntHandler::handleDownloadedLogFile,
+                Qt::UniqueConnection);
+    }
+}
+
+void libNpntHandler::handleDownloadedLogFile(QString)
+{
+    sendRequest(REQUEST_VERIFY, {m_dataHelper->getUserEmail(), testId});
+}
+
+void libNpntHandler::downloadReportPDF(const QString &)
+{
+    sendRequest(REQUEST_REPORT, {testId});
+}
+
+void libNpntHandler::downloadProgress(qlonglong recieved, qlonglong total)
+{
+    qDebug() << recieved << total;
+}

@@ -5,10 +5,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class NpntFileStore;
+class QNetworkReply;
 class NPNT_Data_helper;
 class ZORV_COMMANDER;
 
@@ -38,11 +40,17 @@ public:
     int loadDownloadedPABundle(QString paId);
     // The valid artefact's file to the vehicle: 0 when handed over, 1 when not (no link, none valid).
     int loadPAToRPAS();
-    // The artefact-server exchange (permission request, drone log upload, report) is not part of
-    // this build: these entry points request nothing and change nothing.
-    void requestPermissionArtifact();
+    // The artefact-server exchange. The server is "NPNT/server_scheme" ("http://" or "https://")
+    // plus "NPNT/server_host" (a host, with a port where one is needed) in the settings.
+    enum RequestType { REQUEST_GENERATE = 0, REQUEST_BUNDLE = 1, REQUEST_VERIFY = 2, REQUEST_REPORT = 3 };
+    // Asks for a test bundle for the drone, the operator and the plan's area; always 0.
+    int requestPermissionArtifact();
+    // Asks the vehicle for the test's log; the upload follows once it is stored.
     void requestDroneLogFile(const QString &unused);
     void downloadReportPDF(const QString &unused);
+    // Builds and sends one request; false when nothing went out.
+    bool sendRequest(int type, QStringList args);
+    static QString serverBase();
     // 0 when a valid artefact was chosen, 1 when none passed.
     int selectValidPermissionArtifact();
     int verifyPermissionArtifact(bool strict);
@@ -64,8 +72,13 @@ public:
     int pa_valid_flags[kSlots] = {0, 0, 0, 0};
     bool pa_from_xml_file = false;
 
+    bool log_upload_success = false;
+
 public slots:
     void sendGeoFenceToRPAS(libNpntHandler::GEOFENCE_STATE state);
+    void handleAPIResponse(QNetworkReply *reply);
+    void handleDownloadedLogFile(QString filePath);
+    void downloadProgress(qlonglong recieved, qlonglong total);
 
 signals:
     void sendToMessageBox(QString err);
@@ -75,6 +88,9 @@ signals:
     void npntNotification(QString text);
 
 private:
+    bool storeBundleArtefacts(const QString &folder, const QString &archive);
+    void handleBundleReply(const QByteArray &body);
+
     EVP_PKEY *cert_public_key = nullptr;
     NpntFileStore *m_fileStore;
     ZORV_COMMANDER *m_commander;

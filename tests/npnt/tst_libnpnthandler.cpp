@@ -3,6 +3,7 @@
 // there.
 
 #include "artefactsigner.h"
+#include "cloudfake.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
 #include "app/mainwindowglobalcontext.h"
@@ -14,7 +15,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 
 #include <quazip.h>
@@ -114,9 +117,23 @@ private slots:
     void hostileBundleEntries();
     void strictOnlyForChosenFiles();
     void missingUinIsReadAgain();
+    void serverTestRun();
+    void hostileTestIds_data();
+    void hostileTestIds();
+    void refusedReplies_data();
+    void refusedReplies();
+    void requestNotSent_data();
+    void requestNotSent();
+    void unreportedDroneIdIsSent();
+    // Closes the link: the last one.
     void noVehicleLink();
 
 private:
+    QByteArray serverBundle(const QList<int> &passing);
+    void pointAtServer(const CloudFake &fake);
+    // Sends a report request for `marker` and waits for it: whatever the fake got before it was
+    // sent before the marker.
+    QList<HttpRequest> requestsBeforeMarker(CloudFake &fake, libNpntHandler &handler, const QString &marker);
     QByteArray artefact(const ArtefactSpec &base, const char *signingKey = "authority", const char *certificateOf = "authority");
     QString npntFolder() const { return m_plan + QStringLiteral("/NPNT/"); }
     bool barrier();
@@ -445,6 +462,370 @@ void TestLibNpntHandler::noVehicleLink()
     QCOMPARE(handler.loadPAToRPAS(), 1);
     QCOMPARE(handler.pa_parse_status, 8);
     QVERIFY(!ZORV_COMMANDER::getInstance()->artefactUploadRunning());
+}
+
+// ---------------------------------------------------------------- artefact server
+
+namespace {
+
+const QByteArray kDroneKey = "-----BEGIN PUBLIC KEY-----\nDRONEKEY\n-----END PUBLIC KEY-----\n";
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ExpectedPart {
+    QByteArray disposition;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+void comparePart(const MultipartPart &part, const ExpectedPart &want)
+{
+    QCOMPARE(part.header("Content-Disposition"), want.disposition);
+    QCOMPARE(part.header("Content-Type"), want.contentType);
+    QCOMPARE(part.body, want.body);
+}
+
+QByteArray textDisposition(const QByteArray &name)
+{
+    return "form-data; name=\"" + name + "\"";
+}
+
+// The handler's one-request managers: a spy on each says when its reply was handled.
+QNetworkAccessManager *lastManager(libNpntHandler &handler)
+{
+    const auto managers = handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    return managers.isEmpty() ? nullptr : managers.last();
+}
+
+} // namespace
+
+QByteArray TestLibNpntHandler::serverBundle(const QList<int> &passing)
+{
+    QList<QPair<QByteArray, QByteArray>> entries;
+    for (int n = 1; n <= 4; ++n) {
+        ArtefactSpec spec;
+        spec.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
+        spec.fence = ArtefactSigner::defaultFence();
+        const QByteArray xml = artefact(spec, passing.contains(n) ? "authority" : "other");
+        entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n).toLatin1(), xml});
+    }
+    return CloudFake::makeZip(entries);
+}
+
+void TestLibNpntHandler::pointAtServer(const CloudFake &fake)
+{
+    QSettings settings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    settings.setValue(QStringLiteral("NPNT/server_host"), QStringLiteral("127.0.0.1:%1").arg(fake.port()));
+    QDir().mkpath(QStringLiteral("NPNT"));
+    writeFile(QStringLiteral("NPNT/dronePubliceKey.pem"), kDroneKey);
+}
+
+QList<HttpRequest> TestLibNpntHandler::requestsBeforeMarker(CloudFake &fake, libNpntHandler &handler, const QString &marker)
+{
+    const int before = fake.requestCount();
+    handler.testId = marker;
+    handler.downloadReportPDF(QString());
+    if (!fake.waitForRequests(before + 1))
+        return {};
+    QList<HttpRequest> got = fake.requests();
+    if (got.last().path != "/api/report/" + marker.toUtf8())
+        return {};
+    got.removeLast();
+    return got;
+}
+
+void TestLibNpntHandler::serverTestRun()
+{
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    const QByteArray zip = serverBundle({1, 4});
+    QVERIFY(!zip.isEmpty());
+    fake.serveNpnt(QStringLiteral("T42"), zip, true, "%PDF-1.4 the report");
+    QFile::remove(m_plan + QStringLiteral("/PermissionArtifactList.json"));
+
+    libNpntHandler handler;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QCOMPARE(handler.requestPermissionArtifact(), 0);
+    QVERIFY(fake.waitForRequests(2));
+    // The bundle goes to the fence upload at the vehicle.
+    QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_FENCE_POINT; }, 10000) >= 0);
+    QTRY_VERIFY(QFile::exists(m_plan + QStringLiteral("/PermissionArtifactList.json")));
+
+    const QList<HttpRequest> first = fake.requests();
+    QCOMPARE(first.at(0).method, QByteArray("POST"));
+    QCOMPARE(first.at(0).path, QByteArray("/api/generate"));
+    QVERIFY(first.at(0).header("Content-Type").startsWith("multipart/form-data; boundary="));
+    const QList<MultipartPart> gen = first.at(0).parts;
+    QCOMPARE(gen.size(), 4);
+    const QByteArray area = NPNT_Data_helper::getCoordinateListText(toPlan(ArtefactSigner::defaultFence())).toLocal8Bit();
+    const QList<ExpectedPart> wantGen{
+        {textDisposition("formEmail"), QByteArray(), NPNT_Data_helper::getInstance()->getUserEmail().toLocal8Bit()},
+        {textDisposition("formDroneID"), QByteArray(), kDrone.toLocal8Bit()},
+        {textDisposition("formTestArea"), QByteArray(), area},
+        {"form-data;name=\"formDronePublicKey\"; filename=\"NPNT/dronePubliceKey.pem\"", "application/x-x509-ca-cert", kDroneKey}};
+    for (int i = 0; i < gen.size(); ++i)
+        comparePart(gen.at(i), wantGen.at(i));
+    QCOMPARE(first.at(1).method, QByteArray("GET"));
+    QCOMPARE(first.at(1).path, QByteArray("/api/bundle/T42"));
+
+    QCOMPARE(handler.testId, QString("T42"));
+    QCOMPARE(readFile(npntFolder() + QStringLiteral("T42.zip")), zip);
+    QCOMPARE(handler.valid_PA_npnt_handle_num, 3);
+    QCOMPARE(handler.pa_parse_status, 8);
+    QVERIFY(readFile(m_plan + QStringLiteral("/PermissionArtifactList.json")).contains("T42"));
+    QVERIFY(barrier());
+    const auto ids = commandsOf(m_vehicle, 23);
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(ids.first().data)), QByteArray("T42"));
+
+    // The flight log: asked of the vehicle by the test's name, uploaded once stored.
+    NpntFileStore::getInstance()->setRawLogFileName(QStringLiteral("T42_log"));
+    const QString logPath = NpntFileStore::getInstance()->getRawLogPath();
+    const QByteArray log = "{\"flightLog\":{\"entries\":[1,2,3]}}";
+    writeFile(logPath, log);
+    const int from = m_vehicle.frameCount();
+    handler.requestDroneLogFile(QString());
+    QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
+        return f.msgid == MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER
+            && QByteArray(reinterpret_cast<const char *>(f.decode<mavlink_npnt_command_transfer_t>().data)) == "T42";
+    }, 5000, from) >= 0);
+    emit ZORV_COMMANDER::getInstance()->logFileDownloaded(QStringLiteral("ignored"));
+    QVERIFY(fake.waitForRequests(4));
+    const HttpRequest verify = fake.requests().at(2);
+    QCOMPARE(verify.method, QByteArray("POST"));
+    QCOMPARE(verify.path, QByteArray("/api/verify"));
+    const QList<ExpectedPart> wantVerify{
+        {textDisposition("formEmail"), QByteArray(), NPNT_Data_helper::getInstance()->getUserEmail().toLocal8Bit()},
+        {textDisposition("formTestID"), QByteArray(), "T42"},
+        {textDisposition("s1"), QByteArray(), "1"},
+        {textDisposition("s2"), QByteArray(), "0"},
+        {textDisposition("s3"), QByteArray(), "0"},
+        {textDisposition("s4"), QByteArray(), "1"},
+        {"form-data;name=\"s5\"; filename=\"" + QFile::encodeName(logPath) + "\"", "application/json", log}};
+    QCOMPARE(verify.parts.size(), wantVerify.size());
+    for (int i = 0; i < wantVerify.size(); ++i)
+        comparePart(verify.parts.at(i), wantVerify.at(i));
+    QCOMPARE(fake.requests().at(3).path, QByteArray("/api/report/T42"));
+    QTRY_COMPARE(readFile(npntFolder() + QStringLiteral("T42.pdf")), QByteArray("%PDF-1.4 the report"));
+    QCOMPARE(handler.pa_parse_status, 11);
+    QVERIFY(handler.log_upload_success);
+    QTRY_VERIFY(!notes.isEmpty());
+    QCOMPARE(notes.last().first().toString(), QString("Logfile Uploaded Successfully"));
+    // One log request arms one upload, however often it is asked.
+    handler.requestDroneLogFile(QString());
+    handler.requestDroneLogFile(QString());
+    QTRY_VERIFY(!lastManager(handler));
+    emit ZORV_COMMANDER::getInstance()->logFileDownloaded(QStringLiteral("ignored"));
+    // The upload goes out at once: one manager is one request.
+    QCOMPARE(handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QVERIFY(fake.waitForRequests(6)); // the upload and its report
+    QCOMPARE(fake.requests().at(4).path, QByteArray("/api/verify"));
+    QTRY_VERIFY(!lastManager(handler));
+    QCOMPARE(fake.requestCount(), 6);
+    disconnect(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::logFileDownloaded, &handler, nullptr);
+}
+
+void TestLibNpntHandler::hostileTestIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("parent") << QStringLiteral("../x");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("slash") << QStringLiteral("a/b");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd");
+    QTest::newRow("line break") << QStringLiteral("a\nb");
+}
+
+void TestLibNpntHandler::hostileTestIds()
+{
+    QFETCH(QString, id);
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    fake.serveNpnt(id, serverBundle({1}), true, "%PDF");
+
+    QDir().mkpath(npntFolder());
+    const QStringList files = QDir(npntFolder()).entryList();
+    // Offered by the generate reply: not taken, no bundle asked for.
+    libNpntHandler handler;
+    handler.testId = QStringLiteral("EARLIER");
+    QVERIFY(handler.requestPermissionArtifact() == 0);
+    QVERIFY(lastManager(handler));
+    // Each manager goes once its reply was handled.
+    QTRY_VERIFY(!lastManager(handler));
+    QCOMPARE(handler.testId, QString("EARLIER"));
+    QList<HttpRequest> before = requestsBeforeMarker(fake, handler, QStringLiteral("MARK1"));
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.first().path, QByteArray("/api/generate"));
+
+    // Standing in the handler (set from elsewhere): no report, no upload, no log request.
+    handler.testId = id;
+    QVERIFY(!handler.sendRequest(libNpntHandler::REQUEST_REPORT, {id}));
+    QVERIFY(!handler.sendRequest(libNpntHandler::REQUEST_BUNDLE, {id}));
+    QVERIFY(!handler.sendRequest(libNpntHandler::REQUEST_VERIFY, {QStringLiteral("a@b.c"), id}));
+    handler.downloadReportPDF(QString());
+    handler.handleDownloadedLogFile(QString());
+    const int from = m_vehicle.frameCount();
+    handler.requestDroneLogFile(QString());
+    QVERIFY(barrier());
+    // A log request names its file; the retries of an earlier download carry no name.
+    for (int i = from; i < m_vehicle.frameCount(); ++i) {
+        const FakeVehicle::Frame f = m_vehicle.frames().at(i);
+        QVERIFY(!(isCommand(f, 10) && f.decode<mavlink_npnt_command_transfer_t>().data[0] != 0));
+    }
+    before = requestsBeforeMarker(fake, handler, QStringLiteral("MARK2"));
+    QCOMPARE(before.size(), 2);
+    QTRY_VERIFY(!lastManager(handler));
+    QCOMPARE(QDir(npntFolder()).entryList(), files);
+}
+
+void TestLibNpntHandler::refusedReplies_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("generate 500") << QByteArray("POST") << QStringLiteral("/api/generate") << 500 << QByteArray("{\"testId\":\"T42\"}");
+    QTest::newRow("generate 302") << QByteArray("POST") << QStringLiteral("/api/generate") << 302 << QByteArray("{\"testId\":\"T42\"}");
+    QTest::newRow("bundle 404") << QByteArray("GET") << QStringLiteral("/api/bundle/T42") << 404 << QByteArray("missing");
+    QTest::newRow("bundle not a zip") << QByteArray("GET") << QStringLiteral("/api/bundle/T42") << 200 << QByteArray("not a zip");
+    QTest::newRow("verify 500 saying success") << QByteArray("POST") << QStringLiteral("/api/verify") << 500 << QByteArray("{\"success\":true}");
+    QTest::newRow("verify no success") << QByteArray("POST") << QStringLiteral("/api/verify") << 200 << QByteArray("{}");
+    QTest::newRow("verify not json") << QByteArray("POST") << QStringLiteral("/api/verify") << 200 << QByteArray("[true]");
+    QTest::newRow("verify false") << QByteArray("POST") << QStringLiteral("/api/verify") << 200 << QByteArray("{\"success\":false}");
+    QTest::newRow("report 500") << QByteArray("GET") << QStringLiteral("/api/report/T42") << 500 << QByteArray("error page");
+}
+
+void TestLibNpntHandler::refusedReplies()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    HttpReply reply = HttpReply::json(status, body);
+    if (status == 302)
+        reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+    fake.serveNpnt(QStringLiteral("T42"), serverBundle({1}), true, "%PDF");
+    // Set after the fake's own routes, so it wins over them.
+    fake.route(method, route, [reply](const HttpRequest &) { return reply; });
+    QDir(npntFolder()).removeRecursively();
+    QDir().mkpath(npntFolder());
+
+    libNpntHandler handler;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    handler.testId = QStringLiteral("EARLIER");
+    const bool verify = route == QLatin1String("/api/verify");
+    if (verify) {
+        handler.testId = QStringLiteral("T42");
+        QVERIFY(handler.sendRequest(libNpntHandler::REQUEST_VERIFY, {QStringLiteral("a@b.c"), QStringLiteral("T42")}));
+    } else if (route.startsWith(QLatin1String("/api/report/"))) {
+        handler.testId = QStringLiteral("T42");
+        handler.downloadReportPDF(QString());
+    } else {
+        handler.requestPermissionArtifact();
+    }
+    QVERIFY(lastManager(handler));
+    const int expected = route.startsWith(QLatin1String("/api/bundle/")) ? 2 : 1;
+    // Each manager goes once its reply was handled (the bundle's is made by the generate reply).
+    QTRY_VERIFY(!lastManager(handler));
+    QCOMPARE(fake.requestCount(), expected);
+    QCOMPARE(handler.pa_parse_status, status == 200 ? (verify ? 12 : 14) : (verify ? 12 : 7));
+    if (verify) {
+        QVERIFY(!handler.log_upload_success);
+        QCOMPARE(notes.count(), 1);
+        QCOMPARE(notes.first().first().toString(), QString("Failed to Logfile Uploaded"));
+    }
+    if (route == QLatin1String("/api/generate"))
+        QCOMPARE(handler.testId, QString("EARLIER"));
+    // Nothing follows a refused reply; no report is stored from one.
+    const QList<HttpRequest> before = requestsBeforeMarker(fake, handler, QStringLiteral("MARK"));
+    QCOMPARE(before.size(), expected);
+    QVERIFY(!QFile::exists(npntFolder() + QStringLiteral("T42.pdf")));
+    QVERIFY(!QFile::exists(npntFolder() + QStringLiteral("permission_artifact_1.xml")));
+    // Every manager goes with its reply (the marker's included, once handled).
+    QTRY_VERIFY(handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+void TestLibNpntHandler::requestNotSent_data()
+{
+    QTest::addColumn<QString>("drone");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("no drone id") << QString() << true << true << 3 << QStringLiteral("Drone ID not loaded. Please Reconnect Drone") << false;
+    QTest::newRow("no plan points") << kDrone << false << true << 0
+                                    << QStringLiteral("Mission Is Not Planed Yet !!Please Plan a Mission In Plan view") << true;
+    QTest::newRow("no key file") << kDrone << true << false << 13 << QString() << false;
+}
+
+void TestLibNpntHandler::requestNotSent()
+{
+    QFETCH(QString, drone);
+    QFETCH(bool, points);
+    QFETCH(bool, key);
+    QFETCH(int, status);
+    QFETCH(QString, note);
+    QFETCH(bool, messageBox);
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    fake.serveNpnt(QStringLiteral("T42"), serverBundle({1}), true, "%PDF");
+    if (!key)
+        QVERIFY(QFile::remove(QStringLiteral("NPNT/dronePubliceKey.pem")));
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(drone);
+    if (!points)
+        NPNT_Data_helper::getInstance()->setMissionWayPointsList({});
+
+    libNpntHandler handler;
+    handler.pa_parse_status = 0;
+    QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
+    QSignalSpy box(&handler, &libNpntHandler::sendToMessageBox);
+    QCOMPARE(handler.requestPermissionArtifact(), 0);
+    QCOMPARE(handler.pa_parse_status, status);
+    QCOMPARE(notes.count(), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QCOMPARE(notes.first().first().toString(), note);
+    QCOMPARE(box.count(), messageBox ? 1 : 0);
+    if (messageBox)
+        QCOMPARE(box.first().first().toString(), note);
+    QVERIFY(requestsBeforeMarker(fake, handler, QStringLiteral("MARK")).isEmpty());
+    QCOMPARE(fake.requestCount(), 1);
+    QCOMPARE(fake.requests().first().path, QByteArray("/api/report/MARK"));
+}
+
+void TestLibNpntHandler::unreportedDroneIdIsSent()
+{
+    CloudFake fake;
+    QVERIFY(fake.listen());
+    pointAtServer(fake);
+    fake.serveNpnt(QStringLiteral("T7"), serverBundle({1}), true, "%PDF");
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(QStringLiteral("NA"));
+    libNpntHandler handler;
+    handler.requestPermissionArtifact();
+    QVERIFY(fake.waitForRequests(1));
+    const QList<MultipartPart> parts = fake.requests().first().parts;
+    QCOMPARE(parts.size(), 4);
+    comparePart(parts.at(1), {textDisposition("formDroneID"), QByteArray(), "NA"});
+    QTRY_VERIFY(!lastManager(handler));
 }
 
 QTEST_GUILESS_MAIN(TestLibNpntHandler)
