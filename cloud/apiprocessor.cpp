@@ -1,5 +1,7 @@
 #include "cloud/apiprocessor.h"
 
+#include <QDebug>
+
 #include "cloud/serverconfiguration.h"
 
 #include <QJsonDocument>
@@ -50,4 +52,13 @@ QNetworkAccessManager *APIProcessor::newRequestManager()
         manager->deleteLater();
     });
     return manager;
+}
+
+bool APIProcessor::readMessageReply(QNetworkReply *reply, const QString &key, QString *message, int *status)
+{
+    *message = jsonText(replyObject(reply->readAll()).value(key));
+    qDebug() << "statStr :" << *message;
+    *status = httpStatus(reply);
+    qDebug() << "Status code :" << *status;
+    return *status != 302;
 }

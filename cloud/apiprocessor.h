@@ -30,6 +30,10 @@ public:
     // A JSON number that is whole and fits an int, else 0 (a boolean, a string or a fraction is 0).
     static int jsonInt(const QJsonValue &value);
 
+    // A reply whose JSON carries the server's message under `key`: the message and the status.
+    // False for a 302, which is never a result and is not announced.
+    static bool readMessageReply(QNetworkReply *reply, const QString &key, QString *message, int *status);
+
     // A manager without parent for one request; it and its reply are released once the reply's
     // slots have run.
     static QNetworkAccessManager *newRequestManager();
