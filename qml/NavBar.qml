@@ -17,7 +17,8 @@ Item {
         { textId: "navbarSerialPortTitle", page: "qrc:/MyserilPort.qml" },
         { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" },
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
-        { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" }
+        { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
+        { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

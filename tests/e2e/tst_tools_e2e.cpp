@@ -1,0 +1,298 @@
+// The tools pages in a whole station run inside this process (the program's own start-up, the
+// same registrations and root documents) on an X server of its own, so that the station's
+// serial port provider can be swapped and an SDL virtual joystick seen. Through the pages' own
+// controls: a log downloaded from the fake vehicle over UDP. A screenshot of each page is kept
+// under testoutput/tools.
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/stationstartup.h"
+#include "logs/logdownloadcontroller.h"
+#include "logs/onboardlogentry.h"
+#include "telemetryscript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An Xvfb of the run's own; it ends with the process.
+class OwnDisplay
+{
+public:
+    ~OwnDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The display name (":N"), or empty with the reason in *why.
+    QByteArray start(QByteArray *why)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            *why = "no pipe for Xvfb";
+            return {};
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const QByteArray fd = QByteArray::number(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            *why = "cannot fork for Xvfb";
+            return {};
+        }
+        QByteArray number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (!number.endsWith('\n') && ::poll(&p, 1, 10000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1)
+                break;
+            number.append(c);
+        }
+        ::close(fds[0]);
+        number = number.trimmed();
+        if (number.isEmpty()) {
+            *why = "Xvfb is not installed or gave no display";
+            return {};
+        }
+        return ':' + number;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+QByteArray g_noDisplay;
+
+} // namespace
+
+class ToolsE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void downloadsALog();
+
+private:
+    QQuickWindow *mainWindow() const;
+    // The item of that object name anywhere in the main window (popups included); null if none.
+    QQuickItem *item(const QString &name) const;
+    QQuickItem *waitForItem(const QString &name, int timeoutMs = 5000) const;
+    // A left click in the middle of a visible, enabled item.
+    bool click(QQuickItem *target);
+    bool openFromDrawer(const QString &textId, const QString &pageName);
+    void shot(const QString &name);
+
+    QQmlApplicationEngine *m_engine = nullptr;
+    TelemetryScript m_vehicle;
+    QString m_outputDir;
+};
+
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickWindow *ToolsE2E::mainWindow() const
+{
+    const QList<QObject *> roots = m_engine->rootObjects();
+    for (QObject *root : roots) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->objectName() == QLatin1String("mainWindow") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QQuickItem *ToolsE2E::item(const QString &name) const
+{
+    QQuickWindow *window = mainWindow();
+    return window ? findItem(window->contentItem(), name) : nullptr;
+}
+
+QQuickItem *ToolsE2E::waitForItem(const QString &name, int timeoutMs) const
+{
+    QQuickItem *found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = item(name);
+        return found && found->isVisible();
+    }, timeoutMs);
+    return shown ? found : nullptr;
+}
+
+bool ToolsE2E::click(QQuickItem *target)
+{
+    if (!target || !target->isVisible() || !target->isEnabled() || !target->window())
+        return false;
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseMove(target->window(), centre);
+    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(50);
+    return true;
+}
+
+bool ToolsE2E::openFromDrawer(const QString &textId, const QString &pageName)
+{
+    if (!click(item(QStringLiteral("navMenuButton"))))
+        return false;
+    QQuickItem *entry = waitForItem(QStringLiteral("navEntry_") + textId);
+    // The drawer slides in; a click lands once it stands.
+    QTest::qWait(400);
+    if (!click(entry))
+        return false;
+    if (!waitForItem(pageName))
+        return false;
+    // The closing drawer still takes the clicks meant for the page.
+    QQuickItem *nav = item(QStringLiteral("navBar"));
+    QObject *drawer = nav ? nav->property("drawer").value<QObject *>() : nullptr;
+    return drawer && QTest::qWaitFor([drawer] { return !drawer->property("visible").toBool(); }, 3000);
+}
+
+void ToolsE2E::shot(const QString &name)
+{
+    if (QQuickWindow *window = mainWindow())
+        window->grabWindow().save(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void ToolsE2E::initTestCase()
+{
+    if (!g_noDisplay.isEmpty())
+        QSKIP(g_noDisplay.constData());
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/tools");
+    QVERIFY(QDir().mkpath(m_outputDir));
+
+    m_engine = new QQmlApplicationEngine;
+    QVERIFY2(StationStartup::start(*qApp, *m_engine), "the root document did not load");
+
+    // The welcome page's way on without a cloud sign-in.
+    QQuickItem *skip = nullptr;
+    const bool welcome = QTest::qWaitFor([&] {
+        for (QObject *root : m_engine->rootObjects()) {
+            if (auto *window = qobject_cast<QQuickWindow *>(root))
+                skip = findItem(window->contentItem(), QStringLiteral("skipLoginButton"));
+        }
+        return skip && skip->isVisible();
+    }, 10000);
+    QVERIFY2(welcome, "no welcome page");
+    QTest::qWait(300);
+    QVERIFY(click(skip));
+    QVERIFY2(QTest::qWaitFor([this] { return mainWindow() != nullptr; }, 10000), "the main window did not open");
+    QVERIFY2(QTest::qWaitFor([this] { return item(QStringLiteral("navMenuButton")) != nullptr; }, 5000),
+             "the main window has no menu button");
+    // Keys go to the active window only.
+    mainWindow()->requestActivate();
+    QVERIFY2(QTest::qWaitForWindowActive(mainWindow()), "the main window does not take the keyboard");
+
+    // Connected over UDP through the connection page, as an operator does.
+    const int port = m_vehicle.startDisarmedCopterOverUdp();
+    QVERIFY2(port > 0, "the fake vehicle could not start over UDP");
+    QVERIFY2(openFromDrawer(QStringLiteral("navbarSerialPortTitle"), QStringLiteral("myserilPort")),
+             "the connection page did not open");
+    QQuickItem *transport = item(QStringLiteral("transportBox"));
+    QVERIFY(transport);
+    transport->forceActiveFocus();
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Down);
+    QTest::keyClick(mainWindow(), Qt::Key_Down);
+    QQuickItem *portField = waitForItem(QStringLiteral("udpPortField"));
+    QVERIFY2(portField, "the UDP port field is not shown");
+    // The keyboard walks there (Tab) as an operator's does.
+    QTest::keyClick(mainWindow(), Qt::Key_Tab);
+    QVERIFY2(portField->hasActiveFocus(), "Tab does not lead to the UDP port field");
+    QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar digit : QString::number(port))
+        QTest::keyClick(mainWindow(), digit.toLatin1());
+    shot(QStringLiteral("connection"));
+    QTest::keyClick(mainWindow(), Qt::Key_Tab);
+    QVERIFY2(item(QStringLiteral("connectButton"))->hasActiveFocus(), "Tab does not lead to the connect button");
+    QTest::keyClick(mainWindow(), Qt::Key_Space);
+    QVERIFY2(m_vehicle.vehicle()->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    m_vehicle.sendCopterIdentity();
+    QTest::qWait(1500); // the parameter download settles
+}
+
+void ToolsE2E::cleanupTestCase()
+{
+    m_vehicle.stop();
+    delete m_engine;
+    m_engine = nullptr;
+}
+
+// Two logs on the vehicle, the second (three bins, the last one short) chosen and downloaded
+// into ~/Downloads: the file holds its bytes, the page names the folder.
+void ToolsE2E::downloadsALog()
+{
+    const int sizes[] = {4000, 2 * 46080 + 1234};
+    m_vehicle.setOnboardLogSizes({sizes[0], sizes[1]});
+    QVERIFY2(openFromDrawer(QStringLiteral("logdwnld"), QStringLiteral("logListBinFile")),
+             "the log page did not open from the drawer");
+    QVERIFY(click(item(QStringLiteral("logRefreshButton"))));
+    QQuickItem *row = waitForItem(QStringLiteral("logRow_1"), 10000);
+    if (!row)
+        shot(QStringLiteral("logdownload_failed"));
+    QVERIFY2(row, "the listing shows no second row");
+    OnboardLogEntry *entry = LogDownloadController::getInstance()->model()->get(1);
+    QVERIFY(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Available"), 5000);
+    QVERIFY(click(row));
+    QVERIFY(entry->property("selected").toBool());
+    shot(QStringLiteral("logdownload_listed"));
+    QVERIFY(click(item(QStringLiteral("logOkButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Downloaded"), 20000);
+
+    const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QVERIFY2(m_vehicle.fileMatchesOnboardLog(folder + QStringLiteral("/1_log.bin"), 1),
+             "the downloaded file differs from the vehicle's log");
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/0_log.bin")));
+    QQuickItem *message = item(QStringLiteral("logMessage"));
+    QVERIFY(message);
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("File is saved: ") + folder);
+    shot(QStringLiteral("logdownload"));
+}
+
+int main(int argc, char *argv[])
+{
+    OwnDisplay display;
+    const QByteArray name = display.start(&g_noDisplay);
+    if (!name.isEmpty()) {
+        qputenv("DISPLAY", name);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    StationStartup::prepareProcess();
+    QApplication app(argc, argv);
+    ToolsE2E test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tools_e2e.moc"
