@@ -18,7 +18,8 @@ Item {
         { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" },
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
         { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
-        { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" }
+        { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
+        { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

@@ -1,19 +1,24 @@
 // The tools pages in a whole station run inside this process (the program's own start-up, the
 // same registrations and root documents) on an X server of its own, so that the station's
 // serial port provider can be swapped and an SDL virtual joystick seen. Through the pages' own
-// controls: a log downloaded from the fake vehicle over UDP. A screenshot of each page is kept
+// controls: a log downloaded from the fake vehicle over UDP and a virtual joystick calibrated and
+// enabled. A screenshot of each page is kept
 // under testoutput/tools.
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/stationstartup.h"
 #include "logs/logdownloadcontroller.h"
 #include "logs/onboardlogentry.h"
+#include "joystick/joystick.h"
+#include "joystick/joystickconfigcontroller.h"
 #include "telemetryscript.h"
+#include "virtualjoysticks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -92,8 +97,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void downloadsALog();
+    void calibratesAJoystick();
 
 private:
+    // Moves one axis of the virtual joystick and waits until the wizard reaches `step`.
+    bool moveTo(JoystickConfigController *wizard, int axis, int value, int step);
+
     QQuickWindow *mainWindow() const;
     // The item of that object name anywhere in the main window (popups included); null if none.
     QQuickItem *item(const QString &name) const;
@@ -105,6 +114,8 @@ private:
 
     QQmlApplicationEngine *m_engine = nullptr;
     TelemetryScript m_vehicle;
+    VirtualJoysticks m_devices;
+    int m_stick = -1;
     QString m_outputDir;
 };
 
@@ -245,6 +256,7 @@ void ToolsE2E::initTestCase()
 void ToolsE2E::cleanupTestCase()
 {
     m_vehicle.stop();
+    m_devices.detachAll();
     delete m_engine;
     m_engine = nullptr;
 }
@@ -281,8 +293,97 @@ void ToolsE2E::downloadsALog()
     shot(QStringLiteral("logdownload"));
 }
 
+bool ToolsE2E::moveTo(JoystickConfigController *wizard, int axis, int value, int step)
+{
+    if (!m_devices.setAxis(m_stick, axis, value))
+        return false;
+    return QTest::qWaitFor([wizard, step] { return wizard->currentStep() == step; }, 4000);
+}
+
+// A fresh four-axis virtual joystick found by the page, calibrated through Start, Next and the
+// stick moves the wizard asks for, then enabled: its sticks reach the vehicle as RC override.
+void ToolsE2E::calibratesAJoystick()
+{
+    m_stick = m_devices.attach("Field Stick", 4, 4, 1);
+    QVERIFY2(m_stick >= 0, SDL_GetError());
+    QVERIFY2(openFromDrawer(QStringLiteral("joystickSettings"), QStringLiteral("herelinkSettings")),
+             "the joystick page did not open from the drawer");
+    auto *wizard = qobject_cast<JoystickConfigController *>(
+        m_engine->rootContext()->contextProperty(QStringLiteral("joystickController")).value<QObject *>());
+    QVERIFY2(wizard, "the start-up window shares no calibration wizard");
+    QQuickItem *device = item(QStringLiteral("joystickDeviceBox"));
+    QVERIFY(device);
+    // The manager looks for new devices once a second.
+    QTRY_COMPARE_WITH_TIMEOUT(device->property("displayText").toString(), QStringLiteral("Field Stick"), 5000);
+    QQuickItem *enable = item(QStringLiteral("joystickEnableSwitch"));
+    QVERIFY(enable);
+    QVERIFY2(!enable->isEnabled(), "an uncalibrated joystick can be enabled");
+    QQuickItem *status = item(QStringLiteral("joystickStatusText"));
+    QQuickItem *next = item(QStringLiteral("joystickNextButton"));
+    QVERIFY(status && next);
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Start"));
+
+    QVERIFY(click(next));
+    QVERIFY2(wizard->calibrating(), "Start did not begin the calibration");
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Next"));
+    QCOMPARE(status->property("text").toString(),
+             QStringLiteral("Allow all sticks to center as shown in diagram.\nClick Next to continue"));
+    m_devices.setAxis(m_stick, 0, 40);
+    QTest::qWait(200);
+    QVERIFY(click(next));
+    QCOMPARE(wizard->currentStep(), 1);
+    QVERIFY2(!next->isEnabled(), "Next offered while the wizard waits for a stick");
+    shot(QStringLiteral("joystick_wizard"));
+
+    // Mode 2: throttle and yaw on the left stick, roll and pitch on the right.
+    QVERIFY2(moveTo(wizard, 1, -32768, 2), "throttle up not detected");
+    QVERIFY2(moveTo(wizard, 1, 32767, 3), "throttle down not detected");
+    m_devices.setAxis(m_stick, 1, 0);
+    QVERIFY2(moveTo(wizard, 0, 32767, 4), "yaw right not detected");
+    QVERIFY2(moveTo(wizard, 0, -32768, 5), "yaw left not detected");
+    m_devices.setAxis(m_stick, 0, 40);
+    QVERIFY2(moveTo(wizard, 2, 32767, 6), "roll right not detected");
+    QVERIFY2(moveTo(wizard, 2, -32768, 7), "roll left not detected");
+    m_devices.setAxis(m_stick, 2, 0);
+    QVERIFY2(moveTo(wizard, 3, -32768, 8), "pitch up not detected");
+    QVERIFY2(moveTo(wizard, 3, 32767, 9), "pitch down not detected");
+    QVERIFY2(moveTo(wizard, 3, 0, 10), "pitch centre not detected");
+    QTRY_VERIFY(next->isEnabled());
+    QCOMPARE(status->property("text").toString(),
+             QStringLiteral("All settings have been captured.\nClick Next to enable the joystick."));
+    QVERIFY(click(next));
+
+    Joystick *joystick = qobject_cast<Joystick *>(
+        m_engine->rootContext()->contextProperty(QStringLiteral("joystickManager")).value<QObject *>()
+            ->property("activeJoystick").value<QObject *>());
+    QVERIFY(joystick);
+    QVERIFY(!wizard->calibrating());
+    QVERIFY(joystick->calibrated());
+    QTRY_VERIFY(enable->isEnabled());
+    QVERIFY2(enable->property("checked").toBool(), "the calibrated joystick is not shown enabled");
+    QCOMPARE(status->property("text").toString(), QStringLiteral("The joystick is calibrated."));
+
+    const int from = m_vehicle.vehicle()->frameCount();
+    m_devices.setAxis(m_stick, 0, 16384);  // yaw: left stick x
+    m_devices.setAxis(m_stick, 1, 0);      // throttle: left stick y, reversed
+    m_devices.setAxis(m_stick, 2, 32767);  // roll: right stick x
+    m_devices.setAxis(m_stick, 3, -32768); // pitch: right stick y, reversed
+    const auto sticks = [](const FakeVehicle::Frame &f) {
+        if (f.msgid != MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE)
+            return false;
+        const auto rc = f.decode<mavlink_rc_channels_override_t>();
+        return rc.chan1_raw == 1999 && rc.chan2_raw == 2000 && rc.chan3_raw == 1500 && rc.chan4_raw == 1750;
+    };
+    QVERIFY2(m_vehicle.vehicle()->waitForFrame(sticks, 5000, from) >= 0, "the sticks do not reach the vehicle");
+    shot(QStringLiteral("joystick"));
+    // Off again, so nothing flies the fake vehicle after the run.
+    QVERIFY(click(enable));
+    QTRY_VERIFY(!joystick->joystickEnabled());
+}
+
 int main(int argc, char *argv[])
 {
+    VirtualJoysticks::onlyVirtualDevices();
     OwnDisplay display;
     const QByteArray name = display.start(&g_noDisplay);
     if (!name.isEmpty()) {

@@ -48,6 +48,14 @@ Item {
                 tryCompare(page.logModel.get(i), "status", "Available", 3000)
         }
 
+        // The delegate of a row, once the list has drawn it.
+        function rowItem(i) {
+            var found = null
+            tryVerify(function() { found = findChild(page.logList, "logRow_" + i); return found !== null }, 3000,
+                      "row " + i + " is drawn")
+            return found
+        }
+
         function initTestCase() {
             var port = fakeVehicle.listenTcp()
             verify(port > 0, "the fake vehicle listens")
@@ -96,11 +104,9 @@ Item {
         function test_click_selects_and_download_saves() {
             fakeVehicle.setOnboardLogSizes([500, 2000])
             listed(2)
-            mouseClick(findChild(page.logList, "logRow_0"))
+            mouseClick(rowItem(0))
             verify(page.logModel.get(0).selected)
-            var row = findChild(page.logList, "logRow_1")
-            verify(row !== null, "the second row is drawn")
-            mouseClick(row)
+            mouseClick(rowItem(1))
             verify(page.logModel.get(1).selected)
             verify(!page.logModel.get(0).selected, "one log at a time")
             mouseClick(page.okButton)
@@ -125,7 +131,7 @@ Item {
             // Large enough that the download still runs when Cancel is pressed.
             fakeVehicle.setOnboardLogSizes([4 * 1024 * 1024])
             listed(1)
-            mouseClick(findChild(page.logList, "logRow_0"))
+            mouseClick(rowItem(0))
             mouseClick(page.okButton)
             verify(LogDownloadController.downloadingLogs)
             mouseClick(page.cancelButton)
@@ -136,7 +142,7 @@ Item {
         function test_signature_asks_first() {
             fakeVehicle.setOnboardLogSizes([100])
             listed(1)
-            mouseClick(findChild(page.logList, "logRow_0"))
+            mouseClick(rowItem(0))
             compare(page.signatureText, "Signature : Failed to Load")
             mouseClick(page.signatureButton)
             tryCompare(page.signatureDialog, "opened", true)
