@@ -19,7 +19,8 @@ Item {
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
         { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
         { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
-        { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" }
+        { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" },
+        { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

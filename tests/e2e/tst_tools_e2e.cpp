@@ -1,12 +1,17 @@
 // The tools pages in a whole station run inside this process (the program's own start-up, the
 // same registrations and root documents) on an X server of its own, so that the station's
 // serial port provider can be swapped and an SDL virtual joystick seen. Through the pages' own
-// controls: a log downloaded from the fake vehicle over UDP and a virtual joystick calibrated and
-// enabled. A screenshot of each page is kept
+// controls: a log downloaded from the fake vehicle over UDP, a virtual joystick calibrated and
+// enabled, and a local ".apj" flashed to the fake bootloader on a pty. A screenshot of each page is kept
 // under testoutput/tools.
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/stationstartup.h"
+#include "fakebootloader.h"
+#include "firmware/firmbootloaderhlpr.h"
+#include "localhttpserver.h"
+#include "lockedserialportprovider.h"
+#include "testfiles.h"
 #include "logs/logdownloadcontroller.h"
 #include "logs/onboardlogentry.h"
 #include "joystick/joystick.h"
@@ -17,6 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -98,6 +106,7 @@ private slots:
     void cleanupTestCase();
     void downloadsALog();
     void calibratesAJoystick();
+    void flashesALocalApj();
 
 private:
     // Moves one axis of the virtual joystick and waits until the wizard reaches `step`.
@@ -115,6 +124,8 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     TelemetryScript m_vehicle;
     VirtualJoysticks m_devices;
+    // The station's serial ports: a fake bootloader's pty once the board is "plugged in".
+    LockedSerialPortProvider m_ports;
     int m_stick = -1;
     QString m_outputDir;
 };
@@ -201,6 +212,18 @@ void ToolsE2E::initTestCase()
     m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/tools");
     QVERIFY(QDir().mkpath(m_outputDir));
 
+    // The firmware list is fetched from a loopback port nothing listens on: the resource copy is used
+    // and no request leaves the machine.
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.setValue("FirmwareServers/ardupilotScheme", "http");
+        s.setValue("FirmwareServers/ardupilotHost", "127.0.0.1");
+        s.setValue("FirmwareServers/ardupilotPort", LocalHttpServer::closedPort());
+        s.setValue("FirmwareServers/px4Scheme", "http");
+        s.setValue("FirmwareServers/px4Host", "127.0.0.1");
+        s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+    }
+    FirmBootloaderHlpr::setTimeoutScale(0.1);
     m_engine = new QQmlApplicationEngine;
     QVERIFY2(StationStartup::start(*qApp, *m_engine), "the root document did not load");
 
@@ -379,6 +402,53 @@ void ToolsE2E::calibratesAJoystick()
     // Off again, so nothing flies the fake vehicle after the run.
     QVERIFY(click(enable));
     QTRY_VERIFY(!joystick->joystickEnabled());
+}
+
+// A firmware file typed into the manual page, the board plugged in when the dialog asks for it,
+// Flash: the bootloader on the pty holds the image (padded to four bytes) and the log says so.
+void ToolsE2E::flashesALocalApj()
+{
+    QByteArray image(1001, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 17 + 5) & 0xFF);
+    const QJsonObject apj{{"board_id", 9}, {"image_size", image.size()},
+                          {"image", QString::fromLatin1(qCompress(image).mid(4).toBase64())}};
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("copter fw.apj"));
+    QVERIFY(writeFileBytes(path, QJsonDocument(apj).toJson()));
+    FakeBootloader bootloader;
+    QVERIFY2(bootloader.start(), qPrintable(bootloader.errorString()));
+
+    QVERIFY2(openFromDrawer(QStringLiteral("navDrawerFirmwareUpgradeText"), QStringLiteral("firmwareManual")),
+             "the firmware page did not open from the drawer");
+    // Upgrade without a file says why and opens nothing.
+    QVERIFY(click(item(QStringLiteral("firmwareUpgradeButton"))));
+    QCOMPARE(item(QStringLiteral("firmwareManualMessage"))->property("text").toString(),
+             QStringLiteral("Choose a firmware file (*.apj) first."));
+    QVERIFY(!item(QStringLiteral("firmwareUpgradeDialog")) || !item(QStringLiteral("firmwareUpgradeDialog"))->isVisible());
+
+    QVERIFY(click(item(QStringLiteral("firmwareFileField"))));
+    for (const QChar c : path)
+        QTest::keyClick(mainWindow(), c.toLatin1());
+    QCOMPARE(item(QStringLiteral("firmwareFileField"))->property("text").toString(), path);
+    QVERIFY(click(item(QStringLiteral("firmwareUpgradeButton"))));
+    QQuickItem *state = waitForItem(QStringLiteral("firmwareState"));
+    QVERIFY2(state, "the upgrade dialog did not open");
+    QTRY_VERIFY_WITH_TIMEOUT(state->property("text").toString().startsWith(QStringLiteral("Plug in")), 5000);
+    QQuickItem *flash = item(QStringLiteral("firmwareFlashButton"));
+    QVERIFY(flash);
+    QVERIFY2(!flash->isEnabled(), "Flash offered before a bootloader answered");
+
+    m_ports.setPorts({LockedSerialPortProvider::usbBoard(bootloader.portPath(), 9900, 50)});
+    QTRY_VERIFY_WITH_TIMEOUT(flash->isEnabled(), 15000);
+    QVERIFY(state->property("text").toString().startsWith(QStringLiteral("Bootloader found")));
+    QVERIFY(click(flash));
+    QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QStringLiteral("Upgrade complete."), 20000);
+    QCOMPARE(bootloader.flash(), image + QByteArray(3, char(0xFF)));
+    QVERIFY(item(QStringLiteral("firmwareStatusLog"))->property("text").toString().contains(QStringLiteral("Upgrade complete")));
+    shot(QStringLiteral("firmware"));
+    m_ports.setPorts({});
+    QVERIFY(click(item(QStringLiteral("firmwareCancelButton"))));
+    QTRY_VERIFY(!state->isVisible());
 }
 
 int main(int argc, char *argv[])
