@@ -81,6 +81,11 @@ FocusScope {
             color: StyleGlobalConsts.getTextSecondaryColor()
             font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
         }
+        VantrelButton {
+            objectName: "firmwareAutomaticLink"
+            text: "Choose the firmware by vehicle instead"
+            onClicked: root.pageRequested("qrc:/FirmwareAutomatic.qml")
+        }
         Item { Layout.fillHeight: true }
     }
 

@@ -107,6 +107,7 @@ private slots:
     void downloadsALog();
     void calibratesAJoystick();
     void flashesALocalApj();
+    void vehicleTilesAskForTheBoard();
 
 private:
     // Moves one axis of the virtual joystick and waits until the wizard reaches `step`.
@@ -115,6 +116,7 @@ private:
     QQuickWindow *mainWindow() const;
     // The item of that object name anywhere in the main window (popups included); null if none.
     QQuickItem *item(const QString &name) const;
+    QQuickItem *visibleItem(const QString &name) const;
     QQuickItem *waitForItem(const QString &name, int timeoutMs = 5000) const;
     // A left click in the middle of a visible, enabled item.
     bool click(QQuickItem *target);
@@ -142,6 +144,27 @@ static QQuickItem *findItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// The first item of that name that is shown (hidden pages keep theirs).
+static QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *ToolsE2E::visibleItem(const QString &name) const
+{
+    QQuickWindow *window = mainWindow();
+    return window ? findVisibleItem(window->contentItem(), name) : nullptr;
 }
 
 QQuickWindow *ToolsE2E::mainWindow() const
@@ -448,6 +471,26 @@ void ToolsE2E::flashesALocalApj()
     shot(QStringLiteral("firmware"));
     m_ports.setPorts({});
     QVERIFY(click(item(QStringLiteral("firmwareCancelButton"))));
+    QTRY_VERIFY(!state->isVisible());
+}
+
+// From the manual page to the vehicle tiles; a tile opens the upgrade dialog, which waits for a
+// board, and Cancel closes it again.
+void ToolsE2E::vehicleTilesAskForTheBoard()
+{
+    QVERIFY(click(waitForItem(QStringLiteral("firmwareAutomaticLink"))));
+    QQuickItem *quad = waitForItem(QStringLiteral("firmwareTile_Quad"));
+    QVERIFY2(quad, "the vehicle tiles did not open");
+    shot(QStringLiteral("firmware_tiles"));
+    QVERIFY(click(quad));
+    // Each firmware page has its own dialog; the one shown is the tiles' one.
+    QQuickItem *state = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (state = visibleItem(QStringLiteral("firmwareState"))) != nullptr; }, 5000),
+             "no upgrade dialog opened");
+    QTRY_VERIFY_WITH_TIMEOUT(state->property("text").toString().startsWith(QStringLiteral("Plug in")), 5000);
+    QQuickItem *cancel = visibleItem(QStringLiteral("firmwareCancelButton"));
+    QVERIFY(cancel);
+    QVERIFY(click(cancel));
     QTRY_VERIFY(!state->isVisible());
 }
 
