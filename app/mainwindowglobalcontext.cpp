@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QTimer>
 #include <QWindow>
 
@@ -81,6 +82,16 @@ int MainWindowGlobalContext::loadQml(const QUrl &url)
     }
     m_qmlEngine->load(url);
     return 0;
+}
+
+bool MainWindowGlobalContext::sharePageObject(const QString &name, QObject *object)
+{
+    if (!m_qmlEngine || name.isEmpty() || !object) {
+        qWarning() << "MainWindowGlobalContext: cannot share" << name << "with the pages";
+        return false;
+    }
+    m_qmlEngine->rootContext()->setContextProperty(name, object);
+    return true;
 }
 
 void MainWindowGlobalContext::showMessageBox(const QString &title, const QString &text, QMessageBox::Icon icon)

@@ -39,6 +39,9 @@ public:
     void setRootQmlObject(QObject *object);
     // Closes the engine's first root window and loads `url` into the same engine.
     Q_INVOKABLE int loadQml(const QUrl &url);
+    // Hands an object of the start-up window to the documents loaded after it (the main window's
+    // pages), which cannot see that window's ids. False when there is no engine, name or object.
+    Q_INVOKABLE bool sharePageObject(const QString &name, QObject *object);
     // Modal box: title, the text as informative text, an icon and one Ok button.
     static void showMessageBox(const QString &title, const QString &text, QMessageBox::Icon icon);
 

@@ -279,6 +279,11 @@ void LogDownloadController::download(QString path)
         path = QUrl(path).toLocalFile();
     if (path.isEmpty())
         path = downloadsFolder();
+    if (!_firstSelected()) {
+        qWarning() << "LogDownloadController: no log selected for download";
+        emit downloadRefused(tr("Select the logs to download first."));
+        return;
+    }
     if (!QDir(path).exists())
         QDir().mkpath(path);
     _downloadInto(path);
@@ -566,6 +571,13 @@ void LogDownloadController::signature(int index)
 {
     if (!m_signatureSource) {
         qWarning() << "LogDownloadController: no signature service";
+        emit sinatureReceived(tr("No signature service"));
+        return;
+    }
+    // The vehicle numbers its files from 1; a negative row is no log at all.
+    if (index < 0) {
+        qWarning() << "LogDownloadController: no log chosen for a signature";
+        emit sinatureReceived(tr("Choose a log first"));
         return;
     }
     QMetaObject::invokeMethod(m_signatureSource, "requestLogFile", Q_ARG(int, index + 1), Q_ARG(int, 0));

@@ -77,6 +77,8 @@ signals:
     void selectionChanged();
     void logdownloadcomplete();
     void sinatureReceived(QString signature);
+    // download() found nothing to fetch; the reason is for the operator.
+    void downloadRefused(QString reason);
 
 private slots:
     void _setActiveVehicle();

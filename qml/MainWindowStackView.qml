@@ -4,6 +4,8 @@ import QtQuick.Controls 2.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import MainWindowGlobalContextLib 1.0
+import JoystickManagerLib 1.0
+import JoystickConfigControllerLib 1.0
 
 // Root window of the start-up pages (sign-in and first set-up); start-up makes it frameless.
 Window {
@@ -17,6 +19,19 @@ Window {
     color: StyleGlobalConsts.getBackgroundPrimaryColor()
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+
+    // The station's one joystick manager and stick calibration wizard; the joystick page of the
+    // main window reaches them as "joystickManager" and "joystickController".
+    JoystickManager {
+        id: joystickManager
+    }
+    JoystickConfigController {
+        id: controller
+    }
+    Component.onCompleted: {
+        MainWindowGlobalContext.sharePageObject("joystickManager", joystickManager)
+        MainWindowGlobalContext.sharePageObject("joystickController", controller)
+    }
 
     StackView {
         id: stackView

@@ -17,7 +17,10 @@ Item {
         { textId: "navbarSerialPortTitle", page: "qrc:/MyserilPort.qml" },
         { textId: "navbarFLyViewTitle", page: "qrc:/NewFlyView.qml" },
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
-        { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" }
+        { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
+        { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
+        { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" },
+        { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer

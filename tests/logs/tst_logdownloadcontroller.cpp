@@ -473,6 +473,16 @@ void TestLogDownloadController::emptyLogAndSelectionOutsideTheList()
     QVERIFY(QFileInfo::exists(downloadFolder() + "/0_log.bin"));
     QCOMPARE(QFileInfo(downloadFolder() + "/0_log.bin").size(), 0);
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_LOG_REQUEST_DATA), requests);
+
+    // Nothing selected now: the download is refused with a reason, no file and no request.
+    QSignalSpy refused(controller(), &LogDownloadController::downloadRefused);
+    controller()->download(downloadFolder() + "/again");
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(!refused.at(0).at(0).toString().isEmpty());
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!controller()->downloadingLogs());
+    QVERIFY(!QFileInfo::exists(downloadFolder() + "/again"));
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_LOG_REQUEST_DATA), requests);
 }
 
 void TestLogDownloadController::refreshDuringDownloadCancelsIt()
@@ -507,10 +517,15 @@ void TestLogDownloadController::eraseThenList()
 void TestLogDownloadController::signatureFile()
 {
     m_standIn.requests.clear();
+    QSignalSpy received(controller(), &LogDownloadController::sinatureReceived);
+    // No row chosen (a list's current index -1): answered at once, nothing asked.
+    controller()->signature(-1);
+    QVERIFY(m_standIn.requests.isEmpty());
+    QCOMPARE(received.count(), 1);
+    QVERIFY(!received.takeFirst().at(0).toString().isEmpty());
+
     controller()->signature(2);
     QCOMPARE(m_standIn.requests, (QList<QPair<int, int>>{{3, 0}}));
-
-    QSignalSpy received(controller(), &LogDownloadController::sinatureReceived);
     emit m_standIn.sinatureReceived(QStringLiteral("c2lnbmF0dXJl"), 3);
     const QString path = QDir::homePath() + QStringLiteral("/Downloads/2_BinFile.sig");
     QCOMPARE(received.count(), 1);

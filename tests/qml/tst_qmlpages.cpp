@@ -1,7 +1,7 @@
 // Qt Quick Test runner of the fly UI pages: the program's own QML registrations and context
 // properties, plus test doubles reachable from QML: "fakeVehicle" (a vehicle over TCP, UDP or a
-// pty), "linkProbe" (serial ports, Bluetooth devices and what the link settings recorded) and
-// "spoken" (what the speech output would have said).
+// pty), "linkProbe" (serial ports, Bluetooth devices and what the link settings recorded),
+// "spoken" (what the speech output would have said) and "homeFiles" (files left in the test home).
 
 #include "app/audiomodule.h"
 #include "app/qmlregistry.h"
@@ -13,6 +13,7 @@
 #include "telemetryscript.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -121,6 +122,14 @@ private:
     FakeBluetoothBackend m_bluetooth;
 };
 
+// The test home's files a page leaves behind.
+class HomeFiles : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool removeDownloads() { return QDir(QDir::homePath() + QStringLiteral("/Downloads")).removeRecursively(); }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -150,6 +159,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("fakeVehicle"), &m_vehicle);
         engine->rootContext()->setContextProperty(QStringLiteral("linkProbe"), m_probe);
         engine->rootContext()->setContextProperty(QStringLiteral("spoken"), &m_spoken);
+        engine->rootContext()->setContextProperty(QStringLiteral("homeFiles"), &m_homeFiles);
     }
 
     void cleanupTestCase()
@@ -160,6 +170,7 @@ public slots:
 private:
     TelemetryScript m_vehicle;
     SpokenTexts m_spoken;
+    HomeFiles m_homeFiles;
     // Created once the application exists; the backends it installs stay for the whole run.
     LinkProbe *m_probe = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "telemetryscript.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -332,4 +333,34 @@ QVariantList TelemetryScript::lastRcOverride() const
     for (uint16_t c : chans)
         out.append(int(c));
     return out;
+}
+
+QByteArray TelemetryScript::onboardLogBytes(int index, int size)
+{
+    QByteArray bytes(qMax(0, size), Qt::Uninitialized);
+    quint32 x = 2166136261u ^ quint32(index + 1);
+    for (char &c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+
+void TelemetryScript::setOnboardLogSizes(const QVariantList &sizes)
+{
+    QList<FakeVehicle::OnboardLog> logs;
+    for (int i = 0; i < sizes.size(); ++i)
+        logs.append({uint32_t(1700000000 + 3600 * i), onboardLogBytes(i, sizes.at(i).toInt())});
+    m_vehicle.setOnboardLogs(logs);
+}
+
+bool TelemetryScript::fileMatchesOnboardLog(const QString &path, int index) const
+{
+    const QList<FakeVehicle::OnboardLog> logs = m_vehicle.onboardLogs();
+    if (index < 0 || index >= logs.size())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == logs.at(index).data;
 }

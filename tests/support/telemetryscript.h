@@ -95,6 +95,14 @@ public:
     Q_INVOKABLE QVariantList lastRcOverride() const;
     Q_INVOKABLE int rcOverrideCount() const { return m_vehicle.count(MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE); }
 
+    // ---- On-board logs ----
+    // The vehicle's log store: one log per size, filled with a pattern that depends on its index,
+    // so a shifted or mixed-up chunk shows in a comparison.
+    Q_INVOKABLE void setOnboardLogSizes(const QVariantList &sizes);
+    static QByteArray onboardLogBytes(int index, int size);
+    // Whether the file holds exactly the bytes of the store's log at that index.
+    Q_INVOKABLE bool fileMatchesOnboardLog(const QString &path, int index) const;
+
 private:
     FakeVehicle m_vehicle;
     int m_copterHandler = 0;

@@ -1,0 +1,512 @@
+// The tools pages in a whole station run inside this process (the program's own start-up, the
+// same registrations and root documents) on an X server of its own, so that the station's
+// serial port provider can be swapped and an SDL virtual joystick seen. Through the pages' own
+// controls: a log downloaded from the fake vehicle over UDP, a virtual joystick calibrated and
+// enabled, and a local ".apj" flashed to the fake bootloader on a pty. A screenshot of each page is kept
+// under testoutput/tools.
+
+#include "app/mainwindowglobalcontext.h"
+#include "app/stationstartup.h"
+#include "fakebootloader.h"
+#include "firmware/firmbootloaderhlpr.h"
+#include "localhttpserver.h"
+#include "lockedserialportprovider.h"
+#include "testfiles.h"
+#include "logs/logdownloadcontroller.h"
+#include "logs/onboardlogentry.h"
+#include "joystick/joystick.h"
+#include "joystick/joystickconfigcontroller.h"
+#include "telemetryscript.h"
+#include "virtualjoysticks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An Xvfb of the run's own; it ends with the process.
+class OwnDisplay
+{
+public:
+    ~OwnDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The display name (":N"), or empty with the reason in *why.
+    QByteArray start(QByteArray *why)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            *why = "no pipe for Xvfb";
+            return {};
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const QByteArray fd = QByteArray::number(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            *why = "cannot fork for Xvfb";
+            return {};
+        }
+        QByteArray number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (!number.endsWith('\n') && ::poll(&p, 1, 10000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1)
+                break;
+            number.append(c);
+        }
+        ::close(fds[0]);
+        number = number.trimmed();
+        if (number.isEmpty()) {
+            *why = "Xvfb is not installed or gave no display";
+            return {};
+        }
+        return ':' + number;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+QByteArray g_noDisplay;
+
+} // namespace
+
+class ToolsE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void downloadsALog();
+    void calibratesAJoystick();
+    void flashesALocalApj();
+    void vehicleTilesAskForTheBoard();
+
+private:
+    // Moves one axis of the virtual joystick and waits until the wizard reaches `step`.
+    bool moveTo(JoystickConfigController *wizard, int axis, int value, int step);
+
+    QQuickWindow *mainWindow() const;
+    // The item of that object name anywhere in the main window (popups included); null if none.
+    QQuickItem *item(const QString &name) const;
+    QQuickItem *visibleItem(const QString &name) const;
+    QQuickItem *waitForItem(const QString &name, int timeoutMs = 5000) const;
+    // A left click in the middle of a visible, enabled item.
+    bool click(QQuickItem *target);
+    bool openFromDrawer(const QString &textId, const QString &pageName);
+    void shot(const QString &name);
+
+    QQmlApplicationEngine *m_engine = nullptr;
+    TelemetryScript m_vehicle;
+    VirtualJoysticks m_devices;
+    // The station's serial ports: a fake bootloader's pty once the board is "plugged in".
+    LockedSerialPortProvider m_ports;
+    int m_stick = -1;
+    QString m_outputDir;
+};
+
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first item of that name that is shown (hidden pages keep theirs).
+static QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *ToolsE2E::visibleItem(const QString &name) const
+{
+    QQuickWindow *window = mainWindow();
+    return window ? findVisibleItem(window->contentItem(), name) : nullptr;
+}
+
+QQuickWindow *ToolsE2E::mainWindow() const
+{
+    const QList<QObject *> roots = m_engine->rootObjects();
+    for (QObject *root : roots) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->objectName() == QLatin1String("mainWindow") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QQuickItem *ToolsE2E::item(const QString &name) const
+{
+    QQuickWindow *window = mainWindow();
+    return window ? findItem(window->contentItem(), name) : nullptr;
+}
+
+QQuickItem *ToolsE2E::waitForItem(const QString &name, int timeoutMs) const
+{
+    QQuickItem *found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = item(name);
+        return found && found->isVisible();
+    }, timeoutMs);
+    return shown ? found : nullptr;
+}
+
+bool ToolsE2E::click(QQuickItem *target)
+{
+    if (!target || !target->isVisible() || !target->isEnabled() || !target->window())
+        return false;
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseMove(target->window(), centre);
+    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(50);
+    return true;
+}
+
+bool ToolsE2E::openFromDrawer(const QString &textId, const QString &pageName)
+{
+    if (!click(item(QStringLiteral("navMenuButton"))))
+        return false;
+    QQuickItem *entry = waitForItem(QStringLiteral("navEntry_") + textId);
+    // The drawer slides in; a click lands once it stands.
+    QTest::qWait(400);
+    if (!click(entry))
+        return false;
+    if (!waitForItem(pageName))
+        return false;
+    // The closing drawer still takes the clicks meant for the page.
+    QQuickItem *nav = item(QStringLiteral("navBar"));
+    QObject *drawer = nav ? nav->property("drawer").value<QObject *>() : nullptr;
+    return drawer && QTest::qWaitFor([drawer] { return !drawer->property("visible").toBool(); }, 3000);
+}
+
+void ToolsE2E::shot(const QString &name)
+{
+    if (QQuickWindow *window = mainWindow())
+        window->grabWindow().save(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void ToolsE2E::initTestCase()
+{
+    if (!g_noDisplay.isEmpty())
+        QSKIP(g_noDisplay.constData());
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/tools");
+    QVERIFY(QDir().mkpath(m_outputDir));
+
+    // The firmware list is fetched from a loopback port nothing listens on: the resource copy is used
+    // and no request leaves the machine.
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.setValue("FirmwareServers/ardupilotScheme", "http");
+        s.setValue("FirmwareServers/ardupilotHost", "127.0.0.1");
+        s.setValue("FirmwareServers/ardupilotPort", LocalHttpServer::closedPort());
+        s.setValue("FirmwareServers/px4Scheme", "http");
+        s.setValue("FirmwareServers/px4Host", "127.0.0.1");
+        s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+    }
+    FirmBootloaderHlpr::setTimeoutScale(0.1);
+    m_engine = new QQmlApplicationEngine;
+    QVERIFY2(StationStartup::start(*qApp, *m_engine), "the root document did not load");
+
+    // The welcome page's way on without a cloud sign-in.
+    QQuickItem *skip = nullptr;
+    const bool welcome = QTest::qWaitFor([&] {
+        for (QObject *root : m_engine->rootObjects()) {
+            if (auto *window = qobject_cast<QQuickWindow *>(root))
+                skip = findItem(window->contentItem(), QStringLiteral("skipLoginButton"));
+        }
+        return skip && skip->isVisible();
+    }, 10000);
+    QVERIFY2(welcome, "no welcome page");
+    QTest::qWait(300);
+    QVERIFY(click(skip));
+    QVERIFY2(QTest::qWaitFor([this] { return mainWindow() != nullptr; }, 10000), "the main window did not open");
+    QVERIFY2(QTest::qWaitFor([this] { return item(QStringLiteral("navMenuButton")) != nullptr; }, 5000),
+             "the main window has no menu button");
+    // Keys go to the active window only.
+    mainWindow()->requestActivate();
+    QVERIFY2(QTest::qWaitForWindowActive(mainWindow()), "the main window does not take the keyboard");
+
+    // Connected over UDP through the connection page, as an operator does.
+    const int port = m_vehicle.startDisarmedCopterOverUdp();
+    QVERIFY2(port > 0, "the fake vehicle could not start over UDP");
+    QVERIFY2(openFromDrawer(QStringLiteral("navbarSerialPortTitle"), QStringLiteral("myserilPort")),
+             "the connection page did not open");
+    QQuickItem *transport = item(QStringLiteral("transportBox"));
+    QVERIFY(transport);
+    transport->forceActiveFocus();
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Up);
+    QTest::keyClick(mainWindow(), Qt::Key_Down);
+    QTest::keyClick(mainWindow(), Qt::Key_Down);
+    QQuickItem *portField = waitForItem(QStringLiteral("udpPortField"));
+    QVERIFY2(portField, "the UDP port field is not shown");
+    // The keyboard walks there (Tab) as an operator's does.
+    QTest::keyClick(mainWindow(), Qt::Key_Tab);
+    QVERIFY2(portField->hasActiveFocus(), "Tab does not lead to the UDP port field");
+    QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar digit : QString::number(port))
+        QTest::keyClick(mainWindow(), digit.toLatin1());
+    shot(QStringLiteral("connection"));
+    QTest::keyClick(mainWindow(), Qt::Key_Tab);
+    QVERIFY2(item(QStringLiteral("connectButton"))->hasActiveFocus(), "Tab does not lead to the connect button");
+    QTest::keyClick(mainWindow(), Qt::Key_Space);
+    QVERIFY2(m_vehicle.vehicle()->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
+    m_vehicle.sendCopterIdentity();
+    QTest::qWait(1500); // the parameter download settles
+}
+
+void ToolsE2E::cleanupTestCase()
+{
+    m_vehicle.stop();
+    m_devices.detachAll();
+    delete m_engine;
+    m_engine = nullptr;
+}
+
+// Two logs on the vehicle, the second (three bins, the last one short) chosen and downloaded
+// into ~/Downloads: the file holds its bytes, the page names the folder.
+void ToolsE2E::downloadsALog()
+{
+    const int sizes[] = {4000, 2 * 46080 + 1234};
+    m_vehicle.setOnboardLogSizes({sizes[0], sizes[1]});
+    QVERIFY2(openFromDrawer(QStringLiteral("logdwnld"), QStringLiteral("logListBinFile")),
+             "the log page did not open from the drawer");
+    QVERIFY(click(item(QStringLiteral("logRefreshButton"))));
+    QQuickItem *row = waitForItem(QStringLiteral("logRow_1"), 10000);
+    if (!row)
+        shot(QStringLiteral("logdownload_failed"));
+    QVERIFY2(row, "the listing shows no second row");
+    OnboardLogEntry *entry = LogDownloadController::getInstance()->model()->get(1);
+    QVERIFY(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Available"), 5000);
+    QVERIFY(click(row));
+    QVERIFY(entry->property("selected").toBool());
+    shot(QStringLiteral("logdownload_listed"));
+    QVERIFY(click(item(QStringLiteral("logOkButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Downloaded"), 20000);
+
+    const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QVERIFY2(m_vehicle.fileMatchesOnboardLog(folder + QStringLiteral("/1_log.bin"), 1),
+             "the downloaded file differs from the vehicle's log");
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/0_log.bin")));
+    QQuickItem *message = item(QStringLiteral("logMessage"));
+    QVERIFY(message);
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("File is saved: ") + folder);
+    shot(QStringLiteral("logdownload"));
+}
+
+bool ToolsE2E::moveTo(JoystickConfigController *wizard, int axis, int value, int step)
+{
+    if (!m_devices.setAxis(m_stick, axis, value))
+        return false;
+    return QTest::qWaitFor([wizard, step] { return wizard->currentStep() == step; }, 4000);
+}
+
+// A fresh four-axis virtual joystick found by the page, calibrated through Start, Next and the
+// stick moves the wizard asks for, then enabled: its sticks reach the vehicle as RC override.
+void ToolsE2E::calibratesAJoystick()
+{
+    m_stick = m_devices.attach("Field Stick", 4, 4, 1);
+    QVERIFY2(m_stick >= 0, SDL_GetError());
+    QVERIFY2(openFromDrawer(QStringLiteral("joystickSettings"), QStringLiteral("herelinkSettings")),
+             "the joystick page did not open from the drawer");
+    auto *wizard = qobject_cast<JoystickConfigController *>(
+        m_engine->rootContext()->contextProperty(QStringLiteral("joystickController")).value<QObject *>());
+    QVERIFY2(wizard, "the start-up window shares no calibration wizard");
+    QQuickItem *device = item(QStringLiteral("joystickDeviceBox"));
+    QVERIFY(device);
+    // The manager looks for new devices once a second.
+    QTRY_COMPARE_WITH_TIMEOUT(device->property("displayText").toString(), QStringLiteral("Field Stick"), 5000);
+    QQuickItem *enable = item(QStringLiteral("joystickEnableSwitch"));
+    QVERIFY(enable);
+    QVERIFY2(!enable->isEnabled(), "an uncalibrated joystick can be enabled");
+    QQuickItem *status = item(QStringLiteral("joystickStatusText"));
+    QQuickItem *next = item(QStringLiteral("joystickNextButton"));
+    QVERIFY(status && next);
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Start"));
+
+    QVERIFY(click(next));
+    QVERIFY2(wizard->calibrating(), "Start did not begin the calibration");
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Next"));
+    QCOMPARE(status->property("text").toString(),
+             QStringLiteral("Allow all sticks to center as shown in diagram.\nClick Next to continue"));
+    m_devices.setAxis(m_stick, 0, 40);
+    QTest::qWait(200);
+    QVERIFY(click(next));
+    QCOMPARE(wizard->currentStep(), 1);
+    QVERIFY2(!next->isEnabled(), "Next offered while the wizard waits for a stick");
+    shot(QStringLiteral("joystick_wizard"));
+
+    // Mode 2: throttle and yaw on the left stick, roll and pitch on the right.
+    QVERIFY2(moveTo(wizard, 1, -32768, 2), "throttle up not detected");
+    QVERIFY2(moveTo(wizard, 1, 32767, 3), "throttle down not detected");
+    m_devices.setAxis(m_stick, 1, 0);
+    QVERIFY2(moveTo(wizard, 0, 32767, 4), "yaw right not detected");
+    QVERIFY2(moveTo(wizard, 0, -32768, 5), "yaw left not detected");
+    m_devices.setAxis(m_stick, 0, 40);
+    QVERIFY2(moveTo(wizard, 2, 32767, 6), "roll right not detected");
+    QVERIFY2(moveTo(wizard, 2, -32768, 7), "roll left not detected");
+    m_devices.setAxis(m_stick, 2, 0);
+    QVERIFY2(moveTo(wizard, 3, -32768, 8), "pitch up not detected");
+    QVERIFY2(moveTo(wizard, 3, 32767, 9), "pitch down not detected");
+    QVERIFY2(moveTo(wizard, 3, 0, 10), "pitch centre not detected");
+    QTRY_VERIFY(next->isEnabled());
+    QCOMPARE(status->property("text").toString(),
+             QStringLiteral("All settings have been captured.\nClick Next to enable the joystick."));
+    QVERIFY(click(next));
+
+    Joystick *joystick = qobject_cast<Joystick *>(
+        m_engine->rootContext()->contextProperty(QStringLiteral("joystickManager")).value<QObject *>()
+            ->property("activeJoystick").value<QObject *>());
+    QVERIFY(joystick);
+    QVERIFY(!wizard->calibrating());
+    QVERIFY(joystick->calibrated());
+    QTRY_VERIFY(enable->isEnabled());
+    QVERIFY2(enable->property("checked").toBool(), "the calibrated joystick is not shown enabled");
+    QCOMPARE(status->property("text").toString(), QStringLiteral("The joystick is calibrated."));
+
+    const int from = m_vehicle.vehicle()->frameCount();
+    m_devices.setAxis(m_stick, 0, 16384);  // yaw: left stick x
+    m_devices.setAxis(m_stick, 1, 0);      // throttle: left stick y, reversed
+    m_devices.setAxis(m_stick, 2, 32767);  // roll: right stick x
+    m_devices.setAxis(m_stick, 3, -32768); // pitch: right stick y, reversed
+    const auto sticks = [](const FakeVehicle::Frame &f) {
+        if (f.msgid != MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE)
+            return false;
+        const auto rc = f.decode<mavlink_rc_channels_override_t>();
+        return rc.chan1_raw == 1999 && rc.chan2_raw == 2000 && rc.chan3_raw == 1500 && rc.chan4_raw == 1750;
+    };
+    QVERIFY2(m_vehicle.vehicle()->waitForFrame(sticks, 5000, from) >= 0, "the sticks do not reach the vehicle");
+    shot(QStringLiteral("joystick"));
+    // Off again, so nothing flies the fake vehicle after the run.
+    QVERIFY(click(enable));
+    QTRY_VERIFY(!joystick->joystickEnabled());
+}
+
+// A firmware file typed into the manual page, the board plugged in when the dialog asks for it,
+// Flash: the bootloader on the pty holds the image (padded to four bytes) and the log says so.
+void ToolsE2E::flashesALocalApj()
+{
+    QByteArray image(1001, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 17 + 5) & 0xFF);
+    const QJsonObject apj{{"board_id", 9}, {"image_size", image.size()},
+                          {"image", QString::fromLatin1(qCompress(image).mid(4).toBase64())}};
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("copter fw.apj"));
+    QVERIFY(writeFileBytes(path, QJsonDocument(apj).toJson()));
+    FakeBootloader bootloader;
+    QVERIFY2(bootloader.start(), qPrintable(bootloader.errorString()));
+
+    QVERIFY2(openFromDrawer(QStringLiteral("navDrawerFirmwareUpgradeText"), QStringLiteral("firmwareManual")),
+             "the firmware page did not open from the drawer");
+    // Upgrade without a file says why and opens nothing.
+    QVERIFY(click(item(QStringLiteral("firmwareUpgradeButton"))));
+    QCOMPARE(item(QStringLiteral("firmwareManualMessage"))->property("text").toString(),
+             QStringLiteral("Choose a firmware file (*.apj) first."));
+    QVERIFY(!item(QStringLiteral("firmwareUpgradeDialog")) || !item(QStringLiteral("firmwareUpgradeDialog"))->isVisible());
+
+    QVERIFY(click(item(QStringLiteral("firmwareFileField"))));
+    for (const QChar c : path)
+        QTest::keyClick(mainWindow(), c.toLatin1());
+    QCOMPARE(item(QStringLiteral("firmwareFileField"))->property("text").toString(), path);
+    QVERIFY(click(item(QStringLiteral("firmwareUpgradeButton"))));
+    QQuickItem *state = waitForItem(QStringLiteral("firmwareState"));
+    QVERIFY2(state, "the upgrade dialog did not open");
+    QTRY_VERIFY_WITH_TIMEOUT(state->property("text").toString().startsWith(QStringLiteral("Plug in")), 5000);
+    QQuickItem *flash = item(QStringLiteral("firmwareFlashButton"));
+    QVERIFY(flash);
+    QVERIFY2(!flash->isEnabled(), "Flash offered before a bootloader answered");
+
+    m_ports.setPorts({LockedSerialPortProvider::usbBoard(bootloader.portPath(), 9900, 50)});
+    QTRY_VERIFY_WITH_TIMEOUT(flash->isEnabled(), 15000);
+    QVERIFY(state->property("text").toString().startsWith(QStringLiteral("Bootloader found")));
+    QVERIFY(click(flash));
+    QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QStringLiteral("Upgrade complete."), 20000);
+    QCOMPARE(bootloader.flash(), image + QByteArray(3, char(0xFF)));
+    QVERIFY(item(QStringLiteral("firmwareStatusLog"))->property("text").toString().contains(QStringLiteral("Upgrade complete")));
+    shot(QStringLiteral("firmware"));
+    m_ports.setPorts({});
+    QVERIFY(click(item(QStringLiteral("firmwareCancelButton"))));
+    QTRY_VERIFY(!state->isVisible());
+}
+
+// From the manual page to the vehicle tiles; a tile opens the upgrade dialog, which waits for a
+// board, and Cancel closes it again.
+void ToolsE2E::vehicleTilesAskForTheBoard()
+{
+    QVERIFY(click(waitForItem(QStringLiteral("firmwareAutomaticLink"))));
+    QQuickItem *quad = waitForItem(QStringLiteral("firmwareTile_Quad"));
+    QVERIFY2(quad, "the vehicle tiles did not open");
+    shot(QStringLiteral("firmware_tiles"));
+    QVERIFY(click(quad));
+    // Each firmware page has its own dialog; the one shown is the tiles' one.
+    QQuickItem *state = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (state = visibleItem(QStringLiteral("firmwareState"))) != nullptr; }, 5000),
+             "no upgrade dialog opened");
+    QTRY_VERIFY_WITH_TIMEOUT(state->property("text").toString().startsWith(QStringLiteral("Plug in")), 5000);
+    QQuickItem *cancel = visibleItem(QStringLiteral("firmwareCancelButton"));
+    QVERIFY(cancel);
+    QVERIFY(click(cancel));
+    QTRY_VERIFY(!state->isVisible());
+}
+
+int main(int argc, char *argv[])
+{
+    VirtualJoysticks::onlyVirtualDevices();
+    OwnDisplay display;
+    const QByteArray name = display.start(&g_noDisplay);
+    if (!name.isEmpty()) {
+        qputenv("DISPLAY", name);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    StationStartup::prepareProcess();
+    QApplication app(argc, argv);
+    ToolsE2E test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tools_e2e.moc"
