@@ -294,7 +294,7 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     const QJsonDocument document = QJsonDocument::fromJson(body);
     // An error reply or a body that is no document is not the server's lists.
-    if (status < 200 || status > 299 || !document.isObject()) {
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || !document.isObject()) {
         emit receivedServerSyncReply(result);
         return;
     }
