@@ -1,19 +1,76 @@
 #ifndef SYNCHDATAHANDLER_H
 #define SYNCHDATAHANDLER_H
 
+#include "cloud/apiprocessor.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// Workspace synchronisation bookkeeping. This build keeps the local metadata document
-// "localWorkspaceMetaData.json" up to date when projects and plans are deleted, so that a later
-// sync reports the removed files to the server.
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Reply processor kept by the sync only for its server configuration.
+class ServerApiProcessor : public QObject, public APIProcessor
+{
+    Q_OBJECT
+public:
+    explicit ServerApiProcessor(QObject *parent = nullptr);
+    ServerConfiguration *serverConfig() const { return m_serverConfig; }
+    int status() const { return m_status; }
+
+signals:
+    void dataReady(QString apiString) override;
+
+public slots:
+    void handleAPIResponse(QNetworkReply *reply) override;
+
+private:
+    int m_status = 0;
+};
+
+// Synchronises the workspace "VantrelWorkspace" with the team's copy in cloud storage: keeps the
+// local metadata of the workspace's files, exchanges it with the server and works through the
+// server's upload, download and delete lists, one request at a time on one network manager.
 class SynchDataHandler : public QObject
 {
     Q_OBJECT
 public:
     static SynchDataHandler *getInstance();
 
+    // Host of the storage account that blob addresses are built on.
+    static const QString blobEndpointHost;
+
+    // 1 read, 5 cannot open. A body that does not parse gives a null document (still 1).
+    int readJsonFile(const QString &path, QJsonDocument &document);
+    // 1 written, 5 not written (the previous file is kept).
+    int writeJsonFile(const QString &path, const QJsonDocument &document);
+    // Lowercase hexadecimal digest, empty when the file cannot be read.
+    QString fileChecksum(const QString &path, QCryptographicHash::Algorithm algorithm);
+    // Turns every "\" of `path` into "/" and returns the file's blob address.
+    QString makeCloudLink(QString &path);
+
+    int state() const { return m_state; }
+
+signals:
+    void fileUpload();
+    void fileDownload();
+    void fileDelete();
+    void receivedServerSyncReply(QString);
+    void receiveAckUploadReply(QString);
+    void allFileUploaComplete(QString);
+    void allFileDownloadComplete(QString);
+    void allFileDeleteComplete(QString);
+    void syncCompleted(QString);
+    void progressMessage(QString msg);
+
 public slots:
+    // Rebuilds "localWorkspaceMetaData.json" from the workspace; always 1.
+    int updateMetaData();
     // Marks with "deleted" 1 every metadata entry of the project (planName empty) or of the plan.
     // Both arguments are workspace folder paths, optionally with a leading "./". Without the
     // metadata file nothing is written; a file that does not parse is kept as
@@ -22,9 +79,60 @@ public slots:
     // Removes the three sync metadata files where they exist (at cloud logout).
     void clearMetaFiles();
 
+    int synchStart();
+    void synchCancel();
+    // 1 sent, 3 no path, 6 the file cannot be opened.
+    int sendSyncRequest(QString metadataFilePath);
+    void handleSyncResponse(QNetworkReply *reply);
+    void syncStateHandler(QString m_data);
+    int sendUploadAckProcess(QJsonDocument *metaObjectJsonArray);
+    void handleAckUploadResponse(QNetworkReply *reply);
+    float updateProgressBarValue() const { return m_progress; }
+    bool isSyncInProgress() const { return m_inProgress; }
+    int getResponseCode() const;
+    void setResponseCode(int code);
+
+    // Blob chains over the server's lists: 1 while a request of theirs is under way, 0 when the
+    // list is finished.
+    int upsyncProcess();
+    int downsyncProcess();
+    int deletesyncProcess();
+
 private:
     explicit SynchDataHandler(QObject *parent = nullptr);
     Q_DISABLE_COPY(SynchDataHandler)
+
+    QJsonObject metadataEntry(const QString &path);
+    // Ends the sync without transfers or acknowledgement.
+    void failSync(const QString &why);
+    void finishSync(const QString &lastMessage);
+    void disconnectManager();
+    QNetworkRequest serverRequest(const QString &url) const;
+
+    QNetworkAccessManager *m_manager;
+    QStringList m_uploadedList;
+    int m_syncResponseCode = 0;
+    int m_stepTotal = 0;
+    int m_downloadReplies = 0;
+    int m_uploadReplies = 0;
+    int m_deleteReplies = 0;
+    int m_upIndex = 0;
+    int m_upSize = 0;
+    int m_downIndex = 0;
+    int m_downSize = 0;
+    int m_deleteIndex = 0;
+    int m_deleteSize = 0;
+    QJsonArray m_downList;
+    QJsonArray m_upList;
+    QString m_currentDeletePath;
+    QJsonDocument m_serverMetadata;
+    int m_state = 0;
+    float m_progress = 0.0f;
+    QString m_currentDownloadTime;
+    bool m_inProgress = false;
+    ServerApiProcessor m_processor;
+    QString m_sasToken;
+    QString m_containerName;
 };
 
 #endif // SYNCHDATAHANDLER_H

@@ -1,11 +1,17 @@
 // Marking deleted projects and plans in the local sync metadata.
+#include "cloud/serverconfiguration.h"
+#include "sync/readteams.h"
 #include "sync/synchdatahandler.h"
+#include "sync/teammodehelper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -31,6 +37,37 @@ const QByteArray kMetadata =
     "{\"path\":\"./VantrelWorkspace/P/B/Mission.json\",\"deleted\":0},"
     "{\"path\":\"./VantrelWorkspace/P2/A/Mission.json\",\"deleted\":0}"
     "],\"team_id\":\"T\"}";
+const QDateTime kStamp(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+// A workspace file whose content is its own path, modified at kStamp.
+void makeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(path.toUtf8());
+    QVERIFY(f.flush());
+    QVERIFY(f.setFileTime(kStamp, QFileDevice::FileModificationTime));
+}
+
+QJsonObject expectedEntry(const QString &path, int deleted)
+{
+    return QJsonObject{
+        {"path", "./" + path},
+        {"checksum", QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex())},
+        {"modified", kStamp.toString("ddd, dd MMMM yyyy hh:mm:ss ") + "GMT"},
+        {"deleted", deleted},
+        {"cloud_link", "http://" + SynchDataHandler::blobEndpointHost + "/box/" + path}};
+}
+
+QJsonArray sortedByPath(QJsonArray entries)
+{
+    QVariantList list = entries.toVariantList();
+    std::sort(list.begin(), list.end(), [](const QVariant &a, const QVariant &b) {
+        return a.toMap().value("path").toString() < b.toMap().value("path").toString();
+    });
+    return QJsonArray::fromVariantList(list);
+}
 } // namespace
 
 class TestSynchDataHandler : public QObject
@@ -43,6 +80,10 @@ private slots:
     void brokenFileKeptAside_data();
     void brokenFileKeptAside();
     void brokenFileLeftWhenCopyFails();
+    void rebuild_data();
+    void rebuild();
+    void rebuildCarriesOnlyNumberOne();
+    void cloudLinkOfBackslashPath();
 };
 
 void TestSynchDataHandler::marksEntries_data()
@@ -119,6 +160,107 @@ void TestSynchDataHandler::brokenFileLeftWhenCopyFails()
     SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata("VantrelWorkspace/P", "");
     QCOMPARE(readAll(kMeta), QByteArray("{not json"));
     QVERIFY(QDir(kMeta + ".bad").removeRecursively());
+}
+
+void TestSynchDataHandler::rebuild_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("deleteProject");
+    QTest::addColumn<QString>("deletePlan");
+    QTest::addColumn<QStringList>("after");   // made once the deleted folder is gone
+    QTest::addColumn<QStringList>("present"); // entries with "deleted" 0, any order
+    QTest::addColumn<QStringList>("carried"); // entries with "deleted" 1, at the end in this order
+
+    const QString g = "VantrelWorkspace/P/GeneralProjectSettings.json";
+    const QString q = "VantrelWorkspace/P/Q/Mission.json";
+    const QString q2 = "VantrelWorkspace/P/Q/Geofence.json";
+    const QString r = "VantrelWorkspace/P/R/Mission.json";
+    const QString p2 = "VantrelWorkspace/P2/Q/Mission.json";
+    QTest::newRow("empty workspace") << QStringList() << "" << "" << QStringList() << QStringList() << QStringList();
+    QTest::newRow("offline logs left out")
+        << QStringList({q, "VantrelWorkspace/P/Q/Flight_Log/offline_12.csv", "VantrelWorkspace/P/Q/Flight_Log/teledata_1.csv"})
+        << "" << "" << QStringList()
+        << QStringList({q, "VantrelWorkspace/P/Q/Flight_Log/teledata_1.csv"}) << QStringList();
+    QTest::newRow("plan deleted") << QStringList({g, q, q2, r}) << "VantrelWorkspace/P/Q" << "VantrelWorkspace/P/Q"
+                                  << QStringList() << QStringList({g, r}) << QStringList({q2, q});
+    QTest::newRow("project deleted, P2 kept") << QStringList({g, q, p2}) << "./VantrelWorkspace/P" << ""
+                                              << QStringList() << QStringList({p2}) << QStringList({g, q});
+    QTest::newRow("deleted file reappears") << QStringList({g, q, q2}) << "VantrelWorkspace/P/Q" << "VantrelWorkspace/P/Q"
+                                            << QStringList({q}) << QStringList({g, q}) << QStringList({q2});
+}
+
+void TestSynchDataHandler::rebuild()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, deleteProject);
+    QFETCH(QString, deletePlan);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, carried);
+
+    ServerConfiguration::getInstance()->setContainer("box");
+    TeamModeHelper::getInstance()->clearTeams();
+    TeamModeHelper::getInstance()->addNewTeam("T7", "Alpha", "false", "x.png");
+    ReadTeams::getInstance()->setTeamName(QStringLiteral("Alpha"));
+    QDir("VantrelWorkspace").removeRecursively();
+    QFile::remove(kMeta);
+    QVERIFY(QDir().mkpath("VantrelWorkspace"));
+    for (const QString &path : before)
+        makeFile(path);
+    SynchDataHandler *handler = SynchDataHandler::getInstance();
+    QCOMPARE(handler->updateMetaData(), 1);
+    if (!deleteProject.isEmpty()) {
+        handler->deleteProjectAndPlanFormMetadata(deleteProject, deletePlan);
+        QString folder = deletePlan.isEmpty() ? deleteProject : deletePlan;
+        if (folder.startsWith("./"))
+            folder.remove(0, 2);
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+    for (const QString &path : after)
+        makeFile(path);
+    // Carried entries survive any number of rebuilds.
+    handler->updateMetaData();
+    handler->updateMetaData();
+
+    const QJsonObject root = QJsonDocument::fromJson(readAll(kMeta)).object();
+    QCOMPARE(root.keys(), QStringList({"metadata", "team_id"}));
+    QCOMPARE(root.value("team_id").toString(), QStringLiteral("T7"));
+    const QJsonArray entries = root.value("metadata").toArray();
+    QCOMPARE(entries.size(), present.size() + carried.size());
+    QJsonArray fresh, expectedFresh, tail, expectedTail;
+    for (int i = 0; i < entries.size(); ++i)
+        (i < present.size() ? fresh : tail).append(entries.at(i));
+    for (const QString &path : present)
+        expectedFresh.append(expectedEntry(path, 0));
+    for (const QString &path : carried)
+        expectedTail.append(expectedEntry(path, 1));
+    QCOMPARE(sortedByPath(fresh), sortedByPath(expectedFresh));
+    // Carried entries come after the fresh ones.
+    QCOMPARE(sortedByPath(tail), sortedByPath(expectedTail));
+}
+
+void TestSynchDataHandler::rebuildCarriesOnlyNumberOne()
+{
+    QDir("VantrelWorkspace").removeRecursively();
+    QVERIFY(QDir().mkpath("VantrelWorkspace"));
+    writeAll(kMeta, "{\"metadata\":["
+                    "{\"path\":\"./VantrelWorkspace/P/A/a.json\",\"deleted\":true},"
+                    "{\"path\":\"./VantrelWorkspace/P/A/b.json\",\"deleted\":\"1\"},"
+                    "{\"path\":\"./VantrelWorkspace/P/A/c.json\",\"deleted\":1},"
+                    "{\"path\":\"./VantrelWorkspace/P/A/d.json\",\"deleted\":0}],\"team_id\":\"old\"}");
+    SynchDataHandler::getInstance()->updateMetaData();
+    const QJsonArray entries = QJsonDocument::fromJson(readAll(kMeta)).object().value("metadata").toArray();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.at(0).toObject().value("path").toString(), QStringLiteral("./VantrelWorkspace/P/A/c.json"));
+}
+
+void TestSynchDataHandler::cloudLinkOfBackslashPath()
+{
+    ServerConfiguration::getInstance()->setContainer("box");
+    QString path = "VantrelWorkspace\\P\\Q\\Mission.json";
+    QCOMPARE(SynchDataHandler::getInstance()->makeCloudLink(path),
+             "http://" + SynchDataHandler::blobEndpointHost + "/box/VantrelWorkspace/P/Q/Mission.json");
+    QCOMPARE(path, QStringLiteral("VantrelWorkspace/P/Q/Mission.json"));
 }
 
 QTEST_GUILESS_MAIN(TestSynchDataHandler)
