@@ -98,6 +98,11 @@ void ImageUpload::handleGetPlanListAPIResponce(QNetworkReply *reply)
 
 void ImageUpload::setFolderPath(QString path)
 {
+    // A new folder drops the batch still running: its rows go, so do its uploads and results.
+    ++m_batch;
+    m_uploading = false;
+    for (threadImpl *worker : qAsConst(m_running))
+        worker->abortUpload();
     m_totalImages = 0;
     m_uploadedImages = 0;
     emit totalImagesChanged();

@@ -90,6 +90,7 @@ private slots:
     void emptyFolderFinishesAtOnce();
     void batchRunsAtMostTenAndEveryRowGetsItsResult();
     void cancelMidBatch();
+    void newFolderMidBatchDropsTheOldBatch();
     void largeImageProgress();
 
 private:
@@ -440,6 +441,29 @@ void TestImageUpload::cancelMidBatch()
     m_upload->cancelThread(); // nothing left to cancel
     barrier();
     QCOMPARE(m_cloud.requestsTo(QStringLiteral("/api/image/upload/")).size(), 10);
+    QCOMPARE(finishedSpy.count(), 1);
+}
+
+void TestImageUpload::newFolderMidBatchDropsTheOldBatch()
+{
+    makeImages({"old1.jpg", "old2.jpg", "old3.jpg"});
+    m_cloud.route("POST", QStringLiteral("/api/image/upload/{id}"), [](const HttpRequest &r) {
+        return r.parts.value(0).fileName().startsWith("old") ? HttpReply::hold() : HttpReply::json(200, "{}");
+    });
+    startBatch();
+    QTRY_COMPARE(m_cloud.requestsTo(QStringLiteral("/api/image/upload/")).size(), 3);
+
+    m_images += QStringLiteral("/next");
+    QVERIFY(QDir().mkpath(m_images));
+    makeImages({"new1.jpg", "new2.jpg"});
+    QSignalSpy finishedSpy(m_upload, &ImageUpload::uploadFinished);
+    startBatch();
+    QTRY_COMPARE(finishedSpy.count(), 1);
+    QTRY_COMPARE(m_upload->runningUploads(), 0);
+    // The old uploads' failures were not counted into the new batch.
+    QCOMPARE(m_upload->getUploadedImages(), 2);
+    QCOMPARE(m_upload->getTotalImages(), 2);
+    QCOMPARE(rowStatuses(m_upload), repeated(2, QStringLiteral("uploaded.png")));
     QCOMPARE(finishedSpy.count(), 1);
 }
 
