@@ -1,7 +1,9 @@
 #include "app/cameraservices.h"
 
 #include "app/settingshandler.h"
+#include "camera/imageuploadservices.h"
 #include "camera/triggerlocationcontext.h"
+#include "cloud/serverconfiguration.h"
 #include "logs/flightstatestics.h"
 
 namespace {
@@ -13,10 +15,28 @@ public:
     double currentAltitude() override { return FlightStatestics::getInstance()->getFlightCurrentAltitude(); }
 };
 
+class StationImageUploadServices : public ImageUploadServices
+{
+public:
+    QString projectsUrl() override { return config()->getProjectsUrl(QStringLiteral(" "), 0, 1000); }
+    QString plansUrl(const QString &projectName) override { return config()->getPlansUrl(projectName, QStringLiteral(" ")); }
+    QString addImageCollectionUrl() override { return config()->getAddImageCollectionUrl(); }
+    QString imageUploadUrl(const QString &collectionId) override { return config()->getImageUploadUrl(collectionId); }
+    QByteArray authorization() override
+    {
+        return (config()->getAuthType() + config()->getAuthorizationValue()).toLocal8Bit();
+    }
+
+private:
+    static ServerConfiguration *config() { return ServerConfiguration::getInstance(); }
+};
+
 } // namespace
 
 void installCameraServices()
 {
     static StationTriggerLocationContext context;
     TriggerLocationContext::setCurrent(&context);
+    static StationImageUploadServices imageUpload;
+    ImageUploadServices::setCurrent(&imageUpload);
 }

@@ -26,6 +26,7 @@
 #include "camera/cameratriggercontroller.h"
 #include "camera/camtriggerlocation.h"
 #include "camera/geotagging.h"
+#include "camera/imageupload.h"
 #include "fence/mapobstacleavoidancemanager.h"
 #include "joystick/joystick.h"
 #include "joystick/joystickconfigcontroller.h"
@@ -175,6 +176,7 @@ void registerTypes()
 
     // ---- Singleton types ----
     SINGLETON(GPSUpdate);
+    SINGLETON(ImageUpload);
     SINGLETON(FlightLogsDownload);
     SINGLETON(NotificationDownload);
     SINGLETON(CheckForUUID);

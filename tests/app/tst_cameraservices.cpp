@@ -6,6 +6,8 @@
 #include "app/logsservices.h"
 #include "app/settingshandler.h"
 #include "camera/camtriggerlocation.h"
+#include "camera/imageuploadservices.h"
+#include "cloud/serverconfiguration.h"
 #include "link/uiupdater.h"
 
 #include <QFile>
@@ -22,6 +24,7 @@ private slots:
     void recordedInTheOperatorsUnit_data();
     void recordedInTheOperatorsUnit();
     void planTypeOfTheSettings();
+    void imageUploadUsesTheServerConfiguration();
 };
 
 void TestCameraServices::initTestCase()
@@ -75,6 +78,20 @@ void TestCameraServices::planTypeOfTheSettings()
     recorder->setCameraTriggDistCoord();
     QCOMPARE(recorder->shotCount(), 1);
     SettingsHandler::getInstance()->setMissionPlanType(0);
+}
+
+void TestCameraServices::imageUploadUsesTheServerConfiguration()
+{
+    ServerConfiguration *config = ServerConfiguration::getInstance();
+    config->setLoginToken(QStringLiteral("T0KEN"));
+    ImageUploadServices *services = ImageUploadServices::current();
+    QCOMPARE(services->projectsUrl(), config->getProjectsUrl(QStringLiteral(" "), 0, 1000));
+    QCOMPARE(services->plansUrl(QStringLiteral("Farm 1/a")), config->getPlansUrl(QStringLiteral("Farm 1/a"), QString()));
+    QCOMPARE(services->addImageCollectionUrl(), config->getAddImageCollectionUrl());
+    QCOMPARE(services->imageUploadUrl(QStringLiteral("c 7")), config->getImageUploadUrl(QStringLiteral("c 7")));
+    QVERIFY(services->imageUploadUrl(QStringLiteral("c 7")).endsWith(QLatin1String("c%207")));
+    QCOMPARE(services->authorization(), (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
+    QVERIFY(!services->authorization().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCameraServices)
