@@ -403,7 +403,12 @@ int SynchDataHandler::upsyncProcess()
     m_upList = m_serverMetadata.object().value(QStringLiteral("upSync")).toArray();
     m_upIndex = 0;
     m_upSize = m_upList.size();
-    // No blob transport is attached to this handler: the upload list ends without a request.
+    // No blob transport is attached to this handler yet: a list with entries cannot be carried
+    // out, and the sync says so instead of reporting a transfer that never happened.
+    if (m_upSize > 0) {
+        failSync(QStringLiteral("upload list not carried out: no blob transport"));
+        return 1;
+    }
     return 0;
 }
 
@@ -412,7 +417,12 @@ int SynchDataHandler::downsyncProcess()
     m_downList = m_serverMetadata.object().value(QStringLiteral("downSync")).toArray();
     m_downIndex = 0;
     m_downSize = m_downList.size();
-    // No blob transport is attached to this handler: the download list ends without a request.
+    // No blob transport is attached to this handler yet: a list with entries cannot be carried
+    // out, and the sync says so instead of reporting a transfer that never happened.
+    if (m_downSize > 0) {
+        failSync(QStringLiteral("download list not carried out: no blob transport"));
+        return 1;
+    }
     return 0;
 }
 
@@ -421,7 +431,12 @@ int SynchDataHandler::deletesyncProcess()
     emit progressMessage(QStringLiteral("Started sync delete process."));
     m_deleteIndex = 0;
     m_deleteSize = m_serverMetadata.object().value(QStringLiteral("toDelete")).toArray().size();
-    // No blob transport is attached to this handler: the delete list ends without a request.
+    // No blob transport is attached to this handler yet: a list with entries cannot be carried
+    // out, and the sync says so instead of reporting a transfer that never happened.
+    if (m_deleteSize > 0) {
+        failSync(QStringLiteral("delete list not carried out: no blob transport"));
+        return 1;
+    }
     return 0;
 }
 
