@@ -169,7 +169,10 @@ void LiveTracker::flight_start()
 void LiveTracker::get_flightStartRes(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    m_flightStartStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A reply cut short is not a registration, whatever status its headers carried.
+    const bool transportError = reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    m_flightStartStatus =
+        transportError ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     qDebug() << "flight start api responce=" << QString::fromUtf8(body) << m_flightStartStatus;
     const QJsonObject o = QJsonDocument::fromJson(body).object();
