@@ -194,7 +194,14 @@ void LiveTracker::get_flightEndRes(QNetworkReply *reply)
 void LiveTracker::setLogs()
 {
     qDebug() << "fileNameUUID:" << m_logFileId;
-    const QString folder = SelectPlanBackend::getInstance()->getPlanName() + QStringLiteral("/Flight_Log");
+    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    if (plan.isEmpty() || QDir::isAbsolutePath(plan)) {
+        // Without a plan there is no folder: "/Flight_Log" would land at the file-system root.
+        m_teleDataCsv.setFileName(QString());
+        m_flightDataCsv.setFileName(QString());
+        return;
+    }
+    const QString folder = plan + QStringLiteral("/Flight_Log");
     if (!QDir(folder).exists())
         QDir().mkdir(folder);
     const QString prefix = m_flightStartStatus == 201 ? QString() : QStringLiteral("offline_");
@@ -207,7 +214,7 @@ void LiveTracker::setLogs()
 
 void LiveTracker::setCsvFileHeader()
 {
-    if (m_teleDataCsv.open(QIODevice::ReadWrite)) {
+    if (!m_teleDataCsv.fileName().isEmpty() && m_teleDataCsv.open(QIODevice::ReadWrite)) {
         m_teleDataCsv.write("alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp\n");
         m_teleDataCsv.close();
     }
@@ -215,7 +222,7 @@ void LiveTracker::setCsvFileHeader()
         m_startTime = nowSeconds();
         m_startTimeFlag = true;
     }
-    if (m_flightDataCsv.open(QIODevice::ReadWrite)) {
+    if (!m_flightDataCsv.fileName().isEmpty() && m_flightDataCsv.open(QIODevice::ReadWrite)) {
         m_flightDataCsv.write("timestamp,type,message,\n");
         m_flightDataCsv.close();
     }

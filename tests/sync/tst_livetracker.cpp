@@ -67,6 +67,7 @@ private slots:
     void cleanup();
     void flightStart_data();
     void flightStart();
+    void noPlanNoFiles();
     void registeredThenSignedOut();
     void csvLogs();
     void liveMessages();
@@ -171,6 +172,7 @@ void TestLiveTracker::flightStart()
     startFlight();
     QCOMPARE(offline.count(), 1);
     QCOMPARE(m_tracker->getResCode(), code);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/Flight_Log")));
     QCOMPARE(m_tracker->getFlighId(), flightId);
     QCOMPARE(m_cloud.requestsTo(kStart).size(), signedIn ? 1 : 0);
     if (signedIn) {
@@ -195,6 +197,21 @@ void TestLiveTracker::flightStart()
     m_tracker->flight_start();
     QTRY_VERIFY_WITH_TIMEOUT(m_tracker->teleDataCsvPath() != tele, 5000);
     QCOMPARE(offline.count(), 1);
+}
+
+void TestLiveTracker::noPlanNoFiles()
+{
+    // Without a selected plan nothing is created outside the workspace and no line is written.
+    TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
+    SelectPlanBackend::getInstance()->setPlanName(QString());
+    auto restore = qScopeGuard([] { SelectPlanBackend::getInstance()->setPlanName(kPlanDir); });
+    startFlight();
+    QVERIFY(m_tracker->teleDataCsvPath().isEmpty());
+    QVERIFY(m_tracker->flightDataCsvPath().isEmpty());
+    m_tracker->sendFlightLog(QStringLiteral("Armed"));
+    m_tracker->flight_end();
+    QVERIFY(!QDir(kLogDir).exists());
+    QVERIFY(!QDir(QStringLiteral("Flight_Log")).exists());
 }
 
 void TestLiveTracker::registeredThenSignedOut()
