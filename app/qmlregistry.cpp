@@ -96,8 +96,10 @@
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 #include "sync/createprojectoncloudfromgcs.h"
+#include "sync/echoclient.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
+#include "sync/livetracker.h"
 #include "sync/notificationdownload.h"
 #include "sync/readteams.h"
 #include "sync/synchdatahandler.h"
@@ -186,6 +188,11 @@ void registerTypes()
     SINGLETON(TeamModeHelper);
     SINGLETON(ReadTeams);
     SINGLETON(MotorTest);
+    SINGLETON(EchoClient);
+    SINGLETON(LiveTracker);
+    // The flight's end report and telemetry log read the shell's figures.
+    LiveTracker::getInstance()->setFlightFigures([] { return SettingsHandler::getInstance()->getCoveredDistance(); },
+                                                 [] { return SettingsHandler::getInstance()->getMissionPlanType(); });
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
     SINGLETON(SrtFile);

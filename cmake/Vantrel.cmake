@@ -27,7 +27,7 @@ set(VANTREL_INCLUDE_RULES
   "npnt:base,link"
   "cloud:base,npnt,project,sync"
   "joystick:camera,link,setup"
-  "sync:app,base,cloud,mission,project"
+  "sync:app,base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
   # The planning and set-up folders still take shape; they may use each other and the shell.
   "mission:*"
