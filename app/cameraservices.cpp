@@ -1,7 +1,11 @@
 #include "app/cameraservices.h"
 
 #include "app/settingshandler.h"
+#include "camera/cameragimblecontroller.h"
+#include "camera/streamingcontext.h"
 #include "camera/triggerlocationcontext.h"
+#include "cloud/serverconfiguration.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "logs/flightstatestics.h"
 
 namespace {
@@ -13,10 +17,31 @@ public:
     double currentAltitude() override { return FlightStatestics::getInstance()->getFlightCurrentAltitude(); }
 };
 
+class StationStreamingContext : public StreamingContext
+{
+public:
+    QString streamKeyUrl(const QString &name) override
+    {
+        return ServerConfiguration::getInstance()->getStreamKeyUrl(name);
+    }
+    QByteArray authorization() override
+    {
+        ServerConfiguration *config = ServerConfiguration::getInstance();
+        return (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit();
+    }
+};
+
 } // namespace
 
 void installCameraServices()
 {
     static StationTriggerLocationContext context;
     TriggerLocationContext::setCurrent(&context);
+    static StationStreamingContext streaming;
+    StreamingContext::setCurrent(&streaming);
+    TalvoraAccountHandler::setVideoUploadSource([] {
+        CameraGimbleController *camera = CameraGimbleController::getInstance();
+        return TalvoraAccountHandler::VideoUpload{camera->getVideoFilePath(), camera->getFlightId(),
+                                                  camera->getDroneVideoStreamKey()};
+    });
 }
