@@ -166,6 +166,8 @@ void TalvoraAccountHandler::handleAPIResponse(QNetworkReply *reply)
     m_serverConfig->setToken(m_username, m_accessToken);
     m_serverConfig->setSasToken(m_sasToken);
     m_serverConfig->setContainer(m_container);
+    // Every sign-in refreshes the live-viewing minutes.
+    getViewingMinuts();
 }
 
 void TalvoraAccountHandler::handleAPIResponse1(QNetworkReply *reply)

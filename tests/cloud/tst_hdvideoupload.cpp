@@ -51,6 +51,7 @@ private slots:
     void init();
     void viewerMinutes_data();
     void viewerMinutes();
+    void signInAsksForMinutes();
     void progressPercent_data();
     void progressPercent();
     void largeUpload();
@@ -140,6 +141,19 @@ void TestHdVideoUpload::viewerMinutes()
     QString last;
     QCOMPARE(quotaRecords(&last), 2);
     QCOMPARE(last, minutes);
+}
+
+void TestHdVideoUpload::signInAsksForMinutes()
+{
+    m_cloud.route("POST", QStringLiteral("/login"), HttpReply::json(200, R"({"authCode":"A-1"})"));
+    m_cloud.route("GET", QStringLiteral("/token"),
+                  HttpReply::json(200, R"({"username":"p@x.in","access_token":"TOK-9","expires":"1"})"));
+    m_cloud.route("GET", QStringLiteral("/Talvora/user/viewerMinutes"), HttpReply::json(200, R"({"quota":30,"used":2})"));
+    QSignalSpy changed(m_handler, &TalvoraAccountHandler::accountDataChanged);
+    m_handler->getTalvoraUserLogin(QStringLiteral("p@x.in"), QStringLiteral("pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+    QCOMPARE(m_handler->getAvailableViewingMinu(), QStringLiteral("28"));
+    QCOMPARE(m_cloud.requests().last().header("Authorization"), QByteArray("Bearer TOK-9"));
 }
 
 void TestHdVideoUpload::progressPercent_data()
