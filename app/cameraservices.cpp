@@ -1,9 +1,12 @@
 #include "app/cameraservices.h"
 
 #include "app/settingshandler.h"
+#include "camera/cameragimblecontroller.h"
 #include "camera/imageuploadservices.h"
+#include "camera/streamingcontext.h"
 #include "camera/triggerlocationcontext.h"
 #include "cloud/serverconfiguration.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "logs/flightstatestics.h"
 
 namespace {
@@ -31,6 +34,20 @@ private:
     static ServerConfiguration *config() { return ServerConfiguration::getInstance(); }
 };
 
+class StationStreamingContext : public StreamingContext
+{
+public:
+    QString streamKeyUrl(const QString &name) override
+    {
+        return ServerConfiguration::getInstance()->getStreamKeyUrl(name);
+    }
+    QByteArray authorization() override
+    {
+        ServerConfiguration *config = ServerConfiguration::getInstance();
+        return (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit();
+    }
+};
+
 } // namespace
 
 void installCameraServices()
@@ -39,4 +56,11 @@ void installCameraServices()
     TriggerLocationContext::setCurrent(&context);
     static StationImageUploadServices imageUpload;
     ImageUploadServices::setCurrent(&imageUpload);
+    static StationStreamingContext streaming;
+    StreamingContext::setCurrent(&streaming);
+    TalvoraAccountHandler::setVideoUploadSource([] {
+        CameraGimbleController *camera = CameraGimbleController::getInstance();
+        return TalvoraAccountHandler::VideoUpload{camera->getVideoFilePath(), camera->getFlightId(),
+                                                  camera->getDroneVideoStreamKey()};
+    });
 }

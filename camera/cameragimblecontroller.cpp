@@ -1,9 +1,20 @@
 #include "camera/cameragimblecontroller.h"
 
 #include "camera/cameralistsource.h"
+#include "camera/streamingcontext.h"
 #include "mavlink.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSettings>
+#include <QUrl>
 #include <cmath>
 
 CameraGimbleController::CameraGimbleController(QObject *parent) : QObject(parent) {}
@@ -83,4 +94,188 @@ QStringList CameraGimbleController::getAvailableCameraRes(int cameraIndex)
         texts.append(text);
     }
     return texts;
+}
+
+// ---- Live streaming ----
+
+namespace {
+QSettings streamingSettings()
+{
+    return QSettings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+}
+
+// Rows after the capture input: fixed encoder and output options.
+const char *const kEncoderArguments[] = {
+    "-pix_fmt", "yuv420p", "-deinterlace", "-vf", "scale=640:360", "-vsync", "1", "-threads", "0",
+    "-vcodec", "h264", "-x264-params", "keyint=24:scenecut=0", "-r", "24", "-g", "60",
+    "-sc_threshold", "0", "-b:v", "1024k", "-bufsize", "8M", "-maxrate", "1280k", "-preset", "medium",
+    "-profile:v", "baseline", "-level:v", "4.0", "-acodec", "aac", "-b:a", "128k", "-ac", "2",
+    "-ar", "48000", "-af", "aresample=async=1:min_hard_comp=0.100000:first_pts=0",
+    "-vbsf", "h264_mp4toannexb", "-f", "flv"};
+} // namespace
+
+void CameraGimbleController::setStreamingTool(const QString &program, const QString &captureInput)
+{
+    m_toolProgram = program;
+    m_captureInput = captureInput;
+}
+
+QString CameraGimbleController::streamingToolProgram() const
+{
+    if (!m_toolProgram.isEmpty())
+        return m_toolProgram;
+    const QString stored = streamingSettings().value(QStringLiteral("Streaming/toolPath")).toString();
+    if (!stored.isEmpty())
+        return stored;
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ffmpeg.exe");
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ffmpeg");
+#endif
+}
+
+QString CameraGimbleController::streamingCaptureInput() const
+{
+    if (!m_captureInput.isEmpty())
+        return m_captureInput;
+    const QString stored = streamingSettings().value(QStringLiteral("Streaming/captureInput")).toString();
+    if (!stored.isEmpty())
+        return stored;
+#ifdef Q_OS_WIN
+    return QStringLiteral("dshow");
+#else
+    return QStringLiteral("v4l2");
+#endif
+}
+
+QStringList CameraGimbleController::streamingArguments(const QString &cameraName, const QString &streamUrl) const
+{
+    const QString input = streamingCaptureInput();
+    // DirectShow names the device "video=<display name>"; other capture inputs take the name as is.
+    const QString device = input == QLatin1String("dshow") ? QStringLiteral("video=") + cameraName : cameraName;
+    QStringList arguments{QStringLiteral("-f"), input, QStringLiteral("-rtbufsize"), QStringLiteral("100M"),
+                          QStringLiteral("-i"), device};
+    for (const char *a : kEncoderArguments)
+        arguments << QString::fromLatin1(a);
+    arguments << streamUrl;
+    return arguments;
+}
+
+void CameraGimbleController::getStreamingKey(QString data)
+{
+    StreamingContext *context = StreamingContext::current();
+    if (!context) {
+        qDebug() << "CameraGimbleController: no cloud configuration for the stream key";
+        emit streamKeyReceived(QStringLiteral("failed"));
+        return;
+    }
+    const QString url = context->streamKeyUrl(data);
+    qDebug() << "targateUlr : " << url;
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Authorization"), context->authorization());
+    auto *manager = new QNetworkAccessManager();
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    connect(manager, &QNetworkAccessManager::finished, this, &CameraGimbleController::handleGetStreamKeyResponse);
+    manager->get(request);
+}
+
+void CameraGimbleController::handleGetStreamKeyResponse(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    m_streamKey = body.value(m_streamKeyName).toString();
+    m_streamUri = body.value(m_streamUriName).toString().remove(QStringLiteral("{}"));
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusValue.isValid() ? statusValue.toInt() : 0;
+    reply->deleteLater();
+    if (status == 302)
+        return;
+    // A reply cut off after its status line is no key.
+    const bool success = status == 201 && reply->error() == QNetworkReply::NoError;
+    emit streamKeyReceived(success ? QStringLiteral("sucess") : QStringLiteral("failed"));
+    qDebug() << "From handleGetStreamKeyResponse";
+}
+
+int CameraGimbleController::startFFMPEGStreaming(QString cameraName)
+{
+    qDebug() << "Camera Name-------------: " << cameraName;
+    if (m_streamKey.isEmpty()) {
+        qDebug() << "Stream key not present";
+        return 0;
+    }
+    // Never two streams: the running one ends first, without announcing an end.
+    if (m_ffmpeg.state() != QProcess::NotRunning)
+        endProcessSilently();
+
+    const QString streamUrl = m_streamUri + m_streamKey;
+    if (!m_processConnected) {
+        connect(&m_ffmpeg, &QProcess::errorOccurred, this, &CameraGimbleController::errorFFMPEGStreaming);
+        connect(&m_ffmpeg, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                &CameraGimbleController::ffmpegFinished);
+        m_processConnected = true;
+    }
+    m_streamingRunning = 1;
+    m_endAnnounced = false;
+    const QString program = streamingToolProgram();
+    const QStringList arguments = streamingArguments(cameraName, streamUrl);
+    // Its output is not read; left in a pipe it would stall the tool.
+    m_ffmpeg.setStandardOutputFile(QProcess::nullDevice());
+    m_ffmpeg.setStandardErrorFile(QProcess::nullDevice());
+    m_ffmpeg.start(program, arguments, QIODevice::ReadWrite);
+
+    // The command line for the operator, without the key.
+    QString line = QDir::toNativeSeparators(program);
+    for (int i = 0; i < arguments.size() - 1; ++i) {
+        const QString &a = arguments.at(i);
+        const bool quoted = i == 5 || (i > 0 && (arguments.at(i - 1) == QLatin1String("-vf")
+                                                 || arguments.at(i - 1) == QLatin1String("-af")));
+        if (a == QLatin1String("-level:v"))
+            line += QLatin1Char(' ');
+        line += QLatin1Char(' ') + (quoted ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
+    line += QLatin1Char(' ') + m_streamUri;
+    QSaveFile file(QStringLiteral("CameraFileURL.txt"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8()) < 0 || !file.commit())
+        qDebug() << "CameraGimbleController: CameraFileURL.txt not written";
+    qDebug() << "Steram url : " << line;
+    return 0;
+}
+
+void CameraGimbleController::endProcessSilently()
+{
+    m_restarting = true;
+    m_ffmpeg.close();
+    m_restarting = false;
+}
+
+void CameraGimbleController::stopFFMPEGStreaming()
+{
+    qDebug() << "FFMPEG stopped ------------------";
+    m_ffmpeg.close();
+    m_streamingRunning = 0;
+}
+
+void CameraGimbleController::ffmpegFinished(int, QProcess::ExitStatus)
+{
+    processEnded();
+}
+
+void CameraGimbleController::errorFFMPEGStreaming(QProcess::ProcessError error)
+{
+    // A crash is followed by its finish, which ends the stream once the process is gone.
+    if (error == QProcess::Crashed)
+        return;
+    processEnded();
+}
+
+void CameraGimbleController::processEnded()
+{
+    // A crash reports an error and then a finish: one end, one announcement.
+    if (m_restarting || m_endAnnounced)
+        return;
+    m_endAnnounced = true;
+    stopFFMPEGStreaming();
+    emit streamingStopped();
 }

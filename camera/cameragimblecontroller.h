@@ -4,8 +4,10 @@
 #include "setup/readdatabase.h"
 
 class CameraListSource;
+class QNetworkReply;
 
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -70,6 +72,24 @@ public:
     // output, tilt input, roll output, roll input, pan output, pan input, gimbal type, default mode,
     // relay default, trigger type; each must name an entry of its list.
     Q_INVOKABLE static QString choicesProblem(const QVariantList &positions);
+
+    // Live stream values, in memory only.
+    void setDroneVideoStreamKey(QString key) { m_streamKey = key; }
+    void setDroneVideoStreamUri(QString uri) { m_streamUri = uri; }
+    QString getDroneVideoStreamUri() const { return m_streamUri; }
+    void setFlightId(QString id) { m_flightId = id; }
+    QString getFlightId() const { return m_flightId; }
+    void setVideoFilePath(QString path) { m_videoFilePath = path; }
+    QString getVideoFilePath() const { return m_videoFilePath; }
+
+    // The video tool and its capture input ("dshow" on Windows, "v4l2" elsewhere). Both default
+    // from the settings "Streaming/toolPath" and "Streaming/captureInput"; an empty text restores
+    // the default.
+    void setStreamingTool(const QString &program, const QString &captureInput);
+    QString streamingToolProgram() const;
+    QString streamingCaptureInput() const;
+    // The tool's arguments for a camera and a stream URL, one entry per argument.
+    QStringList streamingArguments(const QString &cameraName, const QString &streamUrl) const;
 
 public slots:
     // RC input channel of an axis as the page lists it: the held parameter minus 4 (RC 5 to 12
@@ -183,12 +203,25 @@ public slots:
     // past the end: the last; empty without cameras.
     QStringList getAvailableCameraRes(int cameraIndex);
 
+    // Asks the cloud for a stream key and URI; `data` is the last path segment.
+    void getStreamingKey(QString data);
+    void handleGetStreamKeyResponse(QNetworkReply *reply);
+    QString getDroneVideoStreamKey() const { return m_streamKey; }
+    // Always 0; nothing starts without a stream key. A running stream is stopped first.
+    int startFFMPEGStreaming(QString cameraName);
+    void stopFFMPEGStreaming();
+    int isFFMPEGStreamingRunning() const { return m_streamingRunning; }
+    void ffmpegFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void errorFFMPEGStreaming(QProcess::ProcessError error);
+
 signals:
     void gimbalRollChanged();
     void gimbalPitchChanged();
     void gimbalYawChanged();
     void gimbalDataChanged();
     void cameraSettingChange(QString curruntCameraId);
+    void streamKeyReceived(QString status);
+    void streamingStopped();
 
 private:
     int outChannel(AxisId id) const;
@@ -225,6 +258,24 @@ private:
     QString m_cameraId;
     int m_cameraIndex = 0;
     CameraListSource *m_cameraList = nullptr;
+
+    // Ends the process without announcing it (a restart, not an end of streaming).
+    void endProcessSilently();
+    void processEnded();
+
+    QProcess m_ffmpeg;
+    bool m_processConnected = false;
+    bool m_restarting = false;
+    bool m_endAnnounced = true;
+    int m_streamingRunning = 0;
+    QString m_streamKeyName = QStringLiteral("stream_key");
+    QString m_streamUriName = QStringLiteral("stream_uri");
+    QString m_streamKey;
+    QString m_streamUri;
+    QString m_videoFilePath;
+    QString m_flightId;
+    QString m_toolProgram;
+    QString m_captureInput;
 };
 
 #endif // CAMERAGIMBLECONTROLLER_H

@@ -342,6 +342,11 @@ QString ServerConfiguration::getImageCollectionsUrl(const QString &first, const 
     return api(m_imageCollectionsPath + enc(first) + QLatin1Char('/') + enc(second));
 }
 
+QString ServerConfiguration::getUploadVideoUrl(const QString &flightId, const QString &streamKey) const
+{
+    return api(QStringLiteral("/Talvora/Streams/uploadVideo/") + enc(flightId) + QLatin1Char('/') + enc(streamKey));
+}
+
 QString ServerConfiguration::getImageUploadUrl(const QString &collectionId) const
 {
     return api(m_imageUploadPath + enc(collectionId));

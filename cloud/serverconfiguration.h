@@ -65,6 +65,8 @@ public:
     QString getAddOfflineLogsUrl() const;
     QString getAddOfflineLogsFixedUrl() const;
     QString getViewerMinutesUrl() const;
+    // Both values percent-encoded.
+    QString getUploadVideoUrl(const QString &flightId, const QString &streamKey) const;
     QString getProjectsUrl(const QString &text, int startIndex, int count) const;
     QString getPlansUrl(const QString &projectName, const QString &text) const;
     QString getAddImageCollectionUrl() const;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -27,6 +29,12 @@ std::function<bool(const QString &)> &emailCheck()
 {
     static std::function<bool(const QString &)> check;
     return check;
+}
+
+std::function<TalvoraAccountHandler::VideoUpload()> &videoUploadSource()
+{
+    static std::function<TalvoraAccountHandler::VideoUpload()> source;
+    return source;
 }
 
 QSettings credentialSettings()
@@ -158,6 +166,8 @@ void TalvoraAccountHandler::handleAPIResponse(QNetworkReply *reply)
     m_serverConfig->setToken(m_username, m_accessToken);
     m_serverConfig->setSasToken(m_sasToken);
     m_serverConfig->setContainer(m_container);
+    // Every sign-in refreshes the live-viewing minutes.
+    getViewingMinuts();
 }
 
 void TalvoraAccountHandler::handleAPIResponse1(QNetworkReply *reply)
@@ -350,4 +360,100 @@ void TalvoraAccountHandler::removeTalvoraLoginFile()
     SynchDataHandler::getInstance()->clearMetaFiles();
     ReadTeams::getInstance()->setIsInitialSetup(0);
     ReadTeams::getInstance()->updateTeamIndex(0);
+}
+
+// ---- Viewer minutes and HD video ----
+
+void TalvoraAccountHandler::setVideoUploadSource(const std::function<VideoUpload()> &source)
+{
+    videoUploadSource() = source;
+}
+
+QString TalvoraAccountHandler::getUploadVideoUrl(const QString &flightId, const QString &streamKey) const
+{
+    return m_serverConfig->getUploadVideoUrl(flightId, streamKey);
+}
+
+void TalvoraAccountHandler::getViewingMinuts()
+{
+    QNetworkRequest request(QUrl(m_serverConfig->getViewerMinutesUrl(), QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Authorization"), (m_serverConfig->getAuthType() + m_accessToken).toLocal8Bit());
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleViewerAPIResponse);
+    manager->get(request);
+}
+
+void TalvoraAccountHandler::handleViewerAPIResponse(QNetworkReply *reply)
+{
+    const QByteArray body = reply->readAll();
+    const int status = APIProcessor::httpStatus(reply);
+    // A redirect, a failed request or a refusal is no count of minutes: the last one stays.
+    if (status < 200 || status > 299 || reply->error() != QNetworkReply::NoError) {
+        qDebug() << "TalvoraAccountHandler: viewer minutes not read, status" << status;
+        return;
+    }
+    const QJsonObject object = APIProcessor::replyObject(body);
+    const qint64 quota = APIProcessor::jsonInt(object.value(QStringLiteral("quota")));
+    const qint64 used = APIProcessor::jsonInt(object.value(QStringLiteral("used")));
+    m_viewerMinutes = QString::number(static_cast<qint32>(quota - used));
+    addVantrelLoginProcessLogs(QStringLiteral("UserQuota"), m_viewerMinutes);
+    emit accountDataChanged();
+}
+
+void TalvoraAccountHandler::uploadHDVideo()
+{
+    const VideoUpload upload = videoUploadSource() ? videoUploadSource()() : VideoUpload();
+    m_uploadPercent = 0;
+    m_lastUploadStatus = 0;
+    auto *file = new QFile(upload.filePath);
+    if (upload.filePath.isEmpty() || !QFileInfo(upload.filePath).isFile() || !file->open(QIODevice::ReadOnly)) {
+        delete file;
+        qDebug() << "TalvoraAccountHandler: no readable video file to upload";
+        emit fileUpload(QString());
+        return;
+    }
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setRawHeader(QByteArrayLiteral("Content-Disposition"),
+                      QByteArrayLiteral("form-data;name=\"avatar\"; filename=\"video.mp4\""));
+    part.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("multipart/form-data"));
+    part.setBodyDevice(file);
+    file->setParent(multipart);
+    multipart->append(part);
+
+    // The URL carries the stream key: it is not logged.
+    QNetworkRequest request(QUrl(getUploadVideoUrl(upload.flightId, upload.streamKey), QUrl::StrictMode));
+    request.setRawHeader(QByteArrayLiteral("Authorization"), (m_serverConfig->getAuthType() + m_accessToken).toLocal8Bit());
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleVideoUploadResponse);
+    QNetworkReply *reply = manager->post(request, multipart);
+    multipart->setParent(reply);
+    m_uploadReply = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, &TalvoraAccountHandler::fileUploadProgress);
+    qDebug() << "TalvoraAccountHandler: HD video upload started," << file->size() << "bytes";
+}
+
+void TalvoraAccountHandler::fileUploadProgress(qlonglong sent, qlonglong total)
+{
+    if (total <= 0 || sent < 0)
+        return;
+    m_uploadPercent = static_cast<int>(static_cast<double>(qMin(sent, total)) * 100.0 / static_cast<double>(total));
+}
+
+void TalvoraAccountHandler::canceluploadHDVideo()
+{
+    if (m_uploadReply && m_uploadReply->isRunning())
+        m_uploadReply->abort();
+}
+
+void TalvoraAccountHandler::handleVideoUploadResponse(QNetworkReply *reply)
+{
+    reply->readAll();
+    const int status = APIProcessor::httpStatus(reply);
+    m_lastUploadStatus = reply->error() == QNetworkReply::OperationCanceledError ? 0 : status;
+    qDebug() << "TalvoraAccountHandler: HD video upload ended, status" << status;
+    if (m_uploadReply == reply)
+        m_uploadReply = nullptr;
+    emit fileUpload(QString());
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QFile;
+
 class QNetworkReply;
 class ServerConfiguration;
 
@@ -21,6 +23,16 @@ public:
     // The station's e-mail rule, given by the application; without one no stored e-mail is
     // accepted, so no stored sign-in is restored.
     static void setEmailCheck(const std::function<bool(const QString &)> &check);
+
+    // What the HD-video upload sends: the recorded file, the flight id and the stream key, which
+    // the camera controller holds; given by the application.
+    struct VideoUpload {
+        QString filePath;
+        QString flightId;
+        QString streamKey;
+    };
+    static void setVideoUploadSource(const std::function<VideoUpload()> &source);
+    QString getUploadVideoUrl(const QString &flightId, const QString &streamKey) const;
 
     // For other subsystems.
     QString getAccessToken() const { return m_accessToken; }
@@ -40,6 +52,10 @@ public:
     Q_INVOKABLE void loadLoginCredentials();
     Q_INVOKABLE QString getUserName() const { return m_username; }
     Q_INVOKABLE QString getPassword() const { return m_password; }
+    Q_INVOKABLE QString getAvailableViewingMinu() const { return m_viewerMinutes; }
+    Q_INVOKABLE int getFileUploadProgress() const { return m_uploadPercent; }
+    // HTTP status of the last finished upload; 0 when none was sent or no reply came.
+    Q_INVOKABLE int getLastUploadStatus() const { return m_lastUploadStatus; }
 
 public slots:
     void getTalvoraUserLogin(QString userName, QString password);
@@ -55,12 +71,20 @@ public slots:
     void logoutAccount();
     void removeTalvoraLoginFile();
 
+    void getViewingMinuts();
+    void handleViewerAPIResponse(QNetworkReply *reply);
+    void uploadHDVideo();
+    void fileUploadProgress(qlonglong sent, qlonglong total);
+    void canceluploadHDVideo();
+    void handleVideoUploadResponse(QNetworkReply *reply);
+
 signals:
     void dataReady(QString status);
     void otpVerifys(QString status);
     void customerData(QString status);
     void showIncorrectLoginMessageBox();
     void accountDataChanged();
+    void fileUpload(QString msg);
 
 private:
     explicit TalvoraAccountHandler(QObject *parent = nullptr);
@@ -88,6 +112,9 @@ private:
     QString m_username;
     QString m_password;
     int m_statusCode = 0;
+    QNetworkReply *m_uploadReply = nullptr;
+    int m_uploadPercent = 0;
+    int m_lastUploadStatus = 0;
 };
 
 #endif // TALVORAACCOUNTHANDLER_H
