@@ -13,19 +13,25 @@ EvenOddPolygon::EvenOddPolygon(const QList<QGeoCoordinate> &ring)
 
 void EvenOddPolygon::prepare()
 {
-    const int n = m_lat.size();
-    m_constant.resize(n);
-    m_multiple.resize(n);
+    edgeConstants(m_lat, m_lon, &m_constant, &m_multiple);
+}
+
+void EvenOddPolygon::edgeConstants(const QVector<double> &lat, const QVector<double> &lon, QVector<double> *constant,
+                                   QVector<double> *multiple)
+{
+    const int n = lat.size();
+    constant->resize(n);
+    multiple->resize(n);
     int j = n - 1;
     for (int i = 0; i < n; ++i) {
-        if (m_lon[j] == m_lon[i]) {
-            m_constant[i] = m_lat[i];
-            m_multiple[i] = 0;
+        if (lon[j] == lon[i]) {
+            (*constant)[i] = lat[i];
+            (*multiple)[i] = 0;
         } else {
-            const double d = m_lon[j] - m_lon[i];
+            const double d = lon[j] - lon[i];
             // Evaluated in this order so results match the stored plans' history bit for bit.
-            m_constant[i] = (m_lat[i] - (m_lon[i] * m_lat[j]) / d) + (m_lon[i] * m_lat[i]) / d;
-            m_multiple[i] = (m_lat[j] - m_lat[i]) / d;
+            (*constant)[i] = (lat[i] - (lon[i] * lat[j]) / d) + (lon[i] * lat[i]) / d;
+            (*multiple)[i] = (lat[j] - lat[i]) / d;
         }
         j = i;
     }

@@ -36,6 +36,11 @@ public:
     bool contains(double latitude, double longitude) const;
     bool contains(const QGeoCoordinate &point) const { return contains(point.latitude(), point.longitude()); }
 
+    // The edge constants of the crossing test for a ring, in the evaluation order every polygon
+    // test of the station shares (so their answers agree bit for bit).
+    static void edgeConstants(const QVector<double> &lat, const QVector<double> &lon, QVector<double> *constant,
+                              QVector<double> *multiple);
+
 private:
     void prepare();
 

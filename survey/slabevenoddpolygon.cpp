@@ -1,5 +1,7 @@
 #include "survey/slabevenoddpolygon.h"
 
+#include "base/evenoddpolygon.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,21 +14,7 @@ SlabEvenOddPolygon::SlabEvenOddPolygon(const QList<QGeoCoordinate> &ring)
         m_lat.append(c.latitude());
         m_lon.append(c.longitude());
     }
-    m_constant.resize(n);
-    m_multiple.resize(n);
-    int j = n - 1;
-    for (int i = 0; i < n; ++i) {
-        if (m_lon[j] == m_lon[i]) {
-            m_constant[i] = m_lat[i];
-            m_multiple[i] = 0;
-        } else {
-            const double d = m_lon[j] - m_lon[i];
-            // The order of EvenOddPolygon's, so both give the same answer for every point.
-            m_constant[i] = (m_lat[i] - (m_lon[i] * m_lat[j]) / d) + (m_lon[i] * m_lat[i]) / d;
-            m_multiple[i] = (m_lat[j] - m_lat[i]) / d;
-        }
-        j = i;
-    }
+    EvenOddPolygon::edgeConstants(m_lat, m_lon, &m_constant, &m_multiple);
     if (n == 0)
         return;
     m_lonMin = *std::min_element(m_lon.constBegin(), m_lon.constEnd());
