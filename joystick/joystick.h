@@ -260,6 +260,9 @@ protected:
     static void setThrottleAccumulator(float value) { _throttleAccumulator.store(value); }
 
 private:
+    // One flag of a button's action record, read or written under the mutex (a write is saved).
+    bool buttonFlag(int button, bool AssignedButtonAction::*flag) const;
+    void setButtonFlag(int button, bool AssignedButtonAction::*flag, bool value);
     void disconnectVehicleActions();
     void makeVehicleConnections();
     // The four settings keys of a button.

@@ -406,57 +406,50 @@ void Joystick::setButtonRepeat(int button, bool repeat)
     settings.setValue(buttonKeys(button)[1], repeat);
 }
 
-bool Joystick::getButtonRepeat(int button) const
+bool Joystick::buttonFlag(int button, bool AssignedButtonAction::*flag) const
 {
     if (button < 0 || button >= _totalButtonCount)
         return false;
     QMutexLocker lock(&_mutex);
     const AssignedButtonAction *a = _buttonActions[button];
-    return a && a->repeat;
+    return a && a->*flag;
+}
+
+void Joystick::setButtonFlag(int button, bool AssignedButtonAction::*flag, bool value)
+{
+    if (button < 0 || button >= _totalButtonCount)
+        return;
+    {
+        QMutexLocker lock(&_mutex);
+        AssignedButtonAction *a = _buttonActions[button];
+        if (!a)
+            return;
+        a->*flag = value;
+    }
+    _saveButtonSettings();
+}
+
+bool Joystick::getButtonRepeat(int button) const
+{
+    return buttonFlag(button, &AssignedButtonAction::repeat);
 }
 
 void Joystick::setReverseButtn(int buttnIndex, bool val)
 {
-    if (buttnIndex < 0 || buttnIndex >= _totalButtonCount)
-        return;
-    {
-        QMutexLocker lock(&_mutex);
-        AssignedButtonAction *a = _buttonActions[buttnIndex];
-        if (!a)
-            return;
-        a->reverse = val;
-    }
-    _saveButtonSettings();
+    setButtonFlag(buttnIndex, &AssignedButtonAction::reverse, val);
 }
 
 bool Joystick::getReverseButtn(int buttnIndex) const
 {
-    if (buttnIndex < 0 || buttnIndex >= _totalButtonCount)
-        return false;
-    QMutexLocker lock(&_mutex);
-    const AssignedButtonAction *a = _buttonActions[buttnIndex];
-    return a && a->reverse;
+    return buttonFlag(buttnIndex, &AssignedButtonAction::reverse);
 }
 
 void Joystick::setCentButtn(int buttnIndex, bool val)
 {
-    if (buttnIndex < 0 || buttnIndex >= _totalButtonCount)
-        return;
-    {
-        QMutexLocker lock(&_mutex);
-        AssignedButtonAction *a = _buttonActions[buttnIndex];
-        if (!a)
-            return;
-        a->center = val;
-    }
-    _saveButtonSettings();
+    setButtonFlag(buttnIndex, &AssignedButtonAction::center, val);
 }
 
 bool Joystick::getCentButtn(int buttnIndex) const
 {
-    if (buttnIndex < 0 || buttnIndex >= _totalButtonCount)
-        return false;
-    QMutexLocker lock(&_mutex);
-    const AssignedButtonAction *a = _buttonActions[buttnIndex];
-    return a && a->center;
+    return buttonFlag(buttnIndex, &AssignedButtonAction::center);
 }
