@@ -134,7 +134,7 @@ private:
     // Sends a report request for `marker` and waits for it: whatever the fake got before it was
     // sent before the marker.
     QList<HttpRequest> requestsBeforeMarker(CloudFake &fake, libNpntHandler &handler, const QString &marker);
-    QByteArray artefact(const ArtefactSpec &base, const char *signingKey = "authority", const char *certificateOf = "authority");
+    QByteArray artefact(const ArtefactFields &base, const char *signingKey = "authority", const char *certificateOf = "authority");
     QString npntFolder() const { return m_plan + QStringLiteral("/NPNT/"); }
     bool barrier();
 
@@ -187,13 +187,13 @@ void TestLibNpntHandler::init()
     m_vehicle.clearFrames();
 }
 
-QByteArray TestLibNpntHandler::artefact(const ArtefactSpec &base, const char *signingKey, const char *certificateOf)
+QByteArray TestLibNpntHandler::artefact(const ArtefactFields &base, const char *signingKey, const char *certificateOf)
 {
-    ArtefactSpec spec = base;
-    spec.extraInSignature = "<KeyInfo><X509Data><X509Certificate>" + m_certificates.value(QLatin1String(certificateOf))
+    ArtefactFields fields = base;
+    fields.extraInSignature = "<KeyInfo><X509Data><X509Certificate>" + m_certificates.value(QLatin1String(certificateOf))
         + "</X509Certificate></X509Data></KeyInfo>";
     QString error;
-    const QByteArray xml = ArtefactSigner::build(spec, m_keys + QLatin1Char('/') + QLatin1String(signingKey) + QStringLiteral(".key"), &error);
+    const QByteArray xml = ArtefactSigner::build(fields, m_keys + QLatin1Char('/') + QLatin1String(signingKey) + QStringLiteral(".key"), &error);
     if (xml.isEmpty())
         qWarning("%s", qPrintable(error));
     return xml;
@@ -226,13 +226,13 @@ void TestLibNpntHandler::bundle()
     QList<QPair<QString, QByteArray>> entries;
     QList<QByteArray> files;
     for (int n = 1; n <= 4; ++n) {
-        ArtefactSpec spec;
-        spec.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
-        spec.fence = ArtefactSigner::defaultFence();
+        ArtefactFields fields;
+        fields.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
+        fields.fence = ArtefactSigner::defaultFence();
         const bool pass = passing.contains(n);
         if (!pass && n % 2 == 0)
-            spec.uuid = QStringLiteral("SOMEONE-ELSE");
-        const QByteArray xml = artefact(spec, pass || n % 2 == 0 ? "authority" : "other");
+            fields.uuid = QStringLiteral("SOMEONE-ELSE");
+        const QByteArray xml = artefact(fields, pass || n % 2 == 0 ? "authority" : "other");
         QVERIFY(!xml.isEmpty());
         files.append(xml);
         entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n), xml});
@@ -302,11 +302,11 @@ void TestLibNpntHandler::droneIdDiffers()
 {
     QFETCH(QString, droneId);
     NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
-    ArtefactSpec spec;
-    spec.fence = ArtefactSigner::defaultFence();
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
     QFile f(QStringLiteral("chosen.xml"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(artefact(spec));
+    f.write(artefact(fields));
     f.close();
     libNpntHandler handler;
     QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
@@ -333,10 +333,10 @@ void TestLibNpntHandler::chosenFile_data()
 void TestLibNpntHandler::chosenFile()
 {
     QFETCH(bool, inPlace);
-    ArtefactSpec spec;
-    spec.permissionArtifactId = QStringLiteral("PA-CHOSEN");
-    spec.fence = ArtefactSigner::defaultFence();
-    const QByteArray xml = artefact(spec);
+    ArtefactFields fields;
+    fields.permissionArtifactId = QStringLiteral("PA-CHOSEN");
+    fields.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(fields);
     QVERIFY(QDir().mkpath(npntFolder()));
     const QString source = inPlace ? npntFolder() + QStringLiteral("pa.xml") : QDir::current().absoluteFilePath(QStringLiteral("pa.xml"));
     QFile::remove(npntFolder() + QStringLiteral("pa.xml"));
@@ -368,11 +368,11 @@ void TestLibNpntHandler::chosenFile()
 // The artefact is signed by the authority, but its certificate carries another key.
 void TestLibNpntHandler::differingCertificateKey()
 {
-    ArtefactSpec spec;
-    spec.fence = ArtefactSigner::defaultFence();
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
     QFile f(QStringLiteral("foreign.xml"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(artefact(spec, "authority", "other"));
+    f.write(artefact(fields, "authority", "other"));
     f.close();
     libNpntHandler handler;
     QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
@@ -387,9 +387,9 @@ void TestLibNpntHandler::differingCertificateKey()
 // Only the four artefact names at the archive's top are taken; nothing leaves the folder.
 void TestLibNpntHandler::hostileBundleEntries()
 {
-    ArtefactSpec spec;
-    spec.fence = ArtefactSigner::defaultFence();
-    const QByteArray xml = artefact(spec);
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(fields);
     QVERIFY(QDir().mkpath(npntFolder()));
     QVERIFY(writeZip(npntFolder() + QStringLiteral("HOSTILE.zip"),
                      {{QStringLiteral("../../evil.xml"), QByteArray("evil")},
@@ -413,10 +413,10 @@ void TestLibNpntHandler::hostileBundleEntries()
 // A malformed operator id fails a chosen file, checked strictly, and not a bundle artefact.
 void TestLibNpntHandler::strictOnlyForChosenFiles()
 {
-    ArtefactSpec spec;
-    spec.operatorId = QStringLiteral("OP-BAD");
-    spec.fence = ArtefactSigner::defaultFence();
-    const QByteArray xml = artefact(spec);
+    ArtefactFields fields;
+    fields.operatorId = QStringLiteral("OP-BAD");
+    fields.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(fields);
     QFile f(QStringLiteral("loose.xml"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(xml);
@@ -434,10 +434,10 @@ void TestLibNpntHandler::strictOnlyForChosenFiles()
 // A valid bundle artefact without a UIN is verified ten times more, each with its entry.
 void TestLibNpntHandler::missingUinIsReadAgain()
 {
-    ArtefactSpec spec;
-    spec.withUin = false;
-    spec.fence = ArtefactSigner::defaultFence();
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("NOUIN.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(spec)}}));
+    ArtefactFields fields;
+    fields.withUin = false;
+    fields.fence = ArtefactSigner::defaultFence();
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("NOUIN.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(fields)}}));
     libNpntHandler handler;
     QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("NOUIN")), 0);
@@ -451,10 +451,10 @@ void TestLibNpntHandler::missingUinIsReadAgain()
 
 void TestLibNpntHandler::noVehicleLink()
 {
-    ArtefactSpec spec;
-    spec.fence = ArtefactSigner::defaultFence();
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
     QVERIFY(QDir().mkpath(npntFolder()));
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("OFFLINE.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(spec)}}));
+    QVERIFY(writeZip(npntFolder() + QStringLiteral("OFFLINE.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(fields)}}));
     libNpntHandler handler;
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("OFFLINE")), 0);
     QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
@@ -514,10 +514,10 @@ QByteArray TestLibNpntHandler::serverBundle(const QList<int> &passing)
 {
     QList<QPair<QByteArray, QByteArray>> entries;
     for (int n = 1; n <= 4; ++n) {
-        ArtefactSpec spec;
-        spec.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
-        spec.fence = ArtefactSigner::defaultFence();
-        const QByteArray xml = artefact(spec, passing.contains(n) ? "authority" : "other");
+        ArtefactFields fields;
+        fields.permissionArtifactId = QStringLiteral("PA-%1").arg(n);
+        fields.fence = ArtefactSigner::defaultFence();
+        const QByteArray xml = artefact(fields, passing.contains(n) ? "authority" : "other");
         entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n).toLatin1(), xml});
     }
     return CloudFake::makeZip(entries);

@@ -47,10 +47,10 @@ class TestNpntHandle : public QObject
     Q_OBJECT
     QString m_keys;
 
-    QByteArray build(const ArtefactSpec &spec, const char *key = "authority")
+    QByteArray build(const ArtefactFields &fields, const char *key = "authority")
     {
         QString error;
-        const QByteArray xml = ArtefactSigner::build(spec, m_keys + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".key"), &error);
+        const QByteArray xml = ArtefactSigner::build(fields, m_keys + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".key"), &error);
         if (xml.isEmpty())
             qWarning("%s", qPrintable(error));
         return xml;
@@ -91,15 +91,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<int>("expected");
-        const ArtefactSpec spec;
-        const QByteArray authentic = build(spec);
+        const ArtefactFields fields;
+        const QByteArray authentic = build(fields);
         QTest::newRow("authentic") << authentic << 0;
         QTest::newRow("authentic in Base64 is the same") << authentic << 0;
         QTest::newRow("content edited after signing")
             << replaceOnce(authentic, "maxAltitude=\"120\"", "maxAltitude=\"400\"") << -8;
         QTest::newRow("fence point moved after signing")
             << replaceOnce(authentic, "latitude=\"28.61494\"", "latitude=\"28.61495\"") << -10;
-        QTest::newRow("signed by another key") << build(spec, "other") << -3;
+        QTest::newRow("signed by another key") << build(fields, "other") << -3;
         QTest::newRow("no SignatureValue")
             << replaceOnce(authentic, authentic.mid(authentic.indexOf("<SignatureValue>"),
                                                     authentic.indexOf("</Signature>") - authentic.indexOf("<SignatureValue>")),
@@ -138,7 +138,7 @@ private slots:
         }
         {
             // A genuine signature of the same key over another artefact's SignedInfo.
-            ArtefactSpec other;
+            ArtefactFields other;
             other.maxAltitude = QStringLiteral("60");
             const QByteArray otherXml = build(other);
             const auto value = [](const QByteArray &x) {
@@ -194,7 +194,7 @@ private slots:
         provisionAuthorityKey(false);
         NpntVerifyContext context;
         NpntHandle handle;
-        QCOMPARE(load(build(ArtefactSpec()), false, &handle, &context), -3);
+        QCOMPARE(load(build(ArtefactFields()), false, &handle, &context), -3);
     }
 
     // Fields and fences hidden inside the Signature are not part of the signed content.
@@ -202,12 +202,12 @@ private slots:
     {
         NpntVerifyContext context;
         NpntHandle handle;
-        ArtefactSpec noOperator;
+        ArtefactFields noOperator;
         noOperator.withOperatorId = false;
         noOperator.extraInSignature = "<Object><Owner operatorId=\"OP-11-22-33-44\"></Owner></Object>";
         QCOMPARE(load(build(noOperator), true, &handle, &context), -15);
 
-        ArtefactSpec noFence;
+        ArtefactFields noFence;
         noFence.withCoordinates = false;
         QByteArray coordinates = "<Object><Coordinates>";
         for (const auto &p : ArtefactSigner::defaultFence())
@@ -260,12 +260,12 @@ private slots:
         QFETCH(Fence, fence);
         QFETCH(QList<QGeoCoordinate>, plan);
         QFETCH(int, expected);
-        ArtefactSpec spec;
-        spec.fence = fence;
+        ArtefactFields fields;
+        fields.fence = fence;
         NPNT_Data_helper::getInstance()->setMissionWayPointsList(plan);
         NpntVerifyContext context;
         NpntHandle handle;
-        QCOMPARE(load(build(spec), false, &handle, &context), expected);
+        QCOMPARE(load(build(fields), false, &handle, &context), expected);
         QCOMPARE(int(handle.fence.nverts), expected == 0 ? fence.size() : 0);
     }
 
@@ -297,24 +297,24 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, strict);
         QFETCH(int, lenient);
-        ArtefactSpec spec;
+        ArtefactFields fields;
         const bool absent = value == QLatin1String("-");
         if (field == QLatin1String("uuid")) {
-            spec.uuid = value;
-            spec.withUuid = !absent;
+            fields.uuid = value;
+            fields.withUuid = !absent;
         } else if (field == QLatin1String("uin")) {
-            spec.uinNo = value;
-            spec.withUin = !absent;
+            fields.uinNo = value;
+            fields.withUin = !absent;
         } else if (field == QLatin1String("operator")) {
-            spec.operatorId = value;
-            spec.withOperatorId = !absent;
+            fields.operatorId = value;
+            fields.withOperatorId = !absent;
         } else if (field == QLatin1String("window")) {
-            spec.flightStartTime = value.section(QLatin1Char('|'), 0, 0);
-            spec.flightEndTime = value.section(QLatin1Char('|'), 1, 1);
+            fields.flightStartTime = value.section(QLatin1Char('|'), 0, 0);
+            fields.flightEndTime = value.section(QLatin1Char('|'), 1, 1);
         } else if (field == QLatin1String("altitude")) {
-            spec.withMaxAltitude = false;
+            fields.withMaxAltitude = false;
         }
-        const QByteArray xml = build(spec);
+        const QByteArray xml = build(fields);
         NpntVerifyContext context;
         NpntHandle handle;
         // The strict window is shifted by 5:30; "today 10:00 to 12:00" stays on one day.
@@ -326,12 +326,12 @@ private slots:
 
     void strictTimesAreShiftedAndNormalised()
     {
-        ArtefactSpec spec;
-        spec.flightStartTime = QStringLiteral("2024-03-05T10:00:00");
-        spec.flightEndTime = QStringLiteral("2024-03-05T20:45:00");
+        ArtefactFields fields;
+        fields.flightStartTime = QStringLiteral("2024-03-05T10:00:00");
+        fields.flightEndTime = QStringLiteral("2024-03-05T20:45:00");
         NpntVerifyContext context;
         NpntHandle handle;
-        QCOMPARE(load(build(spec), true, &handle, &context), -13); // a past day
+        QCOMPARE(load(build(fields), true, &handle, &context), -13); // a past day
         const tm &end = handle.params.flightEndTime;
         QCOMPARE(end.tm_year + 1900, 2024);
         QCOMPARE(end.tm_mon, 2);
@@ -344,12 +344,12 @@ private slots:
     {
         NpntVerifyContext context;
         NpntHandle handle;
-        ArtefactSpec spec;
-        spec.idOnUAPermission = false;
-        const QByteArray xml = build(spec);
+        ArtefactFields fields;
+        fields.idOnUAPermission = false;
+        const QByteArray xml = build(fields);
         QCOMPARE(npnt_load_artifact(&context, &handle, xml.constData(), uint16_t(xml.size()), false), 0);
         QCOMPARE(QByteArray(handle.permissionArtifactId), QByteArray("PA-0001")); // found by the text search
-        QCOMPARE(QByteArray(handle.UUID), spec.uuid.toUtf8());
+        QCOMPARE(QByteArray(handle.UUID), fields.uuid.toUtf8());
         QCOMPARE(QByteArray(handle.params.uinNo), QByteArray("UIN0001"));
         QCOMPARE(QByteArray(handle.operatorId), QByteArray("OP-11-22-33-44"));
         const char *before = handle.xmlText;

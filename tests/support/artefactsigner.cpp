@@ -34,7 +34,7 @@ QByteArray attr(const char *name, const QString &value)
 }
 
 // Everything from "<UAPermission" up to the Signature.
-QByteArray content(const ArtefactSpec &s, bool expanded)
+QByteArray content(const ArtefactFields &s, bool expanded)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString start = s.flightStartTime.isEmpty() ? today + QStringLiteral("T10:00:00") : s.flightStartTime;
@@ -114,10 +114,10 @@ QByteArray ArtefactSigner::signBase64(const QByteArray &data, const QString &pri
     return sig.open(QIODevice::ReadOnly) ? sig.readAll().toBase64() : QByteArray();
 }
 
-QByteArray ArtefactSigner::build(const ArtefactSpec &spec, const QString &privateKeyPath, QString *error)
+QByteArray ArtefactSigner::build(const ArtefactFields &fields, const QString &privateKeyPath, QString *error)
 {
     const QByteArray tail = "</UAPermission>\n";
-    const QByteArray digest = QCryptographicHash::hash(content(spec, true) + tail, QCryptographicHash::Sha256).toBase64();
+    const QByteArray digest = QCryptographicHash::hash(content(fields, true) + tail, QCryptographicHash::Sha256).toBase64();
     const QByteArray between = "\n";
     const QByteArray hashedSignedInfo = "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
         + signedInfoInner(digest, true) + "</SignedInfo>" + between;
@@ -128,8 +128,8 @@ QByteArray ArtefactSigner::build(const ArtefactSpec &spec, const QString &privat
     QByteArray wrapped;
     for (int i = 0; i < signature.size(); i += 64)
         wrapped += signature.mid(i, 64) + "\n";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + content(spec, false)
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + content(fields, false)
         + "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>" + signedInfoInner(digest, false)
-        + "</SignedInfo>" + between + "<SignatureValue>" + wrapped + "</SignatureValue>" + spec.extraInSignature
+        + "</SignedInfo>" + between + "<SignatureValue>" + wrapped + "</SignatureValue>" + fields.extraInSignature
         + "</Signature>" + tail;
 }

@@ -9,7 +9,7 @@
 // Permission artefacts made at test time and signed with the openssl command: the content and
 // SignedInfo are hashed in their expanded form (an empty element with attributes written with its
 // end tag), the document carries the short form, as an issuing authority's signer would do.
-struct ArtefactSpec {
+struct ArtefactFields {
     QString permissionArtifactId = QStringLiteral("PA-0001");
     bool idOnUAPermission = true;            // else only on the Permission element
     QString operatorId = QStringLiteral("OP-11-22-33-44");
@@ -33,8 +33,8 @@ public:
     // "<stem>.key" (private) and "<stem>.pem" (public, SubjectPublicKeyInfo) in `dir`.
     static bool makeKeyPair(const QString &dir, const QString &stem, QString *error);
     // The signed artefact; empty with `error` set when openssl failed.
-    static QByteArray build(const ArtefactSpec &spec, const QString &privateKeyPath, QString *error);
-    // The four-point fence the default spec uses.
+    static QByteArray build(const ArtefactFields &fields, const QString &privateKeyPath, QString *error);
+    // The four-point fence the default fields uses.
     static QList<QPair<QString, QString>> defaultFence();
     // An RSA PKCS#1 v1.5 SHA-256 signature over `data`, Base64.
     static QByteArray signBase64(const QByteArray &data, const QString &privateKeyPath, QString *error);

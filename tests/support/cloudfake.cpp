@@ -239,22 +239,23 @@ QString HttpRequest::queryValue(const QString &key) const
     return QUrlQuery(QString::fromUtf8(query)).queryItemValue(key, QUrl::FullyDecoded);
 }
 
-HttpReply HttpReply::json(int status, const QByteArray &body)
+HttpReply HttpReply::typed(int status, const QByteArray &body, const QByteArray &contentType)
 {
     HttpReply r;
     r.status = status;
     r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
     return r;
+}
+
+HttpReply HttpReply::json(int status, const QByteArray &body)
+{
+    return typed(status, body, "application/json");
 }
 
 HttpReply HttpReply::text(int status, const QByteArray &body)
 {
-    HttpReply r;
-    r.status = status;
-    r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
-    return r;
+    return typed(status, body, "text/plain");
 }
 
 HttpReply HttpReply::hold()
@@ -636,10 +637,7 @@ void CloudFake::clearRoutes()
 
 void CloudFake::setResponse(int status, const QByteArray &body, const QByteArray &contentType)
 {
-    m_default = HttpReply();
-    m_default.status = status;
-    m_default.body = body;
-    m_default.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    m_default = HttpReply::typed(status, body, contentType);
 }
 
 void CloudFake::setSilent(bool silent)
@@ -886,10 +884,7 @@ HttpReply CloudFake::blobReply(const HttpRequest &request, const QString &rest)
 void CloudFake::serveTerrain(const QByteArray &zip, const QString &link)
 {
     route("POST", QStringLiteral("/generate"), HttpReply::text(200, link.toUtf8()));
-    HttpReply archive;
-    archive.body = zip;
-    archive.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/zip")));
-    route("GET", link, archive);
+    route("GET", link, HttpReply::typed(200, zip, "application/zip"));
 }
 
 void CloudFake::serveNpnt(const QString &testId, const QByteArray &bundleZip, bool verifySuccess,
@@ -902,10 +897,7 @@ void CloudFake::serveNpnt(const QString &testId, const QByteArray &bundleZip, bo
     route("GET", QStringLiteral("/api/bundle/{id}"), [testId, bundleZip](const HttpRequest &r) {
         if (r.captures.value(0) != testId)
             return HttpReply::text(404, "unknown test");
-        HttpReply reply;
-        reply.body = bundleZip;
-        reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/zip")));
-        return reply;
+        return HttpReply::typed(200, bundleZip, "application/zip");
     });
     QJsonObject verified;
     verified.insert(QStringLiteral("success"), verifySuccess);
@@ -914,10 +906,7 @@ void CloudFake::serveNpnt(const QString &testId, const QByteArray &bundleZip, bo
     route("GET", QStringLiteral("/api/report/{id}"), [testId, reportPdf](const HttpRequest &r) {
         if (r.captures.value(0) != testId)
             return HttpReply::text(404, "unknown test");
-        HttpReply reply;
-        reply.body = reportPdf;
-        reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
-        return reply;
+        return HttpReply::typed(200, reportPdf, "application/pdf");
     });
 }
 

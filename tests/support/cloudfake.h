@@ -84,6 +84,7 @@ struct HttpReply {
     QByteArray body;
     Mode mode = Answer;
     bool chunked = false;
+    static HttpReply typed(int status, const QByteArray &body, const QByteArray &contentType);
     static HttpReply json(int status, const QByteArray &body);
     static HttpReply text(int status, const QByteArray &body);
     static HttpReply hold();
