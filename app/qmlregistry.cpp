@@ -1,6 +1,7 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/cloudpagerules.h"
 #include "app/connectionpresenter.h"
 #include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
@@ -292,6 +293,7 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
+    qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterUncreatableMetaObject(PlanType::staticMetaObject, "PlanTypeLib", 1, 0, "PlanType",
                                      QStringLiteral("PlanType only names the plan kinds"));
 }

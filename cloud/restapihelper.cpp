@@ -93,6 +93,7 @@ void RestApiHelper::handleDataReady(QString apiString)
             m_addCustomerStatus = 3;
         else
             m_addCustomerStatus = 0;
+        emit accountReplyHandled(apiString);
     } else if (apiString == QLatin1String("forgotPasswordProcessor")) {
         const QString message = m_forgotPasswordProcessor.getMessage();
         qDebug() << "get for pass status :" << message;
@@ -102,6 +103,7 @@ void RestApiHelper::handleDataReady(QString apiString)
             m_forgotPasswordStatus = 2;
         else
             m_forgotPasswordStatus = 0;
+        emit accountReplyHandled(apiString);
     } else if (apiString == QLatin1String("userProfileProcessor")) {
         setUserFirstName(m_userProfileProcessor.m_firstName);
         setUserLastName(m_userProfileProcessor.m_lastName);

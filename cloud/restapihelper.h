@@ -170,6 +170,10 @@ public:
     Q_INVOKABLE int getCustomerStatusFlag() const { return m_customerStatusFlag; }
     Q_INVOKABLE int getAddCustomerStatus() const { return m_addCustomerStatus; }
     Q_INVOKABLE int getForgotPasswordStatusFlag() const { return m_forgotPasswordStatus; }
+    // HTTP status of the last sign-up, password-reset and login reply (0: none came).
+    Q_INVOKABLE int getAddCustomerHttpStatus() const { return m_addCustomerProcessor.getStatusCode(); }
+    Q_INVOKABLE int getForgotPasswordHttpStatus() const { return m_forgotPasswordProcessor.getStatusCode(); }
+    Q_INVOKABLE int getLoginHttpStatus() const { return m_loginProcessor.getStatusCode(); }
     Q_INVOKABLE int getCheckOwnershipFlag() const { return m_checkOwnershipFlag; }
     Q_INVOKABLE int getLogfiledownloadProgresss() const { return m_logFileDownloadProgress; }
     Q_INVOKABLE float getDownloadProgressVal() const { return m_downloadProgress; }
@@ -219,6 +223,9 @@ signals:
     void downloadDone();
     void allFilesUploaded();
     void loginsStatusUpdate(bool m_status, int m_statusCode);
+    // The sign-up ("addCustomerProcessor"), password-reset ("forgotPasswordProcessor") or OTP
+    // ("otp") status flag was set from a reply; the page reads the flag then.
+    void accountReplyHandled(QString apiString);
 
 private:
     RestApiHelper();

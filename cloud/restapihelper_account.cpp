@@ -136,7 +136,10 @@ void RestApiHelper::handleOtpResponse(QString status)
     } else if (status == QLatin1String("failed")) {
         m_otpStatusFlag = 0;
         emit showIncorrectOTPMessageBox();
+    } else {
+        return;
     }
+    emit accountReplyHandled(QStringLiteral("otp"));
 }
 
 // ---- Sign-up, password reset, profile ----

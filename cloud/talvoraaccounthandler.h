@@ -40,7 +40,7 @@ public:
     QString getStartRequestUrl() const;
     QString getEndRequestUrl() const;
     QString getDroneRegistrationUrl() const;
-    int getStatusCode() const { return m_statusCode; }
+    Q_INVOKABLE int getStatusCode() const { return m_statusCode; }
 
     Q_INVOKABLE bool getTalvoraLoginStatus() const { return m_loggedIn; }
     Q_INVOKABLE void setTalvoraLoginStatus(bool customerLoginFlag) { m_loggedIn = customerLoginFlag; }

@@ -122,8 +122,10 @@ void CreateProjectOnCloudFromGCS::handleCreateProjectOnCloudResponse(QNetworkRep
         manager->deleteLater();
     qDebug() << "project creation api responce =" << body << m_responseCode;
     // A transfer cut short may still carry the status of its headers: it is not a success.
-    if ((m_responseCode == 200 || m_responseCode == 201) && transferOk)
+    if ((m_responseCode == 200 || m_responseCode == 201) && transferOk) {
+        emit projectUploaded();
         return;
+    }
     qDebug() << "resCodeRecd signal emiited----------";
     emit resCodeRecd();
 }

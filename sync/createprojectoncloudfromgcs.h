@@ -31,6 +31,8 @@ public slots:
 signals:
     // The last upload reply was not a 200 or 201.
     void resCodeRecd();
+    // The last upload reply was a 200 or 201.
+    void projectUploaded();
 
 private:
     explicit CreateProjectOnCloudFromGCS(QObject *parent = nullptr);

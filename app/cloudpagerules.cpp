@@ -1,0 +1,220 @@
+#include "app/cloudpagerules.h"
+
+#include "app/localstrings.h"
+#include "app/loginvalidation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+const QString kWorkspace = QStringLiteral("VantrelWorkspace");
+
+bool isSuccess(int httpStatus)
+{
+    return httpStatus == 200 || httpStatus == 201;
+}
+} // namespace
+
+CloudPageRules *CloudPageRules::getInstance()
+{
+    static CloudPageRules *instance = new CloudPageRules();
+    return instance;
+}
+
+CloudPageRules::CloudPageRules(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString CloudPageRules::text(const char *id)
+{
+    return LocalStrings::getInstance()->getLocalTextValue(QString::fromLatin1(id));
+}
+
+// The answer to a reply that never came, or came from a failing server; empty otherwise.
+QString CloudPageRules::transportOrServer(int httpStatus)
+{
+    if (httpStatus <= 0)
+        return text("cloudUnreachable");
+    if (httpStatus >= 500)
+        return text("serverError");
+    return QString();
+}
+
+QString CloudPageRules::emailFieldError(const QString &email) const
+{
+    if (!LoginValidation::getInstance()->isValid(email.trimmed()))
+        return text("emailIdMessage");
+    return QString();
+}
+
+QString CloudPageRules::signInFieldError(const QString &email, const QString &password) const
+{
+    const QString mail = emailFieldError(email);
+    if (!mail.isEmpty())
+        return mail;
+    if (password.isEmpty())
+        return text("passwordMessage");
+    return QString();
+}
+
+QString CloudPageRules::signUpFieldError(const QString &firstName, const QString &lastName, const QString &email,
+                                         const QString &password, const QString &confirmation) const
+{
+    if (firstName.trimmed().isEmpty() || lastName.trimmed().isEmpty() || email.trimmed().isEmpty()
+        || password.isEmpty())
+        return text("signUpFieldsMissing");
+    const QString mail = emailFieldError(email);
+    if (!mail.isEmpty())
+        return mail;
+    if (password != confirmation)
+        return text("passwordMismatch");
+    return QString();
+}
+
+QString CloudPageRules::otpFieldError(const QString &otp) const
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    return digits.match(otp.trimmed()).hasMatch() ? QString() : text("otpFieldMessage");
+}
+
+QString CloudPageRules::droneFieldError(const QString &droneId, const QString &droneName) const
+{
+    if (droneId.trimmed().isEmpty())
+        return text("emptyDroneID");
+    if (droneName.trimmed().isEmpty())
+        return text("enterDroneNameMsg");
+    return QString();
+}
+
+QString CloudPageRules::signInFailureMessage(int httpStatus) const
+{
+    const QString reason = transportOrServer(httpStatus);
+    if (!reason.isEmpty())
+        return reason;
+    // A redirect or a 200 without a token is the server's way of refusing the credentials too.
+    if (httpStatus < 300 || httpStatus == 302 || httpStatus == 400 || httpStatus == 401 || httpStatus == 403)
+        return text("invalidEmailIdPassword");
+    return text("signInFailedStatus").arg(httpStatus);
+}
+
+QString CloudPageRules::signUpMessage(int statusFlag, int httpStatus) const
+{
+    switch (statusFlag) {
+    case 1:
+        return text("signUpDone");
+    case 2:
+        return text("emailAlreadyRegistered");
+    case 3:
+        return text("phoneAlreadyRegistered");
+    default:
+        break;
+    }
+    const QString reason = transportOrServer(httpStatus);
+    return reason.isEmpty() ? text("signUpRefused").arg(httpStatus) : reason;
+}
+
+QString CloudPageRules::forgotPasswordMessage(int statusFlag, int httpStatus) const
+{
+    switch (statusFlag) {
+    case 1:
+        return text("passResetSent");
+    case 2:
+        return text("emailNotRegistered");
+    default:
+        break;
+    }
+    const QString reason = transportOrServer(httpStatus);
+    return reason.isEmpty() ? text("passResetNotSent") : reason;
+}
+
+bool CloudPageRules::droneRegistrationSucceeded(int httpStatus, const QString &body) const
+{
+    // The server has answered a refused ownership check with a success status.
+    return isSuccess(httpStatus) && !body.contains(QLatin1String("Drone ownership check failed"));
+}
+
+QString CloudPageRules::droneRegistrationMessage(int httpStatus, const QString &body) const
+{
+    if (droneRegistrationSucceeded(httpStatus, body))
+        return text("droneRegDone");
+    if (body.contains(QLatin1String("Drone ownership check failed")))
+        return text("droneOwnCheckFail");
+    if (httpStatus <= 0)
+        return text("cloudUnreachable");
+    if (httpStatus == 401)
+        return text("droneRegInvalidToken");
+    if (body.contains(QLatin1String("limit"), Qt::CaseInsensitive)) {
+        return body.contains(QLatin1String("max"), Qt::CaseInsensitive) ? text("droneRegMaxLimit")
+                                                                          : text("droneRegAccountLimit");
+    }
+    if (httpStatus >= 500)
+        return text("droneRegInternal");
+    return text("droneRegError");
+}
+
+QString CloudPageRules::teamsNoNetworkMessage() const
+{
+    return text("teamsNoNetwork");
+}
+
+QString CloudPageRules::teamsFailureMessage(int httpStatus) const
+{
+    const QString reason = transportOrServer(httpStatus);
+    if (!reason.isEmpty())
+        return reason;
+    if (httpStatus == 401 || httpStatus == 403)
+        return text("invalidToken");
+    return text("unableToFetchUserDetails");
+}
+
+QString CloudPageRules::syncFailureMessage(int httpStatus) const
+{
+    const QString reason = transportOrServer(httpStatus);
+    if (!reason.isEmpty())
+        return reason;
+    if (httpStatus == 401 || httpStatus == 403)
+        return text("invalidToken");
+    return text("cannotSync");
+}
+
+QString CloudPageRules::planUploadFailureMessage(int httpStatus) const
+{
+    const QString reason = transportOrServer(httpStatus);
+    if (!reason.isEmpty())
+        return reason;
+    if (httpStatus == 401 || httpStatus == 403)
+        return text("invalidToken");
+    return text("planUploadFailed").arg(httpStatus);
+}
+
+QString CloudPageRules::localFolder(const QString &url) const
+{
+    if (url.trimmed().isEmpty())
+        return QString();
+    const QUrl parsed(url.trimmed());
+    if (parsed.isLocalFile())
+        return QDir::cleanPath(parsed.toLocalFile());
+    if (parsed.scheme().isEmpty())
+        return QDir::cleanPath(url.trimmed());
+    return QString();
+}
+
+bool CloudPageRules::isExportFolder(const QString &folder) const
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+    return info.canonicalFilePath() != QFileInfo(QDir::currentPath()).canonicalFilePath();
+}
+
+QStringList CloudPageRules::workspaceProjects() const
+{
+    QStringList names = QDir(kWorkspace).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}

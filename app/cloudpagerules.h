@@ -1,0 +1,59 @@
+#ifndef CLOUDPAGERULES_H
+#define CLOUDPAGERULES_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the cloud pages decide: which fields stop a request, and which text answers a reply.
+// Every result is the operator's text (empty when there is nothing to say).
+class CloudPageRules : public QObject
+{
+    Q_OBJECT
+public:
+    static CloudPageRules *getInstance();
+
+    // ---- Fields ----
+    Q_INVOKABLE QString signInFieldError(const QString &email, const QString &password) const;
+    Q_INVOKABLE QString signUpFieldError(const QString &firstName, const QString &lastName, const QString &email,
+                                         const QString &password, const QString &confirmation) const;
+    Q_INVOKABLE QString emailFieldError(const QString &email) const;
+    Q_INVOKABLE QString otpFieldError(const QString &otp) const;
+    Q_INVOKABLE QString droneFieldError(const QString &droneId, const QString &droneName) const;
+
+    // ---- Replies ----
+    // A refused or failed sign-in, by the HTTP status of its last reply (0: no reply).
+    Q_INVOKABLE QString signInFailureMessage(int httpStatus) const;
+    // The sign-up status flag of the request layer (1 created, 2 e-mail taken, 3 phone taken).
+    Q_INVOKABLE QString signUpMessage(int statusFlag, int httpStatus) const;
+    // The reset status flag (1 link sent, 2 e-mail not registered).
+    Q_INVOKABLE QString forgotPasswordMessage(int statusFlag, int httpStatus) const;
+    Q_INVOKABLE bool droneRegistrationSucceeded(int httpStatus, const QString &body) const;
+    Q_INVOKABLE QString droneRegistrationMessage(int httpStatus, const QString &body) const;
+    // The user-details (teams) request: not sent for lack of network, or answered with `httpStatus`.
+    Q_INVOKABLE QString teamsNoNetworkMessage() const;
+    Q_INVOKABLE QString teamsFailureMessage(int httpStatus) const;
+    // A workspace sync that ended without completing, by the status of its projectSync reply.
+    Q_INVOKABLE QString syncFailureMessage(int httpStatus) const;
+    // The upload of a plan to the cloud that was not answered 200 or 201.
+    Q_INVOKABLE QString planUploadFailureMessage(int httpStatus) const;
+
+    // ---- Notification export ----
+    // The local folder of a folder dialog's URL ("file:///x" or a plain path); empty when it is none.
+    Q_INVOKABLE QString localFolder(const QString &url) const;
+    // A folder the notification file may be copied into: an existing folder other than the working
+    // directory, whose own file the copy would replace.
+    Q_INVOKABLE bool isExportFolder(const QString &folder) const;
+
+    // The project folders of the workspace, sorted.
+    Q_INVOKABLE QStringList workspaceProjects() const;
+
+private:
+    explicit CloudPageRules(QObject *parent = nullptr);
+    Q_DISABLE_COPY(CloudPageRules)
+
+    static QString text(const char *id);
+    static QString transportOrServer(int httpStatus);
+};
+
+#endif // CLOUDPAGERULES_H

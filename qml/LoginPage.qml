@@ -1,0 +1,208 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import CloudPageRulesLib 1.0
+import RestApiHelperLib 1.0
+import TalvoraAccountHandlerLib 1.0
+import ReadTeamsLib 1.0
+import MainWindowGlobalContextLib 1.0
+
+// Cloud sign-in of the start-up window: e-mail and password, and in NPNT builds the OTP the
+// server sends after the password was accepted. A signed-in operator goes on to the main window.
+FocusScope {
+    id: root
+    objectName: "loginPage"
+
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+    readonly property bool npnt: MainWindowGlobalContext.getNPNTFlagStatus() === 1
+    // "credentials", "signingIn", "sendingOtp", "otp" (waiting for the operator's OTP), "verifying", "done"
+    property string stage: "credentials"
+    property string message: ""
+    property bool failure: false
+    // Opens the main window; a test replaces it.
+    property var openMainWindow: function() { RestApiHelper.handleLoginResponse("success") }
+
+    readonly property alias emailField: emailField
+    readonly property alias passwordField: passwordField
+    readonly property alias otpField: otpField
+    readonly property alias signInButton: signInButton
+
+    function say(text, isFailure) {
+        message = text
+        failure = isFailure
+        console.info("LoginPage: " + text)
+    }
+
+    function signIn() {
+        var error = CloudPageRules.signInFieldError(emailField.text, passwordField.text)
+        if (error.length > 0) {
+            say(error, true)
+            return
+        }
+        stage = "signingIn"
+        say(LocalStrings.getLocalTextValue("signingIn"), false)
+        var mail = emailField.text.trim()
+        if (npnt)
+            RestApiHelper.getNPNTUserLogin(mail, passwordField.text)
+        else
+            RestApiHelper.getVanillaUserLogin(mail, passwordField.text)
+    }
+
+    function verifyOtp() {
+        var error = CloudPageRules.otpFieldError(otpField.text)
+        if (error.length > 0) {
+            say(error, true)
+            return
+        }
+        stage = "verifying"
+        say(LocalStrings.getLocalTextValue("sendingRequest"), false)
+        RestApiHelper.verifyOTP(otpField.text.trim())
+    }
+
+    // The request layer's sign-in holds; the account handler signs the same user in for the
+    // account, the drone requests and the teams, and the main window opens.
+    function finish() {
+        var mail = emailField.text.trim()
+        stage = "done"
+        say(LocalStrings.getLocalTextValue("loginSucc"), false)
+        RestApiHelper.addTokenIntoLoginFile()
+        TalvoraAccountHandler.getTalvoraUserLogin(mail, passwordField.text)
+        TalvoraAccountHandler.setLoginCredentials(mail, passwordField.text)
+        TalvoraAccountHandler.setTalvoraLoginStatus(true)
+        ReadTeams.setIsInitialSetup(0)
+        ReadTeams.callApi()
+        // Deferred: the window holding this page is closed by the switch.
+        Qt.callLater(root.openMainWindow)
+    }
+
+    Connections {
+        target: RestApiHelper
+        function onLoginsStatusUpdate(accepted, statusCode) {
+            if (root.stage !== "signingIn" && root.stage !== "sendingOtp")
+                return
+            if (!accepted) {
+                root.stage = "credentials"
+                root.say(CloudPageRules.signInFailureMessage(statusCode), true)
+                return
+            }
+            if (!root.npnt) {
+                root.finish()
+            } else if (root.stage === "signingIn") {
+                // The request layer now asks the server to send the OTP; its answer is a second update.
+                root.stage = "sendingOtp"
+            } else {
+                root.stage = "otp"
+                root.say(LocalStrings.getLocalTextValue("otpMessage"), false)
+                otpField.field.forceActiveFocus()
+            }
+        }
+        function onAccountReplyHandled(apiString) {
+            if (apiString !== "otp" || root.stage !== "verifying")
+                return
+            if (RestApiHelper.getOtpStatusFlag() === 1) {
+                root.finish()
+            } else {
+                root.stage = "otp"
+                root.say(LocalStrings.getLocalTextValue("otpRefused"), true)
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: StyleGlobalConsts.getBackgroundPrimaryColor()
+    }
+
+    Column {
+        id: form
+        anchors.centerIn: parent
+        width: Math.min(parent.width * 0.8, 440)
+        spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+
+        Text {
+            text: LocalStrings.getLocalTextValue("talvoraLogin")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
+            font.bold: true
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: LocalStrings.getLocalTextValue("cloudInfo")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getTextEditLabelPixelSize()
+            color: StyleGlobalConsts.getTextSecondaryColor()
+        }
+        CloudTextField {
+            id: emailField
+            width: parent.width
+            name: "loginEmailField"
+            label: LocalStrings.getLocalTextValue("emailId")
+            readOnly: root.stage !== "credentials"
+            onAccepted: passwordField.field.forceActiveFocus()
+        }
+        CloudTextField {
+            id: passwordField
+            width: parent.width
+            name: "loginPasswordField"
+            label: LocalStrings.getLocalTextValue("password")
+            echoMode: TextInput.Password
+            readOnly: root.stage !== "credentials"
+            onAccepted: root.signIn()
+        }
+        CloudTextField {
+            id: otpField
+            width: parent.width
+            name: "loginOtpField"
+            label: LocalStrings.getLocalTextValue("enterotp")
+            visible: root.stage === "otp" || root.stage === "verifying"
+            readOnly: root.stage !== "otp"
+            onAccepted: root.verifyOtp()
+        }
+        CloudMessage {
+            objectName: "loginMessage"
+            width: parent.width
+            text: root.message
+            failure: root.failure
+        }
+        Row {
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            VantrelButton {
+                id: signInButton
+                objectName: "signInButton"
+                text: otpField.visible ? LocalStrings.getLocalTextValue("verifyotp") : LocalStrings.getLocalTextValue("logIn")
+                enabled: root.stage === "credentials" || root.stage === "otp"
+                onClicked: otpField.visible ? root.verifyOtp() : root.signIn()
+            }
+            VantrelButton {
+                objectName: "loginBackButton"
+                text: LocalStrings.getLocalTextValue("back")
+                fillColor: StyleGlobalConsts.getRectBG1()
+                labelColor: StyleGlobalConsts.getTextPrimaryColor()
+                enabled: root.stage === "credentials" || root.stage === "otp"
+                onClicked: if (root.StackView.view) root.StackView.view.pop()
+            }
+        }
+        Row {
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            enabled: root.stage === "credentials"
+            VantrelButton {
+                objectName: "forgotPasswordLink"
+                text: LocalStrings.getLocalTextValue("forgotPassword")
+                fillColor: StyleGlobalConsts.getTransparentColor()
+                labelColor: StyleGlobalConsts.getThemeColor()
+                onClicked: if (root.StackView.view) root.StackView.view.push("qrc:/ForgotPasswordPage.qml",
+                                                                           { email: emailField.text })
+            }
+            VantrelButton {
+                objectName: "signUpLink"
+                text: LocalStrings.getLocalTextValue("dontHaveAnAcc") + " " + LocalStrings.getLocalTextValue("signUp")
+                fillColor: StyleGlobalConsts.getTransparentColor()
+                labelColor: StyleGlobalConsts.getThemeColor()
+                onClicked: if (root.StackView.view) root.StackView.view.push("qrc:/SignUpPage.qml")
+            }
+        }
+    }
+}

@@ -1,0 +1,197 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import StyleGlobalConstsLib 1.0
+import LocalStringsLib 1.0
+import CloudPageRulesLib 1.0
+import TalvoraAccountHandlerLib 1.0
+import ReadTeamsLib 1.0
+
+// The cloud account: whether and as whom the station is signed in, the remembered login values,
+// the live-viewing minutes left, signing in here and logging out.
+FocusScope {
+    id: root
+    objectName: "talvoraCloudLogin"
+
+    signal pageRequested(string page)
+
+    readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
+    property bool signedIn: false
+    property string email: ""
+    property string viewerMinutes: ""
+    property bool busy: false
+    property string message: ""
+    property bool failure: false
+
+    readonly property alias userField: userField
+    readonly property alias passwordField: passwordField
+    readonly property alias addAccountButton: addAccountButton
+    readonly property alias logoutButton: logoutButton
+    readonly property alias logoutDialog: logoutDialog
+
+    function say(text, isFailure) {
+        message = text
+        failure = isFailure
+        console.info("TalvoraCloudLogin: " + text)
+    }
+
+    function readAccount() {
+        signedIn = TalvoraAccountHandler.getTalvoraLoginStatus()
+        email = TalvoraAccountHandler.getTalvoraEmail()
+        viewerMinutes = TalvoraAccountHandler.getAvailableViewingMinu()
+    }
+
+    function refresh() {
+        TalvoraAccountHandler.loadLoginCredentials()
+        userField.text = TalvoraAccountHandler.getUserName()
+        passwordField.text = TalvoraAccountHandler.getPassword()
+        TalvoraAccountHandler.checkUserData()
+        readAccount()
+    }
+
+    function addAccount() {
+        var error = CloudPageRules.signInFieldError(userField.text, passwordField.text)
+        if (error.length > 0) {
+            say(error, true)
+            return
+        }
+        busy = true
+        say(LocalStrings.getLocalTextValue("signingIn"), false)
+        TalvoraAccountHandler.getTalvoraUserLogin(userField.text.trim(), passwordField.text)
+        TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
+    }
+
+    onVisibleChanged: if (visible) refresh()
+    Component.onCompleted: refresh()
+
+    Connections {
+        target: TalvoraAccountHandler
+        function onAccountDataChanged() {
+            root.readAccount()
+        }
+        // Runs after the handler's own outcome slot, so the logged-in flag is already set.
+        function onDataReady(status) {
+            if (!root.busy || status !== "success")
+                return
+            root.busy = false
+            root.readAccount()
+            TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
+            TalvoraAccountHandler.loadLoginCredentials()
+            root.say(LocalStrings.getLocalTextValue("loginSucc"), false)
+            ReadTeams.setIsInitialSetup(0)
+            ReadTeams.updateTeamIndex(0)
+            ReadTeams.callApi()
+        }
+        function onShowIncorrectLoginMessageBox() {
+            if (!root.busy)
+                return
+            root.busy = false
+            root.readAccount()
+            var status = TalvoraAccountHandler.getStatusCode()
+            root.say(status === 0 || status >= 500 ? CloudPageRules.signInFailureMessage(status)
+                                                   : LocalStrings.getLocalTextValue("accountInvalidLogin"), true)
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: StyleGlobalConsts.getBackgroundPrimaryColor()
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: StyleGlobalConsts.getButtonPixelSize()
+        anchors.topMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
+        spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+
+        Text {
+            text: LocalStrings.getLocalTextValue("talvoraAccount")
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
+            font.bold: true
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        Column {
+            spacing: 4
+            Repeater {
+                model: [
+                    { label: LocalStrings.getLocalTextValue("accountStatus"),
+                      value: root.signedIn ? LocalStrings.getLocalTextValue("accountSignedIn")
+                                           : LocalStrings.getLocalTextValue("accountSignedOut"), name: "accountStatusValue" },
+                    { label: LocalStrings.getLocalTextValue("email"), value: root.email, name: "accountEmailValue" },
+                    { label: LocalStrings.getLocalTextValue("viewerMinutes"), value: root.viewerMinutes,
+                      name: "accountViewerMinutesValue" }
+                ]
+                delegate: Row {
+                    spacing: StyleGlobalConsts.getButtonPixelSize()
+                    Text {
+                        width: 200
+                        text: modelData.label
+                        font.family: root.fontFamily
+                        font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                        color: StyleGlobalConsts.getTextSecondaryColor()
+                    }
+                    Text {
+                        objectName: modelData.name
+                        text: modelData.value.length > 0 ? modelData.value : "-"
+                        font.family: root.fontFamily
+                        font.pixelSize: StyleGlobalConsts.getButtonPixelSize()
+                        font.bold: true
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: StyleGlobalConsts.getTinyLabelPixelSize() }
+        CloudTextField {
+            id: userField
+            width: Math.min(parent.width, 440)
+            name: "accountUserField"
+            label: LocalStrings.getLocalTextValue("emailId")
+            readOnly: root.busy
+        }
+        CloudTextField {
+            id: passwordField
+            width: Math.min(parent.width, 440)
+            name: "accountPasswordField"
+            label: LocalStrings.getLocalTextValue("password")
+            echoMode: TextInput.Password
+            readOnly: root.busy
+            onAccepted: root.addAccount()
+        }
+        CloudMessage {
+            objectName: "accountMessage"
+            width: Math.min(parent.width, 440)
+            text: root.message
+            failure: root.failure
+        }
+        Row {
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            VantrelButton {
+                id: addAccountButton
+                objectName: "addAccountButton"
+                text: LocalStrings.getLocalTextValue("addAccount")
+                enabled: !root.busy && !root.signedIn
+                onClicked: root.addAccount()
+            }
+            VantrelButton {
+                id: logoutButton
+                objectName: "logoutButton"
+                text: LocalStrings.getLocalTextValue("logout")
+                enabled: !root.busy && root.signedIn
+                onClicked: logoutDialog.ask(LocalStrings.getLocalTextValue("logout"),
+                                            LocalStrings.getLocalTextValue("accLogoutMsg"))
+            }
+        }
+    }
+
+    VantrelConfirmDialog {
+        id: logoutDialog
+        objectName: "logoutDialog"
+        parent: Overlay.overlay
+        onAccepted: {
+            TalvoraAccountHandler.logoutAccount()
+            root.readAccount()
+            root.say(LocalStrings.getLocalTextValue("accountSignedOut"), false)
+        }
+    }
+}

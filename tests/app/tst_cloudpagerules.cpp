@@ -1,0 +1,269 @@
+#include "app/cloudpagerules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// The texts the cloud pages answer with, by the operator's input and by the server's replies.
+class TestCloudPageRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInFields_data();
+    void signInFields();
+    void signUpFields_data();
+    void signUpFields();
+    void droneFields_data();
+    void droneFields();
+    void otpField_data();
+    void otpField();
+    void signInFailure_data();
+    void signInFailure();
+    void signUpAndResetReplies_data();
+    void signUpAndResetReplies();
+    void droneRegistrationReply_data();
+    void droneRegistrationReply();
+    void requestFailures_data();
+    void requestFailures();
+    void exportFolder();
+    void workspaceProjects();
+
+private:
+    CloudPageRules *rules = CloudPageRules::getInstance();
+};
+
+void TestCloudPageRules::signInFields_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("error");
+    const QString mail = QStringLiteral("Enter a valid e-mail ID.");
+    QTest::newRow("both fine") << "pilot@example.com" << "secret" << QString();
+    QTest::newRow("blanks around the address") << "  pilot@example.com " << "secret" << QString();
+    QTest::newRow("empty address") << "" << "secret" << mail;
+    QTest::newRow("no domain") << "pilot@" << "secret" << mail;
+    QTest::newRow("no at sign") << "pilot.example.com" << "secret" << mail;
+    QTest::newRow("empty password") << "pilot@example.com" << "" << QStringLiteral("Enter your password.");
+    QTest::newRow("address checked first") << "x" << "" << mail;
+}
+
+void TestCloudPageRules::signInFields()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, error);
+    QCOMPARE(rules->signInFieldError(email, password), error);
+}
+
+void TestCloudPageRules::signUpFields_data()
+{
+    QTest::addColumn<QStringList>("fields"); // first, last, e-mail, password, confirmation
+    QTest::addColumn<QString>("error");
+    const QString missing = QStringLiteral("Enter your first name, last name, e-mail ID and password.");
+    QTest::newRow("complete") << QStringList{"Ana", "Ruiz", "ana@example.com", "pw1", "pw1"} << QString();
+    QTest::newRow("blank first name") << QStringList{"  ", "Ruiz", "ana@example.com", "pw1", "pw1"} << missing;
+    QTest::newRow("no last name") << QStringList{"Ana", "", "ana@example.com", "pw1", "pw1"} << missing;
+    QTest::newRow("no password") << QStringList{"Ana", "Ruiz", "ana@example.com", "", ""} << missing;
+    QTest::newRow("bad address") << QStringList{"Ana", "Ruiz", "ana@", "pw1", "pw1"}
+                                 << QStringLiteral("Enter a valid e-mail ID.");
+    QTest::newRow("confirmation differs") << QStringList{"Ana", "Ruiz", "ana@example.com", "pw1", "pw2"}
+                                          << QStringLiteral("The two passwords do not match.");
+}
+
+void TestCloudPageRules::signUpFields()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, error);
+    QCOMPARE(rules->signUpFieldError(fields[0], fields[1], fields[2], fields[3], fields[4]), error);
+}
+
+void TestCloudPageRules::droneFields_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("both") << "D-17" << "Alpha" << QString();
+    QTest::newRow("no id") << " " << "Alpha" << QStringLiteral("Drone ID is empty.");
+    QTest::newRow("no name") << "D-17" << "" << QStringLiteral("Enter the drone name.");
+}
+
+void TestCloudPageRules::droneFields()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QCOMPARE(rules->droneFieldError(id, name), error);
+}
+
+void TestCloudPageRules::otpField_data()
+{
+    QTest::addColumn<QString>("otp");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("six digits") << "123456" << true;
+    QTest::newRow("four digits") << "1234" << true;
+    QTest::newRow("three digits") << "123" << false;
+    QTest::newRow("nine digits") << "123456789" << false;
+    QTest::newRow("letters") << "12a456" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestCloudPageRules::otpField()
+{
+    QFETCH(QString, otp);
+    QFETCH(bool, accepted);
+    QCOMPARE(rules->otpFieldError(otp).isEmpty(), accepted);
+}
+
+void TestCloudPageRules::signInFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("Invalid e-mail ID or password.");
+    QTest::newRow("no reply") << 0 << QStringLiteral(
+        "The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("token reply without token") << 200 << refused;
+    QTest::newRow("unauthorised") << 401 << refused;
+    QTest::newRow("bad request") << 400 << refused;
+    QTest::newRow("forbidden") << 403 << refused;
+    QTest::newRow("server fault") << 503 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("other status") << 404 << QStringLiteral("Sign-in failed: the server answered 404.");
+}
+
+void TestCloudPageRules::signInFailure()
+{
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QCOMPARE(rules->signInFailureMessage(status), message);
+}
+
+void TestCloudPageRules::signUpAndResetReplies_data()
+{
+    QTest::addColumn<bool>("signUp");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString unreachable =
+        QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("created") << true << 1 << 200
+                             << QStringLiteral("Your account has been created. Log in with your e-mail ID and password.");
+    QTest::newRow("e-mail taken") << true << 2 << 409 << QStringLiteral("This e-mail is already registered.");
+    QTest::newRow("phone taken") << true << 3 << 409 << QStringLiteral("This phone number is already registered.");
+    QTest::newRow("sign-up, unknown message") << true << 0 << 422
+                                              << QStringLiteral("The account could not be created: the server answered 422.");
+    QTest::newRow("sign-up, no server") << true << 0 << 0 << unreachable;
+    QTest::newRow("sign-up, server fault") << true << 0 << 500 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("link sent") << false << 1 << 200 << QStringLiteral("A password reset link has been sent.");
+    QTest::newRow("not registered") << false << 2 << 404 << QStringLiteral("This e-mail is not registered.");
+    QTest::newRow("reset, unknown message") << false << 0 << 200
+                                            << QStringLiteral("The password reset link could not be sent.");
+    QTest::newRow("reset, no server") << false << 0 << 0 << unreachable;
+}
+
+void TestCloudPageRules::signUpAndResetReplies()
+{
+    QFETCH(bool, signUp);
+    QFETCH(int, flag);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QCOMPARE(signUp ? rules->signUpMessage(flag, status) : rules->forgotPasswordMessage(flag, status), message);
+}
+
+void TestCloudPageRules::droneRegistrationReply_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("message");
+    const QString done = QStringLiteral("Drone has been registered.");
+    QTest::newRow("created") << 201 << "{\"message\":\"ok\"}" << true << done;
+    QTest::newRow("ok") << 200 << "" << true << done;
+    QTest::newRow("ownership refused under 200") << 200 << "{\"message\":\"Drone ownership check failed\"}" << false
+                                                 << QStringLiteral("Drone ownership check failed.");
+    QTest::newRow("ownership refused") << 403 << "{\"message\":\"Drone ownership check failed\"}" << false
+                                       << QStringLiteral("Drone ownership check failed.");
+    QTest::newRow("token") << 401 << "{}" << false << QStringLiteral("Invalid access token. Please login again.");
+    QTest::newRow("max limit") << 403 << "{\"message\":\"max drone limit reached\"}" << false
+                               << QStringLiteral("You have reached max drone limits, unregister any drone from your "
+                                                 "Talvora account and try again.");
+    QTest::newRow("account limit") << 403 << "{\"message\":\"Drone limit reached\"}" << false
+                                   << QStringLiteral("Your account's drone limit reached.");
+    QTest::newRow("server fault") << 500 << "oops" << false << QStringLiteral("Drone is not registered, internal error.");
+    QTest::newRow("other refusal") << 400 << "{}" << false
+                                   << QStringLiteral("Drone is not registered, an error has occured.");
+    QTest::newRow("no reply") << 0 << "" << false
+                              << QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
+}
+
+void TestCloudPageRules::droneRegistrationReply()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(bool, registered);
+    QFETCH(QString, message);
+    QCOMPARE(rules->droneRegistrationSucceeded(status, body), registered);
+    QCOMPARE(rules->droneRegistrationMessage(status, body), message);
+}
+
+void TestCloudPageRules::requestFailures_data()
+{
+    QTest::addColumn<int>("kind"); // 0 teams, 1 plan upload, 2 sync
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("teams, expired token") << 0 << 401 << QStringLiteral("Invalid token. Please log in again.");
+    QTest::newRow("teams, no reply") << 0 << 0
+                                     << QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("teams, not found") << 0 << 404 << QStringLiteral("Unable to fetch user details.");
+    QTest::newRow("plan, server fault") << 1 << 502 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("plan, refused") << 1 << 400
+                                   << QStringLiteral("The plan could not be put on the cloud: the server answered 400.");
+    QTest::newRow("plan, token") << 1 << 403 << QStringLiteral("Invalid token. Please log in again.");
+    QTest::newRow("sync, token") << 2 << 401 << QStringLiteral("Invalid token. Please log in again.");
+    QTest::newRow("sync, no reply") << 2 << 0
+                                    << QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("sync, unusable reply") << 2 << 200 << QStringLiteral("Cannot sync right now.");
+}
+
+void TestCloudPageRules::requestFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString answer = kind == 0   ? rules->teamsFailureMessage(status)
+                           : kind == 1 ? rules->planUploadFailureMessage(status)
+                                       : rules->syncFailureMessage(status);
+    QCOMPARE(answer, message);
+}
+
+void TestCloudPageRules::exportFolder()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("exports/one")));
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("exports/one"));
+    QCOMPARE(rules->localFolder(QUrl::fromLocalFile(folder).toString()), folder);
+    QCOMPARE(rules->localFolder(folder + QLatin1Char('/')), folder);
+    QCOMPARE(rules->localFolder(QStringLiteral("https://example.com/x")), QString());
+    QCOMPARE(rules->localFolder(QString()), QString());
+    QVERIFY(rules->isExportFolder(folder));
+    // The working directory holds the store's own file, which a copy there would replace.
+    QVERIFY(!rules->isExportFolder(QDir::currentPath()));
+    QVERIFY(!rules->isExportFolder(QDir::current().absoluteFilePath(QStringLiteral("exports/none"))));
+    QFile plain(QStringLiteral("exports/file"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!rules->isExportFolder(plain.fileName()));
+}
+
+void TestCloudPageRules::workspaceProjects()
+{
+    QCOMPARE(rules->workspaceProjects(), QStringList());
+    QVERIFY(QDir().mkpath(QStringLiteral("VantrelWorkspace/beta/plan1")));
+    QVERIFY(QDir().mkpath(QStringLiteral("VantrelWorkspace/Alpha")));
+    QFile stray(QStringLiteral("VantrelWorkspace/notes.txt"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    QCOMPARE(rules->workspaceProjects(), (QStringList{"Alpha", "beta"}));
+}
+
+QTEST_GUILESS_MAIN(TestCloudPageRules)
+
+#include "tst_cloudpagerules.moc"
