@@ -6,6 +6,9 @@ import LocalStringsLib 1.0
 import MainWindowGlobalContextLib 1.0
 import JoystickManagerLib 1.0
 import JoystickConfigControllerLib 1.0
+import TalvoraAccountHandlerLib 1.0
+import ReadTeamsLib 1.0
+import SettingsHandlerLib 1.0
 
 // Root window of the start-up pages (sign-in and first set-up); start-up makes it frameless.
 Window {
@@ -28,9 +31,21 @@ Window {
     JoystickConfigController {
         id: controller
     }
+    // A stored cloud sign-in that still holds lets the operator go on without signing in again.
+    property bool previousLogin: false
     Component.onCompleted: {
         MainWindowGlobalContext.sharePageObject("joystickManager", joystickManager)
         MainWindowGlobalContext.sharePageObject("joystickController", controller)
+        previousLogin = TalvoraAccountHandler.checkPreviousLogin()
+    }
+
+    // The chosen team survives restarts as the default team. This window stays alive, closed,
+    // once the main window is shown.
+    Connections {
+        target: ReadTeams
+        function onTeamSelected() {
+            SettingsHandler.saveCurrentTeamName(ReadTeams.getTeamName())
+        }
     }
 
     StackView {
@@ -74,15 +89,38 @@ Window {
                     font.family: rootWindow.fontFamily
                     font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
                 }
-                // Without a cloud sign-in the operator goes on to the main window from here.
-                VantrelButton {
-                    objectName: "skipLoginButton"
+                Row {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: LocalStrings.getLocalTextValue("skipLogin")
-                    // Takes the keyboard once the stack view holds the page.
-                    Component.onCompleted: Qt.callLater(forceActiveFocus)
-                    // Deferred: the window that holds this button is closed by the switch.
-                    onClicked: Qt.callLater(MainWindowGlobalContext.loadQml, "qrc:/main.qml")
+                    spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+                    VantrelButton {
+                        objectName: "continueSessionButton"
+                        visible: rootWindow.previousLogin
+                        text: LocalStrings.getLocalTextValue("continueAs").arg(TalvoraAccountHandler.getTalvoraEmail())
+                        onClicked: {
+                            ReadTeams.callApi()
+                            Qt.callLater(MainWindowGlobalContext.loadQml, "qrc:/main.qml")
+                        }
+                    }
+                    VantrelButton {
+                        objectName: "loginButton"
+                        text: LocalStrings.getLocalTextValue("logIn")
+                        onClicked: stackView.push("qrc:/LoginPage.qml")
+                    }
+                    // Without a cloud sign-in the operator goes on to the main window from here.
+                    VantrelButton {
+                        objectName: "skipLoginButton"
+                        text: LocalStrings.getLocalTextValue("skipLogin")
+                        // Takes the keyboard once the stack view holds the page.
+                        Component.onCompleted: Qt.callLater(forceActiveFocus)
+                        onClicked: {
+                            // Signed out first, so that discarding the stored sign-in keeps the
+                            // workspace's projects.
+                            TalvoraAccountHandler.setTalvoraLoginStatus(false)
+                            TalvoraAccountHandler.removeTalvoraLoginFile()
+                            // Deferred: the window that holds this button is closed by the switch.
+                            Qt.callLater(MainWindowGlobalContext.loadQml, "qrc:/main.qml")
+                        }
+                    }
                 }
             }
 

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import ReadTeamsLib 1.0
 
 // Navigation drawer of the main window with its menu button. Each page is created on first use
 // and kept, so a page keeps its state (the fly view its markers) while another one is shown;
@@ -20,7 +21,12 @@ Item {
         { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
         { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
         { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" },
-        { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" }
+        { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" },
+        { textId: "talvoraAccount", page: "qrc:/TalvoraCloudLogin.qml" },
+        { textId: "navDrawerTeamstext", page: "qrc:/TeamsPopup.qml" },
+        { textId: "navDrawerCloudSyncText", page: "qrc:/SyncComp.qml" },
+        { textId: "navDrawerDroneDetailsText", page: "qrc:/DroneDetailsPage.qml" },
+        { textId: "navbarNotificationTitle", page: "qrc:/Notification.qml" }
     ]
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer
@@ -71,6 +77,18 @@ Item {
         d.currentPage = url
         console.info("NavBar: showing " + url)
         item.forceActiveFocus()
+    }
+
+    // A team selection starts the sync of the team's projects, shown on the sync page.
+    Connections {
+        target: ReadTeams
+        function onSyncProject() {
+            var sync = root.page("qrc:/SyncComp.qml")
+            if (!sync)
+                return
+            root.showPage("qrc:/SyncComp.qml")
+            sync.startSync()
+        }
     }
 
     QtObject {

@@ -129,6 +129,7 @@ void ReadTeams::read_json()
             m_isInitialSetup += 1;
         }
     }
+    emit teamsRead();
 }
 
 void ReadTeams::setTeamName(int i)

@@ -58,6 +58,8 @@ signals:
     void teamSelected();
     void noInternet();
     void resResCode();
+    // The user details were read into the team list (also when it holds no team).
+    void teamsRead();
 
 private:
     explicit ReadTeams(QObject *parent = nullptr);

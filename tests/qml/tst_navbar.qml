@@ -58,7 +58,7 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 8)
+            compare(entries.length, 13)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
@@ -67,12 +67,22 @@ Item {
             compare(entries[5].page, "qrc:/LogListBinFile.qml")
             compare(entries[6].page, "qrc:/herelinkSettings.qml")
             compare(entries[7].page, "qrc:/FirmwareManual.qml")
+            compare(entries[8].page, "qrc:/TalvoraCloudLogin.qml")
+            compare(entries[9].page, "qrc:/TeamsPopup.qml")
+            compare(entries[10].page, "qrc:/SyncComp.qml")
+            compare(entries[11].page, "qrc:/DroneDetailsPage.qml")
+            compare(entries[12].page, "qrc:/Notification.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
             compare(entry("navbarHomeTitle").contentItem.text, "Home")
             compare(entry("navbarVehicleSetupTitle").contentItem.text, "Vehicle Setup")
             compare(entry("logdwnld").contentItem.text, "Download Logs")
+            compare(entry("talvoraAccount").contentItem.text, "Talvora Account")
+            compare(entry("navDrawerTeamstext").contentItem.text, "Teams")
+            compare(entry("navDrawerCloudSyncText").contentItem.text, "Cloud Sync")
+            compare(entry("navDrawerDroneDetailsText").contentItem.text, "Drone Details")
+            compare(entry("navbarNotificationTitle").contentItem.text, "Notifications")
         }
 
         function test_entry_shows_its_page_and_keeps_it() {
