@@ -1,11 +1,14 @@
 // Qt Quick Test runner of the fly UI pages: the program's own QML registrations and context
 // properties, plus test doubles reachable from QML: "fakeVehicle" (a vehicle over TCP, UDP or a
 // pty), "linkProbe" (serial ports, Bluetooth devices and what the link settings recorded),
-// "spoken" (what the speech output would have said) and "homeFiles" (files left in the test home).
+// "spoken" (what the speech output would have said), "homeFiles" (files left in the test home)
+// and "stationFlags" (the build switches, such as the NPNT path).
 
 #include "app/audiomodule.h"
+#include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
 #include "app/speechengine.h"
+#include "cloudfake.h"
 #include "fakebluetooth.h"
 #include "fakeserialportprovider.h"
 #include "fakespeechengine.h"
@@ -130,6 +133,14 @@ public:
     Q_INVOKABLE bool removeDownloads() { return QDir(QDir::homePath() + QStringLiteral("/Downloads")).removeRecursively(); }
 };
 
+// Switches of the station that a shipped build fixes, set the way start-up sets them.
+class StationFlags : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setNpnt(bool on) { MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(on ? 1 : 0); }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -142,7 +153,12 @@ public slots:
         QSettings settings;
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        // The pages' cloud requests go to a loopback port nothing listens on; nothing else leaves.
+        settings.setValue(QStringLiteral("ServerConfiguration/scheme"), QStringLiteral("http://"));
+        settings.setValue(QStringLiteral("ServerConfiguration/apiHost"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("ServerConfiguration/apiPort"), CloudFake::closedPort());
         settings.sync();
+        NetworkTripwire::install();
         SpeechEngine::setFactory([this](const QString &, QObject *parent) {
             auto *fake = new FakeSpeechEngine(parent);
             m_spoken.engine = fake;
@@ -160,6 +176,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("linkProbe"), m_probe);
         engine->rootContext()->setContextProperty(QStringLiteral("spoken"), &m_spoken);
         engine->rootContext()->setContextProperty(QStringLiteral("homeFiles"), &m_homeFiles);
+        engine->rootContext()->setContextProperty(QStringLiteral("stationFlags"), &m_flags);
     }
 
     void cleanupTestCase()
@@ -171,6 +188,7 @@ private:
     TelemetryScript m_vehicle;
     SpokenTexts m_spoken;
     HomeFiles m_homeFiles;
+    StationFlags m_flags;
     // Created once the application exists; the backends it installs stay for the whole run.
     LinkProbe *m_probe = nullptr;
 };
