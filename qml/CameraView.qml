@@ -182,8 +182,11 @@ FocusScope {
             }
         }
 
+        // The controls keep a column of their own width; the picture takes the rest.
         ColumnLayout {
-            Layout.preferredWidth: StyleGlobalConsts.defaultButtonWidth() * 2.4
+            Layout.fillWidth: false
+            Layout.preferredWidth: Math.max(320, StyleGlobalConsts.defaultButtonWidth() * 2.4)
+            Layout.maximumWidth: Layout.preferredWidth
             Layout.fillHeight: true
             spacing: StyleGlobalConsts.getSmallLabelPixelSize()
 
