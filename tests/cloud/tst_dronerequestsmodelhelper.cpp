@@ -463,6 +463,8 @@ void TestDroneRequestsmodelHelper::startReply_data()
     QTest::newRow("200 refused") << HttpReply::json(200, startAnswer("Request not assigned", "FL-b")) << failed << ""
                                  << false;
     QTest::newRow("200 not json") << HttpReply::text(200, "OK") << failed << "" << false;
+    QTest::newRow("200 key in plain text") << HttpReply::text(200, "OK streamKey=" + kStreamKey.toLatin1()) << failed
+                                           << "" << false;
     QTest::newRow("cut mid body") << HttpReply::close(HttpReply::CloseMidBody, 200, startAnswer("OK", "FL-c"))
                                   << failed << "" << false;
 }
