@@ -197,6 +197,7 @@ Popup {
                 objectName: "makerBoardBox"
                 Layout.preferredWidth: 260
                 model: dialog.boards
+                displayText: count > 0 ? currentText : "No board plugged in"
             }
             VantrelButton {
                 objectName: "makerDownloadButton"

@@ -156,6 +156,8 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 250
+            // The charts keep their height; the table below takes the rest.
+            Layout.fillHeight: false
             spacing: StyleGlobalConsts.getTinyLabelPixelSize()
             LogChart {
                 id: altitudeChart
@@ -206,6 +208,7 @@ FocusScope {
             objectName: "flightEventTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 160
             rowPrefix: "eventRow_"
             columns: ["Time", "Type", "Details"]
             widths: [0.18, 0.22, 0.6]

@@ -104,6 +104,8 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 260
+            // The charts keep their height; the table below takes the rest.
+            Layout.fillHeight: false
             spacing: StyleGlobalConsts.getTinyLabelPixelSize()
             LogChart {
                 id: attitudeChart
@@ -177,6 +179,7 @@ FocusScope {
             objectName: "telemetryTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 160
             rowPrefix: "telemetryRow_"
             columns: ["Alt", "Bat", "Dir", "Lat", "Lon", "Mode", "Pitch", "Roll", "Sat", "Vel", "Yaw", "Dist", "Time"]
             widths: [0.06, 0.06, 0.06, 0.11, 0.11, 0.07, 0.07, 0.07, 0.05, 0.07, 0.07, 0.07, 0.13]

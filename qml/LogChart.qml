@@ -23,7 +23,8 @@ ChartView {
             high += 1
         }
         var margin = (high - low) * 0.05
-        return [low - margin, high + margin]
+        // Values that never go below zero keep zero as the axis floor.
+        return [low >= 0 ? Math.max(0, low - margin) : low - margin, high + margin]
     }
     // Empties the lines and sets the axes for `count` points between minY and maxY.
     function reset(minY, maxY, count) {

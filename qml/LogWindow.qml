@@ -54,6 +54,11 @@ Window {
         anchors.bottom: parent.bottom
         height: StyleGlobalConsts.defaultButtonHeight()
         color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: StyleGlobalConsts.getRectBG1()
+        }
         Text {
             objectName: "logWindowStatus"
             anchors.verticalCenter: parent.verticalCenter

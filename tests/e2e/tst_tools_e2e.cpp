@@ -256,10 +256,14 @@ void ToolsE2E::initTestCase()
     QVERIFY(QDir().mkpath(m_outputDir));
     NetworkTripwire::install();
     QVERIFY(m_cloud.listen());
-    // The maker's firmware service at the loopback fake, before the configuration is first built.
+    // The maker's firmware service and the cloud at the loopback fake, before the configuration is
+    // first built.
     {
         QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
         s.beginGroup(ServerConfiguration::settingsGroup);
+        s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+        s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("apiPort"), m_cloud.port());
         s.setValue(QStringLiteral("manufacturerScheme"), QStringLiteral("http://"));
         s.setValue(QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1"));
         s.setValue(QStringLiteral("manufacturerPort"), m_cloud.port());
@@ -276,6 +280,9 @@ void ToolsE2E::initTestCase()
         s.setValue("FirmwareServers/px4Scheme", "http");
         s.setValue("FirmwareServers/px4Host", "127.0.0.1");
         s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+        // The maps draw without tiles from the network.
+        s.setValue("FlyView/mapPlugin", "itemsoverlay");
+        s.setValue("FlyView/mapPluginParameters", QString());
     }
     FirmBootloaderHlpr::setTimeoutScale(0.1);
     m_engine = new QQmlApplicationEngine;
@@ -332,6 +339,7 @@ void ToolsE2E::initTestCase()
 
 void ToolsE2E::cleanupTestCase()
 {
+    // Nothing of the run left the machine.
     QCOMPARE(NetworkTripwire::hits(), QStringList());
     m_vehicle.stop();
     m_devices.detachAll();
@@ -566,7 +574,7 @@ void ToolsE2E::makerFirmwareVerifiedAndFlashed()
     QVERIFY(click(visibleItem(QStringLiteral("makerDownloadButton"))));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("makerFirmwareReady").toBool(), 10000);
     QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), apj);
-    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/Talvora/")).value(0).header("Authorization"),
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/Talvora/NPNT/Manufacturer/")).value(0).header("Authorization"),
              QByteArray("Bearer tok-e2e"));
     QQuickItem *log = visibleItem(QStringLiteral("firmwareStatusLog"));
     QVERIFY(log);
