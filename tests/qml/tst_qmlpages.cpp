@@ -11,6 +11,7 @@
 #include "fakeserialportprovider.h"
 #include "fakespeechengine.h"
 #include "link/commlinksettings.h"
+#include "localhttpserver.h"
 #include "telemetryscript.h"
 #include "testfiles.h"
 
@@ -170,6 +171,13 @@ public slots:
         QSettings settings;
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        // The firmware catalogue is fetched from a loopback port nothing listens on.
+        for (const char *server : {"ardupilot", "px4", "vendor"}) {
+            const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
+            settings.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
+            settings.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+            settings.setValue(key + QStringLiteral("Port"), LocalHttpServer::closedPort());
+        }
         settings.sync();
         SpeechEngine::setFactory([this](const QString &, QObject *parent) {
             auto *fake = new FakeSpeechEngine(parent);
