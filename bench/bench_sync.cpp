@@ -106,7 +106,6 @@ public:
             m_cloud = std::make_unique<CloudFake>();
             m_listening = m_cloud->listen();
             m_cloud->enableBlobStore(QStringLiteral("c1"));
-            m_cloud->route("POST", QStringLiteral("/ostrelCloud/uploadAck"), HttpReply::json(200, "{}"));
             m_port = m_cloud->port();
         });
     }
@@ -153,9 +152,12 @@ double threadCpuNanoseconds()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+// Ten files a plan; the first is the plan's mission, without which the project reload at the end
+// of the sync drops the plan.
 QString syncFile(const char *side, int i)
 {
-    return QStringLiteral("VantrelWorkspace/%1/Plan%2/file%3.json").arg(QLatin1String(side)).arg(i / 10).arg(i);
+    const QString name = i % 10 == 0 ? QStringLiteral("Mission.json") : QStringLiteral("file%1.json").arg(i);
+    return QStringLiteral("VantrelWorkspace/%1/Plan%2/%3").arg(QLatin1String(side)).arg(i / 10).arg(name);
 }
 
 QByteArray syncContent(const char *side, int i)
@@ -189,7 +191,11 @@ void BM_BlobSync(benchmark::State &state)
                                                        {"downSync", down},
                                                        {"toDelete", QJsonArray()}})
                                  .toJson();
-    cloud->run([&] { cloud->fake()->route("POST", QStringLiteral("/ostrelCloud/projectSync"), HttpReply::json(200, reply)); });
+    cloud->run([&] {
+        cloud->fake()->clearRoutes();
+        cloud->fake()->route("POST", QStringLiteral("/ostrelCloud/uploadAck"), HttpReply::json(200, "{}"));
+        cloud->fake()->route("POST", QStringLiteral("/ostrelCloud/projectSync"), HttpReply::json(200, reply));
+    });
 
     SynchDataHandler *handler = SynchDataHandler::getInstance();
     double cpu = 0, wall = 0;
@@ -236,22 +242,24 @@ void BM_BlobSync(benchmark::State &state)
     }
 
     // Correctness beside the time: every upload stored as sent, every download written with its time.
-    int right = 0;
+    int upRight = 0, downRight = 0;
     QMap<QString, CloudFake::Blob> blobs;
     cloud->run([&] { blobs = cloud->fake()->blobs(); });
     for (int i = 0; i < files; ++i) {
-        right += blobs.value(syncFile("Up", i)).data == syncContent("Up", i) ? 1 : 0;
+        upRight += blobs.value(syncFile("Up", i)).data == syncContent("Up", i) ? 1 : 0;
         QFile f(syncFile("Down", i));
-        right += f.open(QIODevice::ReadOnly) && f.readAll() == syncContent("Down", i)
-                         && QFileInfo(f).lastModified() == kStamp
-                     ? 1
-                     : 0;
+        downRight += f.open(QIODevice::ReadOnly) && f.readAll() == syncContent("Down", i)
+                             && QFileInfo(f).lastModified() == kStamp
+                         ? 1
+                         : 0;
     }
+    const int right = upRight + downRight;
     const double perFile = double(state.iterations()) * 2.0 * files;
     state.counters["station_cpu_us_per_file"] = perFile > 0 ? cpu / perFile / 1000.0 : 0;
     state.counters["wall_us_per_file"] = perFile > 0 ? wall / perFile / 1000.0 : 0;
     state.counters["requests_per_sync"] = requests;
-    state.counters["filesRight"] = right;
+    state.counters["uploadsRight"] = upRight;
+    state.counters["downloadsRight"] = downRight;
     state.counters["allRight"] = ended && right == 2 * files ? 1 : 0;
     QDir::setCurrent(previous);
 }
