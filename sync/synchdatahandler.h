@@ -113,9 +113,6 @@ public slots:
     void handleDeleteFileAPIResponse(QNetworkReply *reply);
 
 public:
-    // The address with the storage token as its query and the transport scheme of the setting;
-    // an empty URL when `address` is no "http(s)://host/container/..." address.
-    QUrl makeSignedBlobUrl(const QString &address) const;
     // Settings key (group of the server configuration) of the blob transport scheme, "https://"
     // by default; read when a sync starts.
     static const QString blobSchemeKey;
@@ -129,14 +126,17 @@ private:
     void failSync(const QString &why);
     void finishSync(const QString &lastMessage);
     QNetworkRequest serverRequest(const QString &url) const;
+    // The address with the storage token as its query and the transport scheme of the setting;
+    // an empty URL when `address` is no "http(s)://host/container/..." address.
+    QUrl makeSignedBlobUrl(const QString &address) const;
     QNetworkRequest blobRequest(const QUrl &url, bool withBlobHeaders) const;
     // Hands the reply to `slot` when it finishes, tagged with the running sync.
     void watchReply(QNetworkReply *reply, void (SynchDataHandler::*slot)(QNetworkReply *));
     // False for a reply sent before the last synchStart: it must not drive the new sync.
     bool isCurrentReply(QNetworkReply *reply) const;
     void readBlobScheme();
-    // Whether an entry can be sent; fills the local file and the blob address. `why` is set for
-    // entries refused for their path.
+    // Whether an entry can be sent; fills the local file and the blob address. `why` is set when
+    // the entry is refused for its path or its address (worth a debug line).
     bool uploadJob(const QJsonObject &entry, QString *local, QString *address, QString *why) const;
     bool downloadJob(const QJsonObject &entry, QString *address, QString *why) const;
     bool deleteJob(const QJsonObject &entry, QString *address, QString *why) const;
