@@ -260,8 +260,21 @@ void TestBlobTransfers::uploads()
         m_cloud.route("PUT", "/c1/" + paths.at(1), HttpReply::text(middleStatus, "no"));
 
     QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
+    QSignalSpy chainDone(m_handler, &SynchDataHandler::allFileUploaComplete);
+    QList<float> fractions;
+    connect(m_handler, &SynchDataHandler::progressMessage, this, [&](const QString &text) {
+        if (text.startsWith("Uploading files.("))
+            fractions << m_handler->updateProgressBarValue();
+    });
+    auto unhook = qScopeGuard([this] { disconnect(m_handler, &SynchDataHandler::progressMessage, this, nullptr); });
     recordArrivals(&progress, "Uploading files.(");
     QVERIFY(runSync(syncBody(up, {}, {}), &progress));
+    QCOMPARE(chainDone.count(), 1);
+    QCOMPARE(chainDone.at(0).at(0).toString(), QStringLiteral("success"));
+    QList<float> expectedFractions;
+    for (int i = 1; i <= sent.size(); ++i)
+        expectedFractions << float(i) / float(sent.size());
+    QCOMPARE(fractions, expectedFractions);
 
     // One PUT after the other, in list order, each with the blob headers and the token.
     const QList<HttpRequest> puts = blobRequests("PUT");
@@ -350,8 +363,10 @@ void TestBlobTransfers::downloads()
                              entry(existing), entry(broken)};
 
     QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
+    QSignalSpy chainDone(m_handler, &SynchDataHandler::allFileDownloadComplete);
     recordArrivals(&progress, "Downloading files.(");
     QVERIFY(runSync(syncBody({}, down, {}), &progress));
+    QCOMPARE(chainDone.count(), 1);
 
     QStringList order;
     for (const HttpRequest &r : blobRequests()) {
@@ -396,8 +411,10 @@ void TestBlobTransfers::deletes()
                             QJsonObject{{"path", link(missing)}}};
 
     QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
+    QSignalSpy chainDone(m_handler, &SynchDataHandler::allFileDeleteComplete);
     recordArrivals(&progress, "Deleteing files from Server.(");
     QVERIFY(runSync(syncBody({}, {}, del), &progress));
+    QCOMPARE(chainDone.count(), 1);
 
     QStringList order;
     for (const HttpRequest &r : blobRequests()) {
@@ -445,6 +462,9 @@ void TestBlobTransfers::unsendableListEndsOnce()
     QVERIFY(writeAll("VantrelWorkspace/P/Q/Mission.json", "m"));
     QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
     QSignalSpy done(m_handler, &SynchDataHandler::syncCompleted);
+    QSignalSpy upDone(m_handler, &SynchDataHandler::allFileUploaComplete);
+    QSignalSpy downDone(m_handler, &SynchDataHandler::allFileDownloadComplete);
+    QSignalSpy deleteDone(m_handler, &SynchDataHandler::allFileDeleteComplete);
     QVERIFY(runSync(body));
 
     // Barrier: a second sync with empty lists; a doubled ending of the first would show by then.
@@ -454,6 +474,8 @@ void TestBlobTransfers::unsendableListEndsOnce()
     QCOMPARE(texts(progress).count("Sync finished."), 2);
     QCOMPARE(texts(progress).count("Started upload ack process."), 2);
     QCOMPARE(blobRequests().size(), 0);
+    // Ended like an empty list: without a completion signal of its own.
+    QCOMPARE(upDone.count() + downDone.count() + deleteDone.count(), 0);
     QCOMPARE(m_handler->updateProgressBarValue(), 1.0f);
 }
 
