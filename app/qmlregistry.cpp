@@ -101,6 +101,7 @@
 #include "sync/flightnotifications.h"
 #include "sync/livetracker.h"
 #include "sync/notificationdownload.h"
+#include "sync/offlineloghandler.h"
 #include "sync/readteams.h"
 #include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
@@ -223,6 +224,7 @@ void registerTypes()
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(SurveyPatternCreator);
+    SINGLETON(OfflineLogHandler);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(SprayingConfiguration);

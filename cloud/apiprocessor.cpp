@@ -21,6 +21,16 @@ int APIProcessor::httpStatus(QNetworkReply *reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+int APIProcessor::completedHttpStatus(QNetworkReply *reply)
+{
+    // Network and proxy failures sit below the content errors; those, and the HTTP errors,
+    // still come with a whole answer.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        return 0;
+    return httpStatus(reply);
+}
+
 QJsonObject APIProcessor::replyObject(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();

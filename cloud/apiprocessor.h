@@ -23,6 +23,9 @@ public:
 
     // The HTTP status of the reply, 0 when it carries none (transport or TLS failure).
     static int httpStatus(QNetworkReply *reply);
+    // The same for a reply that must have arrived whole: 0 when the transfer broke off, whatever
+    // status line came before.
+    static int completedHttpStatus(QNetworkReply *reply);
     // The top-level object of a JSON body; anything else gives an empty object.
     static QJsonObject replyObject(const QByteArray &body);
     // A JSON string, else an empty text.
