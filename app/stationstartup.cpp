@@ -1,6 +1,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/cameraservices.h"
+#include "app/dronerequestservices.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
 #include "app/npntservices.h"
@@ -81,6 +82,7 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installNpntServices();
     installCameraServices();
     installTeamsServices();
+    installDroneRequestServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
