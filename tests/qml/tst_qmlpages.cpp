@@ -168,7 +168,6 @@ public:
     Q_INVOKABLE QString absolute(const QString &path) const { return QFileInfo(path).absoluteFilePath(); }
     Q_INVOKABLE bool removeFolder(const QString &path) const { return QDir(path).removeRecursively(); }
     Q_INVOKABLE bool remove(const QString &path) const { return QFile::remove(path); }
->>>>>>> main
 };
 
 class Setup : public QObject
