@@ -7,6 +7,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "artefactsigner.h"
 #include "camera/geotagging.h"
+#include "cloudfake.h"
 #include "fakevehicle.h"
 #include "geotagtool.h"
 #include "inprocessstation.h"
@@ -41,6 +42,7 @@ private slots:
     void geotagsAFolder();
     void cameraViewAnswers();
     void npntPagesSayWhy();
+    void cleanupTestCase();
 
 private:
     QString text(const QString &name) const
@@ -234,6 +236,12 @@ void CameraNpntE2E::npntPagesSayWhy()
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("uploadStartButton"))));
     QTRY_VERIFY(!text(QStringLiteral("uploadMessage")).isEmpty());
     shot(QStringLiteral("image_upload"));
+}
+
+void CameraNpntE2E::cleanupTestCase()
+{
+    // Nothing of the run left the machine.
+    QCOMPARE(NetworkTripwire::hits(), QStringList());
 }
 
 int main(int argc, char *argv[])

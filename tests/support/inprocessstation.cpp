@@ -96,7 +96,8 @@ InProcessStation::~InProcessStation()
 bool InProcessStation::start()
 {
     // The station's cloud requests (the start-up tracking call among them) go to a loopback port
-    // nothing listens on, unless the run pointed them at a fake of its own; nothing else leaves.
+    // nothing listens on, unless the run pointed them at a fake of its own; nothing else leaves
+    // (NetworkTripwire::hits() says what tried).
     NetworkTripwire::install();
     {
         QSettings cloud(QStringLiteral("zorv"), QCoreApplication::applicationName());
@@ -107,6 +108,20 @@ bool InProcessStation::start()
             cloud.setValue(QStringLiteral("apiPort"), CloudFake::closedPort());
         }
         cloud.endGroup();
+        // The firmware catalogue from a loopback port nothing listens on, maps without tiles from
+        // the network.
+        for (const char *server : {"ardupilot", "px4", "vendor"}) {
+            const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
+            if (!cloud.contains(key + QStringLiteral("Host"))) {
+                cloud.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
+                cloud.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+                cloud.setValue(key + QStringLiteral("Port"), CloudFake::closedPort());
+            }
+        }
+        if (!cloud.contains(QStringLiteral("FlyView/mapPlugin"))) {
+            cloud.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+            cloud.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        }
         cloud.sync();
     }
     m_engine = new QQmlApplicationEngine;
