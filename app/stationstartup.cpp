@@ -3,6 +3,7 @@
 #include "app/cameraservices.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
+#include "app/cloudservices.h"
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
@@ -81,6 +82,7 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installNpntServices();
     installCameraServices();
     installTeamsServices();
+    installCloudServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
