@@ -10,9 +10,11 @@
 #include "cloud/serverconfiguration.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
+#include "sync/flightnotifications.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -90,6 +92,9 @@ private:
     QString certificateAtVehicle() const;
     // "METHOD path", with the assigned user and UUID for a PUT and the key for a signing.
     QStringList registryRequests() const;
+    // The texts of the NPNT flight notifications after the row's own marker note, each of the
+    // connected drone's id.
+    QStringList notesOfRow() const;
 
     CloudFake m_cloud;
     FakeVehicle m_vehicle;
@@ -128,6 +133,9 @@ void TestRestApiHelperEnrolment::init()
     ServerConfiguration::getInstance()->setLoginToken(kToken);
     m_cloud.clearRoutes();
     m_keyPresent = 1;
+    // A marker note: a repeat of the last text within the second would be dropped otherwise.
+    FlightNotifications::getInstance()->addFlightLogs(QString(), QString(), QStringLiteral("ROW"), QString(),
+                                                      QString::fromLatin1(QTest::currentDataTag()));
     m_states.clear();
     m_progress.clear();
     m_links << connect(m_helper, &RestApiHelper::npntNotificationPropertyChanged, this,
@@ -189,6 +197,7 @@ void TestRestApiHelperEnrolment::recordStates(std::function<int()> state)
     };
     m_links << connect(&m_cloud, &CloudFake::requestReceived, this, take);
     m_links << connect(&m_vehicle, &FakeVehicle::frameReceived, this, take);
+    m_links << connect(m_helper, &RestApiHelper::npntNotificationPropertyChanged, this, take);
 }
 
 void TestRestApiHelperEnrolment::barriers()
@@ -242,6 +251,29 @@ QStringList TestRestApiHelperEnrolment::registryRequests() const
     return out;
 }
 
+QStringList TestRestApiHelperEnrolment::notesOfRow() const
+{
+    QFile file(QStringLiteral("FlightNotifications.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no notification file")};
+    const QJsonArray all = QJsonDocument::fromJson(file.readAll()).array();
+    QStringList out;
+    for (const QJsonValue &v : all) {
+        const QJsonObject note = v.toObject().value("Notifications").toObject();
+        if (note.value("Type").toString() == QLatin1String("ROW")) {
+            out.clear();
+        } else if (note.value("Type").toString() == QLatin1String("NPNT")) {
+            QString text = note.value("TextLog").toString();
+            if (note.value("DroneId").toString() != m_droneId)
+                text += QStringLiteral(" (other drone)");
+            if (note.value("DroneName").toString() == QLatin1String("Not Available"))
+                text += QStringLiteral(" (no name)");
+            out << text;
+        }
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- enrolment
 
 void TestRestApiHelperEnrolment::enrolment_data()
@@ -252,6 +284,7 @@ void TestRestApiHelperEnrolment::enrolment_data()
     QTest::addColumn<QList<int>>("states");
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<QStringList>("progress");
+    QTest::addColumn<QStringList>("notes");
     QTest::addColumn<bool>("certificate");
 
     const HttpReply signed_ = json(QJsonDocument(QJsonObject{{"pgpCertificate", kCertificate}}).toJson());
@@ -261,6 +294,9 @@ void TestRestApiHelperEnrolment::enrolment_data()
                        "PUT /fmr/drones DR-MAP||"}
         << QStringList{"Started Init process", "Got Drone ID", "Checking Is Drone Mappeed To User",
                        "Request sent to start key genaration, Please wait for while.",
+                       "Request sent to get PGP certificate", "Received PGP certificate, init process completed!"}
+        << QStringList{"Got Drone ID (no name)", "Drone id already mmapped to user :owner@x.in",
+                       "Request sent to start key genaration, Please wait for while",
                        "Request sent to get PGP certificate", "Received PGP certificate, init process completed!"}
         << true;
     QTest::newRow("new drone")
@@ -273,11 +309,15 @@ void TestRestApiHelperEnrolment::enrolment_data()
                        "New Drone, Get new UUID", "Assigned new UUID to drone",
                        "Request sent to start key genaration, Please wait for while.",
                        "Request sent to get PGP certificate", "Received PGP certificate, init process completed!"}
+        << QStringList{"Got Drone ID (no name)", "Drone was not mapped, so got new UUID", "Sent request for new UUID",
+                       "Assigned new UUID to drone", "Request sent to start key genaration, Please wait for while",
+                       "Request sent to get PGP certificate", "Received PGP certificate, init process completed!"}
         << true;
     QTest::newRow("drone record fails")
         << "DR-ERR" << QList<HttpReply>{HttpReply::json(500, droneRecord(0))} << signed_ << QList<int>{0, 1}
         << QStringList{"GET /fmr/drones/DR-ERR", "PUT /fmr/drones DR-ERR||"}
-        << QStringList{"Started Init process", "Got Drone ID", kFailed500} << false;
+        << QStringList{"Started Init process", "Got Drone ID", kFailed500} << QStringList{"Got Drone ID (no name)"}
+        << false;
     QTest::newRow("signing fails")
         << "DR-SIG" << QList<HttpReply>{json(droneRecord(1, "owner@x.in"))}
         << HttpReply::json(500, R"({"pgpCertificate":"not a certificate"})") << QList<int>{0, 1, 6, 7, 8}
@@ -286,6 +326,9 @@ void TestRestApiHelperEnrolment::enrolment_data()
         << QStringList{"Started Init process", "Got Drone ID", "Checking Is Drone Mappeed To User",
                        "Request sent to start key genaration, Please wait for while.",
                        "Request sent to get PGP certificate", kFailed500}
+        << QStringList{"Got Drone ID (no name)", "Drone id already mmapped to user :owner@x.in",
+                       "Request sent to start key genaration, Please wait for while",
+                       "Request sent to get PGP certificate"}
         << false;
     QTest::newRow("signing without a certificate")
         << "DR-NOC" << QList<HttpReply>{json(droneRecord(1, "owner@x.in"))} << json(R"({"message":"ok"})")
@@ -295,6 +338,9 @@ void TestRestApiHelperEnrolment::enrolment_data()
         << QStringList{"Started Init process", "Got Drone ID", "Checking Is Drone Mappeed To User",
                        "Request sent to start key genaration, Please wait for while.",
                        "Request sent to get PGP certificate", "Drone registry request failed (status 200)"}
+        << QStringList{"Got Drone ID (no name)", "Drone id already mmapped to user :owner@x.in",
+                       "Request sent to start key genaration, Please wait for while",
+                       "Request sent to get PGP certificate"}
         << false;
 }
 
@@ -306,6 +352,7 @@ void TestRestApiHelperEnrolment::enrolment()
     QFETCH(QList<int>, states);
     QFETCH(QStringList, requests);
     QFETCH(QStringList, progress);
+    QFETCH(QStringList, notes);
     QFETCH(bool, certificate);
     for (const HttpReply &r : records)
         m_cloud.route("GET", QStringLiteral("/fmr/drones/{id}"), r);
@@ -323,7 +370,11 @@ void TestRestApiHelperEnrolment::enrolment()
 
     QCOMPARE(box.count(), 1);
     QCOMPARE(m_progress, progress);
-    QCOMPARE(m_states, states);
+    QCOMPARE(notesOfRow(), notes);
+    QStringList seen;
+    for (int st : qAsConst(m_states))
+        seen << QString::number(st);
+    QVERIFY2(m_states == states, qPrintable(QStringLiteral("states seen: ") + seen.join(',')));
     QCOMPARE(m_helper->getInitProcessState(), states.last());
     QCOMPARE(registryRequests(), requests);
     QCOMPARE(m_helper->getDroneIdProperty(), droneId);
@@ -449,7 +500,10 @@ void TestRestApiHelperEnrolment::registration()
     QTRY_COMPARE_WITH_TIMEOUT(already.count() + ownershipFailed.count() + needRegister.count(), 1, 10000);
     barriers();
 
-    QCOMPARE(m_states, states);
+    QStringList seen;
+    for (int st : qAsConst(m_states))
+        seen << QString::number(st);
+    QVERIFY2(m_states == states, qPrintable(QStringLiteral("states seen: ") + seen.join(',')));
     QCOMPARE(m_helper->getDroneRegistrartion(), states.last());
     QCOMPARE(already.count(), outcome == "already" || outcome == "registered" ? 1 : 0);
     QCOMPARE(ownershipFailed.count(), outcome == "ownershipFailed" ? 1 : 0);
