@@ -151,7 +151,8 @@ public:
     addCustomerProcessor m_addCustomerProcessor;
     ForgotPasswordProcessor m_forgotPasswordProcessor;
     UserProfileProcessor m_userProfileProcessor;
-    // No request of the station is answered by these two; they are kept for the endpoints.
+    // No request of the station is answered by the change-password and download-terrain
+    // processors; they are kept for the endpoints.
     ChangePasswordProcessor m_changePasswordProcessor;
     GenerateTerrainProcessor m_generateTerrainProcessor;
     DownloadTerrainProcessor m_downloadTerrainProcessor;
