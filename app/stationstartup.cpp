@@ -4,6 +4,7 @@
 #include "app/dronerequestservices.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
+#include "app/cloudservices.h"
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
@@ -83,6 +84,7 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installCameraServices();
     installTeamsServices();
     installDroneRequestServices();
+    installCloudServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
