@@ -50,6 +50,9 @@ FocusScope {
     }
     // Why the upload cannot start; empty when it can.
     function uploadProblem() {
+        if (projectBox.count === 0)
+            return TalvoraAccountHandler.getTalvoraLoginStatus() ? "No project found."
+                                                                 : "Sign in to the cloud account to list its projects."
         if (projectBox.currentText.length === 0 || planBox.currentText.length === 0)
             return "Choose the project and the plan."
         if (setNameField.text.trim().length === 0)

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import RestApiHelperLib 1.0
+import NPNT_Data_helperLib 1.0
 import SerialPortLib 1.0
 
 // NPNT set-up: enrols the connected drone with the cloud drone registry (its id gets a UUID and
@@ -85,7 +86,9 @@ FocusScope {
             Label { text: "Drone ID"; color: StyleGlobalConsts.getTextSecondaryColor() }
             Text {
                 objectName: "npntDroneIdText"
-                text: RestApiHelper.droneIdProperty.length > 0 ? RestApiHelper.droneIdProperty : "Not reported yet"
+                // "NA" until the vehicle has reported its id.
+                text: NPNT_Data_helper.droneIdProperty.length > 0 && NPNT_Data_helper.droneIdProperty !== "NA"
+                      ? NPNT_Data_helper.droneIdProperty : "Not reported yet"
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
             Label { text: "Vehicle"; color: StyleGlobalConsts.getTextSecondaryColor() }

@@ -130,8 +130,10 @@ void CameraNpntE2E::flightApprovalSendsTheFence()
     }
     QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("paIdText")), QString("PA-E2E"), 5000);
     QCOMPARE(text(QStringLiteral("paUinText")), fields.uinNo);
-    QVERIFY(text(QStringLiteral("paStartText")).contains(QStringLiteral("10:00:00")));
-    QVERIFY(text(QStringLiteral("paStopText")).contains(QStringLiteral("12:00:00")));
+    // A chosen file's window (10:00 to 12:00 in the artefact) is read as UTC and shown in India's time.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(text(QStringLiteral("paStartText")), day + QStringLiteral("   15:30:00"));
+    QCOMPARE(text(QStringLiteral("paStopText")), day + QStringLiteral("   17:30:00"));
     QVERIFY(m_station.visibleItem(QStringLiteral("paSendButton"))->isEnabled());
     shot(QStringLiteral("flight_approval"));
 }
@@ -226,6 +228,11 @@ void CameraNpntE2E::npntPagesSayWhy()
     QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntInit"), QStringLiteral("npntSetupPage")),
              "the NPNT set-up did not open");
     QTRY_COMPARE(text(QStringLiteral("npntLinkText")), QString("Connected"));
+    QCOMPARE(text(QStringLiteral("npntDroneIdText")), kDrone);
+    // The enrolment starts by asking the vehicle for its drone id, and the page shows the step.
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("npntStartButton"))));
+    QTRY_COMPARE(text(QStringLiteral("npntProgressText")), QString("Started Init process"));
+    QTRY_COMPARE(text(QStringLiteral("npntStepText")), QString("Step 1 of 9"));
     shot(QStringLiteral("npnt_setup"));
     QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntLogs"), QStringLiteral("npntLogsPage")),
              "the NPNT log page did not open");

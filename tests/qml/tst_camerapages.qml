@@ -98,7 +98,7 @@ Item {
 
         function test_upload_refusals_data() {
             return [
-                { tag: "no project", project: false, name: "Set", folder: "/tmp", text: "Choose the project and the plan." },
+                { tag: "no project listed", project: false, name: "Set", folder: "/tmp", text: "Sign in to the cloud account to list its projects." },
                 { tag: "no set name", project: true, name: "  ", folder: "/tmp", text: "Please enter image set names." },
                 { tag: "no folder", project: true, name: "Set", folder: "", text: "Please select image folder." },
                 { tag: "no images", project: true, name: "Set", folder: "/nonexistent-folder",
