@@ -22,6 +22,7 @@
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
 #include "cloud/dronedetailshelper.h"
+#include "cloud/dronerequestsmodelhelper.h"
 #include "cloud/restapihelper.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
@@ -100,6 +101,7 @@
 #include "sync/echoclient.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
+#include "sync/livedronetracker.h"
 #include "sync/livetracker.h"
 #include "sync/notificationdownload.h"
 #include "sync/offlineloghandler.h"
@@ -209,6 +211,7 @@ void registerTypes()
     SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
+    SINGLETON(DroneRequestsmodelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
     SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
@@ -225,6 +228,7 @@ void registerTypes()
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(SurveyPatternCreator);
+    SINGLETON(LiveDroneTracker);
     SINGLETON(OfflineLogHandler);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -278,4 +279,15 @@ void CameraGimbleController::processEnded()
     m_endAnnounced = true;
     stopFFMPEGStreaming();
     emit streamingStopped();
+}
+
+QString CameraGimbleController::recordVideoFilePath(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return QStringLiteral("Choose the video file.");
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("The video file cannot be read: ") + path;
+    m_videoFilePath = info.absoluteFilePath();
+    return QString();
 }

@@ -81,6 +81,11 @@ public:
     QString getFlightId() const { return m_flightId; }
     void setVideoFilePath(QString path) { m_videoFilePath = path; }
     QString getVideoFilePath() const { return m_videoFilePath; }
+    // The camera view's choice of the recorded video to upload: why it cannot be used, empty
+    // when it is now the video file path.
+    Q_INVOKABLE QString recordVideoFilePath(const QString &path);
+    // Whether the vehicle has reported the gimbal's attitude, which the steps and centring need.
+    Q_INVOKABLE bool gimbalReported() const { return m_gimbalDataReceived; }
 
     // The video tool and its capture input ("dshow" on Windows, "v4l2" elsewhere). Both default
     // from the settings "Streaming/toolPath" and "Streaming/captureInput"; an empty text restores

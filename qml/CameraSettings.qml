@@ -6,6 +6,7 @@ import LocalStringsLib 1.0
 import SerialPortLib 1.0
 import CameraGimbleControllerLib 1.0
 import CameraGimbalSettingsLib 1.0
+import QtMultimedia 5.15
 
 // The vehicle's gimbal (tilt, roll and pan: output, RC input, stabilisation, angle and servo limits)
 // and camera trigger settings, and the gimbal steered from the station by RC override.
@@ -353,6 +354,38 @@ SetupPage {
                 color: "#d32f2f"
                 font.family: root.fontFamily
                 font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            }
+        }
+    }
+
+    // The station's local camera that the camera view shows and the live stream captures.
+    GroupBox {
+        title: LocalStrings.getLocalTextValue("camViewSett")
+        RowLayout {
+            ComboBox {
+                id: cameraBox
+                objectName: "localCameraBox"
+                Layout.preferredWidth: 300
+                model: QtMultimedia.availableCameras
+                textRole: "displayName"
+                Component.onCompleted: {
+                    var i = CameraGimbleController.getCameraCurretIndex()
+                    currentIndex = CameraGimbleController.getCameraId().length > 0 && i >= 0 && i < count ? i : -1
+                }
+            }
+            VantrelButton {
+                objectName: "selectCameraButton"
+                text: qsTr("Select")
+                onClicked: {
+                    var cameras = QtMultimedia.availableCameras
+                    var i = cameraBox.currentIndex
+                    if (i < 0 || i >= cameras.length) {
+                        root.inform("Camera not selected. Please select camera")
+                        return
+                    }
+                    CameraGimbleController.setCameraId(cameras[i].deviceId, i)
+                    root.inform("Parameters are updated successfully.")
+                }
             }
         }
     }

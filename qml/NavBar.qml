@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import MainWindowGlobalContextLib 1.0
 import ReadTeamsLib 1.0
 
 // Navigation drawer of the main window with its menu button. Each page is created on first use
@@ -20,14 +21,29 @@ Item {
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
         { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
         { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
+        { textId: "flightLogs", page: "qrc:/FlightLogs.qml" },
+        { textId: "navDrawerRPALogText", page: "qrc:/RPALogs.qml" },
         { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" },
         { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" },
+        { textId: "cameraView", page: "qrc:/CameraView.qml" },
+        { textId: "navbarGeotaggingTitle", page: "qrc:/geotagImage.qml" },
+        { textId: "imguplod", page: "qrc:/ImageUpload.qml" },
+        { textId: "npntInit", page: "qrc:/NpntSetup.qml", npnt: true },
+        { textId: "pa", page: "qrc:/FlightApproved.qml", npnt: true },
+        { textId: "npntLogs", page: "qrc:/NpntLogs.qml", npnt: true },
         { textId: "talvoraAccount", page: "qrc:/TalvoraCloudLogin.qml" },
         { textId: "navDrawerTeamstext", page: "qrc:/TeamsPopup.qml" },
         { textId: "navDrawerCloudSyncText", page: "qrc:/SyncComp.qml" },
         { textId: "navDrawerDroneDetailsText", page: "qrc:/DroneDetailsPage.qml" },
         { textId: "navbarNotificationTitle", page: "qrc:/Notification.qml" }
     ]
+    // The entries the drawer lists: the NPNT pages only on a station with the NPNT path on.
+    property var shownEntries: []
+    function updateShownEntries() {
+        var npnt = MainWindowGlobalContext.getNPNTFlagStatus() !== 0
+        shownEntries = entries.filter(function(e) { return !e.npnt || npnt })
+    }
+    Component.onCompleted: updateShownEntries()
     readonly property string currentPage: d.currentPage
     readonly property alias drawer: drawer
     readonly property alias menuButton: menuButton
@@ -137,11 +153,12 @@ Item {
         width: Math.max(StyleGlobalConsts.getPt_20(), 220)
         height: root.height
         edge: Qt.LeftEdge
+        onAboutToShow: root.updateShownEntries()
         onOpened: {
             console.info("NavBar: menu opened")
             // The keyboard starts on the page shown, never on an entry left over from before.
-            for (var i = 0; i < root.entries.length; ++i) {
-                if (root.entries[i].page === d.currentPage)
+            for (var i = 0; i < root.shownEntries.length; ++i) {
+                if (root.shownEntries[i].page === d.currentPage)
                     entryList.currentIndex = i
             }
             entryList.forceActiveFocus()
@@ -176,13 +193,13 @@ Item {
                 objectName: "navEntryList"
                 width: parent.width
                 height: contentHeight
-                model: root.entries
+                model: root.shownEntries
                 keyNavigationEnabled: true
                 interactive: false
 
                 function activate(index) {
-                    if (index >= 0 && index < root.entries.length)
-                        root.showPage(root.entries[index].page)
+                    if (index >= 0 && index < root.shownEntries.length)
+                        root.showPage(root.shownEntries[index].page)
                 }
                 Keys.onReturnPressed: activate(currentIndex)
                 Keys.onEnterPressed: activate(currentIndex)

@@ -275,6 +275,14 @@ Item {
                     }
                 }
                 VantrelButton {
+                    objectName: "terrainButton"
+                    text: LocalStrings.getLocalTextValue("terrain")
+                    fillColor: terrainPanel.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+                    labelColor: terrainPanel.visible ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                     : StyleGlobalConsts.getTextPrimaryColor()
+                    onClicked: terrainPanel.visible ? terrainPanel.close() : terrainPanel.show()
+                }
+                VantrelButton {
                     objectName: "planFilesButton"
                     text: qsTr("Plans")
                     fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
@@ -289,6 +297,19 @@ Item {
                 presenter: presenter
             }
         }
+    }
+
+    // ---- Terrain data for the area around the map's centre ----
+    TerrainPanel {
+        id: terrainPanel
+        objectName: "terrainPanel"
+        anchors.top: toolBar.bottom
+        anchors.left: toolBar.left
+        anchors.topMargin: 6
+        z: 10
+        // The map as the operator left it (panned), else the place it opened at.
+        latitude: planMap.map ? planMap.map.center.latitude : planMap.center.latitude
+        longitude: planMap.map ? planMap.map.center.longitude : planMap.center.longitude
     }
 
     // ---- Save and open plans, KML, project browser ----

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
@@ -31,10 +30,7 @@ const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
 
 QList<QGeoCoordinate> toPlan(const QList<QPair<QString, QString>> &fence)
 {
-    QList<QGeoCoordinate> out;
-    for (const auto &p : fence)
-        out.append(QGeoCoordinate(p.first.toDouble(), p.second.toDouble()));
-    return out;
+    return ArtefactSigner::coordinates(fence);
 }
 
 // The artefact's coordinates are read at float precision.
@@ -152,16 +148,9 @@ void TestLibNpntHandler::initTestCase()
     QString error;
     for (const char *stem : {"authority", "other"}) {
         QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QLatin1String(stem), &error), qPrintable(error));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-key"),
-                       m_keys + QLatin1Char('/') + QLatin1String(stem) + QStringLiteral(".key"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=Authority"), QStringLiteral("-days"), QStringLiteral("2")});
-        QVERIFY(openssl.waitForFinished(20000));
-        QByteArray pem = openssl.readAllStandardOutput();
-        QVERIFY2(pem.startsWith("-----BEGIN CERTIFICATE-----"), openssl.readAllStandardError().constData());
-        pem.replace("-----BEGIN CERTIFICATE-----", "").replace("-----END CERTIFICATE-----", "");
-        m_certificates.insert(QLatin1String(stem), pem.trimmed());
+        const QByteArray body = ArtefactSigner::certificateBody(m_keys, QLatin1String(stem), &error);
+        QVERIFY2(!body.isEmpty(), qPrintable(error));
+        m_certificates.insert(QLatin1String(stem), body);
     }
     QDir().mkpath(QStringLiteral("NPNT"));
     QFile::remove(QStringLiteral("NPNT/dgcaPubliceKey.pem"));
@@ -190,8 +179,7 @@ void TestLibNpntHandler::init()
 QByteArray TestLibNpntHandler::artefact(const ArtefactFields &base, const char *signingKey, const char *certificateOf)
 {
     ArtefactFields fields = base;
-    fields.extraInSignature = "<KeyInfo><X509Data><X509Certificate>" + m_certificates.value(QLatin1String(certificateOf))
-        + "</X509Certificate></X509Data></KeyInfo>";
+    fields.extraInSignature = ArtefactSigner::keyInfo(m_certificates.value(QLatin1String(certificateOf)));
     QString error;
     const QByteArray xml = ArtefactSigner::build(fields, m_keys + QLatin1Char('/') + QLatin1String(signingKey) + QStringLiteral(".key"), &error);
     if (xml.isEmpty())

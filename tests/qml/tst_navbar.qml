@@ -58,31 +58,60 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 13)
+            compare(entries.length, 21)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
             compare(entries[3].page, "qrc:/VehicleSetup.qml")
             compare(entries[4].page, "qrc:/Waypoints.qml")
             compare(entries[5].page, "qrc:/LogListBinFile.qml")
-            compare(entries[6].page, "qrc:/herelinkSettings.qml")
-            compare(entries[7].page, "qrc:/FirmwareManual.qml")
-            compare(entries[8].page, "qrc:/TalvoraCloudLogin.qml")
-            compare(entries[9].page, "qrc:/TeamsPopup.qml")
-            compare(entries[10].page, "qrc:/SyncComp.qml")
-            compare(entries[11].page, "qrc:/DroneDetailsPage.qml")
-            compare(entries[12].page, "qrc:/Notification.qml")
+            compare(entries[6].page, "qrc:/FlightLogs.qml")
+            compare(entries[7].page, "qrc:/RPALogs.qml")
+            compare(entries[8].page, "qrc:/herelinkSettings.qml")
+            compare(entries[9].page, "qrc:/FirmwareManual.qml")
+            compare(entries[10].page, "qrc:/CameraView.qml")
+            compare(entries[11].page, "qrc:/geotagImage.qml")
+            compare(entries[12].page, "qrc:/ImageUpload.qml")
+            compare(entries[13].page, "qrc:/NpntSetup.qml")
+            compare(entries[14].page, "qrc:/FlightApproved.qml")
+            compare(entries[15].page, "qrc:/NpntLogs.qml")
+            compare(entries[16].page, "qrc:/TalvoraCloudLogin.qml")
+            compare(entries[17].page, "qrc:/TeamsPopup.qml")
+            compare(entries[18].page, "qrc:/SyncComp.qml")
+            compare(entries[19].page, "qrc:/DroneDetailsPage.qml")
+            compare(entries[20].page, "qrc:/Notification.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
             compare(entry("navbarHomeTitle").contentItem.text, "Home")
             compare(entry("navbarVehicleSetupTitle").contentItem.text, "Vehicle Setup")
             compare(entry("logdwnld").contentItem.text, "Download Logs")
+            compare(entry("flightLogs").contentItem.text, "Flight Logs")
+            compare(entry("navDrawerRPALogText").contentItem.text, "RPA Logs")
             compare(entry("talvoraAccount").contentItem.text, "Talvora Account")
             compare(entry("navDrawerTeamstext").contentItem.text, "Teams")
             compare(entry("navDrawerCloudSyncText").contentItem.text, "Cloud Sync")
             compare(entry("navDrawerDroneDetailsText").contentItem.text, "Drone Details")
             compare(entry("navbarNotificationTitle").contentItem.text, "Notifications")
+        }
+
+        // The NPNT pages are listed only on a station with the NPNT path on; the others always.
+        function test_npnt_entries_follow_the_flag_data() {
+            return [{ tag: "off", npnt: false }, { tag: "on", npnt: true }]
+        }
+        function test_npnt_entries_follow_the_flag(data) {
+            stationFlags.setNpnt(data.npnt)
+            openDrawer()
+            for (var id of ["npntInit", "pa", "npntLogs"])
+                compare(entry(id) !== null, data.npnt, id)
+            for (var other of ["cameraView", "navbarGeotaggingTitle", "imguplod", "navbarHomeTitle"])
+                verify(entry(other) !== null, other)
+            if (data.npnt) {
+                mouseClick(entry("pa"))
+                tryCompare(window.nav.drawer, "position", 0.0)
+                compare(window.stack.currentItem.objectName, "flightApprovedPage")
+            }
+            stationFlags.setNpnt(false)
         }
 
         function test_entry_shows_its_page_and_keeps_it() {

@@ -99,6 +99,23 @@ bool ArtefactSigner::makeKeyPair(const QString &dir, const QString &stem, QStrin
         && runOpenssl({"pkey", "-in", key, "-pubout", "-out", pub}, error);
 }
 
+QByteArray ArtefactSigner::certificateBody(const QString &dir, const QString &stem, QString *error)
+{
+    const QString key = dir + QLatin1Char('/') + stem + QStringLiteral(".key");
+    const QString cert = dir + QLatin1Char('/') + stem + QStringLiteral(".crt");
+    if (!runOpenssl({"req", "-new", "-x509", "-key", key, "-subj", "/CN=Authority", "-days", "2", "-out", cert}, error))
+        return QByteArray();
+    QFile f(cert);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read ") + cert;
+        return QByteArray();
+    }
+    QByteArray pem = f.readAll();
+    pem.replace("-----BEGIN CERTIFICATE-----", "").replace("-----END CERTIFICATE-----", "");
+    return pem.trimmed();
+}
+
 QByteArray ArtefactSigner::signBase64(const QByteArray &data, const QString &privateKeyPath, QString *error)
 {
     QTemporaryDir tmp;

@@ -2,6 +2,7 @@
 #define ARTEFACTSIGNER_H
 
 #include <QByteArray>
+#include <QGeoCoordinate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,6 +37,22 @@ public:
     static QByteArray build(const ArtefactFields &fields, const QString &privateKeyPath, QString *error);
     // The four-point fence the default fields uses.
     static QList<QPair<QString, QString>> defaultFence();
+    // A fence's points as coordinates (a plan that flies along it stays inside).
+    static QList<QGeoCoordinate> coordinates(const QList<QPair<QString, QString>> &fence)
+    {
+        QList<QGeoCoordinate> out;
+        for (const auto &p : fence)
+            out.append(QGeoCoordinate(p.first.toDouble(), p.second.toDouble()));
+        return out;
+    }
+    // A self-signed certificate for the key "<stem>.key" in `dir`, as the Base64 body of its PEM
+    // (what an artefact's X509Certificate element carries); empty with `error` set on failure.
+    static QByteArray certificateBody(const QString &dir, const QString &stem, QString *error);
+    // The KeyInfo element that carries that certificate, for ArtefactFields::extraInSignature.
+    static QByteArray keyInfo(const QByteArray &certificateBody)
+    {
+        return "<KeyInfo><X509Data><X509Certificate>" + certificateBody + "</X509Certificate></X509Data></KeyInfo>";
+    }
     // An RSA PKCS#1 v1.5 SHA-256 signature over `data`, Base64.
     static QByteArray signBase64(const QByteArray &data, const QString &privateKeyPath, QString *error);
 };

@@ -198,6 +198,7 @@ public:
     void enableBlobStore(const QString &container);
     QMap<QString, Blob> blobs() const { return m_blobs; } // key: path below the container, decoded
     void putBlob(const QString &path, const QByteArray &data);
+    void clearBlobs() { m_blobs.clear(); }
 
     // Terrain service: POST /generate answers `link` (a path on this server) that serves `zip`.
     void serveTerrain(const QByteArray &zip, const QString &link = QStringLiteral("/terrain/terrain_test.zip"));

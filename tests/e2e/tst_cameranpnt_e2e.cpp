@@ -1,0 +1,262 @@
+// The camera and NPNT pages in a whole station inside this process, on an X server of its own,
+// with the NPNT path switched on as a special build would. Through the pages' own controls: a
+// test-signed permission artefact is loaded on the flight-approval page and its fence reaches the
+// fake vehicle; a small folder of photographs is geotagged with a stand-in tool; the camera view
+// and the other new pages answer. A screenshot of each page is kept under testoutput/cameranpnt.
+
+#include "app/mainwindowglobalcontext.h"
+#include "artefactsigner.h"
+#include "camera/geotagging.h"
+#include "cloudfake.h"
+#include "fakevehicle.h"
+#include "geotagtool.h"
+#include "inprocessstation.h"
+#include "linkfixture.h"
+#include "mission/selectplanbackend.h"
+#include "npnt/npnt_data_helper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+QByteArray g_noDisplay;
+const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
+
+} // namespace
+
+class CameraNpntE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void flightApprovalSendsTheFence();
+    void geotagsAFolder();
+    void cameraViewAnswers();
+    void npntPagesSayWhy();
+    void cleanupTestCase();
+
+private:
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = m_station.visibleItem(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void shot(const QString &name) const { m_station.shot(m_outputDir, name); }
+
+    InProcessStation m_station;
+    FakeVehicle m_vehicle;
+    QString m_outputDir;
+    QString m_keys;
+};
+
+void CameraNpntE2E::initTestCase()
+{
+    if (!g_noDisplay.isEmpty())
+        QSKIP(g_noDisplay.constData());
+    m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/cameranpnt");
+    QVERIFY(QDir().mkpath(m_outputDir));
+    QVERIFY2(m_station.start(), qPrintable(m_station.why()));
+    // A build with the NPNT path on; the drawer lists its pages from its next opening.
+    MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(1);
+
+    // The authority whose key the station holds.
+    m_keys = QDir::currentPath() + QStringLiteral("/keys");
+    QString error;
+    QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
+    QVERIFY(QDir().mkpath(QStringLiteral("NPNT")));
+    QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
+
+    QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0);
+    // The vehicle's NPNT id and the fence's return point, as the vehicle reports them.
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(kDrone);
+    NPNT_Data_helper::getInstance()->setGeofenceRTLLatitude(28.6);
+    NPNT_Data_helper::getInstance()->setGeofenceRTLLongitude(77.2);
+    // The plan flies along the artefact's fence, so its waypoints are inside the permitted area.
+    NPNT_Data_helper::getInstance()->setMissionWayPointsList(ArtefactSigner::coordinates(ArtefactSigner::defaultFence()));
+
+    const QString plan = QDir::currentPath() + QStringLiteral("/VantrelWorkspace/Farm/North");
+    QVERIFY(QDir().mkpath(plan));
+    SelectPlanBackend::getInstance()->setPlanName(plan);
+}
+
+void CameraNpntE2E::flightApprovalSendsTheFence()
+{
+    ArtefactFields fields;
+    fields.permissionArtifactId = QStringLiteral("PA-E2E");
+    fields.fence = ArtefactSigner::defaultFence();
+    QString error;
+    const QByteArray certificate = ArtefactSigner::certificateBody(m_keys, QStringLiteral("authority"), &error);
+    QVERIFY2(!certificate.isEmpty(), qPrintable(error));
+    fields.extraInSignature = ArtefactSigner::keyInfo(certificate);
+    const QByteArray xml = ArtefactSigner::build(fields, m_keys + QStringLiteral("/authority.key"), &error);
+    QVERIFY2(!xml.isEmpty(), qPrintable(error));
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("approved.xml"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("pa"), QStringLiteral("flightApprovedPage")),
+             "the flight-approval page did not open");
+    QVERIFY(m_station.typeInto(m_station.visibleItem(QStringLiteral("paFileField")), file));
+    m_vehicle.clearFrames();
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("paLoadButton"))));
+
+    // The artefact's fence with the return point first, after the fence parameters.
+    QVERIFY2(QTest::qWaitFor([this] {
+        return m_vehicle.framesOf(MAVLINK_MSG_ID_FENCE_POINT).size() >= ArtefactSigner::defaultFence().size() + 1;
+    }, 10000), "the fence did not reach the vehicle");
+    const QList<FakeVehicle::Frame> points = m_vehicle.framesOf(MAVLINK_MSG_ID_FENCE_POINT);
+    QCOMPARE(points.size(), ArtefactSigner::defaultFence().size() + 1);
+    const auto first = points.first().decode<mavlink_fence_point_t>();
+    QCOMPARE(first.lat, 28.6f);
+    QCOMPARE(first.lng, 77.2f);
+    const auto fence = ArtefactSigner::defaultFence();
+    for (int i = 1; i < points.size(); ++i) {
+        const auto p = points.at(i).decode<mavlink_fence_point_t>();
+        const auto &expected = fence.at(i - 1);
+        QCOMPARE(p.lat, expected.first.toFloat());
+        QCOMPARE(p.lng, expected.second.toFloat());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("paIdText")), QString("PA-E2E"), 5000);
+    QCOMPARE(text(QStringLiteral("paUinText")), fields.uinNo);
+    // A chosen file's window (10:00 to 12:00 in the artefact) is read as UTC and shown in India's time.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(text(QStringLiteral("paStartText")), day + QStringLiteral("   15:30:00"));
+    QCOMPARE(text(QStringLiteral("paStopText")), day + QStringLiteral("   17:30:00"));
+    QVERIFY(m_station.visibleItem(QStringLiteral("paSendButton"))->isEnabled());
+    shot(QStringLiteral("flight_approval"));
+}
+
+void CameraNpntE2E::geotagsAFolder()
+{
+    GeotagTool tool(QStringLiteral("tool"));
+    QVERIFY(tool.write());
+    QSettings().setValue(QLatin1String(Geotagging::kToolProgramKey), tool.program());
+
+    // Three photographs and a trigger log of three positions for project "Farm", plan "North".
+    const QString images = QDir::current().absoluteFilePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(images));
+    for (const char *name : {"IMG_1.JPG", "IMG_2.jpg", "IMG_3.jpeg"}) {
+        QFile f(images + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QJsonArray locations;
+    for (int i = 0; i < 3; ++i) {
+        locations.append(QJsonObject{{"lat", QString::number(18.5 + i * 0.001, 'f', 6)},
+                                     {"longi", QString::number(73.8 + i * 0.001, 'f', 6)},
+                                     {"alt", QString::number(30 + i)},
+                                     {"timestamp", QStringLiteral("1700000000000")}});
+    }
+    QFile log(QStringLiteral("VantrelWorkspace/Farm/North/Location.json"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(QJsonDocument(QJsonObject{{"Locations", locations}}).toJson());
+    log.close();
+
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("navbarGeotaggingTitle"), QStringLiteral("geotagPage")),
+             "the geotagging page did not open");
+    QQuickItem *project = m_station.visibleItem(QStringLiteral("geotagProjectBox"));
+    QQuickItem *plan = m_station.visibleItem(QStringLiteral("geotagPlanBox"));
+    QVERIFY(project && plan);
+    QVERIFY(m_station.typeInto(project->property("contentItem").value<QQuickItem *>(), QStringLiteral("Farm")));
+    QVERIFY(m_station.typeInto(plan->property("contentItem").value<QQuickItem *>(), QStringLiteral("North")));
+    QTRY_COMPARE(text(QStringLiteral("geotagLocationCount")), QString("Locations in log: 3"));
+
+    // Starting without a folder says why.
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("geotagStartButton"))));
+    QTRY_VERIFY(!text(QStringLiteral("geotagMessage")).isEmpty());
+
+    QVERIFY(m_station.typeInto(m_station.visibleItem(QStringLiteral("geotagInputField")), images));
+    QTest::keyClick(m_station.mainWindow(), Qt::Key_Tab);
+    QTRY_COMPARE(text(QStringLiteral("geotagImageCount")), QString("Total Images: 3"));
+    QCOMPARE(m_station.visibleItem(QStringLiteral("geotagOutputField"))->property("text").toString(),
+             images + QStringLiteral("/geotagged"));
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("geotagStartButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("geotagMessage")).startsWith(QStringLiteral("Geotagging finished")), 15000);
+    QCOMPARE(text(QStringLiteral("geotagProgressText")), QString("100% Completed Geotagging "));
+
+    // One tool run per photograph, in name order, each with its own position.
+    const QList<QStringList> runs = tool.runs();
+    QCOMPARE(runs.size(), 3);
+    QCOMPARE(runs.at(0).value(0), QString("18.500000"));
+    QCOMPARE(runs.at(2).value(1), QString("73.802000"));
+    QVERIFY(runs.at(1).value(3).endsWith(QStringLiteral("IMG_2.jpg")));
+    QFile result(images + QStringLiteral("/geotagged/geotag.log"));
+    QVERIFY(result.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(result.readAll().count('\n'), 3);
+    shot(QStringLiteral("geotagging"));
+}
+
+void CameraNpntE2E::cameraViewAnswers()
+{
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("cameraView"), QStringLiteral("cameraViewPage")),
+             "the camera view did not open");
+    QVERIFY(m_station.visibleItem(QStringLiteral("cameraViewNoCamera")));
+    // Nothing streams without a camera, and the page says so.
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("cameraStreamButton"))));
+    QTRY_VERIFY(text(QStringLiteral("cameraStreamMessage")).startsWith(QStringLiteral("Camera not selected")));
+    // The trigger goes to the vehicle as one DO_DIGICAM_CONTROL.
+    QTRY_VERIFY(m_station.visibleItem(QStringLiteral("cameraTriggerButton"))->isEnabled());
+    const int from = m_vehicle.frameCount();
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("cameraTriggerButton"))));
+    QVERIFY(m_vehicle.waitForFrame([](const FakeVehicle::Frame &f) {
+        return f.msg.msgid == MAVLINK_MSG_ID_COMMAND_LONG
+            && f.decode<mavlink_command_long_t>().command == MAV_CMD_DO_DIGICAM_CONTROL;
+    }, 5000, from) >= 0);
+    // Before the gimbal has reported its attitude, a step says why instead of sending.
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("gimbalCenterButton"))));
+    QTRY_VERIFY(text(QStringLiteral("cameraGimbalMessage")).startsWith(QStringLiteral("Waiting for the gimbal")));
+    // A video file that is not there is refused with its reason.
+    QVERIFY(m_station.typeInto(m_station.visibleItem(QStringLiteral("cameraVideoField")), QStringLiteral("/nonexistent.mp4")));
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("cameraVideoUploadButton"))));
+    QTRY_VERIFY(!text(QStringLiteral("cameraVideoMessage")).isEmpty());
+    shot(QStringLiteral("camera_view"));
+}
+
+void CameraNpntE2E::npntPagesSayWhy()
+{
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntInit"), QStringLiteral("npntSetupPage")),
+             "the NPNT set-up did not open");
+    QTRY_COMPARE(text(QStringLiteral("npntLinkText")), QString("Connected"));
+    QCOMPARE(text(QStringLiteral("npntDroneIdText")), kDrone);
+    // The enrolment starts by asking the vehicle for its drone id, and the page shows the step.
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("npntStartButton"))));
+    QTRY_COMPARE(text(QStringLiteral("npntProgressText")), QString("Started Init process"));
+    QTRY_COMPARE(text(QStringLiteral("npntStepText")), QString("Step 1 of 9"));
+    shot(QStringLiteral("npnt_setup"));
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntLogs"), QStringLiteral("npntLogsPage")),
+             "the NPNT log page did not open");
+    QTRY_COMPARE(text(QStringLiteral("npntLogsArtefact")), QString("Artefact: PA-E2E"));
+    shot(QStringLiteral("npnt_logs"));
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("imguplod"), QStringLiteral("imageUploadPage")),
+             "the image upload page did not open");
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("uploadStartButton"))));
+    QTRY_VERIFY(!text(QStringLiteral("uploadMessage")).isEmpty());
+    shot(QStringLiteral("image_upload"));
+}
+
+void CameraNpntE2E::cleanupTestCase()
+{
+    // Nothing of the run left the machine.
+    QCOMPARE(NetworkTripwire::hits(), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    InProcessStation::prepareDisplay(&g_noDisplay);
+    QApplication app(argc, argv);
+    CameraNpntE2E test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cameranpnt_e2e.moc"

@@ -1,0 +1,49 @@
+#ifndef INPROCESSSTATION_H
+#define INPROCESSSTATION_H
+
+#include <QByteArray>
+#include <QString>
+
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+
+// A whole station inside the test process (the program's own start-up, registrations and root
+// documents) on an X server of the run's own, driven through its pages' controls as an operator
+// does: clicks in the middle of items found by object name, keys to the active window, pages
+// opened from the navigation drawer, screenshots kept in an output folder.
+class InProcessStation
+{
+public:
+    // Before the application exists: starts the X server and points the process at it. Returns
+    // false with the reason when there is none (the run is then skipped).
+    static bool prepareDisplay(QByteArray *why);
+
+    ~InProcessStation();
+
+    // Starts the station and goes past the welcome page to the main window; false with the
+    // reason in why().
+    bool start();
+    QString why() const { return m_why; }
+    QQmlApplicationEngine *engine() const { return m_engine; }
+
+    QQuickWindow *mainWindow() const;
+    // The item of that object name anywhere in the main window; null if none.
+    QQuickItem *item(const QString &name) const;
+    // The first such item that is shown (hidden pages keep theirs).
+    QQuickItem *visibleItem(const QString &name) const;
+    QQuickItem *waitForItem(const QString &name, int timeoutMs = 5000) const;
+    // A left click in the middle of a visible, enabled item.
+    bool click(QQuickItem *target) const;
+    // Replaces a text field's text by typing, as the keyboard does.
+    bool typeInto(QQuickItem *field, const QString &text) const;
+    bool openFromDrawer(const QString &textId, const QString &pageName) const;
+    // "<name>.png" in the output folder.
+    void shot(const QString &folder, const QString &name) const;
+
+private:
+    QQmlApplicationEngine *m_engine = nullptr;
+    QString m_why;
+};
+
+#endif // INPROCESSSTATION_H
