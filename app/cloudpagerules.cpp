@@ -170,6 +170,23 @@ QString CloudPageRules::teamsFailureMessage(int httpStatus) const
     return text("unableToFetchUserDetails");
 }
 
+QString CloudPageRules::droneRequestMessage(const QString &outcome) const
+{
+    if (outcome == QLatin1String("ReceivedDroneRequestList"))
+        return QString();
+    if (outcome == QLatin1String("FailedToGetDroneRequestList"))
+        return text("droneRequestListFailed");
+    if (outcome == QLatin1String("SuccessStartRequest"))
+        return text("requestStarted");
+    if (outcome == QLatin1String("FailedToStartRequest"))
+        return text("requestStartFailed");
+    if (outcome == QLatin1String("SuccessStopRequest"))
+        return text("requestStopped");
+    if (outcome == QLatin1String("FailedToStopRequest"))
+        return text("requestStopFailed");
+    return text("requestFailed");
+}
+
 QString CloudPageRules::syncFailureMessage(int httpStatus) const
 {
     const QString reason = transportOrServer(httpStatus);

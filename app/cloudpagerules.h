@@ -33,6 +33,8 @@ public:
     // The user-details (teams) request: not sent for lack of network, or answered with `httpStatus`.
     Q_INVOKABLE QString teamsNoNetworkMessage() const;
     Q_INVOKABLE QString teamsFailureMessage(int httpStatus) const;
+    // The outcome text of a drone-request call; empty for a received list.
+    Q_INVOKABLE QString droneRequestMessage(const QString &outcome) const;
     // A workspace sync that ended without completing, by the status of its projectSync reply.
     Q_INVOKABLE QString syncFailureMessage(int httpStatus) const;
     // The upload of a plan to the cloud that was not answered 200 or 201.

@@ -35,6 +35,7 @@ Item {
         { textId: "navDrawerTeamstext", page: "qrc:/TeamsPopup.qml" },
         { textId: "navDrawerCloudSyncText", page: "qrc:/SyncComp.qml" },
         { textId: "navDrawerDroneDetailsText", page: "qrc:/DroneDetailsPage.qml" },
+        { textId: "navDrawerDroneRequestText", page: "qrc:/DroneRequest.qml" },
         { textId: "navbarNotificationTitle", page: "qrc:/Notification.qml" }
     ]
     // The entries the drawer lists: the NPNT pages only on a station with the NPNT path on.
@@ -172,6 +173,7 @@ Item {
             anchors.fill: parent
 
             Rectangle {
+                id: headingBar
                 width: parent.width
                 height: heading.implicitHeight * 2.5
                 color: StyleGlobalConsts.getThemeColor()
@@ -192,10 +194,14 @@ Item {
                 id: entryList
                 objectName: "navEntryList"
                 width: parent.width
-                height: contentHeight
+                // More entries than the window is tall scroll under the heading.
+                height: Math.min(contentHeight, drawer.height - headingBar.height)
+                clip: true
                 model: root.shownEntries
                 keyNavigationEnabled: true
-                interactive: false
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollIndicator.vertical: ScrollIndicator { }
 
                 function activate(index) {
                     if (index >= 0 && index < root.shownEntries.length)

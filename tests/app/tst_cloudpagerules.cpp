@@ -26,6 +26,8 @@ private slots:
     void droneRegistrationReply();
     void requestFailures_data();
     void requestFailures();
+    void droneRequestOutcome_data();
+    void droneRequestOutcome();
     void exportFolder();
     void workspaceProjects();
 
@@ -233,6 +235,27 @@ void TestCloudPageRules::requestFailures()
                            : kind == 1 ? rules->planUploadFailureMessage(status)
                                        : rules->syncFailureMessage(status);
     QCOMPARE(answer, message);
+}
+
+void TestCloudPageRules::droneRequestOutcome_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("list") << "ReceivedDroneRequestList" << QString();
+    QTest::newRow("list failed") << "FailedToGetDroneRequestList"
+                                 << QStringLiteral("The drone requests could not be loaded.");
+    QTest::newRow("started") << "SuccessStartRequest" << QStringLiteral("The request has started.");
+    QTest::newRow("start failed") << "FailedToStartRequest" << QStringLiteral("The request could not be started.");
+    QTest::newRow("stopped") << "SuccessStopRequest" << QStringLiteral("The request has stopped.");
+    QTest::newRow("stop failed") << "FailedToStopRequest" << QStringLiteral("The request could not be stopped.");
+    QTest::newRow("unknown") << "Whatever" << QStringLiteral("The request failed.");
+}
+
+void TestCloudPageRules::droneRequestOutcome()
+{
+    QFETCH(QString, outcome);
+    QFETCH(QString, message);
+    QCOMPARE(rules->droneRequestMessage(outcome), message);
 }
 
 void TestCloudPageRules::exportFolder()

@@ -58,7 +58,7 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 21)
+            compare(entries.length, 22)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
@@ -79,7 +79,8 @@ Item {
             compare(entries[17].page, "qrc:/TeamsPopup.qml")
             compare(entries[18].page, "qrc:/SyncComp.qml")
             compare(entries[19].page, "qrc:/DroneDetailsPage.qml")
-            compare(entries[20].page, "qrc:/Notification.qml")
+            compare(entries[20].page, "qrc:/DroneRequest.qml")
+            compare(entries[21].page, "qrc:/Notification.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
@@ -92,6 +93,7 @@ Item {
             compare(entry("navDrawerTeamstext").contentItem.text, "Teams")
             compare(entry("navDrawerCloudSyncText").contentItem.text, "Cloud Sync")
             compare(entry("navDrawerDroneDetailsText").contentItem.text, "Drone Details")
+            compare(entry("navDrawerDroneRequestText").contentItem.text, "Drone Requests")
             compare(entry("navbarNotificationTitle").contentItem.text, "Notifications")
         }
 
