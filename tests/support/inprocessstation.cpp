@@ -93,7 +93,7 @@ InProcessStation::~InProcessStation()
     delete m_engine;
 }
 
-bool InProcessStation::start()
+bool InProcessStation::start(bool pastWelcome)
 {
     // The station's cloud requests (the start-up tracking call among them) go to a loopback port
     // nothing listens on, unless the run pointed them at a fake of its own; nothing else leaves
@@ -142,6 +142,8 @@ bool InProcessStation::start()
         m_why = QStringLiteral("no welcome page");
         return false;
     }
+    if (!pastWelcome)
+        return true;
     QTest::qWait(300);
     if (!click(skip) || !QTest::qWaitFor([this] { return mainWindow() != nullptr; }, 10000)) {
         m_why = QStringLiteral("the main window did not open");
@@ -173,15 +175,28 @@ QQuickWindow *InProcessStation::mainWindow() const
     return nullptr;
 }
 
+QQuickWindow *InProcessStation::startWindow() const
+{
+    if (!m_engine)
+        return nullptr;
+    const QList<QObject *> roots = m_engine->rootObjects();
+    for (QObject *root : roots) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->objectName() == QLatin1String("mainWindowStackView") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 QQuickItem *InProcessStation::item(const QString &name) const
 {
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = mainWindow() ? mainWindow() : startWindow();
     return window ? findItem(window->contentItem(), name, false) : nullptr;
 }
 
 QQuickItem *InProcessStation::visibleItem(const QString &name) const
 {
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = mainWindow() ? mainWindow() : startWindow();
     return window ? findItem(window->contentItem(), name, true) : nullptr;
 }
 
@@ -219,6 +234,15 @@ bool InProcessStation::openFromDrawer(const QString &textId, const QString &page
 {
     if (!click(item(QStringLiteral("navMenuButton"))))
         return false;
+    // An entry below the drawer's fold is scrolled into view first, as the wheel would.
+    if (QQuickItem *list = waitForItem(QStringLiteral("navEntryList"))) {
+        QQuickItem *nav = item(QStringLiteral("navBar"));
+        const QVariantList entries = nav ? nav->property("shownEntries").toList() : QVariantList();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).toMap().value(QStringLiteral("textId")).toString() == textId)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4 /* ListView.Contain */));
+        }
+    }
     QQuickItem *entry = waitForItem(QStringLiteral("navEntry_") + textId);
     // The drawer slides in; a click lands once it stands.
     QTest::qWait(400);
@@ -235,6 +259,6 @@ bool InProcessStation::openFromDrawer(const QString &textId, const QString &page
 void InProcessStation::shot(const QString &folder, const QString &name) const
 {
     QDir().mkpath(folder);
-    if (QQuickWindow *window = mainWindow())
+    if (QQuickWindow *window = mainWindow() ? mainWindow() : startWindow())
         window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

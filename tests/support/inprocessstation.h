@@ -22,8 +22,10 @@ public:
     ~InProcessStation();
 
     // Starts the station and goes past the welcome page to the main window; false with the
-    // reason in why().
-    bool start();
+    // reason in why(). With pastWelcome false it stays on the welcome page, and the look-ups
+    // below search the start-up window until the main window shows.
+    bool start(bool pastWelcome = true);
+    QQuickWindow *startWindow() const;
     QString why() const { return m_why; }
     QQmlApplicationEngine *engine() const { return m_engine; }
 
