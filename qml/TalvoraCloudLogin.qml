@@ -60,6 +60,17 @@ FocusScope {
         TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
     }
 
+    function signedInHere() {
+        busy = false
+        readAccount()
+        TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
+        TalvoraAccountHandler.loadLoginCredentials()
+        say(LocalStrings.getLocalTextValue("loginSucc"), false)
+        ReadTeams.setIsInitialSetup(0)
+        ReadTeams.updateTeamIndex(0)
+        ReadTeams.callApi()
+    }
+
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: refresh()
 
@@ -68,18 +79,10 @@ FocusScope {
         function onAccountDataChanged() {
             root.readAccount()
         }
-        // Runs after the handler's own outcome slot, so the logged-in flag is already set.
         function onDataReady(status) {
-            if (!root.busy || status !== "success")
-                return
-            root.busy = false
-            root.readAccount()
-            TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
-            TalvoraAccountHandler.loadLoginCredentials()
-            root.say(LocalStrings.getLocalTextValue("loginSucc"), false)
-            ReadTeams.setIsInitialSetup(0)
-            ReadTeams.updateTeamIndex(0)
-            ReadTeams.callApi()
+            if (root.busy && status === "success")
+                // The handler's own outcome slot may run after this one; its flag is read then.
+                Qt.callLater(root.signedInHere)
         }
         function onShowIncorrectLoginMessageBox() {
             if (!root.busy)

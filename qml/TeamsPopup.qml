@@ -16,7 +16,8 @@ FocusScope {
     signal pageRequested(string page)
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
-    readonly property var teams: TeamModeHelper.teamDataList
+    // Read again on every change: an emptied list is not announced until the new one is read.
+    property var teams: TeamModeHelper.teamDataList
     property bool signedIn: false
     property bool loading: false
     property string currentTeam: ""
@@ -73,12 +74,14 @@ FocusScope {
     Connections {
         target: TeamModeHelper
         function onTeamDataListPropertyChanged() {
+            root.teams = TeamModeHelper.teamDataList
             root.preselect()
         }
     }
     Connections {
         target: ReadTeams
         function onTeamsRead() {
+            root.teams = TeamModeHelper.teamDataList
             root.loading = false
             root.preselect()
             if (root.teams.length === 0)
