@@ -1,9 +1,12 @@
 // Qt Quick Test runner of the cloud pages: the program's own QML registrations, the station's
 // cloud configuration pointed at a local fake ("cloud" in QML: queued replies by method and path,
-// the requests it received) and "files" for the working directory the pages read and write.
+// the requests it received), "files" for the working directory the pages read and write and
+// "stationFlags" for the build-time flags a special build sets.
 
+#include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
 #include "app/teamsservices.h"
+#include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 #include "cloudfake.h"
 
@@ -87,6 +90,14 @@ public:
     Q_INVOKABLE QString absolute(const QString &path) const { return QDir::current().absoluteFilePath(path); }
 };
 
+// The build-time flags a special build sets, switched by the tests.
+class StationFlags : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setNpnt(bool on) { MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(on ? 1 : 0); }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -107,6 +118,9 @@ public slots:
         m_probe.reset();
         QmlRegistry::registerTypes();
         installTeamsServices();
+        // As the start-up does, without a main window to load.
+        RestApiHelper::setShellHooks([] { return MainWindowGlobalContext::getInstance()->getNPNTFlagStatus(); },
+                                     [](const QUrl &) {});
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -114,12 +128,14 @@ public slots:
         QmlRegistry::publishContextProperties(engine->rootContext());
         engine->rootContext()->setContextProperty(QStringLiteral("cloud"), &m_probe);
         engine->rootContext()->setContextProperty(QStringLiteral("files"), &m_files);
+        engine->rootContext()->setContextProperty(QStringLiteral("stationFlags"), &m_flags);
     }
 
 private:
     CloudFake m_cloud;
     CloudProbe m_probe{&m_cloud};
     WorkingFiles m_files;
+    StationFlags m_flags;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(cloudpages, Setup)

@@ -34,6 +34,8 @@ Item {
         function init() {
             cloud.reset()
             syncSpy.clear()
+            // No stored sign-in from an earlier test: the account page reads it.
+            files.remove("VantrelLoginData.json")
             TalvoraAccountHandler.setTalvoraLoginStatus(true)
         }
 

@@ -1,0 +1,165 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import TalvoraAccountHandlerLib 1.0
+import DroneDetailsHelperLib 1.0
+import DroneRequestsmodelHelperLib 1.0
+import "qrc:/"
+
+// The sign-in with an OTP of the NPNT build, and the drone requests, against the local cloud fake.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+
+    property int mainWindowOpened: 0
+    property string leftFor: "none"
+
+    Component {
+        id: loginComponent
+        LoginPage {
+            anchors.fill: parent
+            openMainWindow: function() { scene.mainWindowOpened += 1 }
+        }
+    }
+    Component {
+        id: requestComponent
+        DroneRequest {
+            anchors.fill: parent
+            onPageRequested: scene.leftFor = page
+        }
+    }
+
+    readonly property string requestList: JSON.stringify({ requests: [
+        { id: "r-1", title: "Bridge inspection", request_created_time: "2026-12-20T09:30:00Z", first_name: "Mira",
+          last_name: "Osei", username: "mira@example.com", phone: "+233 20", address: "Harbour Road 4",
+          country: "Ghana", state: "Greater Accra" },
+        { id: "r-2", title: "Roof survey", request_created_time: "2026-12-21T14:00:00Z" }] })
+
+    TestCase {
+        name: "CloudFlows"
+        when: windowShown
+
+        function init() {
+            cloud.reset()
+            scene.mainWindowOpened = 0
+            scene.leftFor = "none"
+        }
+        function cleanup() {
+            stationFlags.setNpnt(false)
+        }
+
+        // The OTP is asked for once the password was accepted and the server sent it.
+        function signInUntilOtp(page) {
+            cloud.reply("POST", "/login", 200, JSON.stringify({ access_token: "tok-n", username: "pilot@example.com" }))
+            cloud.reply("POST", "/sendOTP", 200, JSON.stringify({ messsage: "OTP sent" }))
+            page.emailField.text = "pilot@example.com"
+            page.passwordField.text = "pw"
+            mouseClick(page.signInButton)
+            tryCompare(page, "stage", "otp")
+            compare(page.message, "Enter the OTP sent to your phone.")
+            verify(page.otpField.visible)
+            compare(page.signInButton.text, "Verify OTP")
+            compare(scene.mainWindowOpened, 0, "not before the OTP")
+            compare(JSON.parse(cloud.requests("/sendOTP")[0].body).password, "", "the OTP request carries no password")
+        }
+
+        function test_otp_sign_in_data() {
+            return [
+                { tag: "accepted", verification: 1, opened: 1, stage: "done", message: "Login successful." },
+                { tag: "refused", verification: 0, opened: 0, stage: "otp", message: "The OTP is not correct." }
+            ]
+        }
+        function test_otp_sign_in(data) {
+            cloud.reply("GET", "/Talvora/user/viewerMinutes", 200, "{}")
+            stationFlags.setNpnt(true)
+            var page = createTemporaryObject(loginComponent, scene)
+            verify(page.npnt)
+            signInUntilOtp(page)
+            cloud.reply("GET", "/verifyOTP", 200, JSON.stringify({ verification: data.verification }))
+            page.otpField.text = "12a4"
+            mouseClick(page.signInButton)
+            compare(page.message, "Enter the OTP: 4 to 8 digits.")
+            compare(cloud.requests("/verifyOTP").length, 0, "a malformed OTP is not sent")
+            page.otpField.text = "123456"
+            mouseClick(page.signInButton)
+            tryCompare(page, "stage", data.stage)
+            compare(page.message, data.message)
+            compare(page.failure, data.opened === 0)
+            tryCompare(scene, "mainWindowOpened", data.opened)
+            // The OTP travels as the Basic credential of the user and the code.
+            compare(cloud.requests("/verifyOTP")[0].authorization, "Basic " + Qt.btoa("pilot@example.com:123456"))
+            files.remove("VantrelLoginData.json")
+        }
+
+        function test_otp_not_sent_says_why() {
+            stationFlags.setNpnt(true)
+            cloud.reply("POST", "/login", 200, JSON.stringify({ access_token: "tok-n", username: "pilot@example.com" }))
+            cloud.reply("POST", "/sendOTP", 503, JSON.stringify({}))
+            var page = createTemporaryObject(loginComponent, scene)
+            page.emailField.text = "pilot@example.com"
+            page.passwordField.text = "pw"
+            mouseClick(page.signInButton)
+            tryCompare(page, "stage", "credentials")
+            compare(page.message, "Server error. Please try again later.")
+            verify(!page.otpField.visible)
+            compare(scene.mainWindowOpened, 0)
+        }
+
+        // ---- Drone requests ----
+
+        function test_drone_requests_need_an_account() {
+            TalvoraAccountHandler.setTalvoraLoginStatus(false)
+            files.remove("VantrelLoginData.json")
+            var page = createTemporaryObject(requestComponent, scene)
+            page.forceActiveFocus()
+            tryCompare(page.noAccountDialog, "opened", true)
+            compare(findChild(page.noAccountDialog.contentItem, "dialogMessage").text, "Please add talvora account.")
+            compare(cloud.requests("/Talvora/Wingorder").length, 0)
+            mouseClick(findChild(page.noAccountDialog.contentItem, "okButton"))
+            compare(scene.leftFor, "", "OK leaves the page for home")
+        }
+
+        function test_drone_request_start_and_stop() {
+            files.write("VantrelLoginData.json", JSON.stringify([{ LoginData: { Type: "TalvoraStatusOk", TextLog: "Ok",
+                                                                                "Date and Time": "2026-12-27 08:00:00" } }]))
+            DroneDetailsHelper.addDroneIDToFile("VT-5", "Kestrel")
+            cloud.reply("GET", "/Talvora/Wingorder/pilot/requests", 200, scene.requestList)
+            cloud.reply("POST", "/Talvora/Wingorder/pilot/startRequest/*", 200, JSON.stringify({ message: "failed" }))
+            cloud.reply("POST", "/Talvora/Wingorder/pilot/startRequest/*", 200,
+                        JSON.stringify({ message: "OK", flightID: "F-9", stream_key: "k" }))
+            cloud.reply("POST", "/Talvora/Wingorder/pilot/endRequest/*", 200, JSON.stringify({ message: "OK" }))
+            var page = createTemporaryObject(requestComponent, scene)
+            page.forceActiveFocus()
+            tryCompare(page.requestList, "count", 2)
+            compare(page.message, "")
+            verify(!page.startButton.enabled, "a request is opened first")
+            verify(!page.stopButton.enabled)
+            mouseClick(findChild(page.requestList, "openRequestButton_0"))
+            verify(findChild(page, "requestDetails").visible)
+            compare(DroneRequestsmodelHelper.getCurrentDroneRequestID(), "r-1")
+            compare(page.droneBox.currentText, "VT-5")
+
+            mouseClick(page.startButton)
+            tryCompare(page, "busy", false)
+            compare(page.message, "The request could not be started.")
+            verify(page.failure)
+            verify(!page.stopButton.enabled)
+            mouseClick(page.startButton)
+            tryCompare(page, "busy", false)
+            compare(page.message, "The request has started.")
+            verify(page.started)
+            verify(!page.startButton.enabled)
+            var start = JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/startRequest")[1].body)
+            compare(start.requestID, "r-1")
+            compare(start.droneID, "VT-5")
+
+            mouseClick(page.stopButton)
+            tryCompare(page, "busy", false)
+            compare(page.message, "The request has stopped.")
+            verify(!page.started)
+            compare(JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/endRequest")[0].body).flightID, "F-9")
+            files.remove("VantrelLoginData.json")
+        }
+    }
+}
