@@ -27,6 +27,7 @@ namespace {
 constexpr uint8_t kDisarmed = 81;
 constexpr uint8_t kArmed = 209;
 constexpr uint32_t kLoiter = 5;
+constexpr uint32_t kGuided = 4;
 
 } // namespace
 
@@ -647,11 +648,12 @@ void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
     connect(&presenter, &FlyViewPresenter::valuesChanged, this, [&] { values << clock.nsecsElapsed(); });
     connect(store, &UIUpdater::attitudeStored, &presenter, [&] { lastAttitudeStored = clock.nsecsElapsed(); });
     connect(store, &UIUpdater::valuesStored, &presenter, [&] { lastValuesStored = clock.nsecsElapsed(); });
-    // Connected after the presenter's own handler: arming is on show when the heartbeat is stored.
-    bool armedAtOnce = false;
+    // Connected after the presenter's own handler: arming and the mode are on show when the
+    // heartbeat is stored.
+    bool stateAtOnce = false;
     connect(store, &UIUpdater::heartbeatStored, &presenter, [&] {
         if (store->getArmedStatus())
-            armedAtOnce = presenter.armed() && presenter.canDisarm();
+            stateAtOnce = presenter.armed() && presenter.canDisarm() && presenter.flightMode() == QLatin1String("GUIDED");
     });
 
     int n = 0;
@@ -664,8 +666,8 @@ void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
     values.clear();
     const qint64 from = clock.nsecsElapsed();
     QTest::qWait(1000);
-    QVERIFY(vehicleState(kArmed, kLoiter));
-    QVERIFY(armedAtOnce);
+    QVERIFY(vehicleState(kArmed, kGuided));
+    QVERIFY(stateAtOnce);
     QTest::qWait(1000);
     const double seconds = double(clock.nsecsElapsed() - from) * 1e-9;
     stream.stop();
