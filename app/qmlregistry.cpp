@@ -21,6 +21,7 @@
 #include "camera/cameragimblecontroller.h"
 #include "cloud/checkforuuid.h"
 #include "cloud/dronedetailshelper.h"
+#include "cloud/dronerequestsmodelhelper.h"
 #include "cloud/restapihelper.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "camera/cameratriggercontroller.h"
@@ -99,8 +100,10 @@
 #include "sync/echoclient.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
+#include "sync/livedronetracker.h"
 #include "sync/livetracker.h"
 #include "sync/notificationdownload.h"
+#include "sync/offlineloghandler.h"
 #include "sync/readteams.h"
 #include "sync/synchdatahandler.h"
 #include "sync/teammodehelper.h"
@@ -207,6 +210,7 @@ void registerTypes()
     SINGLETON(FlightNotificationList);
     SINGLETON(VantrelLogin);
     SINGLETON(ProjectModelHelper);
+    SINGLETON(DroneRequestsmodelHelper);
     WRAPPED_SINGLETON(SelectPlanBackend);
     SINGLETON(FlightStatestics);
     WRAPPED_SINGLETON(SettingsHandler);
@@ -223,6 +227,8 @@ void registerTypes()
     SINGLETON(SynchDataHandler);
     SINGLETON(MapObstacleAvoidanceManager);
     SINGLETON(SurveyPatternCreator);
+    SINGLETON(LiveDroneTracker);
+    SINGLETON(OfflineLogHandler);
     SINGLETON(AdvanceSetting);
     SINGLETON(CameraGimbalSettings);
     SINGLETON(SprayingConfiguration);

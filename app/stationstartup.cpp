@@ -1,8 +1,10 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/cameraservices.h"
+#include "app/dronerequestservices.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
+#include "app/cloudservices.h"
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
@@ -81,6 +83,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installNpntServices();
     installCameraServices();
     installTeamsServices();
+    installDroneRequestServices();
+    installCloudServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 

@@ -21,6 +21,22 @@ int APIProcessor::httpStatus(QNetworkReply *reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+int APIProcessor::completedHttpStatus(QNetworkReply *reply)
+{
+    // Network and proxy failures sit below the content errors; those, and the HTTP errors,
+    // still come with a whole answer.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        return 0;
+    return httpStatus(reply);
+}
+
+bool APIProcessor::isGoodReply(QNetworkReply *reply)
+{
+    const int status = completedHttpStatus(reply);
+    return (status == 200 || status == 201) && reply->error() == QNetworkReply::NoError;
+}
+
 QJsonObject APIProcessor::replyObject(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();
@@ -40,6 +56,24 @@ int APIProcessor::jsonInt(const QJsonValue &value)
         || d > std::numeric_limits<int>::max())
         return 0;
     return int(d);
+}
+
+QString APIProcessor::loggableBody(const QByteArray &body, const QStringList &secretKeys)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        QJsonObject object = document.object();
+        for (const QString &key : secretKeys) {
+            if (object.contains(key))
+                object.insert(key, QStringLiteral("<hidden>"));
+        }
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    }
+    for (const QString &key : secretKeys) {
+        if (body.contains(key.toUtf8()))
+            return QStringLiteral("<%1 bytes>").arg(body.size());
+    }
+    return QString::fromUtf8(body);
 }
 
 QNetworkAccessManager *APIProcessor::newRequestManager()

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -23,12 +24,21 @@ public:
 
     // The HTTP status of the reply, 0 when it carries none (transport or TLS failure).
     static int httpStatus(QNetworkReply *reply);
+    // The same for a reply that must have arrived whole: 0 when the transfer broke off, whatever
+    // status line came before.
+    static int completedHttpStatus(QNetworkReply *reply);
+    // Status 200 or 201 and a transfer that completed (a connection lost after the headers
+    // leaves a good status on a cut body).
+    static bool isGoodReply(QNetworkReply *reply);
     // The top-level object of a JSON body; anything else gives an empty object.
     static QJsonObject replyObject(const QByteArray &body);
     // A JSON string, else an empty text.
     static QString jsonText(const QJsonValue &value);
     // A JSON number that is whole and fits an int, else 0 (a boolean, a string or a fraction is 0).
     static int jsonInt(const QJsonValue &value);
+    // A reply body as the debug log may show it: the values of the top-level `secretKeys` of a
+    // JSON object hidden; a body that is no JSON object but names one of them shows its size only.
+    static QString loggableBody(const QByteArray &body, const QStringList &secretKeys);
 
     // A reply whose JSON carries the server's message under `key`: the message and the status.
     // False for a 302, which is never a result and is not announced.

@@ -1,15 +1,12 @@
 #include "cloud/restapihelper.h"
 
 #include "base/logindatarecords.h"
-#include "base/pathname.h"
 #include "cloud/serverconfiguration.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/npntfilestore.h"
 #include "npnt/zorv_commander.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -135,11 +132,16 @@ void RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse(QNetworkReply 
 
 void RestApiHelper::checkOwnerShip(QString droneId)
 {
+    disconnect(&m_checkOwnerShipProcessor, &CheckOwnerShipProcessor::dataReady, this, nullptr);
+    connect(&m_checkOwnerShipProcessor, &CheckOwnerShipProcessor::dataReady, this, &RestApiHelper::handleDataReady);
+    sendOwnershipRequest(droneId);
+}
+
+void RestApiHelper::sendOwnershipRequest(const QString &droneId)
+{
     const QString url = m_serverConfig->getCheckOwnershipUrl(droneId);
     const QByteArray authorization = tokenAuthorization();
     logRequest(url, authorization);
-    disconnect(&m_checkOwnerShipProcessor, &CheckOwnerShipProcessor::dataReady, this, nullptr);
-    connect(&m_checkOwnerShipProcessor, &CheckOwnerShipProcessor::dataReady, this, &RestApiHelper::handleDataReady);
     send(Verb::Get, url, kJson, authorization, QByteArray(), &m_checkOwnerShipProcessor,
          &CheckOwnerShipProcessor::handleAPIResponse);
 }
@@ -182,82 +184,6 @@ void RestApiHelper::getSignedCert(QString pubKey, QString r_droneID)
     send(Verb::Post, m_serverConfig->getSignPubKeyUrl(r_droneID), kJson, tokenAuthorization(),
          jsonBody({{QStringLiteral("publicKey"), pubKey}}), &m_getPublickKeySignedProcessor,
          &GetPublickKeySignedProcessor::handleAPIResponse);
-}
-
-// ---- Terrain ----
-
-void RestApiHelper::generateTerrainData(float lat, float lon, int radius)
-{
-    const QByteArray body = (QStringLiteral("lat=") + QString::number(lat, 'g', 6) + QStringLiteral("&long=")
-                             + QString::number(lon, 'g', 6) + QStringLiteral("&radius=") + QString::number(radius))
-                                .toUtf8();
-    disconnect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, nullptr);
-    connect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, &RestApiHelper::handleDataReady);
-    send(Verb::Post, m_serverConfig->getDevServerUrl(), QByteArrayLiteral("application/x-www-form-urlencoded"),
-         tokenAuthorization(), body, &m_generateTerrainProcessor, &GenerateTerrainProcessor::handleAPIResponse);
-}
-
-void RestApiHelper::downloadTerrainData(QString link)
-{
-    const QString service = m_serverConfig->getDevServerUrl();
-    const QString url = QString(service).replace(QStringLiteral("/generate"), link);
-    // The link comes from the server: it may only name a path on the terrain service itself.
-    const QUrl serviceUrl(service, QUrl::TolerantMode);
-    const QUrl target(url, QUrl::TolerantMode);
-    if (!link.startsWith(QLatin1Char('/')) || target.host() != serviceUrl.host() || target.port() != serviceUrl.port()
-        || target.scheme() != serviceUrl.scheme() || !target.userInfo().isEmpty()) {
-        qDebug() << "RestApiHelper: terrain link refused";
-        return;
-    }
-    m_downloadReply = send(Verb::Get, url, QByteArray(), QByteArray(), QByteArray(), this,
-                           &RestApiHelper::downloadFinished);
-    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &RestApiHelper::downloadProgressSlot);
-    m_downloadProgress = 0;
-    emit downloadStart();
-}
-
-void RestApiHelper::downloadProgressSlot(qlonglong recieved, qlonglong total)
-{
-    if (total > 0)
-        m_downloadProgress = float(double(recieved) / double(total) * 100.0);
-}
-
-void RestApiHelper::downloadFinished(QNetworkReply *data)
-{
-    if (data == m_downloadReply)
-        m_downloadReply = nullptr;
-    if (m_downloadCancel) {
-        qDebug() << "Download cancel";
-        m_downloadCancel = false;
-        return;
-    }
-    const int status = APIProcessor::httpStatus(data);
-    if (data->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        qDebug() << "RestApiHelper: terrain download failed, status" << status;
-        return;
-    }
-    QDir dir;
-    if (!dir.exists(QStringLiteral("Terrain")) && !dir.mkdir(QStringLiteral("Terrain")))
-        return;
-    // The archive name comes from the server: it must stay a plain file name inside "Terrain".
-    const QString name = m_generateTerrainProcessor.getLink().remove(QStringLiteral("/terrain/"));
-    if (!isSafePathName(name)) {
-        qDebug() << "RestApiHelper: terrain archive name refused";
-        return;
-    }
-    const QString path = QDir(QStringLiteral("Terrain")).absoluteFilePath(name);
-    QFile file(path);
-    if (file.exists() || !file.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray archive = data->readAll();
-    if (file.write(archive) != archive.size()) {
-        file.close();
-        file.remove();
-        qDebug() << "RestApiHelper: terrain archive not written";
-        return;
-    }
-    file.close();
-    emit downloadDone();
 }
 
 // ---- Properties ----

@@ -17,6 +17,7 @@
 #include "npnt/libnpnthandler.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QString>
@@ -31,6 +32,7 @@ class NPNT_Data_helper;
 class NpntFileStore;
 class QNetworkReply;
 class ServerConfiguration;
+class VehicleFileTransfer;
 class ZORV_COMMANDER;
 
 // The QML screens' way to the cloud: every request is built by one recipe, each kind of reply is
@@ -57,8 +59,40 @@ class RestApiHelper : public QThread
     Q_PROPERTY(QString userOrgnization READ getUserOrgnization WRITE setUserOrgnization NOTIFY userCompanyNameChanged)
 
 public:
+    // Steps of the enrolment process; 2 is never entered.
+    enum InitProcessState {
+        E_GET_DRONE_ID = 0,
+        E_IS_DRONEID_MAPPED = 1,
+        E_GET_NEW_UUID = 3,
+        E_ASSIGNE_NEW_UUID = 4,
+        E_VERIFY_DRONE_DATA = 5,
+        E_SEND_GET_PUB_KEY_REQUEST = 6,
+        E_GET_PGP_CERT_USING_PUB_KEY = 7,
+        E_SEND_PGP_CERT_TO_RPAS = 8,
+        E_INIT_PROCESS_COMPLETED = 9
+    };
+    Q_ENUM(InitProcessState)
+    // Steps of the registration check run when a vehicle connects.
+    enum DroneRegistrationState {
+        E_DRP_GET_DRONE_ID = 0,
+        E_DRP_CHECK_OWNERSHIP = 1,
+        E_DRP_DRONE_NOT_REGISTER = 2,
+        E_DRP_IS_DRONE_HAVE_KEYS = 3,
+        E_DRP_DRONE_DONT_HAVE_KEYS = 4,
+        E_DRP_GET_PGP_CERT_USING_PUB_KEY = 5,
+        E_DRP_STORE_PGP_CERT_IN_RPAS = 6,
+        E_DRP_COMPLETED = 7
+    };
+    Q_ENUM(DroneRegistrationState)
+
     static RestApiHelper *getInstance();
     ~RestApiHelper() override;
+
+    // The vehicle's FTP client, which sits in the link layer above this folder; installed by the
+    // start-up. Without one the terrain files are not uploaded.
+    void setVehicleFileTransfer(VehicleFileTransfer *transfer);
+    // The clock of the permission-artefact validity check (local time); tests replace it.
+    void setClock(const std::function<QDateTime()> &clock);
 
     // Property accessors; every WRITE emits its notify signal, also for an unchanged value.
     QString getDroneIdProperty() const { return m_droneIdProperty; }
@@ -117,7 +151,8 @@ public:
     addCustomerProcessor m_addCustomerProcessor;
     ForgotPasswordProcessor m_forgotPasswordProcessor;
     UserProfileProcessor m_userProfileProcessor;
-    // No request of the station is answered by these two; they are kept for the endpoints.
+    // No request of the station is answered by the change-password and download-terrain
+    // processors; they are kept for the endpoints.
     ChangePasswordProcessor m_changePasswordProcessor;
     GenerateTerrainProcessor m_generateTerrainProcessor;
     DownloadTerrainProcessor m_downloadTerrainProcessor;
@@ -140,6 +175,17 @@ public slots:
     void downloadTerrainData(QString link);
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
+    void uploadFiles();
+    QStringList getFilesList();
+
+    // NPNT enrolment of the connected drone with the cloud registry, and the registration check
+    // run when a vehicle connects. The slots are the two state machines; every awaited answer
+    // (vehicle or cloud) is linked to them.
+    void startInitProcess();
+    void initProcessMainLoop(QString data = QString());
+    void startCheckDroneRegistrartion();
+    void droneRegistrartion(QString data = QString());
+    void getKeyAndPGPCert();
 
     // Account flows: sign-in, customer login with OTP, sign-up, password reset, profile.
     void getNPNTUserLogin(QString userName, QString password);
@@ -171,6 +217,8 @@ public:
     Q_INVOKABLE int getAddCustomerStatus() const { return m_addCustomerStatus; }
     Q_INVOKABLE int getForgotPasswordStatusFlag() const { return m_forgotPasswordStatus; }
     Q_INVOKABLE int getCheckOwnershipFlag() const { return m_checkOwnershipFlag; }
+    Q_INVOKABLE int getInitProcessState() const { return m_initProcessState; }
+    Q_INVOKABLE int getDroneRegistrartion() const { return m_droneRegistrationState; }
     Q_INVOKABLE int getLogfiledownloadProgresss() const { return m_logFileDownloadProgress; }
     Q_INVOKABLE float getDownloadProgressVal() const { return m_downloadProgress; }
     Q_INVOKABLE void setDownloadCancel(bool cancel) { m_downloadCancel = cancel; }
@@ -183,6 +231,27 @@ public:
     Q_INVOKABLE void downloadReportPDF();
     Q_INVOKABLE void readPermissionArtifactsFromXmlFile(QString xmlFilePath);
     Q_INVOKABLE int getPAParseStatus();
+    Q_INVOKABLE float getPAUploadProgress();
+
+    // Fields of the verified permission artefact; empty texts while none is verified.
+    Q_INVOKABLE QString getArtifactIdFromPA() const;
+    Q_INVOKABLE QString getUINNumberFromPA() const;
+    Q_INVOKABLE QString getADCNumberFromPA() const;
+    Q_INVOKABLE QString getFICNumberFromPA() const;
+    Q_INVOKABLE QString getFlightStartTime() const;
+    Q_INVOKABLE QString getFlightStopTime() const;
+
+    // The plan's latest permission artefact, from its "PermissionArtifactList.json".
+    Q_INVOKABLE void readPermissionArtifactsFromJsonFile(QString folder);
+    Q_INVOKABLE QString getPermissionArtifactsId() const { return m_latestPAId; }
+    Q_INVOKABLE QString getPermissionArtifactsTime() const { return m_latestPATime; }
+    Q_INVOKABLE int getPermissionArtifactsDate() const;
+    // Usable while the clock is before the artefact's start less fifteen minutes.
+    Q_INVOKABLE bool checkPermissionArtifactsIsValid();
+    Q_INVOKABLE void setRequestedDateAndTimeForPA(QString date, QString starttime, QString endTime);
+    Q_INVOKABLE QString getRequestedDateForPA() const { return m_requestedDate; }
+    Q_INVOKABLE QString getRequestedStartTimeForPA() const { return m_requestedStartTime; }
+    Q_INVOKABLE QString getRequestedEndTimeForPA() const { return m_requestedEndTime; }
 
 signals:
     void userFirstNameChanged(QString value);
@@ -236,6 +305,19 @@ private:
     static QByteArray jsonBody(const QVariantMap &map);
     static void logRequest(const QString &url, const QByteArray &authorization);
 
+    // Progress of the NPNT processes: the property, and a flight notification when `note` is set.
+    void npntProgress(const QString &text, const QString &note, const QString &droneName);
+    // A registry reply the process can go on with: a 2xx status and the value the step needs. A
+    // failure keeps the step and is shown in the progress text.
+    bool registryReplyUsable(int status, bool complete, const char *step);
+    // Removes the links an earlier run of a process left to its slot.
+    void unlinkInitProcess();
+    void unlinkDroneRegistration();
+    // The ownership request; its reply goes to the processor, whose links the caller makes.
+    void sendOwnershipRequest(const QString &droneId);
+    const NpntHandle *verifiedArtefact() const;
+    void failTerrainRun(const QString &text);
+
     ServerConfiguration *m_serverConfig;
     ZORV_COMMANDER *m_zorvCommander;
     NPNT_Data_helper *m_npntDataHelper;
@@ -266,9 +348,35 @@ private:
     int m_forgotPasswordStatus = 0;
     int m_logFileDownloadProgress = 0;
 
+    // NPNT processes.
+    QString m_droneId;
+    QString m_npntUserEmail;
+    int m_initProcessState = E_GET_DRONE_ID;
+    int m_droneRegistrationState = E_DRP_GET_DRONE_ID;
+    // Status of the drone record fetched at E_DRP_CHECK_OWNERSHIP (non-zero: enrolled).
+    int m_registryDroneStatus = 0;
+
+    // Permission artefacts.
+    QString m_latestPAId;
+    QString m_latestPATime;
+    QString m_latestPADate;
+    int m_currentDate = 0;
+    int m_currentTime = 0;
+    QString m_requestedDate;
+    QString m_requestedStartTime;
+    QString m_requestedEndTime;
+    std::function<QDateTime()> m_clock;
+
+    // Terrain.
     QNetworkReply *m_downloadReply = nullptr;
     float m_downloadProgress = 0.0001f;
     bool m_downloadCancel = false;
+    QString m_terrainFolder;
+    QStringList m_terrainFiles;
+    int m_uploadIndex = 0;
+    QString m_currentUploadFile;
+    bool m_uploadRetryPending = false;
+    VehicleFileTransfer *m_fileTransfer = nullptr;
 };
 
 template <typename Receiver, typename Slot>

@@ -106,6 +106,7 @@ ServerConfiguration::ServerConfiguration()
     m_devServerScheme = textSetting(s, "devServerScheme", QStringLiteral("http://"));
     m_devServerHost = textSetting(s, "devServerHost", QStringLiteral("terrain.talvora.example"));
     m_devServerPort = portSetting(s, "devServerPort", 4880);
+    m_devServerTokenOverHttp = s.value(QStringLiteral("devServerTokenOverHttp"), false).toBool();
     m_firmwareIdentifier = textSetting(s, "firmwareIdentifier", QString());
     s.endGroup();
 }

@@ -100,6 +100,9 @@ public:
     QString getEndFlightUrl(const QString &flightID, const QString &teamId,
                             const QString &distanceCovered, const QString &areaCovered) const;
     QString getDevServerUrl() const;
+    // Whether the login token may go to the terrain service over plain http (setting
+    // "devServerTokenOverHttp", off by default); over https it always goes.
+    bool getDevServerTokenOverHttp() const { return m_devServerTokenOverHttp; }
     // The argument is not part of the URL; the installation's firmware identifier ends it.
     QString getManufacturerFirmwareUrl(const QString &unused = QString()) const;
 
@@ -178,6 +181,7 @@ private:
     QString m_devServerScheme;
     QString m_devServerHost;
     quint16 m_devServerPort = 4880;
+    bool m_devServerTokenOverHttp = false;
     QString m_firmwareIdentifier;
 };
 

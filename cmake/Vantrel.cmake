@@ -25,7 +25,7 @@ set(VANTREL_INCLUDE_RULES
   "logs:app,base,link,mavlink_rx,mission"
   "camera:base,link,setup"
   "npnt:base,link"
-  "cloud:base,npnt,project,sync"
+  "cloud:base,mission,npnt,project,sync"
   "joystick:camera,link,setup"
   "sync:app,base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"

@@ -152,7 +152,9 @@ QStringList FlightLogs::logsList()
     const QString plan = SelectPlanBackend::getInstance()->getPlanName();
     m_folderPath = QStringLiteral("./") + plan + QStringLiteral("/Flight_Log");
     m_entries.clear();
-    if (!QFileInfo(m_folderPath).isDir())
+    // Without a plan the folder would be the working directory's own "Flight_Log" and the entry
+    // paths would start at the file system's root.
+    if (plan.isEmpty() || !QFileInfo(m_folderPath).isDir())
         return QStringList();
     for (const QString &name : filesNewestFirst(m_folderPath)) {
         if (QFileInfo(name).suffix() != QLatin1String("csv") || !name.contains(QLatin1String("teledata")))

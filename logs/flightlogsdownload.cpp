@@ -29,8 +29,9 @@ void FlightLogsDownload::setFilePath1(QString path, QString UUID)
     qDebug() << "plan name=" << plan;
 
     QStringList hits;
-    // An empty id is in every name; it names no flight.
-    if (!UUID.isEmpty()) {
+    // An empty id is in every name; it names no flight. Without a plan the walk would start at
+    // the file system's root.
+    if (!UUID.isEmpty() && !plan.isEmpty()) {
         QDirIterator it(plan + QStringLiteral("/Flight_Log/"), QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

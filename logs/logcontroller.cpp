@@ -1,6 +1,7 @@
 #include "logs/logcontroller.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 
 LogController::LogController(QObject *parent) : QObject(parent), m_placeholder(new QQuickItem())
@@ -43,4 +44,16 @@ void LogController::showNPNTLogs(QUrl logUrl)
     if (m_textConsoleNpntLogs)
         m_textConsoleNpntLogs->setProperty("text", QString::fromUtf8(bytes));
     file.close();
+}
+
+QStringList LogController::logFileNames() const
+{
+    static const QStringList known{QStringLiteral("logfile.json"), QStringLiteral("VantrelLogs.txt"),
+                                   QStringLiteral("logfile.txt")};
+    QStringList present;
+    for (const QString &name : known) {
+        if (QFileInfo(name).isFile())
+            present.append(name);
+    }
+    return present;
 }

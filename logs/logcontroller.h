@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QUrl>
 
 // Shows the text of a local file in a page's text item. Each page that declares one owns it.
@@ -22,6 +23,11 @@ public:
     void setTextConsole(QQuickItem *item);
     QQuickItem *textConsoleNpntLogs() const { return m_textConsoleNpntLogs; }
     void setTextConsoleNpntLogs(QQuickItem *item);
+
+    // The station's text logs present in the working directory, in this order: the NPNT log
+    // "logfile.json", the application log "VantrelLogs.txt" and the notification trace
+    // "logfile.txt". Only these are offered: the other files there hold settings and sign-in data.
+    Q_INVOKABLE QStringList logFileNames() const;
 
 public slots:
     // Puts the file's text (up to a first zero byte) into textConsoleNpntLogs; a missing file is

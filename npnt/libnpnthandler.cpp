@@ -286,6 +286,7 @@ int libNpntHandler::selectValidPermissionArtifact()
 {
     npnt_handle_num = -1;
     valid_PA_npnt_handle_num = -1;
+    pa_verified = false;
     for (int &flag : pa_valid_flags)
         flag = 0;
     for (int n = 1; n <= kSlots; ++n) {
@@ -306,6 +307,7 @@ int libNpntHandler::selectValidPermissionArtifact()
             verifyBundleArtifact(valid_PA_npnt_handle_num + 1);
     }
     qDebug().noquote() << "\nValid PA number " << valid_PA_npnt_handle_num + 1 << "\n";
+    pa_verified = true;
     NpntHandle &valid = r_npnt_handle[valid_PA_npnt_handle_num];
     sendPAFlightWindow(valid);
     m_dataHelper->setPAFenceCoordinateList(valid.fenceCoordinates);
@@ -383,11 +385,14 @@ int libNpntHandler::readPermissionArtifactsFromXmlFile(QString xmlFilePath)
         }
     }
     qDebug() << "Artifact file downloaded ";
+    // Slot 0 is overwritten by this check.
+    pa_verified = false;
     const int result = verifyArtifactFile(fileName);
     qDebug() << "authenticateAndLoadPA : " << result;
     NpntHandle &slot0 = r_npnt_handle[0];
     if (result == 0) {
         valid_PA_npnt_handle_num = 0;
+        pa_verified = true;
         sendGeoFenceToRPAS(GEOFENCE_UPLOAD);
         testId = textOf(slot0.permissionArtifactId);
         m_commander->sendPermissionArtifactId(testId);

@@ -69,6 +69,8 @@ public:
     int pa_parse_status = 0;
     QString testId;
     int valid_PA_npnt_handle_num = 0;
+    // True while the slot of valid_PA_npnt_handle_num holds an artefact that passed its check.
+    bool pa_verified = false;
     int pa_valid_flags[kSlots] = {0, 0, 0, 0};
     bool pa_from_xml_file = false;
 

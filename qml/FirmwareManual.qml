@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import FirmUpHlprLib 1.0
+import FirmwareUploaderLib 1.0
 
 // Flashes a firmware file of the operator's own (".apj") to a board plugged in over USB.
 FocusScope {
@@ -25,6 +26,8 @@ FocusScope {
         }
         message = ""
         var url = path.indexOf("file:") === 0 ? path : "file://" + encodeURI(path)
+        // The file is also the one whose signature the vehicle can be asked to check.
+        FirmwareUploader.setFirmwareURL(url)
         FirmUpHlpr.startBoardSearch()
         FirmUpHlpr.setFirmwareFilePath(url)
         upgradeDialog.start(true)

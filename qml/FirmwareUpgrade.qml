@@ -4,10 +4,13 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import FirmUpHlprLib 1.0
+import FirmwareUploaderLib 1.0
+import SerialPortLib 1.0
 
 // The upgrade dialog: the controller writes its status log and progress bar; the operator picks
-// the board's firmware (automatic mode) or flashes the chosen file (manual mode) once the
-// bootloader answers.
+// the board's firmware (automatic mode), flashes the chosen file (manual mode) or downloads the
+// maker's firmware for this installation and flashes that, once the bootloader answers. The
+// firmware's signature can be handed to the connected vehicle for checking first.
 Popup {
     id: dialog
     objectName: "firmwareUpgradeDialog"
@@ -17,23 +20,70 @@ Popup {
     property string state: ""
     property bool bootloaderReady: false
     property bool finished: false
+    // The maker's firmware is downloaded and is what Flash writes.
+    property bool makerFirmwareReady: false
+    property bool makerFlash: false
+    // Boards plugged in that a firmware can be written to.
+    property var boards: []
     readonly property alias statusLog: statusLog
     readonly property alias progressBar: progressBar
     readonly property var buildTypes: [FirmUpHlpr.StableFirmware, FirmUpHlpr.BetaFirmware, FirmUpHlpr.DeveloperFirmware]
+
+    // The log line of each stage of the maker download.
+    readonly property var makerStatusTexts: ({
+        "FirmwareInfoDownloading": "<br>• Downloading firmware info from server.",
+        "FirmwareInfoReceived": "<br>• Firmware information received.",
+        "FailedToFetchFirmwareInfo": "<br>• Failed to download firmware info",
+        "FirmwareFileDownloading": "<br>• Downloading firmware file.",
+        "FirmwareFileNotFound": "<br>• Firmware file not found.",
+        "FirmwareDownloadFinished": "<br>• Firmware parsing completede."
+    })
+
+    function refreshBoards() {
+        var picked = makerBoardBox.currentText
+        boards = FirmUpHlpr.availableBoardsName()
+        makerBoardBox.currentIndex = Math.max(0, boards.indexOf(picked))
+    }
+    function downloadMakerFirmware() {
+        makerFirmwareReady = false
+        progressBar.value = 0
+        FirmwareUploader.progressBar = progressBar
+        FirmwareUploader.downloadLatestFirmwareInfo(makerBoardBox.currentText.length > 0 ? makerBoardBox.currentText
+                                                                                         : FirmUpHlpr.boardType)
+    }
+    function verifySignature() {
+        var file = FirmwareUploader.getFirmwareFilePath()
+        if (!MySerialPort.isSerialPortOpen()) {
+            statusLog.append("<br>• Connect the vehicle to verify the firmware signature.")
+            return
+        }
+        if (file.length === 0) {
+            statusLog.append("<br>• Choose or download a firmware first.")
+            return
+        }
+        FirmwareUploader.testFirmwareUploader()
+        statusLog.append("<br>• Firmware digest and signature of " + file + " sent to the vehicle for checking.")
+    }
 
     function start(manual) {
         manualMode = manual
         bootloaderReady = false
         finished = false
+        makerFirmwareReady = false
+        makerFlash = false
         state = "Plug in your board via USB to start the upgrade."
         logArea.text = ""
         progressBar.value = 0
         FirmUpHlpr.statusLog = statusLog
         FirmUpHlpr.progressBar = progressBar
+        refreshBoards()
         open()
     }
     function flashNow() {
-        if (manualMode)
+        makerFlash = makerFirmwareReady
+        if (makerFlash)
+            FirmUpHlpr.flashFirmwareUrl(FirmwareUploader.getFirmwareFilePath())
+        else if (manualMode)
             FirmUpHlpr.flashFirmwareUrl()
         else
             FirmUpHlpr.flashFirmwareUrl(FirmUpHlpr.apmFirmwareUrls[boardBox.currentIndex] || "")
@@ -57,10 +107,14 @@ Popup {
         target: FirmUpHlpr
         function onNoBoardFound() { dialog.state = "Plug in your board via USB to start the upgrade." }
         function onBoardGone() {
+            dialog.refreshBoards()
             dialog.bootloaderReady = false
             dialog.state = "The board was unplugged."
         }
-        function onBoardFound() { dialog.state = "Board found: " + FirmUpHlpr.boardType + ". Connecting to the bootloader..." }
+        function onBoardFound() {
+            dialog.refreshBoards()
+            dialog.state = "Board found: " + FirmUpHlpr.boardType + ". Connecting to the bootloader..."
+        }
         function onBootloaderFound() {
             dialog.bootloaderReady = true
             dialog.state = "Bootloader found on " + FirmUpHlpr.boardPort + ". Click Flash to write the firmware."
@@ -71,10 +125,28 @@ Popup {
         }
         function onFlashComplete() {
             dialog.finished = true
-            dialog.state = "Upgrade complete."
+            dialog.state = dialog.makerFlash ? "Upgrade complete. Firmware version " + FirmwareUploader.getVersion() + "."
+                                             : "Upgrade complete."
             console.info("FirmwareUpgrade: upgrade complete")
         }
         function onStatus(statusString) { dialog.state = statusString }
+    }
+    Connections {
+        target: FirmwareUploader
+        // Each firmware page has its own dialog; only the one shown answers.
+        enabled: dialog.visible
+        function onFirmwareDownloadStatus(msg) {
+            var line = dialog.makerStatusTexts[msg]
+            if (line !== undefined)
+                statusLog.append(line)
+            if (msg === "FirmwareDownloadFinished") {
+                dialog.makerFirmwareReady = true
+                dialog.state = "Firmware " + FirmwareUploader.getVersion() + " downloaded. "
+                               + (dialog.bootloaderReady ? "Click Flash to write it." : "Plug in your board via USB to write it.")
+            } else if (msg === "FailedToFetchFirmwareInfo" || msg === "FirmwareFileNotFound") {
+                dialog.makerFirmwareReady = false
+            }
+        }
     }
 
     ColumnLayout {
@@ -114,6 +186,28 @@ Popup {
                 Layout.preferredWidth: 260
                 model: ["Standard Version (stable)", "Beta Testing (beta)", "Developer Build (master)"]
                 onActivated: FirmUpHlpr.setSelectedFirmwareBuildType(dialog.buildTypes[index])
+            }
+        }
+
+        // The maker's firmware for this installation, and the vehicle's check of its signature.
+        RowLayout {
+            Label { text: LocalStrings.getLocalTextValue("dwnldFirmwr") }
+            ComboBox {
+                id: makerBoardBox
+                objectName: "makerBoardBox"
+                Layout.preferredWidth: 260
+                model: dialog.boards
+                displayText: count > 0 ? currentText : "No board plugged in"
+            }
+            VantrelButton {
+                objectName: "makerDownloadButton"
+                text: "Download"
+                onClicked: dialog.downloadMakerFirmware()
+            }
+            VantrelButton {
+                objectName: "verifySignatureButton"
+                text: "Verify Signature"
+                onClicked: dialog.verifySignature()
             }
         }
 

@@ -19,6 +19,8 @@ Item {
         { textId: "navbarVehicleSetupTitle", page: "qrc:/VehicleSetup.qml" },
         { textId: "navbarPlanViewTitle", page: "qrc:/Waypoints.qml" },
         { textId: "logdwnld", page: "qrc:/LogListBinFile.qml" },
+        { textId: "flightLogs", page: "qrc:/FlightLogs.qml" },
+        { textId: "navDrawerRPALogText", page: "qrc:/RPALogs.qml" },
         { textId: "joystickSettings", page: "qrc:/herelinkSettings.qml" },
         { textId: "navDrawerFirmwareUpgradeText", page: "qrc:/FirmwareManual.qml" }
     ]

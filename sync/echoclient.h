@@ -22,6 +22,8 @@ public:
 
     QString lastUrl() const { return m_lastUrl; }
     QAbstractSocket::SocketState state() const { return m_webSocket.state(); }
+    // The socket's last error text, which decides whether a failed send reopens it.
+    QString errorString() const { return m_webSocket.errorString(); }
 
 signals:
     void closed();

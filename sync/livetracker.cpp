@@ -1,5 +1,6 @@
 #include "sync/livetracker.h"
 
+#include "cloud/apiprocessor.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "link/handlemavlinkresponse.h"
@@ -76,7 +77,7 @@ QString LiveTracker::teamId() const
     return TeamModeHelper::getInstance()->getTeamIDByName(ReadTeams::getInstance()->getTeamName());
 }
 
-QString LiveTracker::morvaneId() const
+QString LiveTracker::morvaneId()
 {
     QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
     s.beginGroup(ServerConfiguration::settingsGroup);
@@ -170,9 +171,7 @@ void LiveTracker::get_flightStartRes(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
     // A reply cut short is not a registration, whatever status its headers carried.
-    const bool transportError = reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
-    m_flightStartStatus =
-        transportError ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_flightStartStatus = APIProcessor::completedHttpStatus(reply);
     reply->deleteLater();
     qDebug() << "flight start api responce=" << QString::fromUtf8(body) << m_flightStartStatus;
     const QJsonObject o = QJsonDocument::fromJson(body).object();

@@ -45,6 +45,10 @@ public:
     QString teleDataCsvPath() const { return m_teleDataCsv.fileName(); }
     QString flightDataCsvPath() const { return m_flightDataCsv.fileName(); }
     static QString flightLogType(const QString &text);
+    // The station's service identifier sent with live messages and offline log uploads.
+    static QString morvaneId();
+    // The flight's CSV files may still grow (a flight is started or lines are being streamed).
+    bool isWritingLogs() const { return m_flightStarted || m_teledataTimer.isActive(); }
 
 signals:
     void topicRecd();
@@ -66,7 +70,6 @@ private:
 
     bool signedIn() const;
     QString teamId() const;
-    QString morvaneId() const;
     QJsonObject envelope(const QString &key, const QJsonObject &data) const;
     void send(const QJsonObject &message);
     void sendKeepAlive();

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 namespace {
 const TextRoleTable<LiveTrackerMarkerRecord> &roles()
 {
@@ -73,7 +75,9 @@ double LiveTrackerMarker::fieldAsNumber(int listIndex, QString (LiveTrackerMarke
         qDebug() << "LiveTrackerMarker: index out of range" << listIndex;
         return 0.0;
     }
-    return (m_rows.at(listIndex).*get)().toDouble();
+    // A fix without altitude is stored as "nan"; the map takes 0 as it takes any other non-number.
+    const double value = (m_rows.at(listIndex).*get)().toDouble();
+    return std::isfinite(value) ? value : 0.0;
 }
 
 double LiveTrackerMarker::getLatitudeFromList(int listIndex)

@@ -1,23 +1,29 @@
 #include "sync/synchdatahandler.h"
 
+#include "base/pathname.h"
 #include "base/savefile.h"
 #include "cloud/serverconfiguration.h"
 #include "project/projectstructure.h"
 #include "sync/readteams.h"
 #include "sync/teammodehelper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSettings>
 #include <QStringList>
+#include <QVariant>
 
 namespace {
 const QString kLocalMetaData = QStringLiteral("localWorkspaceMetaData.json");
@@ -37,7 +43,83 @@ QString modifiedText(const QFileInfo &info)
 {
     return info.lastModified().toString(QStringLiteral("ddd, dd MMMM yyyy hh:mm:ss ")) + QStringLiteral("GMT");
 }
+
+// The station writes full month names; the short RFC form is read as well.
+QDateTime parseModified(const QString &text)
+{
+    static const QStringList patterns = {QStringLiteral("ddd, dd MMMM yyyy hh:mm:ss' GMT'"),
+                                         QStringLiteral("ddd, d MMM yyyy hh:mm:ss' GMT'")};
+    for (const QString &pattern : patterns) {
+        for (const QLocale &locale : {QLocale::system(), QLocale::c()}) {
+            const QDateTime time = locale.toDateTime(text, pattern);
+            if (time.isValid())
+                return time;
+        }
+    }
+    return QDateTime();
+}
+
+bool markedDeleted(const QJsonObject &entry)
+{
+    const QJsonValue deleted = entry.value(QStringLiteral("deleted"));
+    return deleted.isDouble() && deleted.toDouble() == 1.0;
+}
+
+// A path named by the server ("./" optional, "\" read as "/"), cleaned, when it names a file below
+// the workspace folder; otherwise empty.
+QString workspaceFilePath(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return QString();
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    if (parts.size() < 2 || parts.first() != kWorkspace)
+        return QString();
+    for (const QString &part : parts) {
+        if (!isSafePathName(part))
+            return QString();
+    }
+    return clean;
+}
+
+// The workspace file a blob address stands for: its path after the container segment.
+QString workspaceFileOfUrl(const QUrl &url)
+{
+    QStringList parts = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
+    if (parts.size() < 3 || !parts.at(0).isEmpty() || parts.at(1).isEmpty())
+        return QString();
+    parts.erase(parts.begin(), parts.begin() + 2);
+    return workspaceFilePath(parts.join(QLatin1Char('/')));
+}
+
+// Whether `path` stays inside the workspace once the symbolic links on its way are followed: the
+// nearest of its folders that exists is the workspace or lies inside it.
+bool resolvesInsideWorkspace(const QString &path)
+{
+    const QString root = QFileInfo(kWorkspace).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    QString folder = QFileInfo(path).path();
+    while (!QFileInfo::exists(folder) && folder != QLatin1String("."))
+        folder = QFileInfo(folder).path();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
+}
+
+// The address and the headers, never the query: it holds the storage token.
+void logBlobRequest(const QNetworkRequest &request)
+{
+    qDebug() << "SynchDataHandler: request" << request.url().toString(QUrl::RemoveQuery);
+    const QList<QByteArray> names = request.rawHeaderList();
+    for (const QByteArray &name : names)
+        qDebug().noquote() << QString::fromLatin1(name + " = " + request.rawHeader(name));
+}
+
+const char *const kGenerationProperty = "syncGeneration";
 } // namespace
+
+const QString SynchDataHandler::blobSchemeKey = QStringLiteral("blobScheme");
 
 const QString SynchDataHandler::blobEndpointHost = QStringLiteral("talvorastorage.blob.core.windows.net");
 
@@ -125,8 +207,7 @@ int SynchDataHandler::updateMetaData()
         const QJsonArray entries = old.object().value(QStringLiteral("metadata")).toArray();
         for (const QJsonValue &value : entries) {
             const QJsonObject entry = value.toObject();
-            const QJsonValue deleted = entry.value(QStringLiteral("deleted"));
-            if (!deleted.isDouble() || deleted.toDouble() != 1.0)
+            if (!markedDeleted(entry))
                 continue;
             if (!QFileInfo::exists(entry.value(QStringLiteral("path")).toString().mid(2)))
                 carried.append(entry);
@@ -214,11 +295,6 @@ void SynchDataHandler::clearMetaFiles()
     }
 }
 
-void SynchDataHandler::disconnectManager()
-{
-    disconnect(m_manager, &QNetworkAccessManager::finished, this, nullptr);
-}
-
 QNetworkRequest SynchDataHandler::serverRequest(const QString &url) const
 {
     ServerConfiguration *config = m_processor.serverConfig();
@@ -228,13 +304,45 @@ QNetworkRequest SynchDataHandler::serverRequest(const QString &url) const
     return request;
 }
 
+void SynchDataHandler::watchReply(QNetworkReply *reply, void (SynchDataHandler::*slot)(QNetworkReply *))
+{
+    // Each reply goes to its own slot, so a late reply of a cancelled sync is never taken for
+    // the answer of the request that followed it.
+    reply->setProperty(kGenerationProperty, QVariant::fromValue(m_generation));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, slot] { (this->*slot)(reply); });
+}
+
+bool SynchDataHandler::isCurrentReply(QNetworkReply *reply) const
+{
+    const QVariant tag = reply->property(kGenerationProperty);
+    return tag.isValid() && tag.value<quint64>() == m_generation;
+}
+
+void SynchDataHandler::readBlobScheme()
+{
+    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    s.beginGroup(ServerConfiguration::settingsGroup);
+    QString scheme = s.value(blobSchemeKey, QStringLiteral("https://")).toString().trimmed().toLower();
+    if (scheme.endsWith(QLatin1String("://")))
+        scheme.chop(3);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        qDebug() << "SynchDataHandler: unknown blob scheme setting, https used:" << scheme;
+        scheme = QStringLiteral("https");
+    }
+    m_blobScheme = scheme;
+}
+
 int SynchDataHandler::synchStart()
 {
+    ++m_generation;
+    readBlobScheme();
     m_inProgress = true;
     m_downloadReplies = m_uploadReplies = m_deleteReplies = 0;
     m_upIndex = m_downIndex = m_deleteIndex = 0;
     m_stepTotal = 0;
-    disconnectManager();
+    disconnect(this, &SynchDataHandler::fileUpload, this, nullptr);
+    disconnect(this, &SynchDataHandler::fileDownload, this, nullptr);
+    disconnect(this, &SynchDataHandler::fileDelete, this, nullptr);
     m_progress = 0.0f;
     m_uploadedList.clear();
     m_state = 2;
@@ -278,16 +386,19 @@ int SynchDataHandler::sendSyncRequest(QString metadataFilePath)
         return 6;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     file.close();
-    disconnectManager();
-    connect(m_manager, &QNetworkAccessManager::finished, this, &SynchDataHandler::handleSyncResponse);
-    m_manager->post(serverRequest(m_processor.serverConfig()->getProjectSyncUrl()),
-                    document.toJson(QJsonDocument::Indented));
+    QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getProjectSyncUrl()),
+                                           document.toJson(QJsonDocument::Indented));
+    watchReply(reply, &SynchDataHandler::handleSyncResponse);
     return 1;
 }
 
 void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (!isCurrentReply(reply)) {
+        qDebug() << "SynchDataHandler: projectSync reply of an earlier sync ignored";
+        return;
+    }
     QString result = QStringLiteral("failed");
     const int status = APIProcessor::httpStatus(reply);
     setResponseCode(status);
@@ -397,54 +508,377 @@ void SynchDataHandler::finishSync(const QString &lastMessage)
     m_inProgress = false;
 }
 
+QUrl SynchDataHandler::makeSignedBlobUrl(const QString &address) const
+{
+    const int schemeEnd = address.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return QUrl();
+    const QString scheme = address.left(schemeEnd).toLower();
+    const int pathStart = address.indexOf(QLatin1Char('/'), schemeEnd + 3);
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || pathStart < 0)
+        return QUrl();
+    const QString authority = address.mid(schemeEnd + 3, pathStart - schemeEnd - 3);
+    if (authority.isEmpty() || authority.contains(QLatin1Char('@')))
+        return QUrl();
+    QUrl url;
+    // The link names the place; how it is reached is the station's setting.
+    url.setScheme(m_blobScheme);
+    url.setAuthority(authority, QUrl::StrictMode);
+    // Links are written unencoded; an encoded one reads the same once decoded.
+    url.setPath(QUrl::fromPercentEncoding(address.mid(pathStart).toUtf8()), QUrl::DecodedMode);
+    url.setQuery(m_processor.serverConfig()->getSasToken(), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+QNetworkRequest SynchDataHandler::blobRequest(const QUrl &url, bool withBlobHeaders) const
+{
+    QNetworkRequest request(url);
+    // The token travels in the address: a redirect would carry it elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+    if (withBlobHeaders) {
+        request.setRawHeader("x-ms-version", "2015-02-21");
+        request.setRawHeader("x-ms-date", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+        request.setRawHeader("x-ms-blob-type", "BlockBlob");
+        request.setRawHeader("x-ms-meta-m1", "v1");
+        request.setRawHeader("x-ms-meta-m2", "v2");
+    } else {
+        request.setRawHeader("Accept", "*/*");
+    }
+    return request;
+}
+
+bool SynchDataHandler::uploadJob(const QJsonObject &entry, QString *local, QString *address, QString *why) const
+{
+    const QString path = APIProcessor::jsonText(entry.value(QStringLiteral("path")));
+    *address = APIProcessor::jsonText(entry.value(QStringLiteral("cloud_link")));
+    if (markedDeleted(entry) || path.isEmpty() || address->isEmpty())
+        return false;
+    // Only workspace files go up: a listed path must not send any other file of this machine.
+    *local = workspaceFilePath(path);
+    if (local->isEmpty()) {
+        *why = QStringLiteral("outside the workspace");
+        return false;
+    }
+    const QFileInfo info(*local);
+    if (!info.exists())
+        return false;
+    if (!isStrictlyInsideFolder(*local, kWorkspace)) {
+        *why = QStringLiteral("leads outside the workspace");
+        return false;
+    }
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    if (makeSignedBlobUrl(*address).isEmpty()) {
+        *why = QStringLiteral("no blob address");
+        return false;
+    }
+    return true;
+}
+
+bool SynchDataHandler::downloadJob(const QJsonObject &entry, QString *address, QString *why) const
+{
+    *address = APIProcessor::jsonText(entry.value(QStringLiteral("cloud_link")));
+    if (markedDeleted(entry) || address->isEmpty())
+        return false;
+    const QUrl url = makeSignedBlobUrl(*address);
+    if (url.isEmpty()) {
+        *why = QStringLiteral("no blob address");
+        return false;
+    }
+    const QString local = workspaceFileOfUrl(url);
+    if (local.isEmpty() || !resolvesInsideWorkspace(local)) {
+        *why = QStringLiteral("outside the workspace");
+        return false;
+    }
+    return true;
+}
+
+bool SynchDataHandler::deleteJob(const QJsonObject &entry, QString *address, QString *why) const
+{
+    *address = APIProcessor::jsonText(entry.value(QStringLiteral("path")));
+    if (address->isEmpty())
+        return false;
+    const QUrl url = makeSignedBlobUrl(*address);
+    if (url.isEmpty()) {
+        *why = QStringLiteral("no blob address");
+        return false;
+    }
+    const QString local = workspaceFileOfUrl(url);
+    if (local.isEmpty() || !resolvesInsideWorkspace(local)) {
+        *why = QStringLiteral("outside the workspace");
+        return false;
+    }
+    return true;
+}
+
 int SynchDataHandler::upsyncProcess()
 {
-    emit progressMessage(QStringLiteral("Started upsync process."));
-    m_upList = m_serverMetadata.object().value(QStringLiteral("upSync")).toArray();
-    m_upIndex = 0;
-    m_upSize = m_upList.size();
-    // No blob transport is attached to this handler yet: a list with entries cannot be carried
-    // out, and the sync says so instead of reporting a transfer that never happened.
-    if (m_upSize > 0) {
-        failSync(QStringLiteral("upload list not carried out: no blob transport"));
-        return 1;
+    // The state machine makes the first call; the later ones come from each reply's fileUpload.
+    const bool first = m_upIndex == 0;
+    if (first) {
+        emit progressMessage(QStringLiteral("Started upsync process."));
+        m_upList = m_serverMetadata.object().value(QStringLiteral("upSync")).toArray();
+        m_upSize = m_upList.size();
+        m_stepTotal = 0;
+        QString local, address, why;
+        for (const QJsonValue &value : qAsConst(m_upList))
+            m_stepTotal += uploadJob(value.toObject(), &local, &address, &why) ? 1 : 0;
+    } else if (m_upIndex > m_upSize) {
+        return 0;
     }
+    while (m_upIndex < m_upSize) {
+        const QJsonObject entry = m_upList.at(m_upIndex++).toObject();
+        QString local, address, why;
+        if (!uploadJob(entry, &local, &address, &why)) {
+            if (!why.isEmpty())
+                qDebug() << "SynchDataHandler: upload entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
+            continue;
+        }
+        connect(this, &SynchDataHandler::fileUpload, this, &SynchDataHandler::upsyncProcess, Qt::UniqueConnection);
+        if (uploadFile(local, address) == 1)
+            return 1;
+    }
+    m_upIndex = m_upSize + 1;
+    m_progress = 1.0f;
+    disconnect(this, &SynchDataHandler::fileUpload, this, &SynchDataHandler::upsyncProcess);
+    // Nothing was sent when the first call ends the chain: the state machine goes on by itself.
+    if (!first)
+        emit allFileUploaComplete(QStringLiteral("success"));
     return 0;
 }
 
 int SynchDataHandler::downsyncProcess()
 {
-    m_downList = m_serverMetadata.object().value(QStringLiteral("downSync")).toArray();
-    m_downIndex = 0;
-    m_downSize = m_downList.size();
-    // No blob transport is attached to this handler yet: a list with entries cannot be carried
-    // out, and the sync says so instead of reporting a transfer that never happened.
-    if (m_downSize > 0) {
-        failSync(QStringLiteral("download list not carried out: no blob transport"));
-        return 1;
+    const bool first = m_downIndex == 0;
+    if (first) {
+        m_downList = m_serverMetadata.object().value(QStringLiteral("downSync")).toArray();
+        m_downSize = m_downList.size();
+        if (m_downSize > 0 && !QDir().mkpath(kWorkspace))
+            qDebug() << "SynchDataHandler: cannot make" << kWorkspace;
+        m_stepTotal = 0;
+        QString address, why;
+        for (const QJsonValue &value : qAsConst(m_downList))
+            m_stepTotal += downloadJob(value.toObject(), &address, &why) ? 1 : 0;
+    } else if (m_downIndex > m_downSize) {
+        return 0;
     }
+    while (m_downIndex < m_downSize) {
+        const QJsonObject entry = m_downList.at(m_downIndex++).toObject();
+        QString address, why;
+        if (!downloadJob(entry, &address, &why)) {
+            if (!why.isEmpty())
+                qDebug() << "SynchDataHandler: download entry skipped," << why << ":" << entry.value(QStringLiteral("cloud_link"));
+            continue;
+        }
+        connect(this, &SynchDataHandler::fileDownload, this, &SynchDataHandler::downsyncProcess,
+                Qt::UniqueConnection);
+        m_currentDownloadTime = APIProcessor::jsonText(entry.value(QStringLiteral("modified")));
+        if (downoadFile(address, address) == 1)
+            return 1;
+    }
+    m_downIndex = m_downSize + 1;
+    m_progress = 1.0f;
+    disconnect(this, &SynchDataHandler::fileDownload, this, &SynchDataHandler::downsyncProcess);
+    if (!first)
+        emit allFileDownloadComplete(QStringLiteral("success"));
     return 0;
 }
 
 int SynchDataHandler::deletesyncProcess()
 {
-    emit progressMessage(QStringLiteral("Started sync delete process."));
-    m_deleteIndex = 0;
-    m_deleteSize = m_serverMetadata.object().value(QStringLiteral("toDelete")).toArray().size();
-    // No blob transport is attached to this handler yet: a list with entries cannot be carried
-    // out, and the sync says so instead of reporting a transfer that never happened.
-    if (m_deleteSize > 0) {
-        failSync(QStringLiteral("delete list not carried out: no blob transport"));
-        return 1;
+    const bool first = m_deleteIndex == 0;
+    if (first)
+        emit progressMessage(QStringLiteral("Started sync delete process."));
+    else if (m_deleteIndex > m_deleteSize)
+        return 0;
+    const QJsonArray list = m_serverMetadata.object().value(QStringLiteral("toDelete")).toArray();
+    m_deleteSize = list.size();
+    if (first) {
+        m_stepTotal = 0;
+        QString address, why;
+        for (const QJsonValue &value : list)
+            m_stepTotal += deleteJob(value.toObject(), &address, &why) ? 1 : 0;
     }
+    while (m_deleteIndex < m_deleteSize) {
+        const QJsonObject entry = list.at(m_deleteIndex++).toObject();
+        QString address, why;
+        if (!deleteJob(entry, &address, &why)) {
+            if (!why.isEmpty())
+                qDebug() << "SynchDataHandler: delete entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
+            continue;
+        }
+        connect(this, &SynchDataHandler::fileDelete, this, &SynchDataHandler::deletesyncProcess,
+                Qt::UniqueConnection);
+        m_currentDeletePath = address;
+        if (deleteFile(address) == 1)
+            return 1;
+    }
+    m_deleteIndex = m_deleteSize + 1;
+    m_progress = 1.0f;
+    disconnect(this, &SynchDataHandler::fileDelete, this, &SynchDataHandler::deletesyncProcess);
+    if (!first)
+        emit allFileDeleteComplete(QStringLiteral("success"));
     return 0;
+}
+
+int SynchDataHandler::uploadFile(QString localFilePath, QString serverFilePath)
+{
+    if (localFilePath.isEmpty() || serverFilePath.isEmpty())
+        return 3;
+    const QString local = workspaceFilePath(localFilePath);
+    if (local.isEmpty() || !QFileInfo(local).isFile() || !isStrictlyInsideFolder(local, kWorkspace))
+        return 4;
+    qDebug() << "server file path to upload :" << serverFilePath;
+    const QUrl url = makeSignedBlobUrl(serverFilePath);
+    if (url.isEmpty())
+        return 3;
+    qDebug() << "path : " << serverFilePath;
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly))
+        return 6;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return 6;
+    QNetworkReply *reply = m_manager->put(blobRequest(url, true), data);
+    watchReply(reply, &SynchDataHandler::handleUploadFileAPIResponse);
+    return 1;
+}
+
+int SynchDataHandler::downoadFile(QString localFilePath, QString serverFilePath)
+{
+    if (localFilePath.isEmpty() || serverFilePath.isEmpty())
+        return 3;
+    const QUrl url = makeSignedBlobUrl(serverFilePath);
+    if (url.isEmpty() || workspaceFileOfUrl(url).isEmpty())
+        return 3;
+    qDebug() << "path : " << serverFilePath;
+    qDebug() << "SynchDataHandler: download of" << localFilePath;
+    const QNetworkRequest request = blobRequest(url, false);
+    QNetworkReply *reply = m_manager->get(request);
+    watchReply(reply, &SynchDataHandler::handleDownloadFileAPIResponse);
+    logBlobRequest(request);
+    return 1;
+}
+
+int SynchDataHandler::deleteFile(QString localFilePath)
+{
+    if (localFilePath.isEmpty())
+        return 3;
+    const QUrl url = makeSignedBlobUrl(localFilePath);
+    if (url.isEmpty() || workspaceFileOfUrl(url).isEmpty())
+        return 3;
+    qDebug() << "path : " << localFilePath;
+    const QNetworkRequest request = blobRequest(url, true);
+    QNetworkReply *reply = m_manager->deleteResource(request);
+    watchReply(reply, &SynchDataHandler::handleDeleteFileAPIResponse);
+    logBlobRequest(request);
+    return 1;
+}
+
+void SynchDataHandler::reportProgress(const char *text, int replies)
+{
+    m_progress = replies > 0 && m_stepTotal > 0 ? qMin(1.0f, float(replies) / float(m_stepTotal)) : 0.0f;
+    emit progressMessage(QLatin1String(text) + QString::number(replies) + QLatin1Char('/')
+                         + QString::number(m_stepTotal) + QLatin1Char(')'));
+}
+
+void SynchDataHandler::handleUploadFileAPIResponse(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!isCurrentReply(reply)) {
+        qDebug() << "SynchDataHandler: upload reply of an earlier sync ignored";
+        return;
+    }
+    const int status = APIProcessor::httpStatus(reply);
+    ++m_uploadReplies;
+    const QString path = workspaceFileOfUrl(reply->url());
+    if ((status == 200 || status == 201) && reply->error() == QNetworkReply::NoError) {
+        if (!path.isEmpty() && !m_uploadedList.contains(path))
+            m_uploadedList.append(path);
+    } else {
+        qDebug() << "SynchDataHandler: upload not stored, status" << status << path;
+    }
+    reportProgress("Uploading files.(", m_uploadReplies);
+    emit fileUpload();
+}
+
+void SynchDataHandler::writeDownloadedFile(const QString &path, const QByteArray &body, const QString &modified)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!resolvesInsideWorkspace(path) || !QDir().mkpath(folder) || !resolvesInsideWorkspace(path)) {
+        qDebug() << "SynchDataHandler: no folder inside the workspace for" << path << ", nothing written";
+        return;
+    }
+    // A link in the file's place would have the content written where it points.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        qDebug() << "SynchDataHandler: link in the place of" << path << "not removed, nothing written";
+        return;
+    }
+    QString error;
+    if (!saveFileAtomically(path, body, &error)) {
+        qDebug() << "SynchDataHandler: download not written:" << path << error;
+        return;
+    }
+    const QDateTime time = parseModified(modified);
+    QFile file(path);
+    if (!time.isValid() || !file.open(QIODevice::ReadOnly)) {
+        qDebug() << "SynchDataHandler: file times of" << path << "left as written, modified" << modified;
+        return;
+    }
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+    file.setFileTime(time, QFileDevice::FileAccessTime);
+#ifdef Q_OS_WIN
+    file.setFileTime(time, QFileDevice::FileBirthTime);
+#endif
+}
+
+void SynchDataHandler::handleDownloadFileAPIResponse(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!isCurrentReply(reply)) {
+        qDebug() << "SynchDataHandler: download reply of an earlier sync ignored";
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    const int status = APIProcessor::httpStatus(reply);
+    ++m_downloadReplies;
+    const QString path = workspaceFileOfUrl(reply->url());
+    // A transfer broken off keeps its 200: only a complete reply replaces the local file.
+    if ((status == 200 || status == 201) && reply->error() == QNetworkReply::NoError && !path.isEmpty())
+        writeDownloadedFile(path, body, m_currentDownloadTime);
+    else
+        qDebug() << "SynchDataHandler: download not written, status" << status << path;
+    reportProgress("Downloading files.(", m_downloadReplies);
+    emit fileDownload();
+}
+
+void SynchDataHandler::handleDeleteFileAPIResponse(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!isCurrentReply(reply)) {
+        qDebug() << "SynchDataHandler: delete reply of an earlier sync ignored";
+        return;
+    }
+    const int status = APIProcessor::httpStatus(reply);
+    ++m_deleteReplies;
+    // The server has the file as deleted: it goes here whatever the storage answered.
+    const QString path = workspaceFileOfUrl(reply->url());
+    qDebug() << "delete remotepath :" << path << "status" << status;
+    const QFileInfo info(path);
+    if (!path.isEmpty() && resolvesInsideWorkspace(path) && (info.isFile() || info.isSymLink())
+        && !QFile::remove(path))
+        qDebug() << "SynchDataHandler: cannot remove" << path;
+    reportProgress("Deleteing files from Server.(", m_deleteReplies);
+    emit fileDelete();
 }
 
 int SynchDataHandler::sendUploadAckProcess(QJsonDocument *metaObjectJsonArray)
 {
     Q_UNUSED(metaObjectJsonArray)
     m_stepTotal = 0;
-    disconnectManager();
     emit progressMessage(QStringLiteral("Started upload ack process."));
     QJsonArray uploaded;
     for (const QString &path : qAsConst(m_uploadedList)) {
@@ -455,16 +889,19 @@ int SynchDataHandler::sendUploadAckProcess(QJsonDocument *metaObjectJsonArray)
     root.insert(QStringLiteral("uploaded"), uploaded);
     const QJsonDocument document(root);
     writeJsonFile(kUploadAck, document);
-    disconnectManager();
-    connect(m_manager, &QNetworkAccessManager::finished, this, &SynchDataHandler::handleAckUploadResponse);
-    m_manager->post(serverRequest(m_processor.serverConfig()->getUploadAckUrl()),
-                    document.toJson(QJsonDocument::Indented));
+    QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getUploadAckUrl()),
+                                           document.toJson(QJsonDocument::Indented));
+    watchReply(reply, &SynchDataHandler::handleAckUploadResponse);
     return 1;
 }
 
 void SynchDataHandler::handleAckUploadResponse(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (!isCurrentReply(reply)) {
+        qDebug() << "SynchDataHandler: upload ack reply of an earlier sync ignored";
+        return;
+    }
     const QByteArray body = reply->readAll();
     qDebug() << "Received Data : " << body;
     qDebug() << "SynchDataHandler: upload ack status" << APIProcessor::httpStatus(reply);

@@ -6,10 +6,12 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -93,10 +95,27 @@ public slots:
     void setResponseCode(int code);
 
     // Blob chains over the server's lists: 1 while a request of theirs is under way, 0 when the
-    // list is finished.
+    // list is finished (or held nothing that could be sent).
     int upsyncProcess();
     int downsyncProcess();
     int deletesyncProcess();
+
+    // 1 sent, 3 a path is empty or the address is no blob address, 4 the local file does not exist
+    // (or lies outside the workspace), 6 it cannot be opened.
+    int uploadFile(QString localFilePath, QString serverFilePath);
+    // 1 sent, 3 a path is empty or the address is no blob address. The file's place comes from
+    // the address.
+    int downoadFile(QString localFilePath, QString serverFilePath);
+    // 1 sent, 3 empty or no blob address. The argument is the blob address.
+    int deleteFile(QString localFilePath);
+    void handleUploadFileAPIResponse(QNetworkReply *reply);
+    void handleDownloadFileAPIResponse(QNetworkReply *reply);
+    void handleDeleteFileAPIResponse(QNetworkReply *reply);
+
+public:
+    // Settings key (group of the server configuration) of the blob transport scheme, "https://"
+    // by default; read when a sync starts.
+    static const QString blobSchemeKey;
 
 private:
     explicit SynchDataHandler(QObject *parent = nullptr);
@@ -106,8 +125,23 @@ private:
     // Ends the sync without transfers or acknowledgement.
     void failSync(const QString &why);
     void finishSync(const QString &lastMessage);
-    void disconnectManager();
     QNetworkRequest serverRequest(const QString &url) const;
+    // The address with the storage token as its query and the transport scheme of the setting;
+    // an empty URL when `address` is no "http(s)://host/container/..." address.
+    QUrl makeSignedBlobUrl(const QString &address) const;
+    QNetworkRequest blobRequest(const QUrl &url, bool withBlobHeaders) const;
+    // Hands the reply to `slot` when it finishes, tagged with the running sync.
+    void watchReply(QNetworkReply *reply, void (SynchDataHandler::*slot)(QNetworkReply *));
+    // False for a reply sent before the last synchStart: it must not drive the new sync.
+    bool isCurrentReply(QNetworkReply *reply) const;
+    void readBlobScheme();
+    // Whether an entry can be sent; fills the local file and the blob address. `why` is set when
+    // the entry is refused for its path or its address (worth a debug line).
+    bool uploadJob(const QJsonObject &entry, QString *local, QString *address, QString *why) const;
+    bool downloadJob(const QJsonObject &entry, QString *address, QString *why) const;
+    bool deleteJob(const QJsonObject &entry, QString *address, QString *why) const;
+    void writeDownloadedFile(const QString &path, const QByteArray &body, const QString &modified);
+    void reportProgress(const char *text, int replies);
 
     QNetworkAccessManager *m_manager;
     QStringList m_uploadedList;
@@ -133,6 +167,8 @@ private:
     ServerApiProcessor m_processor;
     QString m_sasToken;
     QString m_containerName;
+    QString m_blobScheme = QStringLiteral("https");
+    quint64 m_generation = 0;
 };
 
 #endif // SYNCHDATAHANDLER_H

@@ -87,6 +87,7 @@ void TestRestApiHelper::initTestCase()
     s.setValue(QStringLiteral("apiPort"), m_cloud.port());
     s.setValue(QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1"));
     s.setValue(QStringLiteral("devServerPort"), m_cloud.port());
+    s.setValue(QStringLiteral("devServerTokenOverHttp"), true);
     s.endGroup();
     s.sync();
     m_helper = RestApiHelper::getInstance();

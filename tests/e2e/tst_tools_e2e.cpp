@@ -2,11 +2,14 @@
 // same registrations and root documents) on an X server of its own, so that the station's
 // serial port provider can be swapped and an SDL virtual joystick seen. Through the pages' own
 // controls: a log downloaded from the fake vehicle over UDP, a virtual joystick calibrated and
-// enabled, and a local ".apj" flashed to the fake bootloader on a pty. A screenshot of each page is kept
-// under testoutput/tools.
+// enabled, a local ".apj" flashed to the fake bootloader on a pty, the maker's firmware downloaded
+// from a loopback firmware service, its signature sent to the vehicle and flashed, the recorded
+// flights of a plan listed, analysed and exported, and a station log opened in a log window. A
+// screenshot of each page is kept under testoutput/tools.
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/stationstartup.h"
+#include "cloud/serverconfiguration.h"
 #include "fakebootloader.h"
 #include "firmware/firmbootloaderhlpr.h"
 #include "localhttpserver.h"
@@ -14,12 +17,15 @@
 #include "testfiles.h"
 #include "logs/logdownloadcontroller.h"
 #include "logs/onboardlogentry.h"
+#include "mission/selectplanbackend.h"
 #include "joystick/joystick.h"
 #include "joystick/joystickconfigcontroller.h"
 #include "telemetryscript.h"
 #include "virtualjoysticks.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -31,6 +37,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -108,6 +115,9 @@ private slots:
     void calibratesAJoystick();
     void flashesALocalApj();
     void vehicleTilesAskForTheBoard();
+    void makerFirmwareVerifiedAndFlashed();
+    void flightLogsAnalysedAndExported();
+    void stationLogInALogWindow();
 
 private:
     // Moves one axis of the virtual joystick and waits until the wizard reaches `step`.
@@ -122,6 +132,8 @@ private:
     bool click(QQuickItem *target);
     bool openFromDrawer(const QString &textId, const QString &pageName);
     void shot(const QString &name);
+    // The top item shown by the page's own stack view.
+    QQuickItem *stackTop(const QString &stackName) const;
 
     QQmlApplicationEngine *m_engine = nullptr;
     TelemetryScript m_vehicle;
@@ -130,6 +142,8 @@ private:
     LockedSerialPortProvider m_ports;
     int m_stick = -1;
     QString m_outputDir;
+    // The maker's firmware service.
+    CloudFake m_cloud;
 };
 
 static QQuickItem *findItem(QQuickItem *root, const QString &name)
@@ -228,12 +242,33 @@ void ToolsE2E::shot(const QString &name)
         window->grabWindow().save(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+QQuickItem *ToolsE2E::stackTop(const QString &stackName) const
+{
+    QQuickItem *stack = visibleItem(stackName);
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
 void ToolsE2E::initTestCase()
 {
     if (!g_noDisplay.isEmpty())
         QSKIP(g_noDisplay.constData());
     m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/tools");
     QVERIFY(QDir().mkpath(m_outputDir));
+    NetworkTripwire::install();
+    QVERIFY(m_cloud.listen());
+    // The maker's firmware service and the cloud at the loopback fake, before the configuration is
+    // first built.
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.beginGroup(ServerConfiguration::settingsGroup);
+        s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+        s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("apiPort"), m_cloud.port());
+        s.setValue(QStringLiteral("manufacturerScheme"), QStringLiteral("http://"));
+        s.setValue(QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("manufacturerPort"), m_cloud.port());
+        s.setValue(QStringLiteral("firmwareIdentifier"), QStringLiteral("VT-0042"));
+    }
 
     // The firmware list is fetched from a loopback port nothing listens on: the resource copy is used
     // and no request leaves the machine.
@@ -245,6 +280,9 @@ void ToolsE2E::initTestCase()
         s.setValue("FirmwareServers/px4Scheme", "http");
         s.setValue("FirmwareServers/px4Host", "127.0.0.1");
         s.setValue("FirmwareServers/px4Port", LocalHttpServer::closedPort());
+        // The maps draw without tiles from the network.
+        s.setValue("FlyView/mapPlugin", "itemsoverlay");
+        s.setValue("FlyView/mapPluginParameters", QString());
     }
     FirmBootloaderHlpr::setTimeoutScale(0.1);
     m_engine = new QQmlApplicationEngine;
@@ -301,6 +339,8 @@ void ToolsE2E::initTestCase()
 
 void ToolsE2E::cleanupTestCase()
 {
+    // Nothing of the run left the machine.
+    QCOMPARE(NetworkTripwire::hits(), QStringList());
     m_vehicle.stop();
     m_devices.detachAll();
     delete m_engine;
@@ -492,6 +532,222 @@ void ToolsE2E::vehicleTilesAskForTheBoard()
     QVERIFY(cancel);
     QVERIFY(click(cancel));
     QTRY_VERIFY(!state->isVisible());
+}
+
+// From the vehicle tiles' dialog: Download asks the maker's service for this installation's
+// firmware and saves it, Verify Signature hands its digest (of the file without the signature
+// line) and signature to the vehicle, and Flash writes it to the board.
+void ToolsE2E::makerFirmwareVerifiedAndFlashed()
+{
+    QByteArray image(777, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 29 + 3) & 0xFF);
+    QByteArray signature(256, '\0');
+    for (int i = 0; i < signature.size(); ++i)
+        signature[i] = char(255 - i);
+    const QByteArray signatureLine = "    \"firmware_signature\": \"" + signature.toBase64() + "\",\n";
+    const QByteArray rest = "    \"board_id\": 9,\n    \"image_size\": " + QByteArray::number(image.size())
+                            + ",\n    \"image\": \"" + qCompress(image).mid(4).toBase64() + "\"\n}\n";
+    const QByteArray apj = "{\n" + signatureLine + rest;
+    const QString filePath = QStringLiteral("/files/copter/arducopter-4.5.7.apj");
+    const QJsonObject active{{"url", m_cloud.url(filePath).toString()}, {"version", "4.5.7"},
+                             {"build", "Copter-4.5.7"}, {"code_checksum", "c0de"}, {"data_checksum", "da7a"},
+                             {"sha256_signature",
+                              QString::fromLatin1(QCryptographicHash::hash(apj, QCryptographicHash::Sha256).toHex())}};
+    m_cloud.route("GET", QStringLiteral("/Talvora/NPNT/Manufacturer/firmwares/firmware/v2/VT-0042"),
+                  HttpReply::json(200, QJsonDocument(QJsonObject{{"activeFirmware", active}}).toJson()));
+    m_cloud.route("GET", filePath, HttpReply::typed(200, apj, "application/octet-stream"));
+    ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("tok-e2e"));
+    FakeBootloader bootloader;
+    QVERIFY2(bootloader.start(), qPrintable(bootloader.errorString()));
+
+    QQuickItem *quad = waitForItem(QStringLiteral("firmwareTile_Quad"));
+    QVERIFY2(quad, "the vehicle tiles are not shown");
+    QVERIFY(click(quad));
+    QQuickItem *state = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (state = visibleItem(QStringLiteral("firmwareState"))) != nullptr; }, 5000),
+             "no upgrade dialog opened");
+    QQuickItem *page = visibleItem(QStringLiteral("firmwareAutomatic"));
+    QVERIFY(page);
+    QObject *dialog = page->property("upgradeDialog").value<QObject *>();
+    QVERIFY(dialog);
+    QVERIFY(click(visibleItem(QStringLiteral("makerDownloadButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("makerFirmwareReady").toBool(), 10000);
+    QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), apj);
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/Talvora/NPNT/Manufacturer/")).value(0).header("Authorization"),
+             QByteArray("Bearer tok-e2e"));
+    QQuickItem *log = visibleItem(QStringLiteral("firmwareStatusLog"));
+    QVERIFY(log);
+    const QString logText = log->property("text").toString();
+    for (const QString &line : {QStringLiteral("Downloading firmware info from server."),
+                                QStringLiteral("Downloading firmware file."), QStringLiteral("Firmware information received."),
+                                QStringLiteral("Firmware parsing completede.")})
+        QVERIFY2(logText.contains(line), qPrintable(line));
+
+    const auto isKey = [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_NPNT_KEY_TRANSFER; };
+    const int from = m_vehicle.vehicle()->frameCount();
+    QVERIFY(click(visibleItem(QStringLiteral("verifySignatureButton"))));
+    QVERIFY2(m_vehicle.vehicle()->waitForFrames(isKey, 3, 5000, from), "digest and signature do not reach the vehicle");
+    QList<FakeVehicle::Frame> keys;
+    const QList<FakeVehicle::Frame> frames = m_vehicle.vehicle()->frames();
+    for (int i = from; i < frames.size(); ++i) {
+        if (isKey(frames.at(i)))
+            keys.append(frames.at(i));
+    }
+    QCOMPARE(keys.size(), 3);
+    const auto hash = keys.at(0).decode<mavlink_npnt_key_transfer_t>();
+    QCOMPARE(int(hash.type), 4);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(hash.data), 32),
+             QCryptographicHash::hash("{\n" + rest, QCryptographicHash::Sha256));
+    for (int half = 0; half < 2; ++half) {
+        const auto key = keys.at(1 + half).decode<mavlink_npnt_key_transfer_t>();
+        QCOMPARE(int(key.type), 3);
+        QCOMPARE(int(key.index), half);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(key.data), 128), signature.mid(128 * half, 128));
+    }
+    shot(QStringLiteral("firmware_maker"));
+
+    QQuickItem *flash = visibleItem(QStringLiteral("firmwareFlashButton"));
+    QVERIFY(flash);
+    m_ports.setPorts({LockedSerialPortProvider::usbBoard(bootloader.portPath(), 9900, 50)});
+    QTRY_VERIFY_WITH_TIMEOUT(flash->isEnabled(), 15000);
+    QVERIFY(click(flash));
+    QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(),
+                              QStringLiteral("Upgrade complete. Firmware version 4.5.7."), 20000);
+    QCOMPARE(bootloader.flash(), image + QByteArray(3, char(0xFF)));
+    shot(QStringLiteral("firmware_maker_flashed"));
+    m_ports.setPorts({});
+    QVERIFY(click(visibleItem(QStringLiteral("firmwareCancelButton"))));
+    QTRY_VERIFY(!state->isVisible());
+}
+
+// A plan with two finished flights: the list counts them, the older one is analysed (summary,
+// charts, events), its details shown, and its two files exported with the saved message.
+void ToolsE2E::flightLogsAnalysedAndExported()
+{
+    const QString plan = QStringLiteral("VantrelWorkspace/Fields/North strip");
+    const QString folder = plan + QStringLiteral("/Flight_Log/");
+    QByteArray tele = "alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp\n";
+    QByteArray events = "time,type,message\n";
+    const qint64 start = 1766822400; // 2025-12-27 08:00 UTC
+    for (int i = 0; i < 120; ++i) {
+        const double t = i / 119.0;
+        tele += QByteArray::number(int(40 * std::sin(t * 3.14159)), 'f', 0) + ',' + QByteArray::number(100 - i / 3) + ",0,"
+                + "12.97,77.59,4," + QByteArray::number(int(8 * std::sin(i / 7.0))) + ','
+                + QByteArray::number(int(6 * std::cos(i / 9.0))) + ",12," + QByteArray::number(300 + (i % 30) * 10)
+                + ',' + QByteArray::number((i * 37) % 360) + ',' + QByteArray::number(i * 4.5, 'f', 2) + ','
+                + QByteArray::number(start + i) + '\n';
+    }
+    tele += "DroneId:,VT-0042\nFlightId:,5f1c90e2\nStartTime:," + QByteArray::number(start) + "\nEndTime:,"
+            + QByteArray::number(start + 120) + "\n";
+    events += QByteArray::number(start + 2) + ",Mode,AUTO\n" + QByteArray::number(start + 60)
+              + ",Battery,Low battery, land soon\n" + QByteArray::number(start + 118) + ",Mode,LAND\n";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFileBytes(folder + QStringLiteral("teledata_5f1c90e2.csv"), tele));
+    QVERIFY(writeFileBytes(folder + QStringLiteral("flightdata_5f1c90e2.csv"), events));
+    QFile older(folder + QStringLiteral("teledata_5f1c90e2.csv"));
+    QVERIFY(older.open(QIODevice::ReadWrite));
+    QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    older.close();
+    QVERIFY(writeFileBytes(folder + QStringLiteral("offline_teledata_77b2d410.csv"),
+                           "alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp\n"
+                           "5,99,0,12.97,77.59,4,0,0,12,0,0,0,1766826000\nDroneId:,VT-0042\nFlightId:,77b2d410\n"
+                           "StartTime:,1766826000\nEndTime:,1766826030\n"));
+    // The plan the operator has open.
+    SelectPlanBackend::getInstance()->setPlanName(plan);
+
+    QVERIFY2(openFromDrawer(QStringLiteral("flightLogs"), QStringLiteral("flightLogs")),
+             "the flight-log page did not open from the drawer");
+    QQuickItem *count = visibleItem(QStringLiteral("flightCountText"));
+    QVERIFY(count);
+    QCOMPARE(count->property("text").toString(), QStringLiteral("Total Flights: 2"));
+    QQuickItem *row = waitForItem(QStringLiteral("flightRow_1"));
+    QVERIFY2(row, "the older flight is not listed second");
+    QVERIFY(click(row));
+    shot(QStringLiteral("flightlogs"));
+
+    QVERIFY(click(visibleItem(QStringLiteral("flightAnalyseButton"))));
+    QQuickItem *analysis = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] {
+        analysis = stackTop(QStringLiteral("flightLogsStack"));
+        return analysis && analysis->objectName() == QLatin1String("flightLogsAnalysis");
+    }, 5000), "the analysis did not open");
+    QTRY_VERIFY_WITH_TIMEOUT(analysis->property("chartsFilled").toBool(), 5000);
+    QCOMPARE(visibleItem(QStringLiteral("summaryValue_Duration"))->property("text").toString(),
+             QStringLiteral("2 min,0 sec"));
+    QQuickItem *eventRow = waitForItem(QStringLiteral("eventRow_1"));
+    QVERIFY(eventRow);
+    QCOMPARE(analysis->property("events").toList().value(1).toStringList().mid(1),
+             (QStringList{QStringLiteral("Battery"), QStringLiteral("Low battery")}));
+    QTest::qWait(200);
+    shot(QStringLiteral("flightlogs_analysis"));
+
+    QVERIFY(click(visibleItem(QStringLiteral("viewDetailsButton"))));
+    QQuickItem *details = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] {
+        details = stackTop(QStringLiteral("flightLogsStack"));
+        return details && details->objectName() == QLatin1String("flightStatusLogs");
+    }, 5000), "the details did not open");
+    QTRY_VERIFY_WITH_TIMEOUT(details->property("chartsFilled").toBool(), 5000);
+    QCOMPARE(details->property("rows").toList().size(), 120);
+    QTest::qWait(200);
+    shot(QStringLiteral("flightlogs_details"));
+    QVERIFY(click(visibleItem(QStringLiteral("statusBackButton"))));
+    QVERIFY(click(waitForItem(QStringLiteral("analysisBackButton"))));
+    QVERIFY(waitForItem(QStringLiteral("flightExportButton")));
+
+    // The export folder typed into its field, as an operator does.
+    const QString target = QDir::current().absoluteFilePath(QStringLiteral("flight exports"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(click(waitForItem(QStringLiteral("flightRow_1"))));
+    QQuickItem *field = visibleItem(QStringLiteral("flightExportFolder"));
+    QVERIFY(click(field));
+    QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : target)
+        QTest::keyClick(mainWindow(), c.toLatin1());
+    QCOMPARE(field->property("text").toString(), target);
+    QVERIFY(click(visibleItem(QStringLiteral("flightExportButton"))));
+    // Every page's dialogs carry the same names; the one shown is the export's.
+    QQuickItem *saved = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (saved = visibleItem(QStringLiteral("dialogMessage"))) != nullptr; }, 5000),
+             "no message after the export");
+    QCOMPARE(saved->property("text").toString(), QStringLiteral("File downloaded successfully."));
+    QCOMPARE(readFileBytes(target + QStringLiteral("/teledata_5f1c90e2.csv")), tele);
+    QCOMPARE(readFileBytes(target + QStringLiteral("/flightdata_5f1c90e2.csv")), events);
+    QCOMPARE(QDir(target).entryList(QDir::Files).size(), 2);
+    shot(QStringLiteral("flightlogs_exported"));
+    QVERIFY(click(visibleItem(QStringLiteral("okButton"))));
+    QTRY_VERIFY(!saved->isVisible());
+}
+
+// The logs page lists the station's logs; LogFile shows the one picked in a "Log window".
+void ToolsE2E::stationLogInALogWindow()
+{
+    const QByteArray npnt = "{\n    \"FlightId\": \"5f1c90e2\",\n    \"Signed\": true\n}\n";
+    QVERIFY(writeFileBytes(QStringLiteral("logfile.json"), npnt));
+    QVERIFY2(openFromDrawer(QStringLiteral("navDrawerRPALogText"), QStringLiteral("logUI")),
+             "the logs page did not open from the drawer");
+    QQuickItem *logs = visibleItem(QStringLiteral("logUI"));
+    QVERIFY(logs);
+    // Start-up has made the application log; the NPNT log is the one written above.
+    QCOMPARE(logs->property("files").toStringList(),
+             (QStringList{QStringLiteral("logfile.json"), QStringLiteral("VantrelLogs.txt")}));
+    QVERIFY(click(waitForItem(QStringLiteral("logFileRow_0"))));
+    shot(QStringLiteral("rpalogs"));
+    QVERIFY(click(visibleItem(QStringLiteral("logFileButton"))));
+    QQuickWindow *window = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] {
+        window = qobject_cast<QQuickWindow *>(logs->property("logWindow").value<QObject *>());
+        return window && window->isExposed();
+    }, 5000), "no log window is shown");
+    QCOMPARE(window->title(), QStringLiteral("Log window"));
+    QQuickItem *text = findItem(window->contentItem(), QStringLiteral("logWindowText"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QString::fromUtf8(npnt));
+    QTest::qWait(200);
+    window->grabWindow().save(m_outputDir + QStringLiteral("/logwindow.png"));
+    window->close();
+    QTRY_VERIFY(logs->property("logWindow").value<QObject *>() == nullptr);
 }
 
 int main(int argc, char *argv[])

@@ -142,6 +142,20 @@ void TestFlightLogs::noFolder()
     SelectPlanBackend::getInstance()->setPlanName("VantrelWorkspace/Farm/South");
     QCOMPARE(logs()->logsList(), QStringList());
     QCOMPARE(logs()->getFileCount(), QStringLiteral("Total Flights: 0"));
+
+    // No plan chosen: a "Flight_Log" folder of the working directory is nobody's.
+    QVERIFY(QDir().mkpath("Flight_Log"));
+    QVERIFY(writeFileBytes("Flight_Log/teledata_A.csv", telemetry("D1", "A", kMorning, kNight)));
+    QVERIFY(writeFileBytes("Flight_Log/flightdata_A.csv", "events"));
+    SelectPlanBackend::getInstance()->setPlanName(QString());
+    QCOMPARE(logs()->logsList(), QStringList());
+    QCOMPARE(logs()->getFileCount(), QStringLiteral("Total Flights: 0"));
+    QVERIFY(QDir().mkpath("out-noplan"));
+    QSignalSpy saved(FlightLogsDownload::getInstance(), &FlightLogsDownload::fileLogsSaved);
+    FlightLogsDownload::getInstance()->setFilePath1("out-noplan", "A");
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(QDir("out-noplan").entryList(QDir::Files), QStringList());
+    QDir("Flight_Log").removeRecursively();
 }
 
 void TestFlightLogs::selection()

@@ -1,11 +1,13 @@
 // The log text viewer: a file's text into the page's item, up to a zero byte; a missing file is
-// created empty; the item properties notify once per change.
+// created empty; the item properties notify once per change; the station logs it offers.
 
 #include "testfiles.h"
 #include "logs/logcontroller.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TextItem : public QQuickItem
@@ -25,6 +27,8 @@ private slots:
     void missingFileIsCreatedEmpty();
     void noItemYet();
     void itemsNotifyOnChange();
+    void logFileNames_data();
+    void logFileNames();
 };
 
 void TestLogController::showsFile_data()
@@ -88,6 +92,37 @@ void TestLogController::itemsNotifyOnChange()
     QCOMPARE(npnt.count(), 1);
     QCOMPARE(controller.textConsole(), &a);
     QCOMPARE(controller.textConsoleNpntLogs(), &b);
+}
+
+void TestLogController::logFileNames_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("all three in order")
+        << QStringList{"logfile.txt", "VantrelLogs.txt", "logfile.json"}
+        << QStringList{"logfile.json", "VantrelLogs.txt", "logfile.txt"};
+    // Settings and sign-in files sit beside the logs and are never offered.
+    QTest::newRow("only logs") << QStringList{"VantrelLoginData.json", "generalSettings.json", "VantrelLogs.txt"}
+                               << QStringList{"VantrelLogs.txt"};
+}
+
+void TestLogController::logFileNames()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, offered);
+    // Each row in a folder of its own.
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/names-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    for (const QString &name : files)
+        QVERIFY(writeFileBytes(name, "x"));
+    // A folder of a log's name is not a log.
+    QVERIFY(QDir().mkdir(QStringLiteral("logfile.txt")) || files.contains(QStringLiteral("logfile.txt")));
+    const QStringList got = LogController().logFileNames();
+    QDir::setCurrent(before);
+    QCOMPARE(got, offered);
 }
 
 QTEST_MAIN(TestLogController)

@@ -86,7 +86,7 @@ Item {
             tryVerify(function() { return !LogDownloadController.requestingList }, 5000)
             compare(page.logList.count, 0)
             var empty = findChild(page, "noLogsText")
-            verify(empty.visible)
+            tryVerify(function() { return empty.visible }, 3000, "the empty text shows")
             compare(empty.text, "Data not found.")
             compare(findChild(page, "logPageTitle").text, "Bin Files")
         }
@@ -94,7 +94,7 @@ Item {
         function test_rows_show_the_listing() {
             fakeVehicle.setOnboardLogSizes([1023, 1536, 1572864])
             listed(3)
-            verify(!findChild(page, "noLogsText").visible)
+            tryVerify(function() { return !findChild(page, "noLogsText").visible }, 3000, "the empty text hides")
             verify(page.logModel.get(0).sizeStr.indexOf("B") < 0, "below 1 kB without unit")
             compare(page.logModel.get(1).sizeStr, "1.5kB")
             compare(page.logModel.get(2).sizeStr, "1.5MB")

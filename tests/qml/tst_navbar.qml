@@ -58,21 +58,25 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 8)
+            compare(entries.length, 10)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
             compare(entries[3].page, "qrc:/VehicleSetup.qml")
             compare(entries[4].page, "qrc:/Waypoints.qml")
             compare(entries[5].page, "qrc:/LogListBinFile.qml")
-            compare(entries[6].page, "qrc:/herelinkSettings.qml")
-            compare(entries[7].page, "qrc:/FirmwareManual.qml")
+            compare(entries[6].page, "qrc:/FlightLogs.qml")
+            compare(entries[7].page, "qrc:/RPALogs.qml")
+            compare(entries[8].page, "qrc:/herelinkSettings.qml")
+            compare(entries[9].page, "qrc:/FirmwareManual.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
             compare(entry("navbarHomeTitle").contentItem.text, "Home")
             compare(entry("navbarVehicleSetupTitle").contentItem.text, "Vehicle Setup")
             compare(entry("logdwnld").contentItem.text, "Download Logs")
+            compare(entry("flightLogs").contentItem.text, "Flight Logs")
+            compare(entry("navDrawerRPALogText").contentItem.text, "RPA Logs")
         }
 
         function test_entry_shows_its_page_and_keeps_it() {

@@ -1,7 +1,8 @@
 // Qt Quick Test runner of the fly UI pages: the program's own QML registrations and context
 // properties, plus test doubles reachable from QML: "fakeVehicle" (a vehicle over TCP, UDP or a
 // pty), "linkProbe" (serial ports, Bluetooth devices and what the link settings recorded),
-// "spoken" (what the speech output would have said) and "homeFiles" (files left in the test home).
+// "spoken" (what the speech output would have said), "homeFiles" (files left in the test home) and
+// "workFiles" (fixture files in the working directory).
 
 #include "app/audiomodule.h"
 #include "app/qmlregistry.h"
@@ -10,10 +11,16 @@
 #include "fakeserialportprovider.h"
 #include "fakespeechengine.h"
 #include "link/commlinksettings.h"
+#include "localhttpserver.h"
 #include "telemetryscript.h"
+#include "testfiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -130,6 +137,28 @@ public:
     Q_INVOKABLE bool removeDownloads() { return QDir(QDir::homePath() + QStringLiteral("/Downloads")).removeRecursively(); }
 };
 
+// Fixture files in the working directory, with the age a page sorts them by.
+class WorkFiles : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool write(const QString &path, const QString &text, int ageSeconds = 0)
+    {
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath()))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) != text.toUtf8().size())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    }
+    Q_INVOKABLE QString read(const QString &path) const { return QString::fromUtf8(readFileBytes(path)); }
+    Q_INVOKABLE bool exists(const QString &path) const { return QFileInfo::exists(path); }
+    Q_INVOKABLE QString absolute(const QString &path) const { return QFileInfo(path).absoluteFilePath(); }
+    Q_INVOKABLE bool removeFolder(const QString &path) const { return QDir(path).removeRecursively(); }
+    Q_INVOKABLE bool remove(const QString &path) const { return QFile::remove(path); }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -142,6 +171,13 @@ public slots:
         QSettings settings;
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+        // The firmware catalogue is fetched from a loopback port nothing listens on.
+        for (const char *server : {"ardupilot", "px4", "vendor"}) {
+            const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
+            settings.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
+            settings.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+            settings.setValue(key + QStringLiteral("Port"), LocalHttpServer::closedPort());
+        }
         settings.sync();
         SpeechEngine::setFactory([this](const QString &, QObject *parent) {
             auto *fake = new FakeSpeechEngine(parent);
@@ -160,6 +196,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("linkProbe"), m_probe);
         engine->rootContext()->setContextProperty(QStringLiteral("spoken"), &m_spoken);
         engine->rootContext()->setContextProperty(QStringLiteral("homeFiles"), &m_homeFiles);
+        engine->rootContext()->setContextProperty(QStringLiteral("workFiles"), &m_workFiles);
     }
 
     void cleanupTestCase()
@@ -171,10 +208,18 @@ private:
     TelemetryScript m_vehicle;
     SpokenTexts m_spoken;
     HomeFiles m_homeFiles;
+    WorkFiles m_workFiles;
     // Created once the application exists; the backends it installs stay for the whole run.
     LinkProbe *m_probe = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(qmlpages, Setup)
+// The flight-log charts draw through Qt Charts, which needs the widgets application.
+int main(int argc, char **argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    QApplication app(argc, argv);
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "qmlpages", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "tst_qmlpages.moc"

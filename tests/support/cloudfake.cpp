@@ -1,5 +1,6 @@
 #include "cloudfake.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -1042,4 +1043,112 @@ void CloudFakeWebSocket::onNewConnection()
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         emit clientConnected();
     }
+}
+
+// The TLS side of the endpoint, reached through the front relay.
+class TlsSessionDropper::Sessions : public QTcpServer
+{
+public:
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
+};
+
+TlsSessionDropper::TlsSessionDropper(const TestCertificates &certs, QObject *parent)
+    : QObject(parent)
+    , m_front(new QTcpServer)
+    , m_sessions(new Sessions)
+{
+    m_sessions->onIncoming = [this, certs](qintptr descriptor) {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certs.server);
+        socket->setPrivateKey(certs.serverKey);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_tls.append(socket);
+        m_pending.insert(socket, QByteArray());
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { onSessionBytes(socket); });
+        connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+        socket->startServerEncryption();
+    };
+    connect(m_front.get(), &QTcpServer::newConnection, this, &TlsSessionDropper::onFrontConnection);
+}
+
+TlsSessionDropper::~TlsSessionDropper() = default;
+
+bool TlsSessionDropper::listen()
+{
+    return m_sessions->listen(QHostAddress::LocalHost, 0) && m_front->listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl TlsSessionDropper::url(const QString &pathAndQuery) const
+{
+    return QUrl(QStringLiteral("wss://127.0.0.1:%1%2").arg(m_front->serverPort()).arg(pathAndQuery));
+}
+
+void TlsSessionDropper::onFrontConnection()
+{
+    while (QTcpSocket *client = m_front->nextPendingConnection()) {
+        client->setParent(this);
+        auto *inner = new QTcpSocket(this);
+        m_clients.append(client);
+        // Bytes written while the inner connection opens are kept until it is up.
+        inner->connectToHost(QHostAddress::LocalHost, m_sessions->serverPort());
+        connect(client, &QTcpSocket::readyRead, inner, [client, inner] { inner->write(client->readAll()); });
+        connect(inner, &QTcpSocket::readyRead, client, [client, inner] { client->write(inner->readAll()); });
+        // The inner side closing after its alert leaves the client's connection open.
+        connect(client, &QTcpSocket::disconnected, inner, [client, inner] {
+            inner->disconnectFromHost();
+            inner->deleteLater();
+            client->deleteLater();
+        });
+    }
+}
+
+void TlsSessionDropper::endTlsSessions()
+{
+    for (const auto &s : qAsConst(m_tls)) {
+        if (s)
+            s->disconnectFromHost();
+    }
+}
+
+void TlsSessionDropper::dropConnections()
+{
+    for (const auto &c : qAsConst(m_clients)) {
+        if (c)
+            c->disconnectFromHost();
+    }
+}
+
+void TlsSessionDropper::onSessionBytes(QSslSocket *socket)
+{
+    const QByteArray bytes = socket->readAll();
+    if (!m_pending.contains(socket))
+        return; // upgraded: frames are not read
+    QByteArray &head = m_pending[socket];
+    head += bytes;
+    const int end = head.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    const QList<QByteArray> lines = head.left(end).split('\n');
+    QByteArray key;
+    for (const QByteArray &line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "sec-websocket-key")
+            key = line.mid(colon + 1).trimmed();
+    }
+    m_targets.append(lines.value(0).trimmed().split(' ').value(1));
+    const QByteArray accept =
+        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+    m_pending.remove(socket);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QSslSocket;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
@@ -197,6 +198,7 @@ public:
     void enableBlobStore(const QString &container);
     QMap<QString, Blob> blobs() const { return m_blobs; } // key: path below the container, decoded
     void putBlob(const QString &path, const QByteArray &data);
+    void clearBlobs() { m_blobs.clear(); }
 
     // Terrain service: POST /generate answers `link` (a path on this server) that serves `zip`.
     void serveTerrain(const QByteArray &zip, const QString &link = QStringLiteral("/terrain/terrain_test.zip"));
@@ -280,6 +282,36 @@ private:
     QList<QPointer<QWebSocket>> m_clients;
     QList<QUrl> m_handshakes;
     QStringList m_messages;
+};
+
+// A bare wss:// endpoint on 127.0.0.1 that completes the WebSocket opening handshake and can end
+// the TLS session under a client without a WebSocket closing handshake: the client receives the
+// TLS close alert while its TCP connection stays open, as behind a proxy that keeps the client's
+// side. Messages from clients are not read.
+class TlsSessionDropper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TlsSessionDropper(const TestCertificates &certs, QObject *parent = nullptr);
+    ~TlsSessionDropper() override;
+    bool listen();
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+    QList<QByteArray> handshakeTargets() const { return m_targets; } // request targets as sent
+    // Sends each session's TLS close alert.
+    void endTlsSessions();
+    // Closes every client connection.
+    void dropConnections();
+
+private:
+    class Sessions;
+    void onFrontConnection();
+    void onSessionBytes(QSslSocket *socket);
+    std::unique_ptr<QTcpServer> m_front;
+    std::unique_ptr<Sessions> m_sessions;
+    QList<QPointer<QTcpSocket>> m_clients;
+    QList<QPointer<QSslSocket>> m_tls;
+    QHash<QSslSocket *, QByteArray> m_pending; // bytes of an opening handshake not yet complete
+    QList<QByteArray> m_targets;
 };
 
 #endif // CLOUDFAKE_H

@@ -50,8 +50,6 @@ private slots:
     void failureEndsSync_data();
     void failureEndsSync();
     void cancelDuringRequest();
-    void listWithEntriesIsNotReportedDone_data();
-    void listWithEntriesIsNotReportedDone();
 
 private:
     // Runs a sync that the fake answers with empty lists and waits for its end.
@@ -208,33 +206,6 @@ void TestWorkspaceSync::failureEndsSync()
     QVERIFY(markerSync());
     QCOMPARE(m_cloud.requestsTo(kAck).size(), 1);
     QCOMPARE(m_cloud.requestsTo(kSync).size(), syncRequests + 1);
-}
-
-void TestWorkspaceSync::listWithEntriesIsNotReportedDone_data()
-{
-    QTest::addColumn<QByteArray>("body");
-    const QByteArray entry = R"([{"path":"VantrelWorkspace/P/Q/Mission.json","cloud_link":"http://h/c1/VantrelWorkspace/P/Q/Mission.json"}])";
-    const QByteArray head = R"({"storage_details":[{"id":"c1","st":"sig=one"}],)";
-    QTest::newRow("upload") << (head + R"("upSync":)" + entry + R"(,"downSync":[],"toDelete":[]})");
-    QTest::newRow("download") << (head + R"("upSync":[],"downSync":)" + entry + R"(,"toDelete":[]})");
-    QTest::newRow("delete") << (head + R"("upSync":[],"downSync":[],"toDelete":)" + entry + "}");
-}
-
-// Without a blob transport a list with entries cannot be carried out: the sync fails, it is never
-// reported finished, and nothing is acknowledged.
-void TestWorkspaceSync::listWithEntriesIsNotReportedDone()
-{
-    QFETCH(QByteArray, body);
-    m_cloud.route("POST", kSync, HttpReply::json(200, body));
-    QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
-    QSignalSpy done(m_handler, &SynchDataHandler::syncCompleted);
-    m_handler->synchStart();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->isSyncInProgress(), 5000);
-    QCOMPARE(texts(progress).last(), QStringLiteral("Sync failed."));
-    QVERIFY(!texts(progress).contains(QStringLiteral("Sync finished.")));
-    QCOMPARE(done.count(), 0);
-    QVERIFY(markerSync()); // barrier: only the marker's acknowledgement arrives
-    QCOMPARE(m_cloud.requestsTo(kAck).size(), 1);
 }
 
 void TestWorkspaceSync::cancelDuringRequest()

@@ -1,0 +1,324 @@
+#include "cloud/dronerequestsmodelhelper.h"
+
+#include "base/streamtarget.h"
+#include "cloud/apiprocessor.h"
+#include "cloud/serverconfiguration.h"
+#include "cloud/talvoraaccounthandler.h"
+#include "mission/selectplanbackend.h"
+#include "sync/readteams.h"
+#include "sync/teammodehelper.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+// Beyond this a minutes figure is no flight time; it also keeps the conversion to whole numbers defined.
+constexpr double kMaxMinutes = 1e12;
+const QString kStreamKey = QStringLiteral("streamKey");
+} // namespace
+
+DroneRequestsmodelHelper *DroneRequestsmodelHelper::getInstance()
+{
+    static DroneRequestsmodelHelper *instance = new DroneRequestsmodelHelper();
+    return instance;
+}
+
+DroneRequestsmodelHelper::DroneRequestsmodelHelper(QObject *parent) : QObject(parent) {}
+
+QString DroneRequestsmodelHelper::jsonKey(Field field)
+{
+    static const std::array<QString, FieldCount> keys = {
+        QStringLiteral("id"), QStringLiteral("requester"), QStringLiteral(" pilot"), QStringLiteral("flight_id"),
+        QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("lat"), QStringLiteral("long"),
+        QStringLiteral("address"), QStringLiteral("request_created_time"), QStringLiteral("request_accepted_time"),
+        QStringLiteral("request_completed_time"), QStringLiteral("invoice_id"), QStringLiteral("slot"),
+        QStringLiteral("first_name"), QStringLiteral("last_name"), QStringLiteral("phone"), QStringLiteral("country"),
+        QStringLiteral("state"), QStringLiteral("username")};
+    return field >= 0 && field < FieldCount ? keys[field] : QString();
+}
+
+// ---- The table ----
+
+QString DroneRequestsmodelHelper::field(Field which, int index) const
+{
+    const QStringList &list = m_fields[which];
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+QVariant DroneRequestsmodelHelper::getDataList() const
+{
+    qDebug() << "String list : " << m_fields[Title];
+    return QVariant::fromValue(m_fields[Title]);
+}
+
+void DroneRequestsmodelHelper::clearRequestList()
+{
+    for (QStringList &list : m_fields)
+        list.clear();
+    emit dataListPropertyChanged();
+}
+
+void DroneRequestsmodelHelper::addNewRequestItem(QString pid, QString prequester, QString ppilot, QString pflight_id,
+                                                 QString ptitle, QString pdescription, QString plat, QString plon,
+                                                 QString paddress, QString prequest_created_time,
+                                                 QString prequest_accepted_time, QString prequest_completed_time,
+                                                 QString pinvoice_id, QString pslot, QString first_name,
+                                                 QString last_name, QString phone, QString country, QString state,
+                                                 QString username)
+{
+    const std::array<QString *, FieldCount> values = {
+        &pid, &prequester, &ppilot, &pflight_id, &ptitle, &pdescription, &plat, &plon, &paddress,
+        &prequest_created_time, &prequest_accepted_time, &prequest_completed_time, &pinvoice_id, &pslot,
+        &first_name, &last_name, &phone, &country, &state, &username};
+    for (int f = 0; f < FieldCount; ++f)
+        m_fields[f].append(*values[f]);
+}
+
+static QStringList noneThen(const QStringList &entries, const char *title)
+{
+    qDebug() << title;
+    QStringList out{QStringLiteral("None")};
+    for (const QString &entry : entries) {
+        qDebug() << "-->>>>>> " << entry;
+        out << entry;
+    }
+    return out;
+}
+
+QVariant DroneRequestsmodelHelper::getDroneRequestIDList() const
+{
+    return QVariant::fromValue(noneThen(m_fields[Id], "-->>>>>> getDroneRequestIDList "));
+}
+
+QVariant DroneRequestsmodelHelper::getDroneRequestTitleList() const
+{
+    return QVariant::fromValue(noneThen(m_fields[Title], "-->>>>>> getDroneRequestTitleList "));
+}
+
+// ---- Selection ----
+
+void DroneRequestsmodelHelper::setCurrentDroneRequestIDIndex(int pId)
+{
+    m_currentRequestIndex = pId;
+    m_currentDroneRequestID = field(Id, pId);
+    qDebug() << "----> setCurrentDroneRequestIDIndex() currentDroneRequestID-" << pId << " preqID:"
+             << m_currentDroneRequestID;
+}
+
+int DroneRequestsmodelHelper::getCurrentDroneRequestIDIndex() const
+{
+    qDebug() << "----> getCurrentDroneRequestIDIndex() currentDroneRequestID-" << m_currentRequestIndex;
+    return m_currentRequestIndex;
+}
+
+// ---- Display helpers ----
+
+QString DroneRequestsmodelHelper::getDate(QString str) const
+{
+    if (str.isEmpty())
+        return QStringLiteral("NA");
+    return str.split(QLatin1Char('T')).first();
+}
+
+QString DroneRequestsmodelHelper::getTime(QString str) const
+{
+    const QStringList parts = str.split(QLatin1Char('T'));
+    // Without a "T" there is no time part to show.
+    if (str.isEmpty() || parts.size() < 2)
+        return QStringLiteral("NA");
+    return parts.at(1).split(QLatin1Char('.')).first();
+}
+
+void DroneRequestsmodelHelper::setSoftwareFlightStatus(int completed, int active, double minuts, int warnings)
+{
+    m_completed = completed;
+    m_active = active;
+    if (std::isfinite(minuts) && std::fabs(minuts) <= kMaxMinutes) {
+        m_minutes = minuts;
+    } else {
+        qDebug() << "DroneRequestsmodelHelper: flight minutes out of range, read as 0";
+        m_minutes = 0.0;
+    }
+    m_warnings = warnings;
+    emit completedPropertyChanged();
+    emit activePropertyChanged();
+    emit hoursPropertyChanged();
+    emit warningPropertyChanged();
+}
+
+QString DroneRequestsmodelHelper::getHours() const
+{
+    const qint64 hours = qint64(m_minutes / 60.0);
+    const qint64 minutes = qint64(m_minutes) % 60;
+    return QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+// ---- Requests ----
+
+void DroneRequestsmodelHelper::send(const QString &url, const QJsonObject *body,
+                                    void (DroneRequestsmodelHelper::*slot)(QNetworkReply *))
+{
+    const QUrl target(url);
+    qDebug() << "targateUlr : " << target;
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", (ServerConfiguration::getInstance()->getAuthType()
+                                           + TalvoraAccountHandler::getInstance()->getAccessToken())
+                                              .toLocal8Bit());
+    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    connect(manager, &QNetworkAccessManager::finished, this, slot);
+    if (!body) {
+        manager->get(request);
+        return;
+    }
+    const QByteArray data = QJsonDocument(*body).toJson(QJsonDocument::Indented);
+    qDebug().noquote() << data;
+    manager->post(request, data);
+}
+
+QJsonObject DroneRequestsmodelHelper::readReply(QNetworkReply *reply, int *status, const QStringList &secretKeys)
+{
+    const QByteArray body = reply->readAll();
+    *status = APIProcessor::httpStatus(reply);
+    qDebug().noquote() << "DroneRequestsmodelHelper: reply" << *status << APIProcessor::loggableBody(body, secretKeys);
+    return APIProcessor::replyObject(body);
+}
+
+void DroneRequestsmodelHelper::getRequestList()
+{
+    setCurrentDroneRequestIDIndex(-1);
+    send(TalvoraAccountHandler::getInstance()->getPilotRequestsUrl(), nullptr,
+         &DroneRequestsmodelHelper::handlegetRequestListResponse);
+}
+
+void DroneRequestsmodelHelper::handlegetRequestListResponse(QNetworkReply *reply)
+{
+    int status = 0;
+    const QJsonArray requests = readReply(reply, &status).value(QStringLiteral("requests")).toArray();
+    clearRequestList();
+    for (const QJsonValue &element : requests) {
+        const QJsonObject request = element.toObject();
+        std::array<QString, FieldCount> v;
+        for (int f = 0; f < FieldCount; ++f)
+            v[f] = APIProcessor::jsonText(request.value(jsonKey(Field(f))));
+        qDebug() << "--------------------------------";
+        qDebug() << "id : " << v[Id];
+        qDebug() << "requester : " << v[Requester];
+        qDebug() << "pilot : " << v[Pilot];
+        qDebug() << "request_created_time : " << v[RequestCreatedTime];
+        qDebug() << "title : " << v[Title];
+        qDebug() << "phone : " << v[Phone];
+        qDebug() << "country : " << v[Country];
+        qDebug() << "username : " << v[Username];
+        qDebug() << "description : " << v[Description];
+        qDebug() << "address : " << v[Address];
+        qDebug() << "first_name : " << v[FirstName];
+        qDebug() << "last_name : " << v[LastName];
+        qDebug() << "--------------------------------";
+        addNewRequestItem(v[Id], v[Requester], v[Pilot], v[FlightId], v[Title], v[Description], v[Lat], v[Lon],
+                          v[Address], v[RequestCreatedTime], v[RequestAcceptedTime], v[RequestCompletedTime],
+                          v[InvoiceId], v[Slot], v[FirstName], v[LastName], v[Phone], v[Country], v[State],
+                          v[Username]);
+    }
+    emit dataListPropertyChanged();
+    // An empty list from an error reply or a failed transfer is no list: only a good status says
+    // the pilot has no requests.
+    emit droneRequestsStatus(APIProcessor::isGoodReply(reply) ? QStringLiteral("ReceivedDroneRequestList")
+                                               : QStringLiteral("FailedToGetDroneRequestList"));
+}
+
+void DroneRequestsmodelHelper::startRequest(bool continueRequest, QString droneId)
+{
+    m_currentFlightId.clear();
+    SelectPlanBackend *plan = SelectPlanBackend::getInstance();
+    const QJsonObject body{
+        {QStringLiteral("requestID"), m_currentDroneRequestID},
+        {QStringLiteral("droneID"), droneId},
+        {QStringLiteral("continuePreviousIfPresent"), continueRequest},
+        {QStringLiteral("teamID"), TeamModeHelper::getInstance()->getTeamIDByName(ReadTeams::getInstance()->getTeamName())},
+        {QStringLiteral("project_name"), plan->getProjectName()},
+        {QStringLiteral("plan_name"), plan->getPlan()},
+    };
+    send(TalvoraAccountHandler::getInstance()->getStartRequestUrl(), &body,
+         &DroneRequestsmodelHelper::handlegetStartRequestResponse);
+}
+
+void DroneRequestsmodelHelper::handlegetStartRequestResponse(QNetworkReply *reply)
+{
+    int status = 0;
+    const QJsonObject object = readReply(reply, &status, {kStreamKey});
+    const bool ok = APIProcessor::jsonText(object.value(QStringLiteral("message"))) == QLatin1String("OK");
+    // Only a good status with the server's "OK" starts a flight; the values of any other reply
+    // are not taken, so the pilot is never shown an earlier flight's key as the new one.
+    if (!APIProcessor::isGoodReply(reply) || !ok) {
+        emit droneRequestsStatus(QStringLiteral("FailedToStartRequest"));
+        return;
+    }
+    m_currentFlightId = APIProcessor::jsonText(object.value(QStringLiteral("flightID")));
+    if (m_streamTarget) {
+        m_streamTarget->setStreamingBaseUrl(ServerConfiguration::getInstance()->getStreamingBaseUrl());
+        m_streamTarget->setStreamKey(APIProcessor::jsonText(object.value(kStreamKey)));
+        m_streamTarget->setFlightId(m_currentFlightId);
+    } else {
+        qDebug() << "DroneRequestsmodelHelper: no stream target, the stream key is not handed on";
+    }
+    emit droneRequestsStatus(QStringLiteral("SuccessStartRequest"));
+}
+
+void DroneRequestsmodelHelper::stopRequest()
+{
+    const QJsonObject body{{QStringLiteral("flightID"), m_currentFlightId},
+                           {QStringLiteral("requestID"), m_currentDroneRequestID}};
+    send(TalvoraAccountHandler::getInstance()->getEndRequestUrl(), &body,
+         &DroneRequestsmodelHelper::handlegetStopRequestResponse);
+}
+
+void DroneRequestsmodelHelper::handlegetStopRequestResponse(QNetworkReply *reply)
+{
+    int status = 0;
+    readReply(reply, &status);
+    emit droneRequestsStatus(APIProcessor::isGoodReply(reply) ? QStringLiteral("SuccessStopRequest")
+                                               : QStringLiteral("FailedToStopRequest"));
+}
+
+void DroneRequestsmodelHelper::getDroneRegistrationStatus(QString droneId, QString droneName)
+{
+    const QJsonObject body{{QStringLiteral("droneID"), droneId}, {QStringLiteral("droneName"), droneName}};
+    send(TalvoraAccountHandler::getInstance()->getDroneRegistrationUrl(), &body,
+         &DroneRequestsmodelHelper::handlegetgetDroneRegistrationStatusResponse);
+}
+
+void DroneRequestsmodelHelper::handlegetgetDroneRegistrationStatusResponse(QNetworkReply *reply)
+{
+    int status = 0;
+    const QJsonObject object = readReply(reply, &status);
+    qDebug().noquote() << "Status code : " + QString::number(status);
+    const auto has = [&object](const char *key) {
+        return !APIProcessor::jsonText(object.value(QLatin1String(key))).isEmpty();
+    };
+    QString outcome;
+    if (status == 200 || status == 409) {
+        if (has("message"))
+            outcome = QStringLiteral("DroneHasBeenRegistered");
+    } else if (status == 500) {
+        if (has("message"))
+            outcome = QStringLiteral("DroneRegistrationError");
+    } else if (status == 404) {
+        if (has("message"))
+            outcome = QStringLiteral("DroneIsNotRegistered");
+        else if (has("error"))
+            outcome = QStringLiteral("DroneNotFound");
+    } else if (status == 403) {
+        if (has("messages"))
+            outcome = QStringLiteral("DroneRegistrationMaxLimit");
+    }
+    if (!outcome.isEmpty())
+        emit droneRequestsStatus(outcome);
+}

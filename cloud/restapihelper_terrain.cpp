@@ -1,0 +1,191 @@
+// Terrain for the plan's area: the terrain service generates an archive for a circle, the station
+// downloads it into "Terrain", unpacks it and puts every ".DAT" file into the vehicle's terrain
+// folder over MAVLink FTP, one file after the other.
+
+#include "cloud/restapihelper.h"
+
+#include "base/pathname.h"
+#include "cloud/serverconfiguration.h"
+#include "cloud/vehiclefiletransfer.h"
+#include "npnt/npntfilestore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+const QString kTerrainFolder = QStringLiteral("Terrain");
+const QString kVehicleTerrainFolder = QStringLiteral("APM/TERRAIN");
+// The FTP client runs one operation at a time; a busy client is asked again after this.
+constexpr int kBusyRetryMs = 250;
+
+// The archive's file name: the last piece of the link's path.
+QString archiveNameOf(const QString &link)
+{
+    const QString path = QUrl(link, QUrl::TolerantMode).path();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+} // namespace
+
+void RestApiHelper::setVehicleFileTransfer(VehicleFileTransfer *transfer)
+{
+    if (m_fileTransfer)
+        disconnect(m_fileTransfer, nullptr, this, nullptr);
+    m_fileTransfer = transfer;
+}
+
+void RestApiHelper::generateTerrainData(float lat, float lon, int radius)
+{
+    // A cancel pressed for an earlier run must not drop this one.
+    m_downloadCancel = false;
+    const QByteArray body = (QStringLiteral("lat=") + QString::number(lat, 'g', 6) + QStringLiteral("&long=")
+                             + QString::number(lon, 'g', 6) + QStringLiteral("&radius=") + QString::number(radius))
+                                .toUtf8();
+    const QString url = m_serverConfig->getDevServerUrl();
+    // The login token only travels encrypted, unless the installation allows the plain service.
+    const bool encrypted = QUrl(url, QUrl::TolerantMode).scheme() == QLatin1String("https");
+    const QByteArray authorization =
+        encrypted || m_serverConfig->getDevServerTokenOverHttp() ? tokenAuthorization() : QByteArray();
+    logRequest(url, authorization);
+    disconnect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, nullptr);
+    connect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, &RestApiHelper::handleDataReady);
+    send(Verb::Post, url, QByteArrayLiteral("application/x-www-form-urlencoded"), authorization, body,
+         &m_generateTerrainProcessor, &GenerateTerrainProcessor::handleAPIResponse);
+}
+
+void RestApiHelper::downloadTerrainData(QString link)
+{
+    const QString service = m_serverConfig->getDevServerUrl();
+    const QString url = QString(service).replace(QStringLiteral("/generate"), link);
+    // The link comes from the server: it may only name a path on the terrain service itself.
+    const QUrl serviceUrl(service, QUrl::TolerantMode);
+    const QUrl target(url, QUrl::TolerantMode);
+    if (!link.startsWith(QLatin1Char('/')) || target.host() != serviceUrl.host() || target.port() != serviceUrl.port()
+        || target.scheme() != serviceUrl.scheme() || !target.userInfo().isEmpty()) {
+        qDebug() << "RestApiHelper: terrain link refused";
+        return;
+    }
+    m_downloadReply = send(Verb::Get, url, QByteArray(), QByteArray(), QByteArray(), this,
+                           &RestApiHelper::downloadFinished);
+    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &RestApiHelper::downloadProgressSlot);
+    m_downloadProgress = 0;
+    emit downloadStart();
+    if (m_fileTransfer) {
+        // The listing is only shown; it does not decide what is uploaded.
+        connect(m_fileTransfer, &VehicleFileTransfer::listCommandComplete, this, &RestApiHelper::getFilesList,
+                Qt::UniqueConnection);
+        m_fileTransfer->listDirectory(kVehicleTerrainFolder);
+    }
+}
+
+void RestApiHelper::downloadProgressSlot(qlonglong recieved, qlonglong total)
+{
+    if (total > 0)
+        m_downloadProgress = float(double(recieved) / double(total) * 100.0);
+}
+
+void RestApiHelper::failTerrainRun(const QString &text)
+{
+    qDebug() << "RestApiHelper:" << text;
+    emit showErrorMessageBox(text);
+}
+
+void RestApiHelper::downloadFinished(QNetworkReply *data)
+{
+    if (data == m_downloadReply)
+        m_downloadReply = nullptr;
+    if (m_downloadCancel) {
+        qDebug() << "Download cancel";
+        m_downloadCancel = false;
+        return;
+    }
+    const int status = APIProcessor::httpStatus(data);
+    if (data->error() != QNetworkReply::NoError || status != 200) {
+        failTerrainRun(QStringLiteral("Terrain download failed (status %1)").arg(status));
+        return;
+    }
+    QDir dir;
+    if (!dir.exists(kTerrainFolder) && !dir.mkdir(kTerrainFolder))
+        return;
+    // Both names come from the server: each must stay one plain name inside "Terrain".
+    const QString name = archiveNameOf(m_generateTerrainProcessor.getLink());
+    const QString folderName = QString(name).remove(QStringLiteral(".zip"));
+    if (!isSafePathName(name) || !isSafePathName(folderName) || folderName == name) {
+        failTerrainRun(QStringLiteral("Terrain archive name refused"));
+        return;
+    }
+    const QDir terrain(kTerrainFolder);
+    const QString path = terrain.absoluteFilePath(name);
+    // A region generated before under the same name is on the vehicle already.
+    if (QFileInfo::exists(path)) {
+        qDebug() << "RestApiHelper: terrain archive" << name << "present already";
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(data->readAll());
+    if (!file.commit()) {
+        failTerrainRun(QStringLiteral("Terrain archive not written: ") + file.errorString());
+        return;
+    }
+    emit downloadDone();
+
+    if (!terrain.exists(folderName) && !terrain.mkdir(folderName)) {
+        failTerrainRun(QStringLiteral("file not extracted"));
+        return;
+    }
+    m_terrainFolder = QFileInfo(terrain.filePath(folderName)).absoluteFilePath();
+    if (!NpntFileStore::extractZipWithQuaZipFile(m_terrainFolder + QLatin1Char('/'), path)) {
+        failTerrainRun(QStringLiteral("file not extracted"));
+        return;
+    }
+    m_terrainFiles = QDir(m_terrainFolder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name);
+    m_uploadIndex = 0;
+    uploadFiles();
+    if (m_fileTransfer) {
+        disconnect(m_fileTransfer, &VehicleFileTransfer::fileUploadingDone, this, &RestApiHelper::uploadFiles);
+        connect(m_fileTransfer, &VehicleFileTransfer::fileUploadingDone, this, &RestApiHelper::uploadFiles);
+    }
+}
+
+void RestApiHelper::uploadFiles()
+{
+    if (m_uploadIndex < 0 || m_uploadIndex > m_terrainFiles.size())
+        return;
+    if (m_uploadIndex == m_terrainFiles.size()) {
+        m_uploadRetryPending = false;
+        emit allFilesUploaded();
+        return;
+    }
+    if (!m_fileTransfer) {
+        qDebug() << "RestApiHelper: no vehicle file transfer, terrain files not uploaded";
+        return;
+    }
+    if (!m_fileTransfer->isIdle()) {
+        // Another FTP operation (the terrain listing, a log download) is still running. One retry
+        // at a time, dropped once an upload of this run has started by other means.
+        if (!m_uploadRetryPending) {
+            m_uploadRetryPending = true;
+            QTimer::singleShot(kBusyRetryMs, this, [this] {
+                if (!m_uploadRetryPending)
+                    return;
+                m_uploadRetryPending = false;
+                uploadFiles();
+            });
+        }
+        return;
+    }
+    m_uploadRetryPending = false;
+    m_currentUploadFile = m_terrainFiles.at(m_uploadIndex);
+    ++m_uploadIndex;
+    m_fileTransfer->uploadFile(m_terrainFolder + QLatin1Char('/') + m_currentUploadFile);
+}
+
+QStringList RestApiHelper::getFilesList()
+{
+    return m_fileTransfer ? m_fileTransfer->listEntries() : QStringList();
+}

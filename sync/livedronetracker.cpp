@@ -1,0 +1,137 @@
+#include "sync/livedronetracker.h"
+
+#include "base/streamtarget.h"
+#include "cloud/apiprocessor.h"
+#include "cloud/dronedetailshelper.h"
+#include "cloud/serverconfiguration.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+// A 201 whose transfer completed.
+bool isCreated(QNetworkReply *reply)
+{
+    return APIProcessor::httpStatus(reply) == 201 && reply->error() == QNetworkReply::NoError;
+}
+} // namespace
+
+LiveDroneTracker *LiveDroneTracker::getInstance()
+{
+    static LiveDroneTracker *instance = new LiveDroneTracker();
+    return instance;
+}
+
+LiveDroneTracker::LiveDroneTracker(QObject *parent) : QObject(parent)
+{
+    // Every reply is released, whichever slot (if any) reads it; this connection belongs to the
+    // manager, so the re-wiring of each request leaves it in place.
+    connect(&m_manager, &QNetworkAccessManager::finished, &m_manager,
+            [](QNetworkReply *reply) { reply->deleteLater(); });
+}
+
+QNetworkRequest LiveDroneTracker::prepare(const QString &url, ReplySlot slot)
+{
+    disconnect(&m_manager, &QNetworkAccessManager::finished, this, nullptr);
+    if (slot)
+        connect(&m_manager, &QNetworkAccessManager::finished, this, slot);
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    ServerConfiguration *config = ServerConfiguration::getInstance();
+    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
+    return request;
+}
+
+void LiveDroneTracker::getNewSession()
+{
+    const QJsonObject body{{QStringLiteral("droneID"), DroneDetailsHelper::getInstance()->getCurrentDroneID()}};
+    const QNetworkRequest request = prepare(ServerConfiguration::getInstance()->getCreateNewGcsSessionUrl(),
+                                            &LiveDroneTracker::handleGetNewSessionResponse);
+    m_manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void LiveDroneTracker::getTopicLocation(QString data)
+{
+    m_manager.get(prepare(ServerConfiguration::getInstance()->getNewTopicUrl(data),
+                          &LiveDroneTracker::handleGetTopicResponse));
+}
+
+void LiveDroneTracker::deleteTopicLocation()
+{
+    qDebug() << "LiveDroneTracker: deleting topic" << m_currentTopic;
+    m_manager.deleteResource(prepare(ServerConfiguration::getInstance()->getTopicsUrl(m_currentTopic), nullptr));
+}
+
+void LiveDroneTracker::publishLocation(QString jsondata)
+{
+    m_manager.post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
+                           &LiveDroneTracker::handleAPIPublishResponse),
+                   jsondata.toUtf8());
+}
+
+void LiveDroneTracker::publishFlightLog(QString msg)
+{
+    m_manager.post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
+                           &LiveDroneTracker::handleAPIPublishFlightLofResponse),
+                   msg.toUtf8());
+}
+
+void LiveDroneTracker::publishLocation(double, double, double, double, double, double, double, double, double, int,
+                                       QString, QString)
+{
+}
+
+void LiveDroneTracker::handleGetNewSessionResponse(QNetworkReply *reply)
+{
+    const QJsonObject object = APIProcessor::replyObject(reply->readAll());
+    const int status = APIProcessor::httpStatus(reply);
+    m_streamKey = APIProcessor::jsonText(object.value(m_streamKeyKey));
+    m_upstreamTopic = APIProcessor::jsonText(object.value(m_upstreamTopicKey));
+    m_streamUri = APIProcessor::jsonText(object.value(m_streamUriKey)).remove(QStringLiteral("{}"));
+    // The key is a credential of the stream: only whether one came is logged.
+    qDebug() << "LiveDroneTracker: session reply" << status << "topic" << m_upstreamTopic << "stream address"
+             << m_streamUri << "stream key" << (m_streamKey.isEmpty() ? "none" : "received");
+    if (!APIProcessor::isGoodReply(reply)) {
+        emit getNewSessionResponse(QStringLiteral("FailedToGetNewSession"));
+        return;
+    }
+    if (!m_upstreamTopic.isEmpty())
+        m_currentTopic = m_upstreamTopic;
+    if (!m_streamKey.isEmpty()) {
+        if (!StreamTarget::isStreamingBaseUrl(m_streamUri))
+            qDebug() << "LiveDroneTracker: the session's stream address is no RTMP address; the camera keeps its own";
+        else if (!m_streamTarget)
+            qDebug() << "LiveDroneTracker: no stream target, the stream key is not handed on";
+        else {
+            m_streamTarget->setStreamingBaseUrl(m_streamUri);
+            m_streamTarget->setStreamKey(m_streamKey);
+        }
+    }
+    emit getNewSessionResponse(QStringLiteral("ReceivedNewSession"));
+}
+
+void LiveDroneTracker::handleGetTopicResponse(QNetworkReply *reply)
+{
+    const QJsonObject object = APIProcessor::replyObject(reply->readAll());
+    const int status = APIProcessor::httpStatus(reply);
+    m_currentTopic = APIProcessor::jsonText(object.value(m_newTopicKey));
+    m_liveTrackingMessage = APIProcessor::jsonText(object.value(m_messageKey));
+    qDebug() << "LiveDroneTracker: topic reply" << status << m_currentTopic << m_liveTrackingMessage;
+    if (isCreated(reply))
+        emit topicReceived(m_currentTopic);
+}
+
+void LiveDroneTracker::handleAPIPublishResponse(QNetworkReply *reply)
+{
+    qDebug() << "LiveDroneTracker: publish reply" << APIProcessor::httpStatus(reply);
+    if (isCreated(reply))
+        emit topicReceived(m_currentTopic);
+}
+
+void LiveDroneTracker::handleAPIPublishFlightLofResponse(QNetworkReply *reply)
+{
+    handleAPIPublishResponse(reply);
+}
