@@ -15,7 +15,7 @@
 #include "mission/selectplanmodel.h"
 #include "mission/verticalplangeneration.h"
 #include "project/fileopenwrapper.h"
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
 #include "project/projectmodel.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"

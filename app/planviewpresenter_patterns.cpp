@@ -10,7 +10,7 @@
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "mission/missionstatistics.h"
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"

@@ -212,8 +212,9 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
     MissionTypeUiWidget &form = context()->m_missionTypeWidget;
     form.loadMissionTypeModel(planType);
     auto fallback = [&](const QString &title) -> QString {
+        // The circle keeps its own altitude: the waypoint default is another tool's field.
         if (title == kMissionAlt)
-            return m_defaultAltitude;
+            return m_shapeValues.value(title, QString::number(kFallbackAltitude, 'g', 6)).toString();
         if (title == kSpeed)
             return m_defaultSpeed;
         if (m_shapeValues.contains(title))
@@ -295,8 +296,6 @@ bool PlanViewPresenter::applyShapeParameters(int planType, const QVariantMap &va
     for (const QMetaObject::Connection &link : qAsConst(links))
         disconnect(link);
     // Rows before a refused one are applied already, as the form does: the page shows them.
-    if (accepted.contains(kMissionAlt) && settings()->getFlightAltitude() > 0)
-        m_defaultAltitude = QString::number(settings()->getFlightAltitude(), 'g', 6);
     if (accepted.contains(kSpeed) && settings()->getFlightSpeed() > 0)
         m_defaultSpeed = QString::number(settings()->getFlightSpeed(), 'g', 6);
     emit defaultsChanged();

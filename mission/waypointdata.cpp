@@ -19,6 +19,31 @@ QString metricText(double value)
 
 } // namespace
 
+QString WaypointData::degreesText(double degrees)
+{
+    return std::isfinite(degrees) ? QString::number(degrees, 'f', 15) : QString();
+}
+
+double WaypointData::degreesFromText(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+void WaypointData::setPosition(double latitudeDegrees, double longitudeDegrees)
+{
+    m_latitudeDegrees = latitudeDegrees;
+    m_longitudeDegrees = longitudeDegrees;
+}
+
+void WaypointData::setDoConditionalDelay(const QString &v)
+{
+    m_doConditionalDelay = v;
+    const double seconds = number(v);
+    m_delaySeconds = std::isfinite(seconds) ? seconds : 0.0;
+}
+
 void WaypointData::setAltitude(const QString &text, int distanceUnit)
 {
     m_altitude = text;
