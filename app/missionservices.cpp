@@ -29,7 +29,12 @@ public:
     {
         NPNT_Data_helper::getInstance()->setMissionWayPointsList(points);
     }
-    void resetCameraTriggerDistance() override { m_cameraTrigger.resetCameraTriggDist(); }
+    void resetCameraTriggerDistance() override
+    {
+        // Made on first use: the application object exists by then.
+        static CameraTriggerController *trigger = new CameraTriggerController();
+        trigger->resetCameraTriggDist();
+    }
     double sprayingPumpSpeed() override { return SprayingConfiguration::getInstance()->getSprayingPumpSpeed(); }
     double sprayingPumpRate() override { return SprayingConfiguration::getInstance()->getSprayingPumpRate(); }
     bool sprayingOptimised() override { return SprayingConfiguration::getInstance()->getSprayingType(); }
@@ -37,16 +42,13 @@ public:
     {
         SprayingConfiguration::getInstance()->setSprayingType(optimised);
     }
-
-private:
-    CameraTriggerController m_cameraTrigger;
 };
 
 } // namespace
 
 void installMissionServices()
 {
-    PlanSettings::setCurrent(SettingsHandler::getInstance());
+    PlanSettings::setSource([]() -> PlanSettings * { return SettingsHandler::getInstance(); });
     static StationMissionServices *services = new StationMissionServices();
     MissionServices::setCurrent(services);
 }

@@ -5,7 +5,7 @@ namespace {
 
 MissionServices g_noServices;
 MissionServices *g_services = &g_noServices;
-PlanSettings *g_settings = nullptr;
+PlanSettings::Source g_settingsSource = nullptr;
 
 } // namespace
 
@@ -21,11 +21,11 @@ void MissionServices::setCurrent(MissionServices *services)
 
 PlanSettings *PlanSettings::current()
 {
-    Q_ASSERT_X(g_settings, "PlanSettings", "no settings installed");
-    return g_settings;
+    Q_ASSERT_X(g_settingsSource, "PlanSettings", "no settings installed");
+    return g_settingsSource();
 }
 
-void PlanSettings::setCurrent(PlanSettings *settings)
+void PlanSettings::setSource(Source source)
 {
-    g_settings = settings;
+    g_settingsSource = source;
 }

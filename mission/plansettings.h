@@ -6,14 +6,16 @@
 
 // The station settings the planning classes read and set: units, the plan's defaults, home,
 // take-off and landing. The settings object of the shell implements it; the planning classes reach
-// it through current(), which the shell fills when the application object is created.
+// it through current(), from the source the shell installs when the application object is created.
 class PlanSettings
 {
 public:
     virtual ~PlanSettings() = default;
 
+    using Source = PlanSettings *(*)();
+    // The settings, created by the source on first use (not before: creating them writes a file).
     static PlanSettings *current();
-    static void setCurrent(PlanSettings *settings);
+    static void setSource(Source source);
 
     virtual void readGeneralSettingsData() = 0;
     virtual void updateUnits() = 0;

@@ -24,12 +24,13 @@ public:
     void setPosition(const QGeoCoordinate &coordinate) { setPosition(coordinate.latitude(), coordinate.longitude()); }
     QGeoCoordinate position() const { return QGeoCoordinate(m_latitudeDegrees, m_longitudeDegrees); }
 
-    // The position as text (fixed, 15 decimals); a text that is not a number leaves no position.
-    QString getLatitude() const { return degreesText(m_latitudeDegrees); }
-    void setLatitude(const QString &v) { m_latitudeDegrees = degreesFromText(v); }
-    QString getLongitude() const { return degreesText(m_longitudeDegrees); }
-    void setLongitude(const QString &v) { m_longitudeDegrees = degreesFromText(v); }
-    static QString degreesText(double degrees);
+    // The position as text: fixed, with the decimals of the text it was given (15 for a value);
+    // a text that is not a number leaves no position and reads empty.
+    QString getLatitude() const { return degreesText(m_latitudeDegrees, m_latitudeDecimals); }
+    void setLatitude(const QString &v) { m_latitudeDegrees = degreesFromText(v, &m_latitudeDecimals); }
+    QString getLongitude() const { return degreesText(m_longitudeDegrees, m_longitudeDecimals); }
+    void setLongitude(const QString &v) { m_longitudeDegrees = degreesFromText(v, &m_longitudeDecimals); }
+    static QString degreesText(double degrees, int decimals = kDegreesDecimals);
     QString getIndex() const { return m_index; }
     void setIndex(const QString &v) { m_index = v; }
 
@@ -80,10 +81,13 @@ public:
     void setSpeedText(const QString &v) { setSpeed(v, m_speedUnit); }
 
 private:
-    static double degreesFromText(const QString &text);
+    static constexpr int kDegreesDecimals = 15;
+    static double degreesFromText(const QString &text, int *decimals);
 
     double m_latitudeDegrees = std::numeric_limits<double>::quiet_NaN();
     double m_longitudeDegrees = std::numeric_limits<double>::quiet_NaN();
+    int m_latitudeDecimals = kDegreesDecimals;
+    int m_longitudeDecimals = kDegreesDecimals;
     double m_delaySeconds = 0.0;
     QString m_index;
     QString m_altitude;

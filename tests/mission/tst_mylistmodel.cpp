@@ -108,8 +108,11 @@ void TestMyListModel::positionTextsReadAsDegrees_data()
     QTest::addColumn<bool>("kept");
     QTest::addColumn<double>("degrees");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("nine decimals") << "47.397000001" << true << 47.397000001 << "47.397000001000002";
-    QTest::newRow("negative") << "-33.9" << true << -33.9 << "-33.899999999999999";
+    // Shown with the decimals they were typed with, kept as the number.
+    QTest::newRow("nine decimals") << "47.397000001" << true << 47.397000001 << "47.397000001";
+    QTest::newRow("negative") << "-33.9" << true << -33.9 << "-33.9";
+    QTest::newRow("whole") << " 12 " << true << 12.0 << "12";
+    QTest::newRow("exponent") << "1.5e1" << true << 15.0 << "15.000000000000000";
     QTest::newRow("empty") << "" << false << 0.0 << "";
     QTest::newRow("not a number") << "north" << false << 0.0 << "";
     QTest::newRow("infinite") << "inf" << false << 0.0 << "";
