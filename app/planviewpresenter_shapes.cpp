@@ -212,9 +212,15 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
     MissionTypeUiWidget &form = context()->m_missionTypeWidget;
     form.loadMissionTypeModel(planType);
     auto fallback = [&](const QString &title) -> QString {
-        // The circle keeps its own altitude: the waypoint default is another tool's field.
-        if (title == kMissionAlt)
-            return m_shapeValues.value(title, QString::number(kFallbackAltitude, 'g', 6)).toString();
+        // The circle keeps its own altitude (an opened one the altitude it flies): the waypoint
+        // default is another tool's field.
+        if (title == kMissionAlt) {
+            if (m_shapeValues.contains(title))
+                return m_shapeValues.value(title).toString();
+            if (circle().value(QStringLiteral("generated")).toBool())
+                return QString::number(context()->m_listModel.getAltitudeFromList(0), 'g', 6);
+            return QString::number(kFallbackAltitude, 'g', 6);
+        }
         if (title == kSpeed)
             return m_defaultSpeed;
         if (m_shapeValues.contains(title))

@@ -3,6 +3,7 @@
 #include "app/cameraservices.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
+#include "app/missionservices.h"
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
@@ -80,6 +81,7 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installLogsServices();
     installNpntServices();
     installCameraServices();
+    installMissionServices();
     installTeamsServices();
     context->setApplication(&app);
     QCoreApplication::processEvents();

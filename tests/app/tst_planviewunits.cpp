@@ -759,13 +759,14 @@ void TestPlanViewUnits::circleKeepsItsOwnAltitude()
     PlanViewPresenter p;
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     SettingsHandler::getInstance()->setVehicleTypeFromUI(0);
-    auto circleAltitude = [&] {
-        for (const QVariant &row : p.shapeParameterRows(PlanType::Circular)) {
+    auto circleAltitudeOf = [](PlanViewPresenter &presenter) {
+        for (const QVariant &row : presenter.shapeParameterRows(PlanType::Circular)) {
             if (row.toMap().value(QStringLiteral("title")) == MissionTypeUiWidget::kMissionAlt)
                 return row.toMap().value(QStringLiteral("value")).toString();
         }
         return QStringLiteral("no row");
     };
+    auto circleAltitude = [&] { return circleAltitudeOf(p); };
     // The waypoint default (and a refused one) is another tool's field.
     p.setDefaultAltitude(QStringLiteral("45"));
     p.setDefaultAltitude(QStringLiteral("100000"));
@@ -797,6 +798,14 @@ void TestPlanViewUnits::circleKeepsItsOwnAltitude()
     }
     QVERIFY(flown.size() > 10);
     COMPARE_VALUES(flown, expected);
+
+    // Reopened, the circle's panel offers the altitude the circle flies.
+    QVERIFY2(p.savePlan(QStringLiteral("circle"), distance).contains(QStringLiteral("saved")), qPrintable(p.message()));
+    resetPlanView();
+    PlanViewPresenter reopened;
+    QVERIFY2(reopened.openPlan(QStringLiteral("circle"), distance).contains(QStringLiteral("opened")),
+             qPrintable(reopened.message()));
+    QCOMPARE(circleAltitudeOf(reopened), QStringLiteral("70"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewUnits)
