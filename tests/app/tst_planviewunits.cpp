@@ -692,7 +692,7 @@ void TestPlanViewUnits::savedPlanReopensToTheSameBytes_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("kind");
     const char *names[] = {"waypoints", "survey", "spraying", "vertical", "kml", "corridor", "circle"};
-    const UnitCase units[] = {kUnits[0], kUnits[8]};
+    const UnitCase units[] = {kUnits[0], kUnits[4], kUnits[7], kUnits[8]};
     for (const UnitCase &u : units) {
         for (int kind = Waypoints; kind <= Circle; ++kind)
             QTest::addRow("%s %s %s", u.distance, u.speed, names[kind]) << u.distance << u.speed << kind;
