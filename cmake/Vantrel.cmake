@@ -29,8 +29,8 @@ set(VANTREL_INCLUDE_RULES
   "joystick:camera,link,setup"
   "sync:app,base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
-  # The planning and set-up folders still take shape; they may use each other and the shell.
-  "mission:*"
+  "mission:base,fence,link,survey"
+  # The other planning and set-up folders still take shape; they may use each other and the shell.
   "survey:*"
   "fence:*"
   "project:*"

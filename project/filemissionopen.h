@@ -1,29 +1,7 @@
-#ifndef FILEMISSIONOPEN_H
-#define FILEMISSIONOPEN_H
+#ifndef PROJECT_FILEMISSIONOPEN_H
+#define PROJECT_FILEMISSIONOPEN_H
 
-#include "fence/geofencedata.h"
-#include "mission/waypointdata.h"
+// The class lives with the plan lists that read and write it.
+#include "mission/filemissionopen.h"
 
-#include <QList>
-#include <QObject>
-
-// What the last plan file reads produced, for the waypoint model, the map paths and the fence
-// model to take over. Each list holds the items of the last file of its kind that parsed.
-class FileMissionOpen : public QObject
-{
-    Q_OBJECT
-public:
-    static FileMissionOpen *getInstance();
-
-    QList<WaypointData> m_missionItems;
-    QList<WaypointData> m_corridorItems;
-    QList<GeofenceData> m_geofenceVertices;
-    // No reader fills it: obstacle polygons go to the global context's obstacle-polygon list.
-    QList<GeofenceData> m_obsGeofenceVertices;
-
-private:
-    explicit FileMissionOpen(QObject *parent = nullptr);
-    Q_DISABLE_COPY(FileMissionOpen)
-};
-
-#endif // FILEMISSIONOPEN_H
+#endif // PROJECT_FILEMISSIONOPEN_H

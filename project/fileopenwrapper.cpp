@@ -42,31 +42,15 @@ bool parseFile(const QString &path, QJsonDocument *doc)
     return true;
 }
 
-// The file holds metres and metres per second; the rows show the operator's units. The factors
-// are the rows' own, so the metric copy a row derives equals the stored value.
-double metresPerDistanceUnit(int unit)
-{
-    WaypointData probe;
-    probe.setAltitude(QStringLiteral("1"), unit);
-    const QString metres = probe.getAltitudeInMeters();
-    return metres.isEmpty() ? 1.0 : metres.toDouble();
-}
-
-double metresPerSecondPerSpeedUnit(int unit)
-{
-    WaypointData probe;
-    probe.setSpeed(QStringLiteral("1"), unit);
-    const QString mps = probe.getSpeedInMetersPerSecond();
-    return mps.isEmpty() ? 1.0 : mps.toDouble();
-}
-
+// The file holds metres and metres per second; the rows show them in the operator's units.
 void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
     const int distanceUnit = settings->getDistanceUnit();
     const int speedUnit = settings->getSpeedUnit();
-    row->setAltitude(QString::number(altitudeMetres / metresPerDistanceUnit(distanceUnit), 'f', 6), distanceUnit);
-    row->setSpeed(QString::number(speedMetresPerSecond / metresPerSecondPerSpeedUnit(speedUnit), 'f', 6), speedUnit);
+    // Kept as stored; the display texts are made from them.
+    row->setAltitudeMeters(altitudeMetres, distanceUnit);
+    row->setSpeedMps(speedMetresPerSecond, speedUnit);
 }
 
 QString fixed(double value, int decimals)
@@ -183,8 +167,7 @@ void FileOpenWrapper::readJsonFile()
             settings->setDoDelayAction(1);
             row.setDoConditionalDelay(fixed(item.value(QStringLiteral("delaySeconds")).toDouble(), 6));
         }
-        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
-        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
         setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
                             item.value(QStringLiteral("speed")).toDouble());
         row.setCoordType(QString::number(coordType));
@@ -208,8 +191,7 @@ void FileOpenWrapper::readCorridorPlanJsonFile()
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
         WaypointData row;
-        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
-        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
         setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
                             item.value(QStringLiteral("speed")).toDouble());
         m_corridorItems.append(row);

@@ -116,8 +116,10 @@ void TestFileOpenWrapper::missionItems()
     const WaypointData first = reader.m_missionItems.at(0);
     QCOMPARE(first.getLatitude(), QStringLiteral("12.500000000000000"));
     QCOMPARE(first.getLongitude(), QStringLiteral("77.250000000000000"));
-    QCOMPARE(first.getAltitude(), QStringLiteral("30.000000"));
-    QCOMPARE(first.getSpeed(), QStringLiteral("5.000000"));
+    QCOMPARE(first.getAltitude(), QStringLiteral("30"));
+    QCOMPARE(first.getSpeed(), QStringLiteral("5"));
+    QCOMPARE(first.latitude(), 12.5);
+    QCOMPARE(first.longitude(), 77.25);
     QCOMPARE(first.getCoordType(), QStringLiteral("1"));
     QCOMPARE(first.getGimbalPitch(), QStringLiteral("-45.000000"));
     QCOMPARE(first.getGimbalYaw(), QStringLiteral("90.000000"));
@@ -160,9 +162,9 @@ void TestFileOpenWrapper::displayUnits_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("altitude");
     QTest::addColumn<QString>("speedText");
-    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30.000000" << "5.000000";
-    QTest::newRow("feet, km/h") << "Feets" << "Kilometers/Hour" << "98.425197" << "17.999986";
-    QTest::newRow("feet, knots") << "Feets" << "Knots" << "98.425197" << "9.719231";
+    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30" << "5";
+    QTest::newRow("feet, km/h") << "Feets" << "Kilometers/Hour" << "98.4252" << "18";
+    QTest::newRow("feet, knots") << "Feets" << "Knots" << "98.4252" << "9.71923";
 }
 
 // The file holds metres and metres per second; a plan reopened in other units shows them in
@@ -187,6 +189,9 @@ void TestFileOpenWrapper::displayUnits()
         QCOMPARE(row.getSpeed(), speedText);
         QVERIFY(qAbs(row.getAltitudeInMeters().toDouble() - 30.0) < 1e-4);
         QVERIFY(qAbs(row.getSpeedInMetersPerSecond().toDouble() - 5.0) < 1e-4);
+        // What flies is the stored value itself, not one taken back from a display text.
+        QCOMPARE(row.altitudeMeters(), 30.0);
+        QCOMPARE(row.speedMps(), 5.0);
     }
 }
 

@@ -1,5 +1,5 @@
 // KML export of missions and fences (exact bytes) and import of paths and polygons.
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
 
 #include <QDir>
 #include <QFile>
