@@ -14,6 +14,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
 #include "mission/verticalplangeneration.h"
+#include "project/filemissionopen.h"
 #include "project/fileopenwrapper.h"
 #include "project/kmldocument.h"
 #include "project/projectmodel.h"
@@ -348,7 +349,7 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     reader.readGeofenceFileName(file("Geofence.json"));
     if (QFileInfo::exists(file("Geofence.json")) || QFileInfo::exists(file("DGCAfence.json"))) {
         reader.readGeofenceJsonFile();
-        context->m_geoFencePolygon.addGeofenceIntoAssest();
+        context->m_geoFencePolygon.addGeofenceIntoAssest(FileMissionOpen::getInstance()->m_geofenceVertices);
         path.openGeofencePathToEdit();
     }
     if (isPatternPlan(type)) {

@@ -2,8 +2,9 @@
 
 #include "base/jsonfile.h"
 #include "base/clampedint.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/stationcontext.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
 #include "base/plantype.h"
 #include "base/worldlimits.h"
 #include "project/filemissionopen.h"
@@ -62,7 +63,7 @@ double metresPerSecondPerSpeedUnit(int unit)
 
 void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const int distanceUnit = settings->getDistanceUnit();
     const int speedUnit = settings->getSpeedUnit();
     row->setAltitude(QString::number(altitudeMetres / metresPerDistanceUnit(distanceUnit), 'f', 6), distanceUnit);
@@ -161,7 +162,7 @@ void FileOpenWrapper::readJsonFile()
     m_missionItems.clear();
     QList<int> pointKinds;
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const QJsonArray waypoints = m_missionObject.value(QStringLiteral("waypoints")).toArray();
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
@@ -197,7 +198,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -235,7 +236,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
         return;
     }
     m_geofenceObject = doc.object();
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
@@ -263,7 +264,7 @@ void FileOpenWrapper::readObsGeofenceJsonFile()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    ObstaclePolygon &obstacles = PlanContext::current()->obstaclePolygon();
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
     m_obsGeofenceItems.clear();
 
