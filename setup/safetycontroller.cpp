@@ -57,6 +57,17 @@ void SafetyController::loiterHomeAbove(float time) { writeParameter(QStringLiter
 void SafetyController::landWithDescend(float speed) { writeParameter(QStringLiteral("LAND_SPEED"), speed); }
 void SafetyController::finalLoiterAltitude(float altitude) { writeParameter(QStringLiteral("RTL_ALT_FINAL"), altitude); }
 
+QVariantMap SafetyController::returnSettings()
+{
+    const QString altitude = ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT"));
+    const bool current = altitude == QLatin1String("0");
+    return {{QStringLiteral("currentAltitude"), current},
+            {QStringLiteral("altitude"), current ? QString() : altitude},
+            {QStringLiteral("loiterTime"), ReadDatabase::cachedValueText(QStringLiteral("RTL_LOIT_TIME"))},
+            {QStringLiteral("landSpeed"), ReadDatabase::cachedValueText(QStringLiteral("LAND_SPEED"))},
+            {QStringLiteral("finalAltitude"), ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT_FINAL"))}};
+}
+
 void SafetyController::getUpdatedSafetyController()
 {
     // A threshold the vehicle never reported reads as 0, not as the one looked up before it.

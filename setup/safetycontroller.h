@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 // Writes the vehicle's failsafe and return-to-launch parameters from the safety pages and reloads
 // the battery and RC/ground-station failsafe settings for display. Values go out in the parameters'
@@ -26,6 +27,11 @@ public:
     Q_INVOKABLE void loiterHomeAbove(float time);
     Q_INVOKABLE void landWithDescend(float speed);
     Q_INVOKABLE void finalLoiterAltitude(float altitude);
+    // What the return-to-launch page shows, as the vehicle reported it (six digits; empty when
+    // never reported): "currentAltitude" (true when RTL_ALT is 0, the vehicle returns at the
+    // altitude it has, and "altitude" is then empty), "altitude", "loiterTime", "landSpeed" and
+    // "finalAltitude".
+    Q_INVOKABLE static QVariantMap returnSettings();
 
     Q_INVOKABLE void getUpdatedSafetyController();
     Q_INVOKABLE int getRcFailsafeTrottleValue() const { return m_rcFailsafeThrottleValue; }

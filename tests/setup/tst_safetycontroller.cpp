@@ -28,6 +28,8 @@ private slots:
     void safetyStatusFollowsLink();
     void returnSettingsProblem_data();
     void returnSettingsProblem();
+    void returnSettingsShown_data();
+    void returnSettingsShown();
     void batteryFailsafeProblem_data();
     void batteryFailsafeProblem();
     void triggerAndFenceProblem_data();
@@ -155,6 +157,41 @@ void TestSafetyController::returnSettingsProblem()
     QFETCH(QString, problem);
     QCOMPARE(SafetyController::returnSettingsProblem(current, fields.at(0), fields.at(1), fields.at(2), fields.at(3)),
              problem);
+}
+
+using Reported = QList<QPair<QString, float>>;
+
+void TestSafetyController::returnSettingsShown_data()
+{
+    QTest::addColumn<Reported>("reported");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QStringList>("fields"); // altitude, loiter time, land speed, final altitude
+    QTest::newRow("nothing reported") << Reported{} << false << QStringList{"", "", "", ""};
+    QTest::newRow("RTL_ALT 0 is the current altitude")
+        << Reported{{"RTL_ALT", 0}, {"RTL_LOIT_TIME", 5000}, {"LAND_SPEED", 50}, {"RTL_ALT_FINAL", 0}} << true
+        << QStringList{"", "5000", "50", "0"};
+    QTest::newRow("a specific altitude")
+        << Reported{{"RTL_ALT", 1500}, {"RTL_LOIT_TIME", 0}, {"LAND_SPEED", 30}, {"RTL_ALT_FINAL", -1}} << false
+        << QStringList{"1500", "0", "30", "-1"};
+    // Six digits: what a 32-bit float holds, without its binary tail.
+    QTest::newRow("float values") << Reported{{"RTL_ALT", 2.2f}, {"LAND_SPEED", 33.3f}} << false
+                                  << QStringList{"2.2", "", "33.3", ""};
+    QTest::newRow("only the altitude, zero") << Reported{{"RTL_ALT", 0}} << true << QStringList{"", "", "", ""};
+}
+
+void TestSafetyController::returnSettingsShown()
+{
+    QFETCH(Reported, reported);
+    QFETCH(bool, current);
+    QFETCH(QStringList, fields);
+    for (int i = 0; i < reported.size(); ++i)
+        receiveParameter(reported.at(i).first, reported.at(i).second, uint16_t(reported.size()), uint16_t(i));
+    const QVariantMap shown = SafetyController::returnSettings();
+    QCOMPARE(shown.value("currentAltitude").toBool(), current);
+    QCOMPARE(shown.value("altitude").toString(), fields.at(0));
+    QCOMPARE(shown.value("loiterTime").toString(), fields.at(1));
+    QCOMPARE(shown.value("landSpeed").toString(), fields.at(2));
+    QCOMPARE(shown.value("finalAltitude").toString(), fields.at(3));
 }
 
 void TestSafetyController::batteryFailsafeProblem_data()
