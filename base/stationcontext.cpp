@@ -1,5 +1,7 @@
 #include "base/stationcontext.h"
 
+#include "base/installedinstance.h"
+
 namespace {
 
 // A waypoint plan in metres and m/s, no build flags, no window.
@@ -28,22 +30,16 @@ public:
     int windowHeight() override { return 0; }
 };
 
-StationContext *&installed()
-{
-    static StationContext *context = nullptr;
-    return context;
-}
-
 } // namespace
 
 StationContext *StationContext::current()
 {
     static DefaultStationContext fallback;
-    StationContext *context = installed();
+    StationContext *context = InstalledInstance<StationContext>::get();
     return context ? context : &fallback;
 }
 
 void StationContext::setCurrent(StationContext *context)
 {
-    installed() = context;
+    InstalledInstance<StationContext>::set(context);
 }

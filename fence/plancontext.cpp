@@ -1,20 +1,12 @@
 #include "fence/plancontext.h"
 
+#include "base/installedinstance.h"
+
 #include <QtGlobal>
-
-namespace {
-
-PlanContext *&installed()
-{
-    static PlanContext *context = nullptr;
-    return context;
-}
-
-} // namespace
 
 PlanContext *PlanContext::current()
 {
-    PlanContext *context = installed();
+    PlanContext *context = InstalledInstance<PlanContext>::get();
     // The models are the shell's; a program without the shell has no plan to work on.
     if (!context)
         qFatal("PlanContext: no plan context installed");
@@ -23,5 +15,5 @@ PlanContext *PlanContext::current()
 
 void PlanContext::setCurrent(PlanContext *context)
 {
-    installed() = context;
+    InstalledInstance<PlanContext>::set(context);
 }
