@@ -143,11 +143,7 @@ public slots:
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
         settings.sync();
-        SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-            auto *fake = new FakeSpeechEngine(parent);
-            m_spoken.engine = fake;
-            return fake;
-        });
+        useFakeSpeech(&m_spoken.engine);
         AudioModule::getInstance()->turnAudioOnOff(true);
         m_probe = new LinkProbe;
         QmlRegistry::registerTypes();

@@ -9,6 +9,7 @@
 #include "mavframes.h"
 #include "setup/advancesetting.h"
 #include "setup/readdatabase.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <cmath>
@@ -51,17 +52,10 @@ const char kMetaData[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Params>
 )";
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 QString useFixtureMetaData()
 {
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("meta.xml"));
-    writeFile(path, kMetaData);
+    writeFileOrFail(path, kMetaData);
     AdvanceSetting::setMetaDataSource(path);
     return path;
 }
@@ -253,7 +247,7 @@ void TestAdvanceSetting::metaDataParsedOncePerVehicleType()
 void TestAdvanceSetting::parseErrorKeepsWhatWasRead()
 {
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("broken.xml"));
-    writeFile(path, "<Params><QuadCopter><ENA><Values>0:A,1:B</Values></ENA><RNG><Range>1 2</Ra");
+    writeFileOrFail(path, "<Params><QuadCopter><ENA><Values>0:A,1:B</Values></ENA><RNG><Range>1 2</Ra");
     AdvanceSetting::setMetaDataSource(path);
     AdvanceSetting editor;
     editor.dataList();
@@ -391,7 +385,7 @@ void TestAdvanceSetting::uploadNotStarted()
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("upload.param"));
     QFile::remove(path);
     if (!content.isEmpty())
-        writeFile(path, content);
+        writeFileOrFail(path, content);
     AdvanceSetting editor;
     QSignalSpy changed(&editor, &AdvanceSetting::paramStatusChanged);
     const int from = m_vehicle.frameCount();
@@ -427,7 +421,7 @@ void TestAdvanceSetting::uploadFile()
     const QByteArray content = QByteArray("ARMING_CHECK,1") + lineEnd + "# RTL_ALT,1500" + lineEnd + "FENCE_RADIUS,300"
                                + lineEnd + "RTL ALT,1500" + lineEnd + "no comma here";
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("five.param"));
-    writeFile(path, content);
+    writeFileOrFail(path, content);
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     QSignalSpy changed(&editor, &AdvanceSetting::paramStatusChanged);
@@ -494,7 +488,7 @@ void TestAdvanceSetting::uploadLineRules()
                              {"RNG", 0.0f}, {"P_LAST", 0.0f}});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("line.param"));
     // A byte-order mark before the first name, as Windows editors write it, is no part of it.
-    writeFile(path, "\xef\xbb\xbfP_FIRST,1\r\n" + line + "\nP_LAST,7\n");
+    writeFileOrFail(path, "\xef\xbb\xbfP_FIRST,1\r\n" + line + "\nP_LAST,7\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.dataList(); // the fixture's metadata for the range row
@@ -538,7 +532,7 @@ void TestAdvanceSetting::uploadPacedByEchoes()
     }
     m_vehicle.setParameters(params);
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("echo.param"));
-    writeFile(path, content);
+    writeFileOrFail(path, content);
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     // The timer alone would need an hour for this file: only the vehicle's echoes can finish it.
@@ -561,7 +555,7 @@ void TestAdvanceSetting::uploadPacedByTimerWithoutEchoes()
     openLink();
     m_vehicle.setParameters({}); // unknown names are not answered
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("silent.param"));
-    writeFile(path, "A_ONE,1\nA_TWO,2\nA_THREE,3\n");
+    writeFileOrFail(path, "A_ONE,1\nA_TWO,2\nA_THREE,3\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.setUploadInterval(50);
@@ -579,7 +573,7 @@ void TestAdvanceSetting::cancelStopsUpload()
     openLink();
     m_vehicle.setParameters({});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("cancel.param"));
-    writeFile(path, "C_ONE,1\nC_TWO,2\nC_THREE,3\n");
+    writeFileOrFail(path, "C_ONE,1\nC_TWO,2\nC_THREE,3\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.setUploadInterval(3600 * 1000);
@@ -604,7 +598,7 @@ void TestAdvanceSetting::linkLossStopsUpload()
     openLink();
     m_vehicle.setParameters({});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("loss.param"));
-    writeFile(path, "L_ONE,1\nL_TWO,2\n");
+    writeFileOrFail(path, "L_ONE,1\nL_TWO,2\n");
     AdvanceSetting editor;
     editor.setUploadInterval(3600 * 1000);
     editor.uploadParamToDevice(path);
