@@ -32,6 +32,16 @@ public:
     // altitude it has, and "altitude" is then empty), "altitude", "loiterTime", "landSpeed" and
     // "finalAltitude".
     Q_INVOKABLE static QVariantMap returnSettings();
+    // What the safety page shows of the vehicle's failsafes: "secondBattery" (the vehicle reported
+    // a second battery's failsafe), the list positions "gcs", "throttle" and "fenceAction" (-1 for
+    // a value the list has no entry for) and the texts "throttlePwm", "fenceRadius" and
+    // "fenceAltitude".
+    Q_INVOKABLE static QVariantMap failsafeSettings();
+    // Battery 1's or 2's failsafe fields: the positions "lowAction" and "criticalAction" and the
+    // texts "lowVoltage", "criticalVoltage", "lowMah" and "criticalMah"; empty for another number.
+    Q_INVOKABLE static QVariantMap batterySettings(int battery);
+    // The RC channel of the throttle (RCMAP_THROTTLE), 3 until the vehicle reports it.
+    Q_INVOKABLE static int throttleChannel();
 
     Q_INVOKABLE void getUpdatedSafetyController();
     Q_INVOKABLE int getRcFailsafeTrottleValue() const { return m_rcFailsafeThrottleValue; }

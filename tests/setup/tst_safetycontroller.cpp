@@ -30,6 +30,7 @@ private slots:
     void returnSettingsProblem();
     void returnSettingsShown_data();
     void returnSettingsShown();
+    void failsafeSettingsShown();
     void batteryFailsafeProblem_data();
     void batteryFailsafeProblem();
     void triggerAndFenceProblem_data();
@@ -192,6 +193,38 @@ void TestSafetyController::returnSettingsShown()
     QCOMPARE(shown.value("loiterTime").toString(), fields.at(1));
     QCOMPARE(shown.value("landSpeed").toString(), fields.at(2));
     QCOMPARE(shown.value("finalAltitude").toString(), fields.at(3));
+}
+
+void TestSafetyController::failsafeSettingsShown()
+{
+    // Nothing reported: empty fields, no list entry, no second battery, the throttle on RC3.
+    QCOMPARE(SafetyController::failsafeSettings(),
+             (QVariantMap{{"secondBattery", false}, {"gcs", -1}, {"throttle", -1}, {"throttlePwm", ""},
+                          {"fenceAction", -1}, {"fenceRadius", ""}, {"fenceAltitude", ""}}));
+    QCOMPARE(SafetyController::batterySettings(1),
+             (QVariantMap{{"lowAction", -1}, {"criticalAction", -1}, {"lowVoltage", ""}, {"criticalVoltage", ""},
+                          {"lowMah", ""}, {"criticalMah", ""}}));
+    QCOMPARE(SafetyController::throttleChannel(), 3);
+
+    const Reported reported{{"BATT_FS_LOW_ACT", 2},   {"BATT_FS_CRT_ACT", 1},  {"BATT_LOW_VOLT", 10.5f},
+                            {"BATT_CRT_VOLT", 10},    {"BATT_LOW_MAH", 0},     {"BATT_CRT_MAH", 1200},
+                            {"BATT2_FS_LOW_ACT", 99}, {"BATT2_LOW_VOLT", 22.2f}, {"FS_GCS_ENABLE", 1},
+                            {"FS_THR_ENABLE", 7},     {"FS_THR_VALUE", 975},   {"FENCE_ACTION", 1},
+                            {"FENCE_RADIUS", 300},    {"FENCE_ALT_MAX", 120.5f}, {"RCMAP_THROTTLE", 4}};
+    for (int i = 0; i < reported.size(); ++i)
+        receiveParameter(reported.at(i).first, reported.at(i).second, uint16_t(reported.size()), uint16_t(i));
+    // A value a list has no entry for (throttle 7, battery 2's action 99) shows no entry.
+    QCOMPARE(SafetyController::failsafeSettings(),
+             (QVariantMap{{"secondBattery", true}, {"gcs", 1}, {"throttle", -1}, {"throttlePwm", "975"},
+                          {"fenceAction", 1}, {"fenceRadius", "300"}, {"fenceAltitude", "120.5"}}));
+    QCOMPARE(SafetyController::batterySettings(1),
+             (QVariantMap{{"lowAction", 2}, {"criticalAction", 1}, {"lowVoltage", "10.5"}, {"criticalVoltage", "10"},
+                          {"lowMah", "0"}, {"criticalMah", "1200"}}));
+    QCOMPARE(SafetyController::batterySettings(2),
+             (QVariantMap{{"lowAction", -1}, {"criticalAction", -1}, {"lowVoltage", "22.2"}, {"criticalVoltage", ""},
+                          {"lowMah", ""}, {"criticalMah", ""}}));
+    QCOMPARE(SafetyController::batterySettings(3), QVariantMap());
+    QCOMPARE(SafetyController::throttleChannel(), 4);
 }
 
 void TestSafetyController::batteryFailsafeProblem_data()
