@@ -1,17 +1,17 @@
 #include "fence/geofencepolygon.h"
 
-#include "base/stationcontext.h"
-#include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
-#include "fence/rallypointmodule.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 #include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/textroletable.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
 #include "survey/surveypatterncontroller.h"
 
 #include <QDebug>

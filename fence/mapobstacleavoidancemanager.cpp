@@ -1,12 +1,12 @@
 #include "fence/mapobstacleavoidancemanager.h"
 
+#include "base/plantype.h"
 #include "base/stationcontext.h"
 #include "fence/mapcirclelistmodel.h"
 #include "fence/plancontext.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
 #include "mission/waypointdata.h"
-#include "base/plantype.h"
 
 #include <QDebug>
 #include <algorithm>

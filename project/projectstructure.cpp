@@ -1,8 +1,8 @@
 #include "project/projectstructure.h"
 
-#include "base/stationcontext.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
+#include "base/stationcontext.h"
 #include "mission/selectplanbackend.h"
 #include "project/plansnapshot.h"
 #include "sync/flightnotifications.h"

@@ -1,9 +1,9 @@
 // Reading the workspace back: project and plan lists, their counters and searches.
-#include "project/projectstructure.h"
 #include "base/jsonfile.h"
+#include "project/projectstructure.h"
 
-#include "base/stationcontext.h"
 #include "base/pathname.h"
+#include "base/stationcontext.h"
 #include "link/myserialport.h"
 #include "logs/flightstatestics.h"
 #include "mission/selectplanbackend.h"

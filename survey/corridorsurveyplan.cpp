@@ -7,8 +7,8 @@
 #include "mission/missiondirection.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
-#include "survey/surveymultipointpolygon.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 

@@ -3,13 +3,13 @@
 
 #include "survey/surveypatterncreator.h"
 
+#include "base/evenoddpolygon.h"
 #include "base/stationcontext.h"
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/plancontext.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
-#include "base/evenoddpolygon.h"
 #include "survey/polygonoffset.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"

@@ -3,10 +3,10 @@
 
 #include "survey/surveypatterncreator.h"
 
+#include "base/evenoddpolygon.h"
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/plancontext.h"
-#include "base/evenoddpolygon.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>

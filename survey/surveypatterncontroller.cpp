@@ -1,17 +1,17 @@
 #include "survey/surveypatterncontroller.h"
 
+#include "base/planarcentroid.h"
+#include "base/plantype.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
 #include "mission/pathcontroller.h"
-#include "survey/surveymultipointpolygon.h"
-#include "base/planarcentroid.h"
-#include "base/plantype.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/polygonoffset.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>

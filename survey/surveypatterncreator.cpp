@@ -1,13 +1,13 @@
 #include "survey/surveypatterncreator.h"
 
+#include "base/plantype.h"
 #include "base/stationcontext.h"
+#include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
+#include "mission/missionstatistics.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
-#include "base/plantype.h"
-#include "base/units.h"
-#include "mission/missionstatistics.h"
 #include "survey/surveygeo.h"
 
 #include <QDateTime>

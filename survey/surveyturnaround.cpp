@@ -3,8 +3,8 @@
 
 #include "survey/surveypatterncreator.h"
 
-#include "base/stationcontext.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
