@@ -15,6 +15,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
 #include "mission/verticalplangeneration.h"
+#include "mission/filemissionopen.h"
 #include "project/fileopenwrapper.h"
 #include "project/projectmodel.h"
 #include "project/projectmodelhelper.h"
@@ -348,7 +349,7 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     reader.readGeofenceFileName(file("Geofence.json"));
     if (QFileInfo::exists(file("Geofence.json")) || QFileInfo::exists(file("DGCAfence.json"))) {
         reader.readGeofenceJsonFile();
-        context->m_geoFencePolygon.addGeofenceIntoAssest();
+        context->m_geoFencePolygon.addGeofenceIntoAssest(FileMissionOpen::getInstance()->m_geofenceVertices);
         path.openGeofencePathToEdit();
     }
     if (isPatternPlan(type)) {

@@ -1,12 +1,13 @@
 #include "project/fileopenwrapper.h"
 
-#include "base/jsonfile.h"
 #include "base/clampedint.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/jsonfile.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/worldlimits.h"
-#include "project/filemissionopen.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -45,7 +46,7 @@ bool parseFile(const QString &path, QJsonDocument *doc)
 // The file holds metres and metres per second; the rows show them in the operator's units.
 void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const int distanceUnit = settings->getDistanceUnit();
     const int speedUnit = settings->getSpeedUnit();
     // Kept as stored; the display texts are made from them.
@@ -145,7 +146,7 @@ void FileOpenWrapper::readJsonFile()
     m_missionItems.clear();
     QList<int> pointKinds;
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const QJsonArray waypoints = m_missionObject.value(QStringLiteral("waypoints")).toArray();
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
@@ -180,7 +181,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -217,7 +218,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
         return;
     }
     m_geofenceObject = doc.object();
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
@@ -245,7 +246,7 @@ void FileOpenWrapper::readObsGeofenceJsonFile()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    ObstaclePolygon &obstacles = PlanContext::current()->obstaclePolygon();
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
     m_obsGeofenceItems.clear();
 

@@ -81,11 +81,7 @@ private:
 
 void TestFlyViewPresenter::initTestCase()
 {
-    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-        auto *fake = new FakeSpeechEngine(parent);
-        m_speech = fake;
-        return fake;
-    });
+    useFakeSpeech(&m_speech);
     AudioModule::getInstance()->turnAudioOnOff(true);
     m_link = MySerialPort::getInstance();
     m_vehicle.setHeartbeat({2, 3, kDisarmed, kLoiter, 3, 3});
