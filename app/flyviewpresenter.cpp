@@ -12,6 +12,7 @@
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "sync/livetracker.h"
 
 #include <QGeoCoordinate>
 #include <QLoggingCategory>
@@ -35,17 +36,43 @@ QString oneDecimal(double value, const QString &unit)
     return QString::number(value, 'f', 1) + QLatin1Char(' ') + unit;
 }
 
+// Stores value in field; says whether that changed it.
+template <typename T>
+void assign(T &field, const T &value, bool &changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    changed = true;
+}
+
 } // namespace
 
 FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
 {
     MySerialPort *link = MySerialPort::getInstance();
+    UIUpdater *store = UIUpdater::getInstance();
     // A view opened on a link that already carries a vehicle shows it at once.
     m_vehicleSeen = link->isSerialPortOpen() && link->hasVehicleHeartbeat();
     m_batterySeen = m_vehicleSeen;
     m_homeSeen = m_vehicleSeen;
     m_positionSeen = m_vehicleSeen;
     m_sinceData.start();
+
+    m_clock.start();
+    m_lastTickNs = m_lastValuesNs = -qint64(kValuesMs) * 1000000;
+    m_tick = new QTimer(this);
+    m_tick->setSingleShot(true);
+    // A coarse timer may fire early, which would exceed the rate.
+    m_tick->setTimerType(Qt::PreciseTimer);
+    connect(m_tick, &QTimer::timeout, this, &FlyViewPresenter::tick);
+    m_poll = new QTimer(this);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        refreshState();
+        schedule(ValuesGroup);
+    });
+    m_poll->start();
 
     connect(link, &MySerialPort::heartbeatSignal, this, [this] {
         m_vehicleSeen = true;
@@ -58,20 +85,95 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     });
     connect(link, &MySerialPort::systemStatusSignal, this, [this] { m_batterySeen = true; });
     connect(link, &MySerialPort::batteryStatusSignal, this, [this] { m_batterySeen = true; });
-    connect(link, &MySerialPort::homePositionRcv, this, [this] { m_homeSeen = true; });
+    connect(link, &MySerialPort::homePositionRcv, this, [this] {
+        m_homeSeen = true;
+        schedule(ValuesGroup);
+    });
     connect(link, &MySerialPort::noDataTimeout, this, &FlyViewPresenter::markLost);
     connect(link, &MySerialPort::commLostFromTransmitter, this, &FlyViewPresenter::markLost);
     connect(link, &MySerialPort::serialPortConnected, this, &FlyViewPresenter::startOfConnection);
     connect(link, &MySerialPort::mavlinkCommandResult, this, &FlyViewPresenter::answer);
+    // Arming and mode are state: shown as soon as the heartbeat is stored.
+    connect(store, &UIUpdater::heartbeatStored, this, &FlyViewPresenter::refreshState);
+    connect(store, &UIUpdater::attitudeStored, this, [this] { schedule(FastGroup); });
+    connect(store, &UIUpdater::positionStored, this, [this] { schedule(FastGroup | ValuesGroup); });
+    connect(store, &UIUpdater::valuesStored, this, [this] { schedule(ValuesGroup); });
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
             [this] { m_modeList.clear(); refresh(); });
-    // Another vehicle on the same link: the previous one's path is not its path.
+    // Another vehicle on the same link: the previous one's path is not its path, nor its flight.
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::anotherVehicle, this, [this] {
         m_positionSeen = false;
         m_trail.clear();
         emit trailChanged();
+        if (m_inFlight) {
+            endTrackedFlight();
+            if (m_armed)
+                beginTrackedFlight();
+        }
     });
+    LiveTracker *tracker = LiveTracker::getInstance();
+    connect(tracker, &LiveTracker::topicRecd, this, &FlyViewPresenter::topicReceived);
+    connect(tracker, &LiveTracker::flightIdRecd, this, &FlyViewPresenter::trackedFlightReady);
     refresh();
+}
+
+FlyViewPresenter::~FlyViewPresenter()
+{
+    // The page goes while a flight is tracked: its logs get their footer and the stream stops.
+    if (m_inFlight)
+        endTrackedFlight();
+}
+
+void FlyViewPresenter::schedule(int groups)
+{
+    m_dirty |= groups;
+    scheduleTick();
+}
+
+void FlyViewPresenter::scheduleTick()
+{
+    // A hidden page is brought up to date when it is shown.
+    if (!m_active || !m_dirty || m_tick->isActive())
+        return;
+    qint64 dueNs = m_lastTickNs + qint64(kTickMs) * 1000000;
+    if (m_dirty == ValuesGroup)
+        dueNs = qMax(dueNs, m_lastValuesNs + qint64(kValuesMs) * 1000000);
+    const qint64 waitNs = qMax<qint64>(0, dueNs - m_clock.nsecsElapsed());
+    // Rounded up: the timer never fires before the tick is due. A tick due now still waits for the
+    // event loop, so the rest of the message's handling lands first.
+    m_tick->start(int((waitNs + 999999) / 1000000));
+}
+
+void FlyViewPresenter::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_lastTickNs = now;
+    if (m_dirty & FastGroup) {
+        m_dirty &= ~FastGroup;
+        refreshFast();
+    }
+    // Ticks are at least kTickMs apart, so two ticks after the last values publish this holds.
+    if ((m_dirty & ValuesGroup) && now - m_lastValuesNs >= qint64(kValuesMs) * 1000000) {
+        m_dirty &= ~ValuesGroup;
+        m_lastValuesNs = now;
+        refreshValues();
+    }
+    scheduleTick();
+}
+
+void FlyViewPresenter::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (active) {
+        m_poll->start();
+        refresh();
+    } else {
+        m_poll->stop();
+        m_tick->stop();
+    }
+    emit activeChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +338,7 @@ void FlyViewPresenter::markData()
         m_stale = false;
         qCInfo(lcFlyView) << "FlyViewPresenter: vehicle data again";
         emit linkRestored();
+        refreshState();
     }
 }
 
@@ -314,28 +417,76 @@ QString FlyViewPresenter::gpsFixText() const
 
 void FlyViewPresenter::refresh()
 {
+    m_tick->stop();
+    m_lastTickNs = m_lastValuesNs = m_clock.nsecsElapsed();
+    m_dirty = 0;
+    refreshFast();
+    refreshValues();
+    refreshState();
+}
+
+void FlyViewPresenter::refreshState()
+{
     MySerialPort *link = MySerialPort::getInstance();
     UIUpdater *store = UIUpdater::getInstance();
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    bool changed = false;
+    const bool wasArmed = m_armed;
 
-    m_linkOpen = link->isSerialPortOpen();
+    assign(m_linkOpen, link->isSerialPortOpen(), changed);
     if (m_vehicleSeen) {
-        m_armed = store->getArmedStatus();
-        m_armedText = store->getFlightArmedDisArmedStatus();
-        m_flightMode = store->getCustomeMode();
+        assign(m_armed, store->getArmedStatus(), changed);
+        assign(m_armedText, store->getFlightArmedDisArmedStatus(), changed);
+        assign(m_flightMode, store->getCustomeMode(), changed);
     } else {
-        m_armed = false;
-        m_armedText.clear();
-        m_flightMode.clear();
+        assign(m_armed, false, changed);
+        assign(m_armedText, QString(), changed);
+        assign(m_flightMode, QString(), changed);
     }
-    m_typeReason = VehicleTypeManager::getInstance()->unknownTypeReason();
+    assign(m_typeReason, VehicleTypeManager::getInstance()->unknownTypeReason(), changed);
     if (m_modeList.isEmpty())
-        m_modeList = selectableModes(store->getCustomeModeList());
+        assign(m_modeList, selectableModes(store->getCustomeModeList()), changed);
+    if (!m_armed)
+        assign(m_missionPaused, false, changed);
+    assign(m_airborne, m_armed && m_altitude > kAirborneMetres, changed);
+    assign(m_shownVehicleSeen, m_vehicleSeen, changed);
+    assign(m_shownStale, m_stale, changed);
+    assign(m_shownStaleSeconds, m_stale ? staleSeconds() : 0, changed);
 
-    m_roll = store->getRollAngleValue();
-    m_pitch = store->getPitchAngleValue();
-    m_heading = store->getYawAngleValue();
-    m_altitude = store->getRelativeAltitudeValue() / 1000.0;
+    if (!m_requestedMode.isEmpty())
+        answerModeFromHeartbeat();
+    if (changed)
+        emit stateChanged();
+    if (m_armed != wasArmed)
+        armingChanged(m_armed);
+}
+
+void FlyViewPresenter::refreshFast()
+{
+    UIUpdater *store = UIUpdater::getInstance();
+    bool attitude = false;
+    assign(m_roll, store->getRollAngleValue(), attitude);
+    assign(m_pitch, store->getPitchAngleValue(), attitude);
+    assign(m_heading, store->getYawAngleValue(), attitude);
+    if (attitude)
+        emit attitudeChanged();
+
+    bool position = false;
+    assign(m_latitude, store->getGPSLatitudeValue(), position);
+    assign(m_longitude, store->getGPSLongitudeValue(), position);
+    assign(m_vehicleValid, isValidCoordinate(m_latitude, m_longitude), position);
+    if (m_vehicleValid && m_vehicleSeen && m_positionSeen && !m_stale)
+        extendTrail();
+    if (position)
+        emit positionChanged();
+}
+
+void FlyViewPresenter::refreshValues()
+{
+    UIUpdater *store = UIUpdater::getInstance();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    bool changed = false;
+
+    assign(m_altitude, store->getRelativeAltitudeValue() / 1000.0, changed);
 
     // SYS_STATUS first; without a measured voltage there, the battery report.
     double voltage = store->getSystemBatteryVoltage();
@@ -344,35 +495,37 @@ void FlyViewPresenter::refresh()
         voltage = store->getBatteryVoltageValue();
         remaining = knownVoltage(voltage) ? knownPercent(store->getBatteryPercentageValue()) : -1;
     }
-    m_batteryVoltage = m_batterySeen && knownVoltage(voltage) ? voltage : 0.0;
-    m_batteryRemaining = m_batterySeen ? remaining : -1;
+    assign(m_batteryVoltage, m_batterySeen && knownVoltage(voltage) ? voltage : 0.0, changed);
+    assign(m_batteryRemaining, m_batterySeen ? remaining : -1, changed);
 
-    m_satellites = store->getGPSSatelliteVisibleValue();
-    m_hdop = store->getGPS_HDOPValue();
-    m_gpsFixType = store->getGPSFixType();
-    m_latitude = store->getGPSLatitudeValue();
-    m_longitude = store->getGPSLongitudeValue();
-    m_vehicleValid = isValidCoordinate(m_latitude, m_longitude);
-    if (m_vehicleValid && m_vehicleSeen && m_positionSeen && !m_stale)
-        extendTrail();
+    assign(m_satellites, store->getGPSSatelliteVisibleValue(), changed);
+    assign(m_hdop, store->getGPS_HDOPValue(), changed);
+    assign(m_gpsFixType, store->getGPSFixType(), changed);
 
-    m_homeLatitude = settings->getHomeLatitude();
-    m_homeLongitude = settings->getHomeLongitude();
-    m_homeValid = m_homeSeen && isValidCoordinate(m_homeLatitude, m_homeLongitude);
+    assign(m_homeLatitude, settings->getHomeLatitude(), changed);
+    assign(m_homeLongitude, settings->getHomeLongitude(), changed);
+    assign(m_homeValid, m_homeSeen && isValidCoordinate(m_homeLatitude, m_homeLongitude), changed);
 
     settings->getDistanceUnit();
-    m_distanceUnitLabel = settings->getUnitDistance();
+    assign(m_distanceUnitLabel, settings->getUnitDistance(), changed);
     const QString speedUnit = settings->getUnitSpeed();
-    m_altitudeText = oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_altitude), m_distanceUnitLabel);
-    m_groundSpeedText = oneDecimal(settings->speedInChosenUnit(store->getVFRGroundSpeedValue()), speedUnit);
-    m_airSpeedText = oneDecimal(settings->speedInChosenUnit(store->getVFRAirSpeedValue()), speedUnit);
-    m_climbText = oneDecimal(settings->speedInChosenUnit(store->getVFRClimbValue()), speedUnit);
+    assign(m_altitudeText, oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_altitude), m_distanceUnitLabel),
+           changed);
+    assign(m_groundSpeedText, oneDecimal(settings->speedInChosenUnit(store->getVFRGroundSpeedValue()), speedUnit), changed);
+    assign(m_airSpeedText, oneDecimal(settings->speedInChosenUnit(store->getVFRAirSpeedValue()), speedUnit), changed);
+    assign(m_climbText, oneDecimal(settings->speedInChosenUnit(store->getVFRClimbValue()), speedUnit), changed);
+    if (changed)
+        emit valuesChanged();
+    updateAirborne();
+}
 
-    if (!m_armed)
-        m_missionPaused = false;
-    if (!m_requestedMode.isEmpty())
-        answerModeFromHeartbeat();
-    emit updated();
+// Taking off or landing changes what the actions offer: state, published at once.
+void FlyViewPresenter::updateAirborne()
+{
+    bool changed = false;
+    assign(m_airborne, m_armed && m_altitude > kAirborneMetres, changed);
+    if (changed)
+        emit stateChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,7 +555,7 @@ void FlyViewPresenter::expect(Action action, int command)
     });
     m_pending.insert(command, {action, timer});
     timer->start(m_commandTimeoutMs);
-    emit updated();
+    emit stateChanged();
 }
 
 void FlyViewPresenter::answer(int command, int result)
@@ -472,7 +625,7 @@ void FlyViewPresenter::finish(Action action, int result)
     // The Status Log keeps every answer with its time; the toast alone is gone in seconds.
     HandleMavlinkResponse::getInstance()->addStationMessage(m_commandText);
     emit commandAnswered(action, result);
-    emit updated();
+    emit stateChanged();
 }
 
 void FlyViewPresenter::arm()
@@ -539,7 +692,7 @@ void FlyViewPresenter::pauseMission()
     expect(Pause, kCmdPauseContinue);
     Flightflyplanning::getInstance()->setMissionToPauseState();
     m_missionPaused = true;
-    emit updated();
+    emit stateChanged();
 }
 
 void FlyViewPresenter::continueMission()
@@ -549,7 +702,7 @@ void FlyViewPresenter::continueMission()
     expect(Continue, kCmdPauseContinue);
     Flightflyplanning::getInstance()->setMissionToContinueState();
     m_missionPaused = false;
-    emit updated();
+    emit stateChanged();
 }
 
 void FlyViewPresenter::selectMode(const QString &mode)
@@ -574,6 +727,15 @@ void FlyViewPresenter::selectModeAt(int index)
     selectMode(m_modeList.at(index));
 }
 
+bool FlyViewPresenter::mustRecentre(double x, double y, double width, double height)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !(width > 0.0) || !(height > 0.0))
+        return true;
+    const double marginX = width * (1.0 - kFollowBox) / 2.0;
+    const double marginY = height * (1.0 - kFollowBox) / 2.0;
+    return x < marginX || x > width - marginX || y < marginY || y > height - marginY;
+}
+
 QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QString &offlineTileFolder,
                                                   const QString &page)
 {
@@ -591,4 +753,83 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
         parameters.insert(offlineKey, folder.isEmpty() ? offlineTileFolder : folder);
     }
     return parameters;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live tracking: topic, registration, live data from arming to disarming
+// ---------------------------------------------------------------------------------------------
+
+void FlyViewPresenter::armingChanged(bool armed)
+{
+    if (armed && !m_inFlight)
+        beginTrackedFlight();
+    else if (!armed && m_inFlight)
+        endTrackedFlight();
+}
+
+void FlyViewPresenter::beginTrackedFlight()
+{
+    m_inFlight = true;
+    m_flightReady = false;
+    // A request still on its way carries this flight on (a disarm and re-arm in quick succession).
+    if (m_topicPending || m_flightRegistering)
+        return;
+    qCInfo(lcFlyView) << "FlyViewPresenter: flight begins, asking for the live tracking topic";
+    // Set before the call: signed out, the answer comes within it.
+    m_topicPending = true;
+    LiveTracker::getInstance()->getTopicLocation(QString());
+}
+
+void FlyViewPresenter::topicReceived()
+{
+    if (!m_topicPending)
+        return;
+    m_topicPending = false;
+    if (!m_inFlight)
+        return;
+    LiveTracker *tracker = LiveTracker::getInstance();
+    m_flightRegistering = true;
+    // The tracker announces each flight once per reset of this flag.
+    tracker->setOfflineLogFlag(0);
+    tracker->flight_start();
+}
+
+void FlyViewPresenter::trackedFlightReady()
+{
+    if (!m_flightRegistering)
+        return;
+    m_flightRegistering = false;
+    LiveTracker *tracker = LiveTracker::getInstance();
+    if (!m_inFlight) {
+        // Disarmed before the registration came back: that flight is over. The tracker counts the
+        // flight as started only once this signal has been handled.
+        QTimer::singleShot(0, tracker, [tracker] { tracker->flight_end(); });
+        return;
+    }
+    m_flightReady = true;
+    const bool registered = tracker->getResCode() == 201;
+    const QString text = registered ? tr("Flight registered for live tracking") : tr("Flight logged offline");
+    qCInfo(lcFlyView).noquote() << "FlyViewPresenter:" << text;
+    HandleMavlinkResponse::getInstance()->addStationMessage(text);
+    if (!m_streaming) {
+        m_streaming = true;
+        tracker->startSendingLiveData();
+    }
+}
+
+void FlyViewPresenter::endTrackedFlight()
+{
+    m_inFlight = false;
+    // Still being set up: the answer sees the flight is over.
+    if (m_topicPending || m_flightRegistering)
+        return;
+    LiveTracker *tracker = LiveTracker::getInstance();
+    qCInfo(lcFlyView) << "FlyViewPresenter: flight ends";
+    if (m_flightReady)
+        tracker->flight_end();
+    m_flightReady = false;
+    if (m_streaming) {
+        m_streaming = false;
+        tracker->stopSendingLiveData();
+    }
 }

@@ -13,60 +13,68 @@ class QTimer;
 
 // What the fly view shows and offers, decided from the link and the telemetry store: valid
 // positions, the battery fallback, unit texts, which actions are possible, whether the values are
-// stale, and the vehicle's answer to every command the view sends. The page calls refresh() on its
-// own timer and binds to the properties; all rules live here.
+// stale, and the vehicle's answer to every command the view sends. The page binds to the
+// properties; all rules live here. The vehicle may stream far faster than a page can be redrawn,
+// so stored telemetry is coalesced to the display rate: each group is published at most once per
+// period, and the newest value always within one period; state changes are published at once.
+// A flight it sees (armed to disarmed) is also run through live tracking.
 class FlyViewPresenter : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool linkOpen READ linkOpen NOTIFY updated)
-    Q_PROPERTY(bool vehicleSeen READ vehicleSeen NOTIFY updated)
-    Q_PROPERTY(bool waitingForVehicle READ waitingForVehicle NOTIFY updated)
-    Q_PROPERTY(bool stale READ stale NOTIFY updated)
-    Q_PROPERTY(int staleSeconds READ staleSeconds NOTIFY updated)
-    Q_PROPERTY(QString staleText READ staleText NOTIFY updated)
-    Q_PROPERTY(bool armed READ armed NOTIFY updated)
-    Q_PROPERTY(QString armedText READ armedText NOTIFY updated)
-    Q_PROPERTY(QString flightMode READ flightMode NOTIFY updated)
-    Q_PROPERTY(QStringList modeList READ modeList NOTIFY updated)
-    Q_PROPERTY(double roll READ roll NOTIFY updated)
-    Q_PROPERTY(double pitch READ pitch NOTIFY updated)
-    Q_PROPERTY(double heading READ heading NOTIFY updated)
-    Q_PROPERTY(double altitude READ altitude NOTIFY updated)
-    Q_PROPERTY(bool airborne READ airborne NOTIFY updated)
-    Q_PROPERTY(double batteryVoltage READ batteryVoltage NOTIFY updated)
-    Q_PROPERTY(int batteryRemaining READ batteryRemaining NOTIFY updated)
-    Q_PROPERTY(int satellites READ satellites NOTIFY updated)
-    Q_PROPERTY(double hdop READ hdop NOTIFY updated)
-    Q_PROPERTY(int gpsFixType READ gpsFixType NOTIFY updated)
-    Q_PROPERTY(bool vehicleValid READ vehicleValid NOTIFY updated)
-    Q_PROPERTY(double latitude READ latitude NOTIFY updated)
-    Q_PROPERTY(double longitude READ longitude NOTIFY updated)
-    Q_PROPERTY(bool homeValid READ homeValid NOTIFY updated)
-    Q_PROPERTY(double homeLatitude READ homeLatitude NOTIFY updated)
-    Q_PROPERTY(double homeLongitude READ homeLongitude NOTIFY updated)
-    Q_PROPERTY(QString altitudeText READ altitudeText NOTIFY updated)
-    Q_PROPERTY(QString groundSpeedText READ groundSpeedText NOTIFY updated)
-    Q_PROPERTY(QString airSpeedText READ airSpeedText NOTIFY updated)
-    Q_PROPERTY(QString climbText READ climbText NOTIFY updated)
-    Q_PROPERTY(QString batteryVoltageText READ batteryVoltageText NOTIFY updated)
-    Q_PROPERTY(QString batteryRemainingText READ batteryRemainingText NOTIFY updated)
-    Q_PROPERTY(QString positionText READ positionText NOTIFY updated)
-    Q_PROPERTY(QString gpsFixText READ gpsFixText NOTIFY updated)
-    Q_PROPERTY(QString distanceUnitLabel READ distanceUnitLabel NOTIFY updated)
-    Q_PROPERTY(bool missionPaused READ missionPaused NOTIFY updated)
-    Q_PROPERTY(bool canArm READ canArm NOTIFY updated)
-    Q_PROPERTY(bool canDisarm READ canDisarm NOTIFY updated)
-    Q_PROPERTY(bool canTakeOff READ canTakeOff NOTIFY updated)
-    Q_PROPERTY(bool canLand READ canLand NOTIFY updated)
-    Q_PROPERTY(bool canReturnToLaunch READ canReturnToLaunch NOTIFY updated)
-    Q_PROPERTY(bool canPause READ canPause NOTIFY updated)
-    Q_PROPERTY(bool canContinue READ canContinue NOTIFY updated)
-    Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY updated)
-    Q_PROPERTY(QString typeReason READ typeReason NOTIFY updated)
-    Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
-    Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
+    // Shown state, published at once: link, arming, mode, what the actions offer.
+    Q_PROPERTY(bool linkOpen READ linkOpen NOTIFY stateChanged)
+    Q_PROPERTY(bool vehicleSeen READ vehicleSeen NOTIFY stateChanged)
+    Q_PROPERTY(bool waitingForVehicle READ waitingForVehicle NOTIFY stateChanged)
+    Q_PROPERTY(bool stale READ stale NOTIFY stateChanged)
+    Q_PROPERTY(int staleSeconds READ staleSeconds NOTIFY stateChanged)
+    Q_PROPERTY(QString staleText READ staleText NOTIFY stateChanged)
+    Q_PROPERTY(bool armed READ armed NOTIFY stateChanged)
+    Q_PROPERTY(QString armedText READ armedText NOTIFY stateChanged)
+    Q_PROPERTY(QString flightMode READ flightMode NOTIFY stateChanged)
+    Q_PROPERTY(QStringList modeList READ modeList NOTIFY stateChanged)
+    Q_PROPERTY(bool airborne READ airborne NOTIFY stateChanged)
+    Q_PROPERTY(bool missionPaused READ missionPaused NOTIFY stateChanged)
+    Q_PROPERTY(bool canArm READ canArm NOTIFY stateChanged)
+    Q_PROPERTY(bool canDisarm READ canDisarm NOTIFY stateChanged)
+    Q_PROPERTY(bool canTakeOff READ canTakeOff NOTIFY stateChanged)
+    Q_PROPERTY(bool canLand READ canLand NOTIFY stateChanged)
+    Q_PROPERTY(bool canReturnToLaunch READ canReturnToLaunch NOTIFY stateChanged)
+    Q_PROPERTY(bool canPause READ canPause NOTIFY stateChanged)
+    Q_PROPERTY(bool canContinue READ canContinue NOTIFY stateChanged)
+    Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    Q_PROPERTY(QString typeReason READ typeReason NOTIFY stateChanged)
     // Actions sent and not yet answered (Action values); their controls show that they wait.
-    Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY updated)
+    Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY stateChanged)
+    // Attitude and map, at most once a tick (kTickMs).
+    Q_PROPERTY(double roll READ roll NOTIFY attitudeChanged)
+    Q_PROPERTY(double pitch READ pitch NOTIFY attitudeChanged)
+    Q_PROPERTY(double heading READ heading NOTIFY attitudeChanged)
+    Q_PROPERTY(bool vehicleValid READ vehicleValid NOTIFY positionChanged)
+    Q_PROPERTY(double latitude READ latitude NOTIFY positionChanged)
+    Q_PROPERTY(double longitude READ longitude NOTIFY positionChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
+    // Instrument values, at most once every other tick.
+    Q_PROPERTY(double altitude READ altitude NOTIFY valuesChanged)
+    Q_PROPERTY(double batteryVoltage READ batteryVoltage NOTIFY valuesChanged)
+    Q_PROPERTY(int batteryRemaining READ batteryRemaining NOTIFY valuesChanged)
+    Q_PROPERTY(int satellites READ satellites NOTIFY valuesChanged)
+    Q_PROPERTY(double hdop READ hdop NOTIFY valuesChanged)
+    Q_PROPERTY(int gpsFixType READ gpsFixType NOTIFY valuesChanged)
+    Q_PROPERTY(bool homeValid READ homeValid NOTIFY valuesChanged)
+    Q_PROPERTY(double homeLatitude READ homeLatitude NOTIFY valuesChanged)
+    Q_PROPERTY(double homeLongitude READ homeLongitude NOTIFY valuesChanged)
+    Q_PROPERTY(QString altitudeText READ altitudeText NOTIFY valuesChanged)
+    Q_PROPERTY(QString groundSpeedText READ groundSpeedText NOTIFY valuesChanged)
+    Q_PROPERTY(QString airSpeedText READ airSpeedText NOTIFY valuesChanged)
+    Q_PROPERTY(QString climbText READ climbText NOTIFY valuesChanged)
+    Q_PROPERTY(QString batteryVoltageText READ batteryVoltageText NOTIFY valuesChanged)
+    Q_PROPERTY(QString batteryRemainingText READ batteryRemainingText NOTIFY valuesChanged)
+    Q_PROPERTY(QString gpsFixText READ gpsFixText NOTIFY valuesChanged)
+    Q_PROPERTY(QString distanceUnitLabel READ distanceUnitLabel NOTIFY valuesChanged)
+    Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
+    // The page is shown: values and attitude are published only then (state always is).
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(int commandTimeoutMs READ commandTimeoutMs WRITE setCommandTimeoutMs)
 
 public:
@@ -85,8 +93,19 @@ public:
     // A position this far from the last trail point is another vehicle (or a replay): its trail
     // starts afresh instead of a line joining the two.
     static constexpr double kTrailJumpMetres = 2000.0;
+    // The page is updated on ticks at least this far apart (at most 30 a second): attitude and map
+    // on any tick, the instrument values on every other one (at most 15 a second), so both land in
+    // the same frame.
+    static constexpr int kTickMs = 34;
+    static constexpr int kValuesMs = 2 * kTickMs;
+    // The map is moved to the vehicle only when it leaves the middle of the map, this share of its
+    // width and height: a map that stands still redraws only what moves on it.
+    static constexpr double kFollowBox = 0.5;
+    // How often the page re-reads what has no change signal (units, home, link open, stale time).
+    static constexpr int kPollMs = 250;
 
     explicit FlyViewPresenter(QObject *parent = nullptr);
+    ~FlyViewPresenter() override;
 
     // ---- Rules, also used by other pages ----
     // A position the vehicle can be at: finite, within the earth's ranges, and not the 0/0 the
@@ -117,9 +136,15 @@ public:
     // warning prefixed with `page`.
     Q_INVOKABLE static QVariantMap mapPluginParameters(const QString &json, const QString &offlineTileFolder,
                                                        const QString &page);
+    // Whether a map following the vehicle must be moved for the vehicle at (x, y) of a map of that
+    // size: when it is outside the middle box or not on the map at all (NaN).
+    Q_INVOKABLE static bool mustRecentre(double x, double y, double width, double height);
 
     // ---- Reading ----
+    // Reads and publishes everything now.
     Q_INVOKABLE void refresh();
+    bool active() const { return m_active; }
+    void setActive(bool active);
 
     // ---- Actions (each checks that it is offered) ----
     Q_INVOKABLE void arm();
@@ -148,7 +173,7 @@ public:
     double pitch() const { return m_pitch; }
     double heading() const { return m_heading; }
     double altitude() const { return m_altitude; }
-    bool airborne() const { return m_armed && m_altitude > kAirborneMetres; }
+    bool airborne() const { return m_airborne; }
     double batteryVoltage() const { return m_batteryVoltage; }
     int batteryRemaining() const { return m_batteryRemaining; }
     int satellites() const { return m_satellites; }
@@ -189,7 +214,11 @@ public:
     void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }
 
 signals:
-    void updated();
+    void stateChanged();
+    void attitudeChanged();
+    void positionChanged();
+    void valuesChanged();
+    void activeChanged();
     // A command was answered (or not answered in time); commandText says how.
     void commandAnswered(int action, int result);
     // The link fell silent while a vehicle was on it, or came back.
@@ -198,6 +227,22 @@ signals:
     void trailChanged();
 
 private:
+    enum Group { FastGroup = 1, ValuesGroup = 2 };
+    void schedule(int groups);
+    void scheduleTick();
+    void tick();
+    void refreshState();
+    void refreshFast();
+    void refreshValues();
+    void updateAirborne();
+
+    // Live tracking of the flight the page sees.
+    void armingChanged(bool armed);
+    void beginTrackedFlight();
+    void endTrackedFlight();
+    void topicReceived();
+    void trackedFlightReady();
+
     void markData();
     void markLost();
     void startOfConnection();
@@ -216,8 +261,30 @@ private:
     bool m_stale = false;
     QElapsedTimer m_sinceData;
 
+    bool m_active = true;
+    // Telemetry stored since the last publish of its group, and when the ticks were (ns of m_clock).
+    int m_dirty = 0;
+    QTimer *m_tick = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastTickNs = 0;
+    qint64 m_lastValuesNs = 0;
+    QTimer *m_poll = nullptr;
+    // What the page was last told of the members read live.
+    bool m_shownVehicleSeen = false;
+    bool m_shownStale = false;
+    int m_shownStaleSeconds = 0;
+
+    // The vehicle is armed and its flight is tracked; the topic and the registration are asked in
+    // turn, and the live data run from the registration until the flight ends.
+    bool m_inFlight = false;
+    bool m_topicPending = false;
+    bool m_flightRegistering = false;
+    bool m_flightReady = false;
+    bool m_streaming = false;
+
     bool m_linkOpen = false;
     bool m_armed = false;
+    bool m_airborne = false;
     QString m_armedText;
     QString m_typeReason;
     QString m_flightMode;

@@ -7,10 +7,7 @@
 #include "fence/obstaclecircle.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/rallypointmodule.h"
-#include "mission/missiondirection.h"
-#include "mission/missiontypeuiwidget.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
+#include "mission/planlists.h"
 #include "mission/waypointdata.h"
 #include "survey/surveymultipointpolygon.h"
 #include "sync/livetrackermarker.h"
@@ -72,20 +69,21 @@ private:
     QQmlApplicationEngine *m_qmlEngine = nullptr;
 
 public:
-    // Held by value and reached directly by the plan, survey, fence, obstacle, project-file,
-    // MAVLink and station-position code through the singleton.
+    // Reached directly by the plan, survey, fence, obstacle, project-file, MAVLink and
+    // station-position code through the singleton. The plan's list models are the planning
+    // classes' own (PlanLists); these are the same objects.
     WaypointData m_waypointData;
-    MyListModel m_listModel;
-    PathController m_pathController;
+    MyListModel &m_listModel = PlanLists::shared().listModel;
+    PathController &m_pathController = PlanLists::shared().pathController;
     GeofenceData m_geofenceData;
     LiveTrackerMarker m_liveTrackerMarker;
-    GeoFencePolygon m_geoFencePolygon;
+    GeoFencePolygon &m_geoFencePolygon = PlanLists::shared().geoFencePolygon;
     MapCircleListModel m_mapCircleModel;
-    SurveyMultipointPolygon m_surveyPolygon;
-    MissionDirection m_missionDirection;
+    SurveyMultipointPolygon &m_surveyPolygon = PlanLists::shared().surveyPolygon;
+    MissionDirection &m_missionDirection = PlanLists::shared().missionDirection;
     RallyPointModule m_rallyPoint;
-    MissionTypeUiWidget m_missionTypeWidget;
-    ObstaclePolygon m_obstaclePolygon;
+    MissionTypeUiWidget &m_missionTypeWidget = PlanLists::shared().missionTypeWidget;
+    ObstaclePolygon &m_obstaclePolygon = PlanLists::shared().obstaclePolygon;
     ObstacleCircle m_obstacleCircle;
 
 private:

@@ -10,12 +10,13 @@
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "mission/kmldocument.h"
 #include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
 #include "mission/verticalplangeneration.h"
+#include "mission/filemissionopen.h"
 #include "project/fileopenwrapper.h"
-#include "project/kmldocument.h"
 #include "project/projectmodel.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
@@ -348,7 +349,7 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
     reader.readGeofenceFileName(file("Geofence.json"));
     if (QFileInfo::exists(file("Geofence.json")) || QFileInfo::exists(file("DGCAfence.json"))) {
         reader.readGeofenceJsonFile();
-        context->m_geoFencePolygon.addGeofenceIntoAssest();
+        context->m_geoFencePolygon.addGeofenceIntoAssest(FileMissionOpen::getInstance()->m_geofenceVertices);
         path.openGeofencePathToEdit();
     }
     if (isPatternPlan(type)) {

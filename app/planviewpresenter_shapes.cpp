@@ -212,8 +212,15 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
     MissionTypeUiWidget &form = context()->m_missionTypeWidget;
     form.loadMissionTypeModel(planType);
     auto fallback = [&](const QString &title) -> QString {
-        if (title == kMissionAlt)
-            return m_defaultAltitude;
+        // The circle keeps its own altitude (an opened one the altitude it flies): the waypoint
+        // default is another tool's field.
+        if (title == kMissionAlt) {
+            if (m_shapeValues.contains(title))
+                return m_shapeValues.value(title).toString();
+            if (circle().value(QStringLiteral("generated")).toBool())
+                return QString::number(context()->m_listModel.getAltitudeFromList(0), 'g', 6);
+            return QString::number(kFallbackAltitude, 'g', 6);
+        }
         if (title == kSpeed)
             return m_defaultSpeed;
         if (m_shapeValues.contains(title))
@@ -295,8 +302,6 @@ bool PlanViewPresenter::applyShapeParameters(int planType, const QVariantMap &va
     for (const QMetaObject::Connection &link : qAsConst(links))
         disconnect(link);
     // Rows before a refused one are applied already, as the form does: the page shows them.
-    if (accepted.contains(kMissionAlt) && settings()->getFlightAltitude() > 0)
-        m_defaultAltitude = QString::number(settings()->getFlightAltitude(), 'g', 6);
     if (accepted.contains(kSpeed) && settings()->getFlightSpeed() > 0)
         m_defaultSpeed = QString::number(settings()->getFlightSpeed(), 'g', 6);
     emit defaultsChanged();

@@ -2,6 +2,7 @@
 #define SETTINGSHANDLER_H
 
 #include "app/generalcalculation.h"
+#include "mission/plansettings.h"
 
 #include <QGeoCoordinate>
 #include <QJsonArray>
@@ -13,7 +14,7 @@
 
 // Keeper of "generalSettings.json", the display units and their conversions, and the
 // run-time working values that screens and classes share.
-class SettingsHandler : public QObject
+class SettingsHandler : public QObject, public PlanSettings
 {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
 #include "app/cloudservices.h"
+#include "app/missionservices.h"
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
@@ -82,6 +83,7 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installLogsServices();
     installNpntServices();
     installCameraServices();
+    installMissionServices();
     installTeamsServices();
     installDroneRequestServices();
     installCloudServices();

@@ -14,7 +14,7 @@ enum Distance : int { Meters = 0, Feet = 1 };
 enum Speed : int { MetersPerSecond = 0, FeetPerSecond = 1, MilesPerHour = 2, KilometersPerHour = 3, Knots = 4 };
 
 constexpr double kFeetToMeters = 0.3048;
-// 3.281 rather than 1 / 0.3048: the rounder factor is what the plan pages have always shown.
+// The labels' factor (3.281 rather than 1 / 0.3048), which the settings use for their figures.
 constexpr double kMetersToFeet = 3.281;
 
 constexpr double kSpeedToMps[] = {1.0, 0.3048, 0.44704, 0.277778, 0.514444};
@@ -25,9 +25,12 @@ inline double distanceToMeters(double value, int distanceUnit)
     return distanceUnit == Feet ? value * kFeetToMeters : value;
 }
 
+// A value kept in SI is shown in the unit it was typed in by the exact inverse of the factor that
+// stored it: the rounded display factors (3.281, 3.6 for 1 / 0.277778...) would show a typed 60 ft
+// as 60.0029 ft after a reopen, and moved the plan each time that text was taken back.
 inline double metersToDistance(double meters, int distanceUnit)
 {
-    return distanceUnit == Feet ? meters * kMetersToFeet : meters;
+    return distanceUnit == Feet ? meters / kFeetToMeters : meters;
 }
 
 inline double speedToMetersPerSecond(double value, int speedUnit)
@@ -37,7 +40,7 @@ inline double speedToMetersPerSecond(double value, int speedUnit)
 
 inline double metersPerSecondToSpeed(double metersPerSecond, int speedUnit)
 {
-    return speedUnit >= MetersPerSecond && speedUnit <= Knots ? metersPerSecond * kMpsToSpeed[speedUnit]
+    return speedUnit >= MetersPerSecond && speedUnit <= Knots ? metersPerSecond / kSpeedToMps[speedUnit]
                                                               : metersPerSecond;
 }
 

@@ -1,34 +1,58 @@
-// Fly view under telemetry: the real page (map with the offline "itemsoverlay" plugin, instrument
-// panel, message list) in a window, the real link reading a TCP stream from the fake vehicle, which
-// runs on a thread of its own so that only the station's work lands on the GUI thread. Each case
-// streams ATTITUDE, GPS_RAW_INT, GLOBAL_POSITION_INT, VFR_HUD and SYS_STATUS at the given rate and
-// reports, over a few seconds of wall time:
-//   gui_busy_pct      CPU time of the GUI thread / wall time (parsing, telemetry store, QML, rendering)
-//   frames_per_s      frames the window rendered (the page redraws when its shown values change)
-//   max_frame_gap_ms  longest time between two rendered frames
-//   timer_late_max_ms worst lateness of a 16 ms timer on the GUI thread (room for a steady frame rate)
-//   msgs_per_s        telemetry messages the link handed to the store
+// Fly view under telemetry: the real page in a window, its map on Qt's osm plugin drawing tiles from
+// an offline tile folder in the `<zoom>/<x>/<y>.png` layout (no network: the tile servers are
+// refused), the real link reading a TCP stream from the fake vehicle, which runs on a thread of its
+// own so that only the station's work is counted. Each case streams ATTITUDE, GPS_RAW_INT,
+// GLOBAL_POSITION_INT, VFR_HUD and SYS_STATUS at the given rate, every value changing each round,
+// and reports over a few seconds of wall time:
+//   cpu_pct            CPU time of the station (all its threads, the vehicle's left out) / wall time,
+//                      in percent of one core
+//   gui_pct            the same for the GUI thread alone
+//   page_updates_per_s publishes of the page's attitude, map and value groups
+//   attitude_per_s     publishes of the attitude group (at most 30)
+//   values_per_s       publishes of the instrument values (at most 15)
+//   frames_per_s       frames the window rendered
+//   msgs_per_s         telemetry messages the link handed to the store
+//   shown_is_last      1 when, after the stream stops, the page shows the last position, altitude
+//                      and roll sent (the correctness figure), else 0
+//   tile_pixels_pct    share of the window's pixels in the offline tiles' colour (tiles drawn)
 //
-// Run: build/bench/bench_flyview (QT_QPA_PLATFORM defaults to offscreen, the renderer to software).
+// Run: build/bench/bench_flyview (QT_QPA_PLATFORM defaults to offscreen, the renderer to software;
+// QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_flyview runs it under Xvfb). With
+// VANTREL_BENCH_GRAB_DIR set, a picture of the window after each case is saved there.
+//
+// Measured 2026-12-27 on the shared 15-core build machine (load around 30), 1280x800, software
+// renderer, tiles at zoom 17, shown_is_last=1 in every case:
+//   offscreen  4 Hz: cpu_pct 0.9  page_updates_per_s 12  frames_per_s 8   tile_pixels_pct 79
+//             10 Hz: cpu_pct 2.4  page_updates_per_s 30  frames_per_s 22  tile_pixels_pct 79
+//             50 Hz: cpu_pct 6.9  page_updates_per_s 70  frames_per_s 56  tile_pixels_pct 79
+//   Xvfb       4 Hz: cpu_pct 1.1,  10 Hz: 2.3,  50 Hz: 6.5 (attitude 28/s, values 14/s, tiles 70 %)
+// With the updates coalesced but the map still moved to every position, 50 Hz cost 68 % of a core
+// (4 Hz: 10 %): redrawing the whole tiled map is what the operator's machine pays for.
 
+#include "app/flyviewpresenter.h"
 #include "app/qmlregistry.h"
+#include "cloudfake.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "telemetryscript.h"
+#include "tilefolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -36,18 +60,32 @@
 
 namespace {
 
+constexpr double kLatitude = 47.3977;
+constexpr double kLongitude = 8.5456;
+// The page's map opens at the station's default zoom.
+constexpr int kZoom = 17;
+
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-double threadCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+// What the vehicle sent last.
+struct Sent
+{
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    double rollDeg = 0;
+};
 
 // The fake vehicle and its telemetry stream, living on their own thread.
 class VehicleThread
@@ -67,11 +105,7 @@ public:
             m_script->startHeartbeat(1000);
             m_stream = new QTimer;
             m_stream->setTimerType(Qt::PreciseTimer);
-            QObject::connect(m_stream, &QTimer::timeout, [this] {
-                const double t = m_tick++ * 0.02;
-                m_script->sendTelemetryRound(47.3977 + 0.0001 * std::sin(t), 8.5456 + 0.0001 * std::cos(t),
-                                             20.0 + std::sin(t), 12.4 - 0.0001 * t, 80, std::fmod(t * 10.0, 360.0));
-            });
+            QObject::connect(m_stream, &QTimer::timeout, [this] { sendRound(); });
         });
     }
     ~VehicleThread()
@@ -103,6 +137,19 @@ public:
                 m_stream->start(1000 / hz);
         });
     }
+    Sent lastSent()
+    {
+        Sent sent;
+        run([&] { sent = m_last; });
+        return sent;
+    }
+    // CPU time the vehicle's thread has used.
+    double cpu()
+    {
+        double seconds = 0;
+        run([&] { seconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        return seconds;
+    }
 
 private:
     template <typename F>
@@ -111,12 +158,30 @@ private:
         QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
     }
 
+    void sendRound()
+    {
+        const double t = m_tick++ * 0.02;
+        Sent s;
+        s.latitude = kLatitude + 0.0002 * std::sin(t);
+        s.longitude = kLongitude + 0.0002 * std::cos(t);
+        s.altitude = 20.0 + std::sin(t);
+        s.rollDeg = 10.0 * std::sin(t * 3.0);
+        const double yaw = std::fmod(t * 10.0, 360.0);
+        m_script->sendAttitude(s.rollDeg, 5.0 * std::cos(t * 2.0), yaw);
+        m_script->sendGps(s.latitude, s.longitude, s.altitude + 480.0, 12, 0.8);
+        m_script->sendGlobalPosition(s.latitude, s.longitude, s.altitude, int(yaw));
+        m_script->sendVfrHud(5.2 + std::sin(t), 4.8 + std::cos(t), s.altitude + 480.0, 0.4 * std::sin(t), int(yaw));
+        m_script->sendSysStatus(12.4 - 0.0001 * t, 80);
+        m_last = s;
+    }
+
     QThread m_thread;
     QObject *m_context = nullptr;
     TelemetryScript *m_script = nullptr;
     QTimer *m_stream = nullptr;
     std::atomic<int> m_port{0};
     int m_tick = 0;
+    Sent m_last;
 };
 
 VehicleThread *vehicle()
@@ -144,11 +209,11 @@ void processFor(int ms)
     loop.exec();
 }
 
-// Counts the station's handled telemetry: the store's GPS update signal, one per GPS_RAW_INT.
-struct GpsCounter : QObject
+QTemporaryDir &workDir()
 {
-    int count = 0;
-};
+    static QTemporaryDir dir;
+    return dir;
+}
 
 void BM_FlyViewTelemetry(benchmark::State &state)
 {
@@ -164,7 +229,7 @@ void BM_FlyViewTelemetry(benchmark::State &state)
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/\"\n"
                       "Window { width: 1280; height: 800; visible: true\n"
-                      "  NewFlyView { anchors.fill: parent; mapPluginName: \"itemsoverlay\" } }\n",
+                      "  NewFlyView { anchors.fill: parent } }\n",
                       QUrl(QStringLiteral("qrc:/bench_flyview.qml")));
     std::unique_ptr<QObject> root(component.create());
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -172,64 +237,70 @@ void BM_FlyViewTelemetry(benchmark::State &state)
         state.SkipWithError(qPrintable(component.errorString()));
         return;
     }
+    auto *page = window->findChild<QObject *>(QStringLiteral("newFlyView"));
+    auto *presenter = page ? qobject_cast<FlyViewPresenter *>(page->property("presenter").value<QObject *>()) : nullptr;
+    if (!presenter) {
+        state.SkipWithError("no fly view presenter");
+        return;
+    }
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastFrame = -1;
-    qint64 maxGap = 0;
     int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastFrame >= 0)
-            maxGap = std::max(maxGap, now - lastFrame);
-        lastFrame = now;
-        ++frames;
-    });
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(16);
-    qint64 lastProbe = -1;
-    qint64 maxLate = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastProbe >= 0)
-            maxLate = std::max(maxLate, now - lastProbe - 16 * 1000000LL);
-        lastProbe = now;
-    });
-    GpsCounter gps;
-    QObject::connect(UIUpdater::getInstance(), &UIUpdater::gpsDataChanged, &gps, [&gps] { ++gps.count; });
+    int attitude = 0;
+    int position = 0;
+    int values = 0;
+    int gps = 0;
+    QObject counters;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &counters, [&] { ++frames; });
+    QObject::connect(presenter, &FlyViewPresenter::attitudeChanged, &counters, [&] { ++attitude; });
+    QObject::connect(presenter, &FlyViewPresenter::positionChanged, &counters, [&] { ++position; });
+    QObject::connect(presenter, &FlyViewPresenter::valuesChanged, &counters, [&] { ++values; });
+    QObject::connect(UIUpdater::getInstance(), &UIUpdater::gpsDataChanged, &counters, [&] { ++gps; });
 
     v->setRate(rate);
-    processFor(1500); // warm-up: first frames, caches, the stream settling
+    processFor(2000); // warm-up: tiles loaded, first frames, the stream settling
 
     for (auto _ : state) {
-        frames = 0;
-        maxGap = 0;
-        lastFrame = -1;
-        maxLate = 0;
-        lastProbe = -1;
-        gps.count = 0;
-        probe.start();
-        const double cpu0 = threadCpuSeconds();
-        const qint64 wall0 = clock.nsecsElapsed();
-        processFor(4000);
-        const double cpu = threadCpuSeconds() - cpu0;
-        const double wall = double(clock.nsecsElapsed() - wall0) * 1e-9;
-        probe.stop();
+        frames = attitude = position = values = gps = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double vehicle0 = v->cpu();
+        processFor(5000);
+        const double vehicleCpu = v->cpu() - vehicle0;
+        const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - vehicleCpu;
+        const double wall = double(clock.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(wall);
-        state.counters["gui_busy_pct"] = 100.0 * cpu / wall;
+        state.counters["cpu_pct"] = 100.0 * process / wall;
+        state.counters["gui_pct"] = 100.0 * gui / wall;
+        state.counters["page_updates_per_s"] = (attitude + position + values) / wall;
+        state.counters["attitude_per_s"] = attitude / wall;
+        state.counters["values_per_s"] = values / wall;
         state.counters["frames_per_s"] = frames / wall;
-        state.counters["max_frame_gap_ms"] = double(maxGap) * 1e-6;
-        state.counters["timer_late_max_ms"] = double(maxLate) * 1e-6;
         // Five messages per round, one of them GPS_RAW_INT.
-        state.counters["msgs_per_s"] = 5.0 * gps.count / wall;
+        state.counters["msgs_per_s"] = 5.0 * gps / wall;
     }
     v->setRate(0);
+
+    // The last round sent is what the page shows once it has been published.
+    processFor(300);
+    const Sent sent = v->lastSent();
+    const bool shown = std::fabs(presenter->latitude() - sent.latitude) < 1e-6
+                       && std::fabs(presenter->longitude() - sent.longitude) < 1e-6
+                       && std::fabs(presenter->altitude() - sent.altitude) < 1e-2
+                       && std::fabs(presenter->roll() - sent.rollDeg) < 0.01;
+    state.counters["shown_is_last"] = shown ? 1.0 : 0.0;
+    const QImage grab = window->screen()->grabWindow(window->winId()).toImage();
+    state.counters["tile_pixels_pct"] = 100.0 * TileFolder::fillShare(grab);
+    const QString grabDir = qEnvironmentVariable("VANTREL_BENCH_GRAB_DIR");
+    if (!grabDir.isEmpty())
+        grab.save(QStringLiteral("%1/bench_flyview_%2hz.png").arg(grabDir).arg(rate));
 }
 
 } // namespace
 
-BENCHMARK(BM_FlyViewTelemetry)->Arg(0)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlyViewTelemetry)->Arg(4)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -237,13 +308,37 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // Settings, tile cache and the mirrored tile folder stay in a folder of the run.
+    const QString home = workDir().path();
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toLocal8Bit());
+    QDir::setCurrent(home);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     qInstallMessageHandler(quietMessages);
+    NetworkTripwire::install();
+
+    const QString tiles = home + QStringLiteral("/tiles");
+    const int written = TileFolder::write(tiles, kLatitude, kLongitude, kZoom, 4);
+    {
+        // The page reads its map settings as the operator left them.
+        QSettings settings;
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("osm"));
+        settings.setValue(QStringLiteral("FlyView/offlineTileFolder"), tiles);
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"),
+                          QStringLiteral(R"({"osm.mapping.providersrepository.disabled": "true", )"
+                                         R"("osm.mapping.cache.directory": "%1/tilecache"})")
+                              .arg(home));
+    }
+    fprintf(stderr, "bench_flyview: %d offline tiles at zoom %d\n", written, kZoom);
+
     QmlRegistry::registerTypes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!NetworkTripwire::hits().isEmpty())
+        fprintf(stderr, "bench_flyview: refused network requests: %s\n", qPrintable(NetworkTripwire::hits().join(' ')));
     // The link and the vehicle thread are process-wide; leave without tearing the link down.
     return 0;
 }

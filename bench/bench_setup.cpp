@@ -40,7 +40,7 @@ void BM_EditorRows(benchmark::State &state)
     editor.dataList(); // the one parse of this vehicle type
     for (auto _ : state)
         benchmark::DoNotOptimize(editor.dataList());
-    state.counters["rows"] = editor.dataList().size();
+    state.counters["rows"] = editor.dataList();
     state.counters["parses"] = AdvanceSetting::metaDataParseCount();
 }
 BENCHMARK(BM_EditorRows)->Unit(benchmark::kMillisecond);

@@ -29,12 +29,14 @@ set(VANTREL_INCLUDE_RULES
   "joystick:camera,link,setup"
   "sync:app,base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
-  # The planning and set-up folders still take shape; they may use each other and the shell.
-  "mission:*"
-  "survey:*"
-  "fence:*"
-  "project:*"
-  "setup:*")
+  # The plan folders sit on the link and use each other; the shell reaches them through
+  # mission/plansettings.h, mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.
+  "mission:base,fence,link,survey"
+  "survey:base,link,mavlink_rx,mission,fence"
+  "fence:base,link,mavlink_rx,mission,survey"
+  # Above the plan folders: the workspace and the set-up pages, beside the later subsystems.
+  "project:base,link,mavlink_rx,mission,survey,fence,logs,sync"
+  "setup:base,link,mavlink_rx,mission,survey,fence,camera")
 
 # Adds the build step that fails on an include the rules above forbid.
 function(vantrel_check_includes dir lib srcs)

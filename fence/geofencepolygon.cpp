@@ -1,15 +1,17 @@
 #include "fence/geofencepolygon.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/textroletable.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
-#include "npnt/npnt_data_helper.h"
-#include "project/filemissionopen.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
 #include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
@@ -240,11 +242,11 @@ bool GeoFencePolygon::checkLatLongInsideFence(double lat, double lng)
 bool GeoFencePolygon::pointInsidePolygon(int unused)
 {
     Q_UNUSED(unused)
-    if (!rowsAreThePlan(SettingsHandler::getInstance()->getMissionPlanType()))
+    if (!rowsAreThePlan(StationContext::current()->getMissionPlanType()))
         return true;
     m_workingList = m_geofenceList;
     const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_workingList);
-    MyListModel &waypoints = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &waypoints = PlanContext::current()->listModel();
     const int count = waypoints.getListCount();
     if (count == 0)
         return true;
@@ -259,7 +261,7 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
 
 bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
 {
-    const QList<RallyPointData> rally = MainWindowGlobalContext::getInstance()->m_rallyPoint.getRallyPointListData();
+    const QList<RallyPointData> rally = PlanContext::current()->rallyPoint().getRallyPointListData();
     if (rally.isEmpty() || m_geofenceList.isEmpty())
         return true;
     qDebug() << "called from checkRallyPointIsInsidePolygon";
@@ -276,17 +278,17 @@ bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
     return inside;
 }
 
-void GeoFencePolygon::addGeofenceIntoAssest()
+void GeoFencePolygon::addGeofenceIntoAssest(const QList<GeofenceData> &vertices)
 {
-    addStoredFence(FileMissionOpen::getInstance()->m_geofenceVertices);
+    addStoredFence(vertices);
 }
 
-void GeoFencePolygon::addObsGeofenceIntoAssest()
+void GeoFencePolygon::addObsGeofenceIntoAssest(const QList<GeofenceData> &vertices)
 {
-    m_loadedObstacleFence = FileMissionOpen::getInstance()->m_obsGeofenceVertices;
+    m_loadedObstacleFence = vertices;
     if (m_loadedObstacleFence.size() <= 1)
         return;
-    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
+    PathController &path = PlanContext::current()->pathController();
     for (int i = 0; i < m_loadedObstacleFence.size() - 1; ++i) {
         const GeofenceData &entry = m_loadedObstacleFence.at(i);
         path.addObstacleCoordinate(QGeoCoordinate(entry.getLatitude().toDouble(), entry.getLongitude().toDouble()));
@@ -325,7 +327,7 @@ bool GeoFencePolygon::saveGeofenceData(QString m_FilePath)
 bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
 {
     m_workingList.clear();
-    if (isPatternPlan(SettingsHandler::getInstance()->getMissionPlanType())) {
+    if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
         // Stored as its producer left it; these vertices have no altitude.
         for (const QGeoCoordinate &c : SurveyPatternController::getInstance()->offsetPolygonList()) {
             GeofenceData row;
@@ -341,7 +343,7 @@ bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
 bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
 {
     QJsonArray polygons;
-    for (const QList<QGeoCoordinate> &ring : MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList()) {
+    for (const QList<QGeoCoordinate> &ring : PlanContext::current()->obstaclePolygon().obstacleList()) {
         QJsonArray vertices;
         for (const QGeoCoordinate &c : ring)
             vertices.append(vertexObject(c.latitude(), c.longitude(), std::isnan(c.altitude()) ? 0.0 : c.altitude()));
@@ -353,13 +355,13 @@ bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
 
 bool GeoFencePolygon::returnPoint(double *latitude, double *longitude) const
 {
-    MyListModel &plan = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &plan = PlanContext::current()->listModel();
     if (plan.getListCount() > 0) {
         *latitude = plan.getLatitudeFromList(0);
         *longitude = plan.getLongitudeFromList(0);
         return true;
     }
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const double lat = settings->getHomeLatitude();
     const double lon = settings->getHomeLongitude();
     // A home of 0, 0 is what the station holds before the vehicle has reported one.
@@ -384,10 +386,10 @@ int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
         emit showGeofenceErrorMessage();
         return 0;
     }
-    const bool npnt = MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1;
+    const bool npnt = StationContext::current()->getNPNTFlagStatus() == 1;
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
 
-    if (isPatternPlan(SettingsHandler::getInstance()->getMissionPlanType())) {
+    if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
         const QList<QGeoCoordinate> polygon = SurveyPatternController::getInstance()->offsetPolygonList();
         // Not generated yet: reporting success would leave the vehicle without the fence it expects.
         if (polygon.isEmpty() || !adapter->writeGeoFence(polygon, rtlLat, rtlLon)) {
@@ -397,14 +399,14 @@ int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
             return 0;
         }
         if (npnt)
-            NPNT_Data_helper::getInstance()->setMissionWayPointsList(polygon);
+            PlanContext::current()->setNpntMissionWayPoints(polygon);
         return 1;
     }
 
     buildClosedDrawnFence();
     const QList<QGeoCoordinate> ring = MyListItemtoQGeocordinateList(m_workingList);
     if (npnt)
-        NPNT_Data_helper::getInstance()->setMissionWayPointsList(ring);
+        PlanContext::current()->setNpntMissionWayPoints(ring);
     if (!adapter->writeGeoFence(ring, rtlLat, rtlLon)) {
         emit showGeofenceErrorMessage();
         return 0;

@@ -68,10 +68,10 @@ public:
     // showGeofenceErrorMessage, when there is nothing sound to send.
     Q_INVOKABLE int npntUpdateGeofenceWaypointUpload();
 
-    // Loads the fence the plan-file reader left in FileMissionOpen.
-    Q_INVOKABLE void addGeofenceIntoAssest();
-    // Extends the drawn obstacle outline with the obstacle fence the reader left in FileMissionOpen.
-    Q_INVOKABLE void addObsGeofenceIntoAssest();
+    // Loads the stored fence the plan-file reader left (a closed ring).
+    Q_INVOKABLE void addGeofenceIntoAssest(const QList<GeofenceData> &vertices);
+    // Extends the drawn obstacle outline with the stored obstacle fence the reader left.
+    Q_INVOKABLE void addObsGeofenceIntoAssest(const QList<GeofenceData> &vertices);
 
     Q_INVOKABLE bool checkLatLongInsideFence(double lat, double lng);
     // The waypoints of the plan inside the fence (plan types 0, 3, 4, 6; other types pass).

@@ -1,8 +1,12 @@
 #include "fence/mapobstacleavoidancemanager.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
+#include "fence/mapcirclelistmodel.h"
+#include "fence/plancontext.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
+#include "mission/waypointdata.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -31,7 +35,7 @@ MapObstacleAvoidanceManager *MapObstacleAvoidanceManager::getInstance()
 
 void MapObstacleAvoidanceManager::refreshCircles()
 {
-    m_circleList = MainWindowGlobalContext::getInstance()->m_mapCircleModel.rows();
+    m_circleList = PlanContext::current()->mapCircleModel().rows();
     m_circles.clear();
     m_circles.reserve(m_circleList.size());
     for (const WaypointData &row : m_circleList)
@@ -63,21 +67,21 @@ void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QS
                                            const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
                                            const QString &gimbalRoll, const QString &hoverTime)
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+    PlanContext *context = PlanContext::current();
+    context->listModel().addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                                   kCoordTypeWaypoint, kCameraAction);
-    context->m_pathController.addGeoCoordinates(coord);
+    context->pathController().addGeoCoordinates(coord);
 }
 
 bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
                                                              QString name, QString gimbalPitch, QString gimbalYaw,
                                                              QString gimbalRoll, QString hoverTime)
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     refreshCircles();
     if (m_circles.isEmpty()) {
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        context->m_pathController.addGeoCoordinates(coord);
+        context->pathController().addGeoCoordinates(coord);
         return true;
     }
 
@@ -94,11 +98,11 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     if (inside)
         return false;
 
-    if (context->m_listModel.getListCount() > 0) {
+    if (context->listModel().getListCount() > 0) {
         const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
                                                    hoverTime);
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        if (!clear && SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
+        if (!clear && StationContext::current()->getMissionPlanType() != PlanType::Survey)
             emit pathInsideObstacleArea();
         return true;
     }
@@ -164,7 +168,7 @@ bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, 
         return true;
     }
 
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanContext::current()->listModel();
     const int n = list.getListCount();
     const int startRow = n < 1 ? 0 : n - 1;
     // An empty list reads as latitude 0, longitude 0.
@@ -183,15 +187,15 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
                                                               QString gimbalRoll, QString hoverTime)
 {
     Q_UNUSED(coord)
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     if (!isSurveyPlan(settings->getMissionPlanType()))
         return;
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     m_surveyList.clear();
-    context->m_listModel.clearDataMarkers();
+    context->listModel().clearDataMarkers();
 
-    const QList<QGeoCoordinate> path = context->m_pathController.missionCoordinates();
-    WaypointData &scratch = context->m_waypointData;
+    const QList<QGeoCoordinate> path = context->pathController().missionCoordinates();
+    WaypointData &scratch = context->waypointData();
     for (int i = 0; i < path.size(); ++i) {
         scratch.setLatitude(QString::number(path.at(i).latitude(), 'f', 9));
         scratch.setLongitude(QString::number(path.at(i).longitude(), 'f', 9));
@@ -204,7 +208,7 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
         return;
 
     auto addRow = [&](const WaypointData &record) {
-        context->m_listModel.addAsset(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
+        context->listModel().addAsset(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
                                       altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                                       kCoordTypeWaypoint, kCameraAction);
     };
@@ -216,7 +220,7 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
 void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index)
 {
     qDebug() << " circleRadius :" << radius << "Coordinate :" << coord << " index :" << index;
-    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    WaypointData &scratch = PlanContext::current()->waypointData();
     scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
     scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
     scratch.setIndex(QString::number(index));
@@ -226,7 +230,7 @@ void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate c
 
 void MapObstacleAvoidanceManager::addObstacleCenterCoordIntoList(QGeoCoordinate coord, int index)
 {
-    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    WaypointData &scratch = PlanContext::current()->waypointData();
     scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
     scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
     scratch.setIndex(QString::number(index));
@@ -239,7 +243,7 @@ void MapObstacleAvoidanceManager::addObstacleRadiusIntoList(QString radius, int 
         qDebug() << "MapObstacleAvoidanceManager: addObstacleRadiusIntoList index out of range" << index;
         return;
     }
-    WaypointData &scratch = MainWindowGlobalContext::getInstance()->m_waypointData;
+    WaypointData &scratch = PlanContext::current()->waypointData();
     scratch.setObstacleRadius(radius);
     m_circleList.insert(index, scratch);
 }
@@ -258,5 +262,5 @@ int MapObstacleAvoidanceManager::getObsctacleAvoidanceCheckbox()
 
 int MapObstacleAvoidanceManager::getSurveyListCountWithOA()
 {
-    return MainWindowGlobalContext::getInstance()->m_pathController.missionCoordinates().size();
+    return PlanContext::current()->pathController().missionCoordinates().size();
 }

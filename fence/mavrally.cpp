@@ -1,8 +1,10 @@
 #include "fence/mavrally.h"
 
 #include "base/clampedint.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
+#include "fence/plancontext.h"
+#include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -57,21 +59,21 @@ void MavRally::clearRallyMission()
 {
     mavlink_mission_clear_all_t clear;
     std::memset(&clear, 0, sizeof(clear));
-    clear.target_system = 1;
-    clear.target_component = 1;
+    clear.target_system = kVehicleSystemId;
+    clear.target_component = kVehicleComponentId;
     clear.mission_type = MAV_MISSION_TYPE_RALLY;
     sendRally(mavlink_msg_mission_clear_all_encode_status, clear);
 }
 
 void MavRally::sendRP()
 {
-    RallyPointModule &rally = MainWindowGlobalContext::getInstance()->m_rallyPoint;
+    RallyPointModule &rally = PlanContext::current()->rallyPoint();
     const QList<RallyPointData> rows = rally.getRallyPointListData();
     for (int i = 0; i < rows.size(); ++i) {
         const RallyPointData &row = rows.at(i);
         mavlink_mission_item_int_t item;
         std::memset(&item, 0, sizeof(item));
-        item.target_system = 1;
+        item.target_system = kVehicleSystemId;
         item.target_component = 0;
         item.seq = static_cast<uint16_t>(i);
         item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT;
@@ -81,7 +83,7 @@ void MavRally::sendRP()
         item.x = scaledDegrees(row.getLatitude().toDouble());
         item.y = scaledDegrees(row.getLongitude().toDouble());
         // Rally rows hold the altitude as entered; the vehicle takes metres.
-        item.z = static_cast<float>(SettingsHandler::getInstance()->distanceInMeters(row.getAltitude().toDouble()));
+        item.z = static_cast<float>(Units::distanceToMeters(row.getAltitude().toDouble(), StationContext::current()->getDistanceUnit()));
         item.mission_type = MAV_MISSION_TYPE_RALLY;
         sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }
@@ -89,13 +91,13 @@ void MavRally::sendRP()
 
 void MavRally::sendRallyCount()
 {
-    const int count = MainWindowGlobalContext::getInstance()->m_rallyPoint.getRallyCount();
+    const int count = PlanContext::current()->rallyPoint().getRallyCount();
     qDebug() << "Called from sendRP list count=" << count;
     MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("RALLY_TOTAL"), float(count), 0);
     mavlink_mission_count_t missionCount;
     std::memset(&missionCount, 0, sizeof(missionCount));
     missionCount.count = static_cast<uint16_t>(count);
-    missionCount.target_system = 1;
+    missionCount.target_system = kVehicleSystemId;
     missionCount.target_component = 0;
     missionCount.mission_type = MAV_MISSION_TYPE_RALLY;
     sendRally(mavlink_msg_mission_count_encode_status, missionCount);

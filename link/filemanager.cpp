@@ -18,8 +18,8 @@
 
 namespace {
 
-// The client's own channel-status table: its own sequence counter, never MAVLink 1.
-mavlink_status_t s_ftpStatus[MAVLINK_COMM_NUM_BUFFERS];
+// The client's own sequence counters.
+MavlinkSequenceTable s_ftpTable;
 
 // Largest download kept in memory; a larger announced size is refused before anything is read.
 constexpr uint32_t kMaxDownloadSize = 0x7FFF0000u;
@@ -83,13 +83,12 @@ namespace {
 
 void sendToVehicle(const FileManager::Request &request)
 {
-    MySerialPort *link = MySerialPort::getInstance();
-    const uint8_t chan = link->getMavlinkChannel() % MAVLINK_COMM_NUM_BUFFERS;
-    mavlink_message_t msg;
-    mavlink_msg_file_transfer_protocol_pack_status(MySerialPort::mavlinkSystemId(), link->getComponentId(),
-                                                   &s_ftpStatus[chan], &msg, 0, 0, 0,
-                                                   reinterpret_cast<const uint8_t *>(&request));
-    mavlinkWrite(msg);
+    // Broadcast: network, system and component 0.
+    mavlink_file_transfer_protocol_t ftp{};
+    static_assert(sizeof ftp.payload == sizeof request, "FTP payload size");
+    std::memcpy(ftp.payload, &request, sizeof request);
+    mavlinkSend(mavlink_msg_file_transfer_protocol_encode_status, s_ftpTable.linkChannel(),
+                MySerialPort::getInstance()->getComponentId(), ftp);
     qDebug() << "sent ftp message";
 }
 

@@ -92,7 +92,7 @@ MissionCommandData MavlinkAdapter::commonItem() const
     r.setSystemID(MySerialPort::mavlinkSystemId());
     r.setComponentId(link->getComponentId());
     r.setChannel(link->getMavlinkChannel());
-    r.setVehicleId(1);
+    r.setVehicleId(kVehicleSystemId);
     r.setTargetComponent(0);
     r.setCurrent(0);
     r.setAutoContinue(1);
@@ -411,10 +411,8 @@ void MavlinkAdapter::sendMissionItem(int seq)
     out.current = uint8_t(r.getCurrent());
     out.autocontinue = uint8_t(r.getAutoContinue());
     out.mission_type = uint8_t(r.getMissionType());
-    mavlink_message_t msg{};
-    mavlink_msg_mission_item_int_encode_status(uint8_t(r.getSystemID()), uint8_t(r.getComponentId()),
-                                               sequenceTable().channel(uint8_t(r.getChannel())), &msg, &out);
-    mavlinkWrite(msg);
+    mavlinkSend(mavlink_msg_mission_item_int_encode_status, sequenceTable().channel(uint8_t(r.getChannel())),
+                uint8_t(r.getComponentId()), out);
 }
 
 void MavlinkAdapter::missionAckReceived(uint8_t type, uint8_t missionType)

@@ -8,7 +8,7 @@
 //
 //     static MavlinkSequenceTable s_table;                 // or a member of the sending class
 //     mavlink_command_long_t cmd = mavlinkCommandLong(MAV_CMD_NAV_RETURN_TO_LAUNCH, {}, 1);
-//     mavlinkSend(mavlink_msg_command_long_encode_status, s_table.linkChannel(), 190, cmd);
+//     mavlinkSend(mavlink_msg_command_long_encode_status, s_table.linkChannel(), kStationComponentId, cmd);
 //
 // The frame carries the station's system id (255 once the link exists) and the given component id.
 
@@ -73,7 +73,7 @@ int16_t mavlinkAxisValue(float value);
 
 // MANUAL_CONTROL for the vehicle from the four axes (each through mavlinkAxisValue) and the buttons.
 mavlink_manual_control_t mavlinkManualControl(float roll, float pitch, float yaw, float thrust,
-                                              uint16_t buttons, uint8_t target = 1);
+                                              uint16_t buttons, uint8_t target = kVehicleSystemId);
 
 // RC_CHANNELS_OVERRIDE for the vehicle with the 18 channel values in order.
 mavlink_rc_channels_override_t mavlinkRcOverride(const uint16_t channels[18], uint8_t targetSystem,

@@ -41,6 +41,7 @@ void UIUpdater::setHeartbeatValues(uint8_t type, uint8_t autopilot, uint8_t base
     m_customMode = custom_mode;
     m_systemStatus = system_status;
     m_mavlinkVersion = mavlink_version;
+    emit heartbeatStored();
 }
 
 void UIUpdater::setSysStatusValues(uint16_t load, int sensorsPresent, int sensorsEnabled,
@@ -52,6 +53,7 @@ void UIUpdater::setSysStatusValues(uint16_t load, int sensorsPresent, int sensor
     m_sensorsHealth = sensorsHealth;
     m_sysBatteryVoltage = batteryVoltage;
     m_sysBatteryRemaining = batteryRemaining;
+    emit valuesStored();
 }
 
 void UIUpdater::setGPSRawValues(double latitude, double longitude, double altitude, uint16_t velocity,
@@ -65,6 +67,7 @@ void UIUpdater::setGPSRawValues(double latitude, double longitude, double altitu
     m_gpsEpv = epv;
     m_gpsHDOP = eph * 0.01;
     emit gpsDataChanged();
+    emit positionStored();
 }
 
 void UIUpdater::setGpsHDOP(double hdop)
@@ -105,6 +108,7 @@ void UIUpdater::setAttitudeValues(float roll, float pitch, float yaw, float roll
     if (yawDeg < 0.0)
         yawDeg += 360.0;
     m_yawAngle = static_cast<float>(std::trunc(yawDeg));
+    emit attitudeStored();
 }
 
 void UIUpdater::setGlobalPositionValues(int16_t vx, int16_t vy, int16_t vz, double relativeAltitude)
@@ -113,6 +117,7 @@ void UIUpdater::setGlobalPositionValues(int16_t vx, int16_t vy, int16_t vz, doub
     m_vy = vy;
     m_vz = vz;
     m_relativeAltitude = relativeAltitude;
+    emit valuesStored();
 }
 
 void UIUpdater::setVFRHUDValues(float airspeed, float groundspeed, float altitude, float climb,
@@ -124,6 +129,7 @@ void UIUpdater::setVFRHUDValues(float airspeed, float groundspeed, float altitud
     m_vfrClimb = climb;
     m_vfrThrottle = throttle;
     m_vfrHeading = heading;
+    emit valuesStored();
 }
 
 void UIUpdater::setBatteryStatusValues(int16_t temperature, double voltage, int current, int remaining,
@@ -134,6 +140,7 @@ void UIUpdater::setBatteryStatusValues(int16_t temperature, double voltage, int 
     m_batteryCurrent = current;
     m_batteryRemaining = remaining;
     m_batteryTimeRemaining = timeRemaining;
+    emit valuesStored();
 }
 
 void UIUpdater::setVibrationValues(float vibrationX, float vibrationY, float vibrationZ, int clipping0,

@@ -142,6 +142,14 @@ public:
 
 signals:
     void gpsDataChanged();
+    // Emitted after the values are stored, so a reader sees the new ones; the fly view coalesces
+    // them to its display rate.
+    void heartbeatStored();
+    void attitudeStored();
+    // GPS_RAW_INT: position, satellites, fix.
+    void positionStored();
+    // SYS_STATUS, GLOBAL_POSITION_INT, VFR_HUD, BATTERY_STATUS.
+    void valuesStored();
 
 private:
     // Stores rcChannels[channel - 1] into *target when channel is 1..8.

@@ -1,10 +1,10 @@
 #include "mission/dragandupdateplan.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
 
@@ -43,10 +43,10 @@ void DragAndUpdatePlan::getUpdatedCoordList(QGeoCoordinate coord1, QGeoCoordinat
 void DragAndUpdatePlan::updateMissionCoordList()
 {
     m_movedMission.clear();
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    PathController &path = context->m_pathController;
-    MyListModel &rows = context->m_listModel;
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    PlanLists *context = &PlanLists::shared();
+    PathController &path = context->pathController;
+    MyListModel &rows = context->listModel;
+    const int planType = PlanSettings::current()->getMissionPlanType();
 
     if (planType == PlanType::Survey || planType == PlanType::Spraying) {
         rows.clearDataMarkers();
@@ -90,18 +90,18 @@ void DragAndUpdatePlan::updateMissionCoordList()
 void DragAndUpdatePlan::updateFenceCoordList()
 {
     m_movedFence.clear();
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
-    GeoFencePolygon &fence = context->m_geoFencePolygon;
+    PlanLists *context = &PlanLists::shared();
+    context->surveyPolygon.clearSurveyMidCoordPolygonModel();
+    GeoFencePolygon &fence = context->geoFencePolygon;
     const int count = fence.getGeoFenceListCount();
     if (m_movedMission.isEmpty() || count == 0)
         return;
     for (int i = 0; i < count; ++i) {
         const QGeoCoordinate moved = move(
             MissionHelper::coordinate({fence.getFenceLatitudeFromList(i), fence.getFenceLongitudeFromList(i)}));
-        context->m_pathController.replaceFenceCoordinate(i, moved);
+        context->pathController.replaceFenceCoordinate(i, moved);
         if (i == 0)
-            context->m_pathController.replaceFenceCoordinate(count, moved); // the ring's closing vertex
+            context->pathController.replaceFenceCoordinate(count, moved); // the ring's closing vertex
         qDebug() << "updateFenceCoordList " << moved;
         m_movedFence.append(moved);
     }
@@ -111,22 +111,22 @@ void DragAndUpdatePlan::updateListModel()
 {
     if (m_movedMission.isEmpty())
         return;
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanLists *context = &PlanLists::shared();
     // Only the station's lists are rebuilt: the vehicle keeps the fence it may be flying.
-    context->m_listModel.clearDataMarkers();
-    context->m_geoFencePolygon.clearGeoFenceRows();
+    context->listModel.clearDataMarkers();
+    context->geoFencePolygon.clearGeoFenceRows();
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     const int planType = settings->getMissionPlanType();
     if (PlanType::isLanePattern(planType) || planType == PlanType::Circular) {
         for (const QGeoCoordinate &point : m_movedMission)
-            context->m_listModel.addAsset(point, altitude, speed, QString(), QString(), QString(), QString(), QString(),
+            context->listModel.addAsset(point, altitude, speed, QString(), QString(), QString(), QString(), QString(),
                                           QString(), QString());
     }
     for (const QGeoCoordinate &point : m_movedFence)
-        context->m_geoFencePolygon.addGeoFenceAsset(point, altitude, speed, QString());
+        context->geoFencePolygon.addGeoFenceAsset(point, altitude, speed, QString());
 }
 
 void DragAndUpdatePlan::clearDraggedListCoord()

@@ -1,8 +1,8 @@
 #include "mission/generatecircularmission.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "mission/missionhelper.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 #include "mission/regionofinterest.h"
 
 #include <QDebug>
@@ -37,7 +37,7 @@ void GenerateCircularMission::setWaypointCountAndCircleRadius(int coordCount, do
     m_pointCount = coordCount;
     m_radius = circleRadius;
     m_defaultRadius = circleRadius;
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     m_defaultCentre = QGeoCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude());
     m_defaultFirstPointHeading = 0;
 }
@@ -144,15 +144,15 @@ void GenerateCircularMission::resetCircularPlan()
 
 void GenerateCircularMission::writePlan(const QList<QGeoCoordinate> &points)
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
-    PathController &path = context->m_pathController;
+    PlanLists *context = &PlanLists::shared();
+    MyListModel &list = context->listModel;
+    PathController &path = context->pathController;
     // Only the station's own lists: regenerating must not wipe the mission of a vehicle in flight.
     list.clearDataMarkers();
     path.clearGeoPath();
     m_ring.clear();
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     m_ring.reserve(points.size() + 1);

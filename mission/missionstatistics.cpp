@@ -1,17 +1,16 @@
 #include "mission/missionstatistics.h"
 
 #include "base/jsonfile.h"
-
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
+#include "mission/missionservices.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
-#include "setup/sprayingconfiguration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
@@ -26,9 +25,9 @@ namespace {
 
 const char *const kOvershootLeadInKeys[4] = {"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"};
 
-SettingsHandler *settings()
+PlanSettings *settings()
 {
-    return SettingsHandler::getInstance();
+    return PlanSettings::current();
 }
 
 bool feet()
@@ -47,6 +46,16 @@ double number(const QJsonObject &o, const char *key)
 int integer(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toInt();
+}
+
+// A position that was not set is stored as null and stays unset when read.
+QGeoCoordinate position(const QJsonObject &o, const char *latitudeKey, const char *longitudeKey)
+{
+    const QJsonValue lat = o.value(QLatin1String(latitudeKey));
+    const QJsonValue lon = o.value(QLatin1String(longitudeKey));
+    if (lat.isNull() && lon.isNull())
+        return QGeoCoordinate();
+    return QGeoCoordinate(number(o, latitudeKey), number(o, longitudeKey));
 }
 
 QString text(const QJsonObject &o, const char *key)
@@ -98,15 +107,15 @@ QString MissionStatistics::statisticsPath()
 
 bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 {
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     const double turnaround = survey->getTurnAroundDistance();
     const int type = s->getMissionPlanType();
 
     QJsonObject e;
-    e.insert("missionDefaultAltitude",
-             feet() ? s->convertFeetsIntoMeters(s->getFlightAltitude()) : s->getFlightAltitude());
+    // The SI copy the plan flies: the display value converted back would not be the stored one.
+    e.insert("missionDefaultAltitude", s->getFlightAltitudeMeters());
     e.insert("missionDefaultSpeed", s->getSpeedInMPS());
     e.insert("missionHomeLatitude", s->getHomeLatitude());
     e.insert("missionHomeLongitude", s->getHomeLongitude());
@@ -131,7 +140,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     e.insert("landAltLatitue", landAlt.latitude());
     e.insert("landAltLongitude", landAlt.longitude());
 
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (type == PlanType::Waypoints) {
         e.insert("totalPlanDistance", list.getTotalPlanDistance());
         e.insert("ROIwaypointlatitude", RegionOfInterest::getInstance()->getROILatitude());
@@ -171,13 +180,13 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
                 e.insert(QLatin1String(kOvershootLeadInKeys[i]), survey->getSurveyOvershootLeadIn(i));
         }
     } else if (type == PlanType::Spraying) {
-        SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
+        MissionServices *spraying = MissionServices::current();
         SurveyPatternController *controller = SurveyPatternController::getInstance();
         e.insert("sprayingType", s->getSurveyCameraType());
         e.insert("sprayingTrigger", survey->getImageFootprintHeight());
         e.insert("sprayingSpacing", survey->getImageFootprintWidth());
-        e.insert("sprayingSpeed", spraying->getSprayingPumpSpeed());
-        e.insert("sprayingPumpRate", spraying->getSprayingPumpRate());
+        e.insert("sprayingSpeed", spraying->sprayingPumpSpeed());
+        e.insert("sprayingPumpRate", spraying->sprayingPumpRate());
         e.insert("sprayingArea", survey->getSurveyArea());
         e.insert("sprayingSpot", survey->getImageCount());
         e.insert("turnaroundDistance", turnaround);
@@ -191,7 +200,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("crossGridEnable", CrossGridSurvey::getInstance()->getCrossGridSurveyFlag());
         e.insert("imageFootprintHeight", survey->getImageFootprintHeight());
         e.insert("imageFootprintWidth", survey->getImageFootprintWidth());
-        e.insert("optimizeSpraying", spraying->getSprayingType());
+        e.insert("optimizeSpraying", spraying->sprayingOptimised());
         e.insert("headingLockStatus", controller->getSprayingHeadingStatus());
         e.insert("sprayLockHeading", controller->getSprayingHeading());
     } else if (type == PlanType::Corridor) {
@@ -350,7 +359,7 @@ void MissionStatistics::readMissionStatistics()
         readSprayingKeys(e, false);
     }
 
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     s->setMissionPlanType(m_missionType);
     // The file holds metres; the settings hold the flight altitude in the display unit.
     s->setFlightAltitudeMeters(m_defaultMissionAltitude);
@@ -388,9 +397,9 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_planeMaxSpeed = number(e, "planeMaxSpeed");
     m_takeOffAltitude = number(e, "takeOffAltitude");
     m_landAltitude = number(e, "landAltitude");
-    const QGeoCoordinate takeOff(number(e, "takeOffLatitue"), number(e, "takeOffLongitude"));
-    const QGeoCoordinate land(number(e, "landLatitue"), number(e, "landLongitude"));
-    const QGeoCoordinate landAlt(number(e, "landAltLatitue"), number(e, "landAltLongitude"));
+    const QGeoCoordinate takeOff = position(e, "takeOffLatitue", "takeOffLongitude");
+    const QGeoCoordinate land = position(e, "landLatitue", "landLongitude");
+    const QGeoCoordinate landAlt = position(e, "landAltLatitue", "landAltLongitude");
     m_turnaroundAngle = number(e, "turnaroundAngle");
     m_turnaroundDistance = number(e, "turnaroundDistance");
 
@@ -411,7 +420,7 @@ void MissionStatistics::readMissionStatistics(QString unused)
         controller->setSprayingHeadingStatus(m_sprayingHeadingLock);
         controller->setSprayingHeading(m_sprayLockHeading);
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
-        SprayingConfiguration::getInstance()->setSprayingType(m_sprayingType);
+        MissionServices::current()->setSprayingOptimised(m_sprayingType);
     } else if (m_missionType == PlanType::Corridor) {
         readCorridorKeys(e);
     } else if (m_missionType == PlanType::Circular) {
@@ -428,12 +437,14 @@ void MissionStatistics::readMissionStatistics(QString unused)
         RegionOfInterest::getInstance()->setIsROIAdded(m_roiEnabled);
     }
 
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     const double defaultAltitudeMeters = m_defaultMissionAltitude;
+    m_defaultMissionAltitudeMeters = defaultAltitudeMeters;
     if (feet()) {
-        m_defaultMissionAltitude = s->convertMetersIntoFeets(QStringLiteral("fts"), m_defaultMissionAltitude);
-        m_turnaroundDistance = s->convertMetersIntoFeets(QStringLiteral("fts"), m_turnaroundDistance);
-        m_verticalScaleMax = s->convertMetersIntoFeets(QStringLiteral("fts"), m_verticalScaleMax);
+        // Shown by the inverse of the factor that stored them, so that taking them back moves nothing.
+        m_defaultMissionAltitude = s->metersInDisplayUnit(m_defaultMissionAltitude);
+        m_turnaroundDistance = s->metersInDisplayUnit(m_turnaroundDistance);
+        m_verticalScaleMax = s->metersInDisplayUnit(m_verticalScaleMax);
     }
     m_surveyAltitude = m_defaultMissionAltitude;
 
@@ -483,9 +494,10 @@ void MissionStatistics::readMissionFileFallback()
     m_homeAltitude = number(first, "alt");
     m_defaultMissionAltitude = m_homeAltitude;
 
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     s->setMissionPlanType(PlanType::Waypoints);
     s->setFlightAltitudeMeters(m_defaultMissionAltitude);
+    m_defaultMissionAltitudeMeters = m_defaultMissionAltitude;
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
@@ -500,9 +512,9 @@ void MissionStatistics::readMissionFileFallback()
 
 void MissionStatistics::setMissionStatistics()
 {
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     s->setMissionPlanType(m_missionType);
-    s->setFlightAltitude(m_defaultMissionAltitude);
+    s->setFlightAltitudeMeters(m_defaultMissionAltitudeMeters);
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
@@ -515,7 +527,7 @@ void MissionStatistics::setMissionStatistics()
 
 double MissionStatistics::getTurnaroundDistance(int index)
 {
-    SettingsHandler *s = settings();
+    PlanSettings *s = settings();
     if (!isPlane(s->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
     if (feet() && !m_overshootLeadInInMeters) {

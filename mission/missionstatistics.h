@@ -129,6 +129,7 @@ private:
     double m_turnaroundDistance = 0;
     double m_turnaroundAngle = 0;
     double m_defaultMissionAltitude = 0;
+    double m_defaultMissionAltitudeMeters = 0;
     double m_defaultMissionSpeed = 0;
     double m_sprayingPumpRate = 0;
     double m_sprayingPumpSpeed = 0;

@@ -1,11 +1,11 @@
 #include "mission/missiontypeuiwidget.h"
 
-#include "app/settingshandler.h"
 #include "base/plantype.h"
-#include "base/worldlimits.h"
 #include "base/textroletable.h"
+#include "base/worldlimits.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
+#include "mission/plansettings.h"
 #include "mission/verticalplangeneration.h"
 
 #include <QDebug>
@@ -56,7 +56,7 @@ QHash<int, QByteArray> MissionTypeUiWidget::roleNames() const
 
 void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
 {
-    const QString vehicle = SettingsHandler::getInstance()->getVehicleTypeSetFromUI();
+    const QString vehicle = PlanSettings::current()->getVehicleTypeSetFromUI();
     const bool copter = vehicle == QLatin1String("QuadCopter");
     const bool plane = vehicle == QLatin1String("Plane") || vehicle == QLatin1String("QuadPlane");
     if (!copter && !plane) {
@@ -119,7 +119,7 @@ void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const Q
 
 void MissionTypeUiWidget::loadMissionTypeModel(int index)
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     settings->readGeneralSettingsData();
     settings->updateUnits();
     m_speedUnitText = settings->getUnitSpeed();
@@ -229,7 +229,7 @@ void MissionTypeUiWidget::refreshMissionTypeItemsModel(int index, QString value)
 double MissionTypeUiWidget::inMeters(double value) const
 {
     if (m_distanceUnitText == QLatin1String("fts"))
-        return SettingsHandler::getInstance()->convertFeetsIntoMeters(value);
+        return PlanSettings::current()->convertFeetsIntoMeters(value);
     return value;
 }
 
@@ -242,7 +242,7 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
     if (m_missionTypeItemsList.isEmpty())
         return m_checkParam;
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     for (const MissionTypeItem &item : qAsConst(m_missionTypeItemsList)) {
         const QString title = item.getTitle();
         const double value = item.getValue().toDouble();
@@ -312,7 +312,7 @@ bool MissionTypeUiWidget::loadDefaultMissionFromParam(int index, int vehicleType
     const bool passed = checkParametersRange(index, vehicleTypeIndex);
     if (!passed)
         return false;
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     const QGeoCoordinate home(settings->getHomeLatitude(), settings->getHomeLongitude());
     if (index == PlanType::Survey) {
         settings->setFlightAltitude(5.0);

@@ -1,7 +1,5 @@
 #include "mission/mylistmodel.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/textroletable.h"
 #include "base/units.h"
@@ -9,10 +7,14 @@
 #include "link/mavlinkadapter.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QTime>
+
+#include <cmath>
 
 namespace {
 
@@ -37,9 +39,9 @@ const TextRoleTable<WaypointData> &roles()
 constexpr int kDistanceMeters = 0;
 constexpr int kDistanceFeet = 1;
 
-SettingsHandler *settings()
+PlanSettings *settings()
 {
-    return SettingsHandler::getInstance();
+    return PlanSettings::current();
 }
 
 } // namespace
@@ -86,8 +88,7 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
                                    const QString &cameraAction) const
 {
     WaypointData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    row.setPosition(coord);
     row.setAltitude(altitude, settings()->getDistanceUnit());
     row.setIndex(index);
     row.setSpeed(speed, settings()->getSpeedUnit());
@@ -140,31 +141,25 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
     return true;
 }
 
-void MyListModel::addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps)
+void MyListModel::addMetricAsset(const WaypointData &item)
 {
-    if (!WorldLimits::validPosition(item.getLatitude().toDouble(), item.getLongitude().toDouble())
-        || !WorldLimits::validAltitudeMeters(altitudeMeters.toDouble())) {
+    const double altitudeMeters = item.altitudeMeters();
+    if (!WorldLimits::validPosition(item.latitude(), item.longitude())
+        || !WorldLimits::validAltitudeMeters(altitudeMeters)) {
         qDebug() << "MyListModel: point outside the world refused" << item.getLatitude() << item.getLongitude()
                  << altitudeMeters;
         return;
     }
     ++m_rowCounter;
-    WaypointData row = buildRow(QGeoCoordinate(item.getLatitude().toDouble(), item.getLongitude().toDouble()),
+    WaypointData row = buildRow(item.position(),
                                 QString(), QString(), QString::number(m_rowCounter), item.getGimbalPitch(),
                                 item.getGimbalYaw(), item.getGimbalRoll(), item.getDoConditionalDelay(),
                                 item.getCoordType(), item.getCameraAction());
-    // In SI units the texts stay as read; otherwise they are shown converted and fly unconverted,
-    // so that a save and reopen does not move the plan by the rounding of the display form.
-    const int distanceUnit = settings()->getDistanceUnit();
-    if (distanceUnit == Units::Meters)
-        row.setAltitude(altitudeMeters, Units::Meters);
-    else
-        row.setAltitudeMeters(altitudeMeters.toDouble(), distanceUnit);
-    const int speedUnit = settings()->getSpeedUnit();
-    if (speedUnit == Units::MetersPerSecond || speedMps.isEmpty())
-        row.setSpeed(speedMps, Units::MetersPerSecond);
-    else
-        row.setSpeedMps(speedMps.toDouble(), speedUnit);
+    // The values fly as read and are shown in the display units, so that a save and reopen does not
+    // move the plan by the rounding of a display form.
+    row.setAltitudeMeters(altitudeMeters, settings()->getDistanceUnit());
+    if (!item.getSpeedInMetersPerSecond().isEmpty())
+        row.setSpeedMps(item.speedMps(), settings()->getSpeedUnit());
     appendRow(row);
 }
 
@@ -204,7 +199,7 @@ int MyListModel::checkMylistIsEmpty(QGeoCoordinate coord, QString altitude, QStr
         return m_rows.size();
     addHomeAsset(coord, altitude, speed, QStringLiteral("coord"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                  coordType, cameraAction);
-    MainWindowGlobalContext::getInstance()->m_pathController.addHomeGeoCoordinates(coord);
+    PlanLists::shared().pathController.addHomeGeoCoordinates(coord);
     return m_rows.size();
 }
 
@@ -218,8 +213,7 @@ void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString a
         return;
     ++m_rowCounter;
     WaypointData row;
-    row.setLatitude(QString::number(coord.latitude(), 'f', 9));
-    row.setLongitude(QString::number(coord.longitude(), 'f', 9));
+    row.setPosition(coord);
     row.setAltitude(altitude, settings()->getDistanceUnit());
     row.setIndex(QString::number(index));
     beginInsertRows(QModelIndex(), index, index);
@@ -332,12 +326,16 @@ int MyListModel::getListCount()
 
 double MyListModel::getLatitudeFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getLatitude().toDouble() : 0.0;
+    // A row without a position reads as 0, as its empty text always did.
+    const double degrees = inRange(listIndex) ? m_rows.at(listIndex).latitude() : 0.0;
+    return std::isfinite(degrees) ? degrees : 0.0;
 }
 
 double MyListModel::getLongitudeFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getLongitude().toDouble() : 0.0;
+    // A row without a position reads as 0, as its empty text always did.
+    const double degrees = inRange(listIndex) ? m_rows.at(listIndex).longitude() : 0.0;
+    return std::isfinite(degrees) ? degrees : 0.0;
 }
 
 double MyListModel::getAltitudeFromList(int listIndex)
@@ -352,7 +350,7 @@ float MyListModel::getSpeedFromList(int listIndex)
 
 float MyListModel::getDoConditionalDelayFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getDoConditionalDelay().toFloat() : 0.0f;
+    return inRange(listIndex) ? float(m_rows.at(listIndex).delaySeconds()) : 0.0f;
 }
 
 float MyListModel::getGimbalRollFromList(int listIndex)
@@ -409,10 +407,9 @@ double MyListModel::printGeoCoordinates()
     QList<QGeoCoordinate> points;
     points.reserve(m_rows.size());
     for (const WaypointData &row : qAsConst(m_rows))
-        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble(),
-                                     row.getAltitude().toDouble()));
+        points.append(QGeoCoordinate(row.latitude(), row.longitude(), row.getAltitude().toDouble()));
 
-    MissionDirection &arrows = MainWindowGlobalContext::getInstance()->m_missionDirection;
+    MissionDirection &arrows = PlanLists::shared().missionDirection;
     const int planType = settings()->getMissionPlanType();
     if (planType == PlanType::Waypoints) {
         arrows.clearSurveyMidCoord();
@@ -434,14 +431,9 @@ double MyListModel::printGeoCoordinates()
 
 double MyListModel::getTotalPlanDistance()
 {
-    switch (settings()->getDistanceUnit()) {
-    case kDistanceMeters:
-        return m_totalPlanDistance;
-    case kDistanceFeet:
-        return settings()->convertFeetsIntoMeters(m_totalPlanDistance);
-    default:
-        return 0;
-    }
+    // From the rows as they stand: the figure of the last measuring may be another plan's, and its
+    // display form does not convert back to the same metres.
+    return m_rows.size() < 2 ? 0.0 : pathMeters(coordinatesOf(m_rows));
 }
 
 double MyListModel::calcTotalPathDistance()
@@ -452,7 +444,7 @@ double MyListModel::calcTotalPathDistance()
     QList<QGeoCoordinate> points;
     points.reserve(m_rows.size());
     for (const WaypointData &row : qAsConst(m_rows))
-        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+        points.append(row.position());
     m_pathDistanceMeters = pathMeters(points);
     const int unit = settings()->getDistanceUnit();
     if (unit == kDistanceMeters)

@@ -1,9 +1,8 @@
 #ifndef MYLISTMODEL_H
 #define MYLISTMODEL_H
 
-#include "camera/cameratriggercontroller.h"
 #include "mission/waypointdata.h"
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
 
 #include <QAbstractListModel>
 #include <QGeoCoordinate>
@@ -187,12 +186,15 @@ private:
     bool acceptableAltitude(const QString &altitude) const;
     // As addAsset for a point whose altitude and speed are known in SI (a plan file, a KML path):
     // the entered texts are their display forms, the values that fly stay as they were read.
-    void addMetricAsset(const WaypointData &item, const QString &altitudeMeters, const QString &speedMps);
+    void addMetricAsset(const WaypointData &item);
     // The leg sum of the flight statistics, in metres.
     static double pathMeters(const QList<QGeoCoordinate> &points);
-    // A row of a generated plan: the point with the default altitude and speed.
-    WaypointData generatedRow(const QGeoCoordinate &point, const QString &coordType = QString()) const;
-    void rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds);
+    // A row of a generated plan: the point with the default altitude and speed, or with those of
+    // `like` (a circle flies the altitude it was generated at).
+    WaypointData generatedRow(const QGeoCoordinate &point, const QString &coordType = QString(),
+                              const WaypointData *like = nullptr) const;
+    void rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds,
+                           const WaypointData *like = nullptr);
     static QList<QGeoCoordinate> coordinatesOf(const QList<WaypointData> &rows);
     static QString fileUrlToPath(QString url);
 
@@ -215,7 +217,6 @@ private:
     bool m_kmlSaved = false;
     QString m_kmlAltitude;
     KmlDocument m_kmlDocument;
-    CameraTriggerController m_cameraTrigger;
 };
 
 #endif // MYLISTMODEL_H

@@ -2,17 +2,17 @@
 
 #include "mission/mylistmodel.h"
 
-#include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "base/units.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "mission/filemissionopen.h"
 #include "mission/generatecircularmission.h"
+#include "mission/missionservices.h"
 #include "mission/missionstatistics.h"
+#include "mission/plansettings.h"
 #include "mission/selectplanbackend.h"
-#include "npnt/npnt_data_helper.h"
-#include "project/filemissionopen.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
 
@@ -26,9 +26,9 @@
 
 namespace {
 
-SettingsHandler *settings()
+PlanSettings *settings()
 {
-    return SettingsHandler::getInstance();
+    return PlanSettings::current();
 }
 
 int planType()
@@ -38,10 +38,11 @@ int planType()
 
 QJsonObject positionObject(const WaypointData &row)
 {
-    return QJsonObject{{QStringLiteral("lat"), row.getLatitude().toDouble()},
-                       {QStringLiteral("lon"), row.getLongitude().toDouble()},
-                       {QStringLiteral("alt"), row.getAltitudeInMeters().toDouble()},
-                       {QStringLiteral("speed"), row.getSpeedInMetersPerSecond().toDouble()}};
+    // What flies, unrounded: a value typed in feet or km/h comes back as it was typed.
+    return QJsonObject{{QStringLiteral("lat"), row.latitude()},
+                       {QStringLiteral("lon"), row.longitude()},
+                       {QStringLiteral("alt"), row.altitudeMeters()},
+                       {QStringLiteral("speed"), row.speedMps()}};
 }
 
 QJsonObject waypointObject(const WaypointData &row, bool gimbal, bool delay, int cameraAction)
@@ -52,7 +53,7 @@ QJsonObject waypointObject(const WaypointData &row, bool gimbal, bool delay, int
     o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.getGimbalYaw().toDouble() : 0.0);
     o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.getGimbalRoll().toDouble() : 0.0);
     o.insert(QStringLiteral("delayStatus"), delay ? 1 : 0);
-    o.insert(QStringLiteral("delaySeconds"), delay ? row.getDoConditionalDelay().toDouble() : 0.0);
+    o.insert(QStringLiteral("delaySeconds"), delay ? row.delaySeconds() : 0.0);
     const double action = row.getCameraAction().toDouble();
     o.insert(QStringLiteral("cameraAction"), action);
     o.insert(QStringLiteral("camera"), action != 0 ? cameraAction : 0);
@@ -74,11 +75,17 @@ bool writeWaypoints(const QString &path, const QJsonArray &waypoints)
 // ---------------------------------------------------------------------------
 // Hand-over
 
-WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QString &coordType) const
+WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QString &coordType,
+                                       const WaypointData *like) const
 {
     WaypointData row;
-    row.setLatitude(QString::number(point.latitude(), 'f', 15));
-    row.setLongitude(QString::number(point.longitude(), 'f', 15));
+    row.setPosition(point);
+    row.setCoordType(coordType);
+    if (like) {
+        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), settings()->getDistanceUnit());
+        row.setSpeedShown(like->getSpeed(), like->speedMps(), settings()->getSpeedUnit());
+        return row;
+    }
     // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
     // does not pass through the display rounding.
     const QString altitude = QString::number(settings()->getFlightAltitude(), 'g', 6);
@@ -95,7 +102,8 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     return row;
 }
 
-void MyListModel::rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds)
+void MyListModel::rebuildUploadList(const QList<QGeoCoordinate> &points, const QList<int> *kinds,
+                                    const WaypointData *like)
 {
     m_uploadList.clear();
     m_uploadList.reserve(points.size());
@@ -104,7 +112,7 @@ void MyListModel::rebuildUploadList(const QList<QGeoCoordinate> &points, const Q
         const QString kind = kinds ? QString::number(kinds->value(i, 0)) : QString();
         if (kinds)
             qDebug() << "waypointUpload coord type..." << kind;
-        m_uploadList.append(generatedRow(points.at(i), kind));
+        m_uploadList.append(generatedRow(points.at(i), kind, like));
     }
 }
 
@@ -113,8 +121,7 @@ QList<QGeoCoordinate> MyListModel::coordinatesOf(const QList<WaypointData> &rows
     QList<QGeoCoordinate> points;
     points.reserve(rows.size());
     for (const WaypointData &row : rows)
-        points.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble(),
-                                     row.getAltitude().toDouble()));
+        points.append(QGeoCoordinate(row.latitude(), row.longitude(), row.getAltitude().toDouble()));
     return points;
 }
 
@@ -133,7 +140,8 @@ QList<WaypointData> MyListModel::missionUploadRows()
         return m_uploadList;
     case PlanType::Circular:
         qDebug() << "circular mission type ";
-        rebuildUploadList(GenerateCircularMission::getInstance()->ring(), nullptr);
+        rebuildUploadList(GenerateCircularMission::getInstance()->ring(), nullptr,
+                          m_rows.isEmpty() ? nullptr : &m_rows.first());
         return m_uploadList;
     default:
         return m_rows;
@@ -143,7 +151,7 @@ QList<WaypointData> MyListModel::missionUploadRows()
 int MyListModel::waypointUpload()
 {
     // Distance triggering left on by an earlier survey would fire the camera along this mission.
-    m_cameraTrigger.resetCameraTriggDist();
+    MissionServices::current()->resetCameraTriggerDistance();
     if (m_rows.isEmpty())
         return 0;
     const QList<WaypointData> rows = missionUploadRows();
@@ -204,15 +212,14 @@ int MyListModel::npntUpdateWaypointUpload()
         m_uploadList = m_rows;
         const WaypointData &first = m_rows.first();
         m_uploadList.append(
-            generatedRow(QGeoCoordinate(first.getLatitude().toDouble(), first.getLongitude().toDouble())));
+            generatedRow(first.position(), QString(), &first));
         plan = coordinatesOf(m_uploadList);
     } else {
         plan = coordinatesOf(m_rows);
     }
-    NPNT_Data_helper *npnt = NPNT_Data_helper::getInstance();
-    npnt->setGeofenceRTLLatitude(home.getLatitude().toDouble());
-    npnt->setGeofenceRTLLongitude(home.getLongitude().toDouble());
-    npnt->setMissionWayPointsList(plan);
+    MissionServices *npnt = MissionServices::current();
+    npnt->setPermissionReturnPoint(home.latitude(), home.longitude());
+    npnt->setPermissionPlan(plan);
     return 1;
 }
 
@@ -291,13 +298,12 @@ void MyListModel::addOpenAssest()
     for (int p : qAsConst(positions)) {
         const WaypointData &item = m_openedPlanList.at(p);
         if (p == positions.first()) {
-            NPNT_Data_helper::getInstance()->setGeofenceRTLLatitude(item.getLatitude().toDouble());
-            NPNT_Data_helper::getInstance()->setGeofenceRTLLongitude(item.getLongitude().toDouble());
+            MissionServices::current()->setPermissionReturnPoint(item.latitude(), item.longitude());
             m_flightSpeedFromFile = item.getSpeed().toDouble();
             m_flightAltitudeFromFile = item.getAltitude();
         }
         // The file holds metres and m/s: they fly as stored, shown in the display units.
-        addMetricAsset(item, item.getAltitudeInMeters(), item.getSpeedInMetersPerSecond());
+        addMetricAsset(item);
     }
 }
 
@@ -308,12 +314,12 @@ QString MyListModel::getCountOfWaypoints()
 
 double MyListModel::getFirstWaypointLatitude()
 {
-    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().getLatitude().toDouble();
+    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().latitude();
 }
 
 double MyListModel::getFirstWaypointLongitude()
 {
-    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().getLongitude().toDouble();
+    return m_openedPlanList.isEmpty() ? 0.0 : m_openedPlanList.first().longitude();
 }
 
 QString MyListModel::fileUrlToPath(QString url)

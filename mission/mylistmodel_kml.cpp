@@ -2,8 +2,8 @@
 
 #include "mission/mylistmodel.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 
 #include <QDebug>
 
@@ -37,20 +37,21 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
     beginResetModel();
     m_rows.clear();
     endResetModel();
-    SettingsHandler *s = SettingsHandler::getInstance();
+    PlanSettings *s = PlanSettings::current();
     s->readGeneralSettingsData();
-    PathController &path = MainWindowGlobalContext::getInstance()->m_pathController;
-    const QString speedMps = QString::number(s->speedInMetersPerSecond(speed), 'g', 6);
+    PathController &path = PlanLists::shared().pathController;
+    const double speedMps = s->speedInMetersPerSecond(speed);
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
         // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
         // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
         m_kmlAltitude = QString::number(s->metersInDisplayUnit(altitude), 'g', 6);
-        s->setFlightAltitude(m_kmlAltitude.toDouble());
+        s->setFlightAltitudeMeters(altitude);
         WaypointData item;
-        item.setLatitude(QString::number(point.latitude(), 'f', 15));
-        item.setLongitude(QString::number(point.longitude(), 'f', 15));
-        addMetricAsset(item, QString::number(altitude, 'g', 6), speedMps);
+        item.setPosition(point);
+        item.setAltitudeMeters(altitude, s->getDistanceUnit());
+        item.setSpeedMps(speedMps, s->getSpeedUnit());
+        addMetricAsset(item);
         path.addGeoCoordinates(point);
     }
 }

@@ -1,10 +1,10 @@
 #include "mission/pathcontroller.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "mission/missiondirection.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -15,12 +15,12 @@ namespace {
 
 int planType()
 {
-    return SettingsHandler::getInstance()->getMissionPlanType();
+    return PlanSettings::current()->getMissionPlanType();
 }
 
 MissionDirection &arrows()
 {
-    return MainWindowGlobalContext::getInstance()->m_missionDirection;
+    return PlanLists::shared().missionDirection;
 }
 
 bool inLine(const QGeoPath &line, int index, const char *operation)
@@ -117,7 +117,7 @@ void PathController::addGeoCoordinates(QGeoCoordinate coord)
         updateArrowsAfterAppend();
     } else if (type == PlanType::Circular) {
         // Keeps the circle's closing point on its first point; no-op until the ring is complete.
-        const int rows = MainWindowGlobalContext::getInstance()->m_listModel.getListCount();
+        const int rows = PlanLists::shared().listModel.getListCount();
         replaceGeoCoordinate(rows, m_geopath.coordinateAt(0));
     }
 }
@@ -163,7 +163,7 @@ void PathController::replaceGeoCoordinate(int index, QGeoCoordinate coord)
 {
     if (index == 0 && planType() == PlanType::Circular) {
         m_geopath.replaceCoordinate(0, coord);
-        const int closing = MainWindowGlobalContext::getInstance()->m_listModel.getListCount();
+        const int closing = PlanLists::shared().listModel.getListCount();
         if (closing >= 0 && closing < m_geopath.size())
             m_geopath.replaceCoordinate(closing, coord);
     } else if (index >= 0 && index < m_geopath.size()) {
@@ -300,7 +300,7 @@ void PathController::removeObsPolygonCoordinateAtIndex(int index)
 
 void PathController::recomputeObstacleOutline()
 {
-    ObstaclePolygon &obstacle = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    ObstaclePolygon &obstacle = PlanLists::shared().obstaclePolygon;
     obstacle.getObstaclePolygonWithOffset(obstacle.rows());
 }
 

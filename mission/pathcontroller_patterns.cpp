@@ -4,13 +4,13 @@
 
 #include "mission/pathcontroller.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "mission/filemissionopen.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
-#include "npnt/npnt_data_helper.h"
-#include "project/filemissionopen.h"
+#include "mission/missionservices.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
@@ -40,17 +40,17 @@ QList<GeofenceData> pointRecords(const QList<QGeoCoordinate> &points)
 
 void PathController::drawSurveyPatternWaypoints()
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.clearDataMarkers();
-    context->m_missionDirection.clearSurveyMidCoord();
+    PlanLists *context = &PlanLists::shared();
+    context->listModel.clearDataMarkers();
+    context->missionDirection.clearSurveyMidCoord();
     clearGeoPath();
     emit directionArrowChanged();
 
     const QList<QGeoCoordinate> points = SurveyPatternCreator::getInstance()->surveyWaypointList();
-    context->m_missionDirection.calcMidCoordinates(points);
+    context->missionDirection.calcMidCoordinates(points);
     const int n = points.size();
     if (n > 0) {
-        SettingsHandler *settings = SettingsHandler::getInstance();
+        PlanSettings *settings = PlanSettings::current();
         const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
         const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
         const QString zero = QStringLiteral("0");
@@ -58,7 +58,7 @@ void PathController::drawSurveyPatternWaypoints()
             addGeoCoordinates(points.at(i));
             // The list shows the pattern's ends; the whole pattern stays with the generator.
             if (i == 0 || i == n - 1)
-                context->m_listModel.addAsset(points.at(i), altitude, speed, QStringLiteral("surveyItem"), zero, zero,
+                context->listModel.addAsset(points.at(i), altitude, speed, QStringLiteral("surveyItem"), zero, zero,
                                               zero, zero, zero, zero);
         }
     }
@@ -67,7 +67,7 @@ void PathController::drawSurveyPatternWaypoints()
 
 void PathController::drawSurveyPatternGeofence()
 {
-    GeoFencePolygon &fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    GeoFencePolygon &fence = PlanLists::shared().geoFencePolygon;
     // A generated fence replaces the station's rows; the vehicle keeps its fence until upload.
     fence.clearGeoFenceRows();
     clearGeofenceGeoPath();
@@ -121,17 +121,17 @@ void PathController::drawOuterFencePolygonWaypoints()
 
 void PathController::addDGCAGeoCoordinates()
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanLists *context = &PlanLists::shared();
     m_dgcaFenceCoordinates.clear();
     clearDGCAPath();
     QList<QGeoCoordinate> source;
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (context->getNPNTFlagStatus() == 1)
-        source = NPNT_Data_helper::getInstance()->getPAFenceCoordinateList();
+    const int planType = PlanSettings::current()->getMissionPlanType();
+    if (MissionServices::current()->npntEnabled())
+        source = MissionServices::current()->permittedFence();
     else if (PlanType::isLanePattern(planType))
         source = SurveyPatternController::getInstance()->offsetPolygonList();
     else
-        source = context->m_geoFencePolygon.MyListItemtoQGeocordinateList(context->m_geoFencePolygon.rows());
+        source = context->geoFencePolygon.MyListItemtoQGeocordinateList(context->geoFencePolygon.rows());
     m_dgcaFenceCoordinates = source;
     QList<QGeoCoordinate> drawn;
     for (const QGeoCoordinate &c : source) {
@@ -147,6 +147,11 @@ namespace {
 QGeoCoordinate rowCoordinate(const QString &latitude, const QString &longitude)
 {
     return MissionHelper::coordinate({latitude.toDouble(), longitude.toDouble()});
+}
+
+QGeoCoordinate rowCoordinate(const WaypointData &row)
+{
+    return MissionHelper::coordinate({row.latitude(), row.longitude()});
 }
 } // namespace
 
@@ -166,9 +171,9 @@ void PathController::addOpenPath()
     QList<QGeoCoordinate> surveyPoints;
     GenerateCircularMission *circle = GenerateCircularMission::getInstance();
     circle->clearRing();
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const int planType = PlanSettings::current()->getMissionPlanType();
     for (int i = 0; i < m_missionRowCopy.size(); ++i) {
-        const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i).getLatitude(), m_missionRowCopy.at(i).getLongitude());
+        const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i));
         addGeoCoordinates(c);
         if (planType == PlanType::Survey || planType == PlanType::Spraying)
             surveyPoints.insert(i, c);
@@ -176,24 +181,24 @@ void PathController::addOpenPath()
             circle->insertRingPoint(i, c);
     }
     creator->setSurveyWaypointList(surveyPoints);
-    MainWindowGlobalContext::getInstance()->m_listModel.addOpenAssest();
+    PlanLists::shared().listModel.addOpenAssest();
 }
 
 void PathController::openCorridorPath()
 {
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     corridor->setCorridorAreaSurveyPlan({});
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
+    if (PlanSettings::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QList<QGeoCoordinate> lanes;
     const QList<WaypointData> rows = FileMissionOpen::getInstance()->m_corridorItems;
     for (int i = 0; i < rows.size(); ++i) {
-        const QGeoCoordinate c = rowCoordinate(rows.at(i).getLatitude(), rows.at(i).getLongitude());
+        const QGeoCoordinate c = rowCoordinate(rows.at(i));
         addCooridorPathCoordinates(c);
         lanes.insert(i, c);
     }
     corridor->setCorridorAreaSurveyPlan(lanes);
-    MainWindowGlobalContext::getInstance()->m_missionDirection.calcMidCoordinates(lanes);
+    PlanLists::shared().missionDirection.calcMidCoordinates(lanes);
 }
 
 void PathController::openGeofencePath()

@@ -1,7 +1,7 @@
 #include "mission/verticalplangeneration.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "mission/planlists.h"
+#include "mission/plansettings.h"
 
 #include <QDebug>
 
@@ -21,8 +21,8 @@ void VerticalPlanGeneration::generateVericalPlan(QGeoCoordinate position, double
 {
     m_maxScaleAltitude = maxAltitude;
     qDebug() << "calcMissionAlt : " << 0 << "maxAltitude" << maxAltitude << "numberOfWaypoints" << numberOfWaypoints;
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    PlanLists *context = &PlanLists::shared();
+    MyListModel &list = context->listModel;
     if (numberOfWaypoints > 0) {
         const double step = maxAltitude / numberOfWaypoints;
         // Each step climbs from the row generated just before it (the first from 0), also when the
@@ -32,11 +32,11 @@ void VerticalPlanGeneration::generateVericalPlan(QGeoCoordinate position, double
             const double base = k == 0 ? 0.0 : list.getAltitudeFromList(first + k - 1);
             list.addAsset(position, QString::number(base + step, 'f', 2), speed, QString(), QString(), QString(),
                           QString(), QString(), QString(), QString());
-            context->m_pathController.addGeoCoordinates(position);
+            context->pathController.addGeoCoordinates(position);
         }
     }
-    SettingsHandler::getInstance()->setFlightAltitude(list.getAltitudeFromList(0));
-    context->m_missionDirection.clearSurveyMidCoord();
+    PlanSettings::current()->setFlightAltitude(list.getAltitudeFromList(0));
+    context->missionDirection.clearSurveyMidCoord();
 }
 
 double VerticalPlanGeneration::getMaximumScaleAltitude()
@@ -48,7 +48,7 @@ double VerticalPlanGeneration::getMaximumScaleAltitude()
 double VerticalPlanGeneration::getMaximumScaleAltitudeInMeters()
 {
     qDebug() << "m_maxScaleAlt : " << m_maxScaleAltitude;
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    PlanSettings *settings = PlanSettings::current();
     if (settings->getDistanceUnit() == 1)
         return settings->convertFeetsIntoMeters(m_maxScaleAltitude);
     return m_maxScaleAltitude;

@@ -19,6 +19,40 @@ QString metricText(double value)
 
 } // namespace
 
+QString WaypointData::degreesText(double degrees, int decimals)
+{
+    return std::isfinite(degrees) ? QString::number(degrees, 'f', decimals) : QString();
+}
+
+double WaypointData::degreesFromText(const QString &text, int *decimals)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::numeric_limits<double>::quiet_NaN();
+    // A typed "12.5" reads back as typed; an exponent form is shown in full.
+    const QString trimmed = text.trimmed();
+    const int point = trimmed.indexOf(QLatin1Char('.'));
+    const bool plain = !trimmed.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    *decimals = !plain ? kDegreesDecimals : point < 0 ? 0 : qMin(int(trimmed.size() - point - 1), kDegreesDecimals);
+    return v;
+}
+
+void WaypointData::setPosition(double latitudeDegrees, double longitudeDegrees)
+{
+    m_latitudeDegrees = latitudeDegrees;
+    m_longitudeDegrees = longitudeDegrees;
+    m_latitudeDecimals = kDegreesDecimals;
+    m_longitudeDecimals = kDegreesDecimals;
+}
+
+void WaypointData::setDoConditionalDelay(const QString &v)
+{
+    m_doConditionalDelay = v;
+    const double seconds = number(v);
+    m_delaySeconds = std::isfinite(seconds) ? seconds : 0.0;
+}
+
 void WaypointData::setAltitude(const QString &text, int distanceUnit)
 {
     m_altitude = text;

@@ -5,17 +5,32 @@
 #include <QList>
 #include <QString>
 
-// One waypoint row: sixteen text fields (numbers kept as text) and a coordinate list, with the
-// altitude and speed that fly kept in metres and m/s beside their texts.
+#include <cmath>
+#include <limits>
+
+// One waypoint row. The position is kept in degrees, the altitude and speed that fly in metres and
+// m/s, the hover time in seconds; the texts the pages and files read are made from them here. The
+// altitude and speed also keep the text the operator typed, in the display unit of the row.
 class WaypointData
 {
 public:
     WaypointData() = default;
 
-    QString getLatitude() const { return m_latitude; }
-    void setLatitude(const QString &v) { m_latitude = v; }
-    QString getLongitude() const { return m_longitude; }
-    void setLongitude(const QString &v) { m_longitude = v; }
+    // Degrees; NaN until a position is set (its text is then empty).
+    double latitude() const { return m_latitudeDegrees; }
+    double longitude() const { return m_longitudeDegrees; }
+    bool hasPosition() const { return std::isfinite(m_latitudeDegrees) && std::isfinite(m_longitudeDegrees); }
+    void setPosition(double latitudeDegrees, double longitudeDegrees);
+    void setPosition(const QGeoCoordinate &coordinate) { setPosition(coordinate.latitude(), coordinate.longitude()); }
+    QGeoCoordinate position() const { return QGeoCoordinate(m_latitudeDegrees, m_longitudeDegrees); }
+
+    // The position as text: fixed, with the decimals of the text it was given (15 for a value);
+    // a text that is not a number leaves no position and reads empty.
+    QString getLatitude() const { return degreesText(m_latitudeDegrees, m_latitudeDecimals); }
+    void setLatitude(const QString &v) { m_latitudeDegrees = degreesFromText(v, &m_latitudeDecimals); }
+    QString getLongitude() const { return degreesText(m_longitudeDegrees, m_longitudeDecimals); }
+    void setLongitude(const QString &v) { m_longitudeDegrees = degreesFromText(v, &m_longitudeDecimals); }
+    static QString degreesText(double degrees, int decimals = kDegreesDecimals);
     QString getIndex() const { return m_index; }
     void setIndex(const QString &v) { m_index = v; }
 
@@ -45,7 +60,9 @@ public:
     QString getGimbalRoll() const { return m_gimbalRoll; }
     void setGimbalRoll(const QString &v) { m_gimbalRoll = v; }
     QString getDoConditionalDelay() const { return m_doConditionalDelay; }
-    void setDoConditionalDelay(const QString &v) { m_doConditionalDelay = v; }
+    void setDoConditionalDelay(const QString &v);
+    // The hover time in seconds (0 when none was set or the text is not a number).
+    double delaySeconds() const { return m_delaySeconds; }
     QString getCameraAction() const { return m_cameraAction; }
     void setCameraAction(const QString &v) { m_cameraAction = v; }
     QString getRadius() const { return m_radius; }
@@ -64,8 +81,14 @@ public:
     void setSpeedText(const QString &v) { setSpeed(v, m_speedUnit); }
 
 private:
-    QString m_latitude;
-    QString m_longitude;
+    static constexpr int kDegreesDecimals = 15;
+    static double degreesFromText(const QString &text, int *decimals);
+
+    double m_latitudeDegrees = std::numeric_limits<double>::quiet_NaN();
+    double m_longitudeDegrees = std::numeric_limits<double>::quiet_NaN();
+    int m_latitudeDecimals = kDegreesDecimals;
+    int m_longitudeDecimals = kDegreesDecimals;
+    double m_delaySeconds = 0.0;
     QString m_index;
     QString m_altitude;
     QString m_speed;

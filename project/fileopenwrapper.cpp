@@ -1,12 +1,13 @@
 #include "project/fileopenwrapper.h"
 
-#include "base/jsonfile.h"
 #include "base/clampedint.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/jsonfile.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/worldlimits.h"
-#include "project/filemissionopen.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -42,31 +43,15 @@ bool parseFile(const QString &path, QJsonDocument *doc)
     return true;
 }
 
-// The file holds metres and metres per second; the rows show the operator's units. The factors
-// are the rows' own, so the metric copy a row derives equals the stored value.
-double metresPerDistanceUnit(int unit)
-{
-    WaypointData probe;
-    probe.setAltitude(QStringLiteral("1"), unit);
-    const QString metres = probe.getAltitudeInMeters();
-    return metres.isEmpty() ? 1.0 : metres.toDouble();
-}
-
-double metresPerSecondPerSpeedUnit(int unit)
-{
-    WaypointData probe;
-    probe.setSpeed(QStringLiteral("1"), unit);
-    const QString mps = probe.getSpeedInMetersPerSecond();
-    return mps.isEmpty() ? 1.0 : mps.toDouble();
-}
-
+// The file holds metres and metres per second; the rows show them in the operator's units.
 void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const int distanceUnit = settings->getDistanceUnit();
     const int speedUnit = settings->getSpeedUnit();
-    row->setAltitude(QString::number(altitudeMetres / metresPerDistanceUnit(distanceUnit), 'f', 6), distanceUnit);
-    row->setSpeed(QString::number(speedMetresPerSecond / metresPerSecondPerSpeedUnit(speedUnit), 'f', 6), speedUnit);
+    // Kept as stored; the display texts are made from them.
+    row->setAltitudeMeters(altitudeMetres, distanceUnit);
+    row->setSpeedMps(speedMetresPerSecond, speedUnit);
 }
 
 QString fixed(double value, int decimals)
@@ -161,7 +146,7 @@ void FileOpenWrapper::readJsonFile()
     m_missionItems.clear();
     QList<int> pointKinds;
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const QJsonArray waypoints = m_missionObject.value(QStringLiteral("waypoints")).toArray();
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
@@ -183,8 +168,7 @@ void FileOpenWrapper::readJsonFile()
             settings->setDoDelayAction(1);
             row.setDoConditionalDelay(fixed(item.value(QStringLiteral("delaySeconds")).toDouble(), 6));
         }
-        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
-        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
         setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
                             item.value(QStringLiteral("speed")).toDouble());
         row.setCoordType(QString::number(coordType));
@@ -197,7 +181,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -208,8 +192,7 @@ void FileOpenWrapper::readCorridorPlanJsonFile()
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
         WaypointData row;
-        row.setLatitude(fixed(item.value(QStringLiteral("lat")).toDouble(), 15));
-        row.setLongitude(fixed(item.value(QStringLiteral("lon")).toDouble(), 15));
+        row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
         setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
                             item.value(QStringLiteral("speed")).toDouble());
         m_corridorItems.append(row);
@@ -235,7 +218,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
         return;
     }
     m_geofenceObject = doc.object();
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
@@ -263,7 +246,7 @@ void FileOpenWrapper::readObsGeofenceJsonFile()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    ObstaclePolygon &obstacles = PlanContext::current()->obstaclePolygon();
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
     m_obsGeofenceItems.clear();
 

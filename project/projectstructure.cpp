@@ -1,9 +1,8 @@
 #include "project/projectstructure.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/styleglobalconsts.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
+#include "base/stationcontext.h"
 #include "mission/selectplanbackend.h"
 #include "project/plansnapshot.h"
 #include "sync/flightnotifications.h"
@@ -155,7 +154,7 @@ bool ProjectStructure::makePlanFolder(const QString &planFolder, const QJsonObje
     }
     FlightNotifications::getInstance()->setPlanLogFilePath(planFolder + QStringLiteral("/Logs/") + logName
                                                            + QLatin1Char('-') + stamp + QStringLiteral(".txt"));
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
+    if (StationContext::current()->getNPNTFlagStatus() != 0)
         saveFileAtomically(planFolder + QStringLiteral("/PermissionArtifactList.json"), QByteArray());
     return true;
 }
@@ -300,7 +299,7 @@ bool ProjectStructure::savePlanSnapshot(const QString &planFolder, const QImage 
         qDebug() << "ProjectStructure: no snapshot outside the workspace:" << planFolder;
         return false;
     }
-    StyleGlobalConsts *style = StyleGlobalConsts::getInstance();
+    StationContext *style = StationContext::current();
     const QImage square = cropPlanSnapshot(frame, style->windowWidth(), style->windowHeight());
     QByteArray png;
     QBuffer buffer(&png);

@@ -1,7 +1,7 @@
 #ifndef PROJECTSTRUCTURE_H
 #define PROJECTSTRUCTURE_H
 
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -15,10 +15,9 @@ FocusScope {
 
     signal pageRequested(string page)
 
-    property var rows: []
+    readonly property var rows: AdvanceSetting.rows
     property int selectedRow: -1
-    readonly property var selectedFields: selectedRow >= 0 && selectedRow < rows.length
-                                          ? AdvanceSetting.rowFields(rows[selectedRow]) : ({})
+    readonly property var selectedFields: selectedRow >= 0 && selectedRow < rows.count ? rows.get(selectedRow) : ({})
     readonly property bool uploading: AdvanceSetting.paramStatus === 1 && d.uploadStarted
     readonly property alias searchField: searchField
     readonly property alias paramList: paramList
@@ -38,7 +37,7 @@ FocusScope {
         search(searchField.text)
     }
     function search(text) {
-        rows = AdvanceSetting.loadParameters(text)
+        AdvanceSetting.loadParameters(text)
         selectedRow = -1
     }
     function inform(text) {
@@ -136,7 +135,7 @@ FocusScope {
                 onTextChanged: root.search(text)
                 // Down goes to the list, on its first row when none is chosen yet.
                 Keys.onDownPressed: {
-                    if (root.selectedRow < 0 && root.rows.length > 0)
+                    if (root.selectedRow < 0 && root.rows.count > 0)
                         root.selectedRow = 0
                     paramList.forceActiveFocus()
                 }
@@ -237,8 +236,7 @@ FocusScope {
 
             delegate: Rectangle {
                 id: rowItem
-                readonly property var fields: AdvanceSetting.rowFields(modelData)
-                objectName: "paramRow_" + fields.name
+                objectName: "paramRow_" + model.name
                 width: paramList.width - 12
                 height: Math.max(nameText.implicitHeight, optionsText.implicitHeight, descText.implicitHeight) + 8
                 color: index === root.selectedRow ? Qt.lighter(StyleGlobalConsts.getThemeColor(), 1.6)
@@ -254,7 +252,7 @@ FocusScope {
                     Text {
                         id: nameText
                         width: paramList.width * 0.22
-                        text: rowItem.fields.name
+                        text: model.name
                         font.family: root.fontFamily
                         font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
                         color: StyleGlobalConsts.getTextPrimaryColor()
@@ -262,7 +260,7 @@ FocusScope {
                     }
                     Text {
                         width: paramList.width * 0.12
-                        text: rowItem.fields.value
+                        text: model.value
                         font.family: root.fontFamily
                         font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
                         color: StyleGlobalConsts.getTextPrimaryColor()
@@ -270,7 +268,7 @@ FocusScope {
                     Text {
                         id: optionsText
                         width: paramList.width * 0.22
-                        text: rowItem.fields.range || rowItem.fields.options
+                        text: model.range || model.options
                         font.family: root.fontFamily
                         font.pixelSize: StyleGlobalConsts.getTinyLabelPixelSize()
                         color: StyleGlobalConsts.getTextSecondaryColor()
@@ -281,7 +279,7 @@ FocusScope {
                     Text {
                         id: descText
                         width: paramList.width * 0.44 - 12
-                        text: rowItem.fields.description
+                        text: model.description
                         font.family: root.fontFamily
                         font.pixelSize: StyleGlobalConsts.getTinyLabelPixelSize()
                         color: StyleGlobalConsts.getTextSecondaryColor()
@@ -295,7 +293,7 @@ FocusScope {
 
         Text {
             Layout.fillWidth: true
-            visible: root.rows.length === 0
+            visible: root.rows.count === 0
             text: searchField.text.length > 0 ? qsTr("No parameter matches \"%1\".").arg(searchField.text)
                                               : LocalStrings.getLocalTextValue("emptyParameters")
             font.family: root.fontFamily

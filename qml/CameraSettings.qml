@@ -3,7 +3,6 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
-import SerialPortLib 1.0
 import CameraGimbleControllerLib 1.0
 import CameraGimbalSettingsLib 1.0
 import QtMultimedia 5.15
@@ -33,14 +32,6 @@ SetupPage {
     readonly property alias pitchSlider: pitchSlider
     readonly property alias yawSlider: yawSlider
     readonly property alias overrideText: overrideText
-
-    readonly property var cameraFields: [
-        { field: CameraGimbleController.ServoOffField, item: servoOffField },
-        { field: CameraGimbleController.ServoOnField, item: servoOnField },
-        { field: CameraGimbleController.TriggerDistanceField, item: triggerDistanceField },
-        { field: CameraGimbleController.TriggerDurationField, item: triggerDurationField },
-        { field: CameraGimbleController.RelayPinField, item: relayPinField }
-    ]
 
     function reload() {
         var c = CameraGimbleController
@@ -78,70 +69,18 @@ SetupPage {
         return value >= 0 && value < box.count ? value : -1
     }
     function update() {
-        var problems = []
-        var axes = [tiltAxis, rollAxis, panAxis]
-        for (var a = 0; a < axes.length; ++a)
-            problems = problems.concat(axes[a].problems())
-        for (var i = 0; i < cameraFields.length; ++i) {
-            var problem = CameraGimbleController.fieldProblem(cameraFields[i].field, cameraFields[i].item.text)
-            if (problem.length > 0)
-                problems.push(problem)
+        var sent = CameraGimbalSettings.applyCameraSettings({
+            tilt: tiltAxis.values(), roll: rollAxis.values(), pan: panAxis.values(),
+            gimbalType: gimbalTypeBox.currentIndex, defaultMode: defaultModeBox.currentIndex,
+            relay: relayBox.currentIndex, triggerType: triggerTypeBox.currentIndex,
+            servoOff: servoOffField.text, servoOn: servoOnField.text, triggerDistance: triggerDistanceField.text,
+            triggerDuration: triggerDurationField.text, relayPin: relayPinField.text })
+        if (sent.sent) {
+            console.info("CameraSettings: parameters sent")
+            // The sliders follow the servo limits just written.
+            reload()
         }
-        var choice = CameraGimbleController.choicesProblem([
-            tiltAxis.outputBox.currentIndex, tiltAxis.inputBox.currentIndex,
-            rollAxis.outputBox.currentIndex, rollAxis.inputBox.currentIndex,
-            panAxis.outputBox.currentIndex, panAxis.inputBox.currentIndex,
-            gimbalTypeBox.currentIndex, defaultModeBox.currentIndex, relayBox.currentIndex,
-            triggerTypeBox.currentIndex])
-        if (choice.length > 0)
-            problems.push(choice)
-        if (problems.length > 0) {
-            inform(problems.join("\n"))
-            return
-        }
-        if (!MySerialPort.isSerialPortOpen()) {
-            inform("Serial Port is Not Connected. Please Connect Serial port.")
-            return
-        }
-        var c = CameraGimbleController
-        // Each axis takes its output first, so that its servo limits and reverse go to that output.
-        c.setTiltOutChannel(tiltAxis.outputBox.currentIndex)
-        c.setTiltMaxAngleLimit(Number(tiltAxis.maxAngleField.text))
-        c.setTiltMaxServoPwmLinit(Number(tiltAxis.maxPwmField.text))
-        c.setTiltMinAngleLimit(Number(tiltAxis.minAngleField.text))
-        c.setTiltMinServoPwmLinit(Number(tiltAxis.minPwmField.text))
-        c.setTiltRcChannel(tiltAxis.inputBox.currentIndex)
-        c.setTiltServoReverse(tiltAxis.reverseBox.checked)
-        c.setTiltStabilize(tiltAxis.stabilizeBox.checked)
-        c.setRollOutChannel(rollAxis.outputBox.currentIndex)
-        c.setRollMaxAngleLimit(Number(rollAxis.maxAngleField.text))
-        c.setRollMaxServoPwmLinit(Number(rollAxis.maxPwmField.text))
-        c.setRollMinAngleLimit(Number(rollAxis.minAngleField.text))
-        c.setRollMinServoPwmLinit(Number(rollAxis.minPwmField.text))
-        c.setRollRcChannel(rollAxis.inputBox.currentIndex)
-        c.setRollServoReverse(rollAxis.reverseBox.checked)
-        c.setRollStabilize(rollAxis.stabilizeBox.checked)
-        c.setPanOutChannel(panAxis.outputBox.currentIndex)
-        c.setPanMaxAngleLimit(Number(panAxis.maxAngleField.text))
-        c.setPanMaxServoPwmLinit(Number(panAxis.maxPwmField.text))
-        c.setPanMinAngleLimit(Number(panAxis.minAngleField.text))
-        c.setPanMinServoPwmLinit(Number(panAxis.minPwmField.text))
-        c.setPanRcChannel(panAxis.inputBox.currentIndex)
-        c.setPanServoReverse(panAxis.reverseBox.checked)
-        c.setPanStabilize(panAxis.stabilizeBox.checked)
-        c.setGimbalSettingType(gimbalTypeBox.currentIndex)
-        c.setGimbalSettingDefaultMode(defaultModeBox.currentIndex)
-        c.setCameraRelay(relayBox.currentIndex)
-        c.setCameraTriggerType(triggerTypeBox.currentIndex)
-        c.setCameraServoOff(Number(servoOffField.text))
-        c.setCameraServoOn(Number(servoOnField.text))
-        c.setCameratriggerDistance(Number(triggerDistanceField.text))
-        c.setCameratriggerDuration(Number(triggerDurationField.text))
-        c.setCamRelayPin(Number(relayPinField.text))
-        console.info("CameraSettings: parameters sent")
-        // The sliders follow the servo limits just written.
-        reload()
-        inform("Parameters are sent to device")
+        inform(sent.answer)
     }
 
     // ---- the gimbal from the station
@@ -188,10 +127,6 @@ SetupPage {
     // values of its four typed fields).
     component AxisSettings: ColumnLayout {
         property string title
-        property int minAngleId
-        property int maxAngleId
-        property int minPwmId
-        property int maxPwmId
         readonly property alias outputBox: outputBox
         readonly property alias inputBox: inputBox
         readonly property alias stabilizeBox: stabilizeBox
@@ -212,16 +147,10 @@ SetupPage {
             minPwmField.text = minPwm
             maxPwmField.text = maxPwm
         }
-        function problems() {
-            var out = []
-            var checks = [[minAngleId, minAngleField], [maxAngleId, maxAngleField],
-                          [minPwmId, minPwmField], [maxPwmId, maxPwmField]]
-            for (var i = 0; i < checks.length; ++i) {
-                var problem = CameraGimbleController.fieldProblem(checks[i][0], checks[i][1].text)
-                if (problem.length > 0)
-                    out.push(problem)
-            }
-            return out
+        function values() {
+            return { output: outputBox.currentIndex, input: inputBox.currentIndex, reverse: reverseBox.checked,
+                     stabilize: stabilizeBox.checked, minAngle: minAngleField.text, maxAngle: maxAngleField.text,
+                     minPwm: minPwmField.text, maxPwm: maxPwmField.text }
         }
 
         Label { text: parent.title; font.bold: true; Layout.preferredHeight: root.rowHeight
@@ -264,28 +193,16 @@ SetupPage {
             id: tiltAxis
             objectName: "tiltAxis"
             title: LocalStrings.getLocalTextValue("gimbalTilt")
-            minAngleId: CameraGimbleController.TiltMinAngleField
-            maxAngleId: CameraGimbleController.TiltMaxAngleField
-            minPwmId: CameraGimbleController.TiltMinPwmField
-            maxPwmId: CameraGimbleController.TiltMaxPwmField
         }
         AxisSettings {
             id: rollAxis
             objectName: "rollAxis"
             title: LocalStrings.getLocalTextValue("gimbalRoll")
-            minAngleId: CameraGimbleController.RollMinAngleField
-            maxAngleId: CameraGimbleController.RollMaxAngleField
-            minPwmId: CameraGimbleController.RollMinPwmField
-            maxPwmId: CameraGimbleController.RollMaxPwmField
         }
         AxisSettings {
             id: panAxis
             objectName: "panAxis"
             title: "Gimbal Pan"
-            minAngleId: CameraGimbleController.PanMinAngleField
-            maxAngleId: CameraGimbleController.PanMaxAngleField
-            minPwmId: CameraGimbleController.PanMinPwmField
-            maxPwmId: CameraGimbleController.PanMaxPwmField
         }
     }
     GroupBox {

@@ -29,6 +29,9 @@ Item {
     property var trail: []
     // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
     property var scaleSource: null
+    // Says when the following map is moved: mustRecentre(x, y, width, height); without it the map
+    // is moved with every position.
+    property var followRule: null
     readonly property alias scaleBarItem: scaleBar
 
     // Upper bound of each marker list, so a long flight cannot grow them without end.
@@ -73,8 +76,12 @@ Item {
         property var plugin: null
 
         function follow() {
-            if (root.followVehicle && root.vehicleValid && root.map)
-                root.map.center = QtPositioning.coordinate(root.vehicleLatitude, root.vehicleLongitude)
+            if (!root.followVehicle || !root.vehicleValid || !root.map)
+                return
+            var here = QtPositioning.coordinate(root.vehicleLatitude, root.vehicleLongitude)
+            var place = root.map.fromCoordinate(here, false)
+            if (!root.followRule || root.followRule.mustRecentre(place.x, place.y, root.map.width, root.map.height))
+                root.map.center = here
         }
 
         // The plugin reads its parameters when it gets its name, so they are attached first.

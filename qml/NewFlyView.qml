@@ -20,8 +20,8 @@ import SelectPlanBackendLib 1.0
 import CameraGimbalSettingsLib 1.0
 
 // Fly view: the map with the vehicle, the instrument panel, the vehicle's messages and the flight
-// actions. The telemetry store has no change signals, so the page reads it on a timer of its own;
-// that keeps the page's work at a fixed rate whatever rate the vehicle streams at.
+// actions. The presenter publishes the telemetry at the display rate whatever rate the vehicle
+// streams at, and state changes at once; the page only binds to it.
 Item {
     id: root
     objectName: "newFlyView"
@@ -30,8 +30,6 @@ Item {
     signal pageRequested(string page)
 
     // ---- Configuration ----
-    property int telemetryIntervalMs: 100
-    property int slowIntervalMs: 1000
     property string mapPluginName: mapSettings.mapPlugin
     property var mapPluginParameters: presenter.mapPluginParameters(mapSettings.mapPluginParameters,
                                                                            mapSettings.offlineTileFolder,
@@ -111,7 +109,6 @@ Item {
 
     function refreshTelemetry() {
         presenter.refresh()
-        // Also a vehicle that was armed before the page was first shown is a flight in progress.
         if (armed)
             vehicleArmStatus = true
     }
@@ -150,6 +147,11 @@ Item {
         Qt.callLater(logState)
     }
     onModeListChanged: refreshModeIndex()
+    // Also a vehicle that was armed before the page was first shown is a flight in progress.
+    onArmedChanged: {
+        if (armed)
+            vehicleArmStatus = true
+    }
     // Logged once the refresh that brought the change has finished, so the line is consistent.
     onArmedTextChanged: Qt.callLater(logState)
     onVehicleValidChanged: Qt.callLater(logState)
@@ -257,16 +259,9 @@ Item {
         property string offlineTileFolder: ""
     }
 
-    Timer {
-        id: telemetryTimer
-        interval: root.telemetryIntervalMs
-        repeat: true
-        running: root.visible
-        triggeredOnStart: true
-        onTriggered: root.refreshTelemetry()
-    }
     FlyViewPresenter {
         id: presenter
+        active: root.visible
         onCommandAnswered: {
             root.showFeedback(commandText)
             // The answer is in the Status Log too.
@@ -345,6 +340,7 @@ Item {
         homeLongitude: presenter.homeLongitude
         trail: presenter.trail
         scaleSource: presenter
+        followRule: presenter
     }
 
     FlyInstrumentPanel {

@@ -13,6 +13,8 @@ Rectangle {
     property var presenter: null
     // Shows the project browser (the plan view owns it).
     signal browseRequested()
+    // Shows the terrain panel (the plan view owns it).
+    signal terrainRequested()
 
     readonly property alias projectBox: projectBox
     readonly property alias planBox: planBox
@@ -180,6 +182,13 @@ Rectangle {
                 enabled: presenter.waypointCount > 0 && kmlFileField.text.trim().length > 0
                 onClicked: presenter.exportKml(kmlFileField.text)
             }
+        }
+        Label { text: qsTr("Terrain"); color: StyleGlobalConsts.getTextPrimaryColor() }
+        VantrelButton {
+            objectName: "terrainButton"
+            Layout.alignment: Qt.AlignRight
+            text: qsTr("Terrain data…")
+            onClicked: panel.terrainRequested()
         }
     }
 

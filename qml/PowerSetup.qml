@@ -30,12 +30,11 @@ SetupPage {
     readonly property alias voltageDialog: voltageDialog
     readonly property alias currentDialog: currentDialog
     // Pins and scales are typed only for a sensor the list has no preset for.
-    readonly property bool customSensor: sensorBox.currentIndex === sensorBox.count - 1
+    readonly property bool customSensor: PowerSetup.isCustomSensor(sensorBox.currentIndex)
 
     function reload() {
         PowerSetup.getUpdatedPowerSetupValues()
-        d.loadedMonitor = PowerSetup.getBatteryMonitorIndexInPowerSetup()
-        monitorBox.currentIndex = d.loadedMonitor
+        monitorBox.currentIndex = PowerSetup.getBatteryMonitorIndexInPowerSetup()
         capacityField.text = PowerSetup.getBatteryCapacityInPowerSetup()
         armingVoltageField.text = d.shown(PowerSetup.getBatteryMinArmingVoltageInPowerSetup())
         sensorBox.currentIndex = PowerSetup.getPowerSensorInPowerSetup()
@@ -65,19 +64,11 @@ SetupPage {
             return
         }
         whenConnected(function() {
-            var monitorChanged = monitorBox.currentIndex !== d.loadedMonitor
-            PowerSetup.setBatteryMonitor(monitorBox.currentIndex)
-            PowerSetup.setBatteryCapacity(Number(capacityField.text))
-            PowerSetup.sendMinimumArmingVoltage(Number(armingVoltageField.text))
-            if (!root.customSensor) {
-                PowerSetup.setPowerSensor(sensorBox.currentIndex)
-            } else {
-                PowerSetup.setCurrentPinInPowerSetup(currentPinBox.currentIndex)
-                PowerSetup.setVoltagePinInPowerSetup(voltagePinBox.currentIndex)
-                PowerSetup.setVoltageMultiplierInPowerSetup(Number(multiplierField.text))
-                PowerSetup.setAmpsPerVoltsInPowerSetup(Number(ampsPerVoltField.text))
-                PowerSetup.setAmpsOffsetInPowerSetup(Number(ampsOffsetField.text))
-            }
+            var monitorChanged = PowerSetup.applySettings(monitorBox.currentIndex, Number(capacityField.text),
+                                                          Number(armingVoltageField.text), sensorBox.currentIndex,
+                                                          currentPinBox.currentIndex, voltagePinBox.currentIndex,
+                                                          Number(multiplierField.text), Number(ampsPerVoltField.text),
+                                                          Number(ampsOffsetField.text))
             console.info("powerSetup: battery monitor settings sent")
             root.reload()
             if (monitorChanged)
@@ -100,7 +91,6 @@ SetupPage {
 
     QtObject {
         id: d
-        property int loadedMonitor: 0
         function shown(value) { return String(parseFloat(Number(value).toPrecision(6))) }
     }
     SensorComponentController { id: rebooter }

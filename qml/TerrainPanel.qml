@@ -83,10 +83,18 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 6
 
-        Text {
-            text: LocalStrings.getLocalTextValue("terrain")
-            font.bold: true
-            color: StyleGlobalConsts.getTextPrimaryColor()
+        RowLayout {
+            Text {
+                Layout.fillWidth: true
+                text: LocalStrings.getLocalTextValue("terrain")
+                font.bold: true
+                color: StyleGlobalConsts.getTextPrimaryColor()
+            }
+            VantrelButton {
+                objectName: "terrainCloseButton"
+                text: qsTr("Close")
+                onClicked: panel.close()
+            }
         }
         Text {
             objectName: "terrainCentre"

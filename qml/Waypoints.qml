@@ -275,14 +275,6 @@ Item {
                     }
                 }
                 VantrelButton {
-                    objectName: "terrainButton"
-                    text: LocalStrings.getLocalTextValue("terrain")
-                    fillColor: terrainPanel.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
-                    labelColor: terrainPanel.visible ? StyleGlobalConsts.getSolidButtonTextColor()
-                                                     : StyleGlobalConsts.getTextPrimaryColor()
-                    onClicked: terrainPanel.visible ? terrainPanel.close() : terrainPanel.show()
-                }
-                VantrelButton {
                     objectName: "planFilesButton"
                     text: qsTr("Plans")
                     fillColor: planFiles.visible ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
@@ -321,6 +313,10 @@ Item {
         anchors.topMargin: 6
         presenter: presenter
         onBrowseRequested: projectBrowser.open()
+        onTerrainRequested: {
+            close()
+            terrainPanel.show()
+        }
     }
 
     ProjectBrowser {

@@ -26,16 +26,16 @@ SetupPage {
         return flight.fenceFieldUsed(field, altitudeSwitch.checked, circleSwitch.checked, polygonSwitch.checked)
     }
     function reload() {
-        enableBox.currentIndex = flight.heldChoice("FENCE_ENABLE", enableBox.count)
-        actionBox.currentIndex = flight.heldChoice("FENCE_ACTION", actionBox.count)
-        var kinds = flight.heldFenceSwitches()
-        altitudeSwitch.checked = kinds[0]
-        circleSwitch.checked = kinds[1]
-        polygonSwitch.checked = kinds[2]
-        maxAltitudeField.text = flight.heldText("FENCE_ALT_MAX")
-        radiusField.text = flight.heldText("FENCE_RADIUS")
-        marginField.text = flight.heldText("FENCE_MARGIN")
-        totalField.text = flight.heldText("FENCE_TOTAL")
+        var held = flight.fenceSettings()
+        enableBox.currentIndex = held.enable
+        actionBox.currentIndex = held.action
+        altitudeSwitch.checked = held.switches[0]
+        circleSwitch.checked = held.switches[1]
+        polygonSwitch.checked = held.switches[2]
+        maxAltitudeField.text = held.maxAltitude
+        radiusField.text = held.radius
+        marginField.text = held.margin
+        totalField.text = held.total
     }
     function update() {
         var answer = flight.updateFence(enableBox.currentIndex, actionBox.currentIndex, altitudeSwitch.checked,

@@ -15,8 +15,9 @@ SetupPage {
     readonly property alias updateButton: updateButton
 
     function reload() {
-        landSpeedField.text = flight.heldText("LAND_SPEED")
-        landSpeedHighField.text = flight.heldText("LAND_SPEED_HIGH")
+        var held = flight.landingSettings()
+        landSpeedField.text = held.landSpeed
+        landSpeedHighField.text = held.landSpeedHigh
     }
     function update() {
         var answer = flight.updateLanding(landSpeedField.text, landSpeedHighField.text)

@@ -17,10 +17,11 @@ SetupPage {
     readonly property alias updateButton: updateButton
 
     function reload() {
-        enableBox.currentIndex = flight.heldChoice("FLOW_ENABLE", enableBox.count)
-        xScalerField.text = flight.heldText("FLOW_FXSCALER")
-        yScalerField.text = flight.heldText("FLOW_FYSCALER")
-        yawField.text = flight.heldText("FLOW_ORIENT_YAW")
+        var held = flight.opticalFlowSettings()
+        enableBox.currentIndex = held.enable
+        xScalerField.text = held.xScaler
+        yScalerField.text = held.yScaler
+        yawField.text = held.yawAlignment
     }
     function update() {
         var answer = flight.updateOpticalFlow(enableBox.currentIndex, xScalerField.text, yScalerField.text,

@@ -3,7 +3,6 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import safetyLib 1.0
-import ReadDatabaseLib 1.0
 
 // Return-to-launch settings: the altitude of the return, the loiter above home, the descent speed
 // and the final altitude.
@@ -19,18 +18,13 @@ SetupPage {
     readonly property alias finalAltitudeField: finalAltitudeField
     readonly property alias updateButton: updateButton
 
-    function held(name) {
-        parameters.readFromDatabase(name)
-        // The vehicle holds 32-bit floats: six digits show what it holds.
-        return parameters.getParamId() === name ? String(parseFloat(parameters.getParamValue().toPrecision(6))) : ""
-    }
     function reload() {
-        var altitude = held("RTL_ALT")
-        currentAltitudeBox.checked = altitude === "0"
-        altitudeField.text = altitude === "0" ? "" : altitude
-        loiterField.text = held("RTL_LOIT_TIME")
-        landSpeedField.text = held("LAND_SPEED")
-        finalAltitudeField.text = held("RTL_ALT_FINAL")
+        var held = safety.returnSettings()
+        currentAltitudeBox.checked = held.currentAltitude
+        altitudeField.text = held.altitude
+        loiterField.text = held.loiterTime
+        landSpeedField.text = held.landSpeed
+        finalAltitudeField.text = held.finalAltitude
     }
     function update() {
         var problem = safety.returnSettingsProblem(currentAltitudeBox.checked, altitudeField.text, loiterField.text,
@@ -55,7 +49,6 @@ SetupPage {
     Component.onCompleted: reload()
 
     SafetyController { id: safety }
-    ReadDatabase { id: parameters }
 
     CheckBox {
         id: currentAltitudeBox

@@ -4,7 +4,6 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import UIUpdaterLib 1.0
 import safetyLib 1.0
-import ReadDatabaseLib 1.0
 
 // The vehicle's failsafes: what each battery does when it runs low or critical, what the vehicle does
 // when the ground station or the transmitter is lost, and a simple fence around home.
@@ -27,21 +26,19 @@ SetupPage {
     readonly property alias fenceAltitudeField: fenceAltitudeField
     readonly property alias applyButton: applyButton
 
-    // A list shows nothing for a value it has no entry for; the operator then has to choose.
-    function position(name, box) {
-        return parameters.cachedChoice(name, box.count)
-    }
     function reload() {
         safety.getUpdatedSafetyController()
         battery1.load()
         battery2.load()
-        secondBatteryBox.checked = parameters.cachedValueText("BATT2_FS_LOW_ACT") !== ""
-        gcsBox.currentIndex = position("FS_GCS_ENABLE", gcsBox)
-        throttleBox.currentIndex = position("FS_THR_ENABLE", throttleBox)
-        pwmField.text = parameters.cachedValueText("FS_THR_VALUE")
-        fenceActionBox.currentIndex = position("FENCE_ACTION", fenceActionBox)
-        fenceRadiusField.text = parameters.cachedValueText("FENCE_RADIUS")
-        fenceAltitudeField.text = parameters.cachedValueText("FENCE_ALT_MAX")
+        // A list shows nothing for a value it has no entry for; the operator then has to choose.
+        var held = safety.failsafeSettings()
+        secondBatteryBox.checked = held.secondBattery
+        gcsBox.currentIndex = held.gcs
+        throttleBox.currentIndex = held.throttle
+        pwmField.text = held.throttlePwm
+        fenceActionBox.currentIndex = held.fenceAction
+        fenceRadiusField.text = held.fenceRadius
+        fenceAltitudeField.text = held.fenceAltitude
     }
     function problem() {
         var found = battery1.problem()
@@ -76,7 +73,7 @@ SetupPage {
     }
     // The throttle channel's pulse width as the vehicle reports it now.
     function throttlePwm() {
-        return UIUpdater.getRCPWMChannelValue(Number(parameters.cachedValueText("RCMAP_THROTTLE") || "3"))
+        return UIUpdater.getRCPWMChannelValue(safety.throttleChannel())
     }
     function findThreshold() {
         whenConnected(function() { rcOffDialog.ask("", safety.rcOffPrompt()) })
@@ -86,17 +83,16 @@ SetupPage {
     Component.onCompleted: reload()
 
     SafetyController { id: safety }
-    ReadDatabase { id: parameters }
     QtObject {
         id: d
         property int offPwm: 0
     }
 
-    // One battery's failsafe fields; `prefix` is its parameters' ("BATT_", "BATT2_").
+    // One battery's failsafe fields; `number` is the battery's, 1 or 2.
     component BatteryFailsafe: GridLayout {
         id: battery
         property string name
-        property string prefix
+        property int number
         property alias lowActionBox: lowActionBox
         property alias criticalActionBox: criticalActionBox
         property alias lowVoltageField: lowVoltageField
@@ -106,12 +102,13 @@ SetupPage {
         property bool takesFocus: false
 
         function load() {
-            lowActionBox.currentIndex = root.position(prefix + "FS_LOW_ACT", lowActionBox)
-            criticalActionBox.currentIndex = root.position(prefix + "FS_CRT_ACT", criticalActionBox)
-            lowVoltageField.text = parameters.cachedValueText(prefix + "LOW_VOLT")
-            criticalVoltageField.text = parameters.cachedValueText(prefix + "CRT_VOLT")
-            lowMahField.text = parameters.cachedValueText(prefix + "LOW_MAH")
-            criticalMahField.text = parameters.cachedValueText(prefix + "CRT_MAH")
+            var held = safety.batterySettings(number)
+            lowActionBox.currentIndex = held.lowAction
+            criticalActionBox.currentIndex = held.criticalAction
+            lowVoltageField.text = held.lowVoltage
+            criticalVoltageField.text = held.criticalVoltage
+            lowMahField.text = held.lowMah
+            criticalMahField.text = held.criticalMah
         }
         function problem() {
             var found = safety.batteryFailsafeProblem(name, lowVoltageField.text, criticalVoltageField.text,
@@ -123,7 +120,7 @@ SetupPage {
         function write() {
             var args = [lowActionBox.currentIndex, criticalActionBox.currentIndex, Number(lowVoltageField.text),
                         Number(criticalVoltageField.text), Number(lowMahField.text), Number(criticalMahField.text)]
-            if (prefix === "BATT_")
+            if (number === 1)
                 safety.battery1FailSafeTriggers(args[0], args[1], args[2], args[3], args[4], args[5])
             else
                 safety.battery2FailSafeTriggers(args[0], args[1], args[2], args[3], args[4], args[5])
@@ -132,27 +129,27 @@ SetupPage {
         columns: 6
         columnSpacing: StyleGlobalConsts.getSmallLabelPixelSize()
         Label { text: "Low Action" }
-        ComboBox { id: lowActionBox; objectName: battery.prefix + "lowActionBox"; Layout.preferredWidth: 200
+        ComboBox { id: lowActionBox; objectName: "battery" + battery.number + "lowActionBox"; Layout.preferredWidth: 200
                    model: safety.batteryActionLabels() }
         Item { width: 1; height: 1 }
         Label { text: "Critical Action" }
-        ComboBox { id: criticalActionBox; objectName: battery.prefix + "criticalActionBox"; Layout.preferredWidth: 200
+        ComboBox { id: criticalActionBox; objectName: "battery" + battery.number + "criticalActionBox"; Layout.preferredWidth: 200
                    model: safety.batteryActionLabels() }
         Item { width: 1; height: 1 }
         Label { text: "Low Voltage Threshold" }
-        TextField { id: lowVoltageField; objectName: battery.prefix + "lowVoltageField"; Layout.preferredWidth: 200
+        TextField { id: lowVoltageField; objectName: "battery" + battery.number + "lowVoltageField"; Layout.preferredWidth: 200
                     selectByMouse: true; focus: battery.takesFocus; onAccepted: root.apply() }
         Label { text: "V" }
         Label { text: "Critical Voltage Threshold" }
-        TextField { id: criticalVoltageField; objectName: battery.prefix + "criticalVoltageField"
+        TextField { id: criticalVoltageField; objectName: "battery" + battery.number + "criticalVoltageField"
                     Layout.preferredWidth: 200; selectByMouse: true; onAccepted: root.apply() }
         Label { text: "V" }
         Label { text: "Low mAh Threshold" }
-        TextField { id: lowMahField; objectName: battery.prefix + "lowMahField"; Layout.preferredWidth: 200
+        TextField { id: lowMahField; objectName: "battery" + battery.number + "lowMahField"; Layout.preferredWidth: 200
                     selectByMouse: true; onAccepted: root.apply() }
         Label { text: "mAh" }
         Label { text: "Critical mAh Threshold" }
-        TextField { id: criticalMahField; objectName: battery.prefix + "criticalMahField"; Layout.preferredWidth: 200
+        TextField { id: criticalMahField; objectName: "battery" + battery.number + "criticalMahField"; Layout.preferredWidth: 200
                     selectByMouse: true; onAccepted: root.apply() }
         Label { text: "mAh" }
     }
@@ -166,7 +163,7 @@ SetupPage {
     }
 
     Heading { text: qsTr("Battery 1 Failsafe") }
-    BatteryFailsafe { id: battery1; name: "Battery 1"; prefix: "BATT_"; takesFocus: true }
+    BatteryFailsafe { id: battery1; name: "Battery 1"; number: 1; takesFocus: true }
 
     RowLayout {
         Heading { text: qsTr("Battery 2 Failsafe") }
@@ -177,7 +174,7 @@ SetupPage {
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
         }
     }
-    BatteryFailsafe { id: battery2; name: "Battery 2"; prefix: "BATT2_"; enabled: secondBatteryBox.checked }
+    BatteryFailsafe { id: battery2; name: "Battery 2"; number: 2; enabled: secondBatteryBox.checked }
 
     Heading { text: qsTr("Failsafe Triggers") }
     GridLayout {

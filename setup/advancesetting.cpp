@@ -168,44 +168,21 @@ const ParamMetaData *AdvanceSetting::metaDataFor(const QString &name) const
     return &m_metaDataList.at(*it);
 }
 
-QString AdvanceSetting::buildRow(const valueFromDB &param) const
+ParameterRow AdvanceSetting::buildRow(const valueFromDB &param) const
 {
-    QStringList fields;
-    fields << param.paramId << QString::number(param.paramIndex) << QStringLiteral("0")
-           << QString::number(static_cast<double>(param.paramValue), 'g', 6);
+    ParameterRow row;
+    row.name = param.paramId;
+    row.index = param.paramIndex;
+    row.value = QString::number(static_cast<double>(param.paramValue), 'g', 6);
     const ParamMetaData *meta = metaDataFor(param.paramId);
-    if (!meta) {
-        fields << QString() << QString() << QString();
-        return fields.join(QLatin1Char(','));
-    }
-    QString values = meta->values;
-    fields << (values.isEmpty() ? QStringLiteral("NA") : values.replace(QLatin1Char(','), QLatin1Char('\n')));
+    if (!meta)
+        return row;
+    row.options = QString(meta->values).replace(QLatin1Char(','), QLatin1Char('\n'));
     const QStringList range = meta->range.split(QLatin1Char(' '));
-    if (meta->range.isEmpty() || range.size() < 2)
-        fields << QStringLiteral("NA");
-    else
-        fields << QStringLiteral("Min ") + range.at(0) + QStringLiteral(" - ") + QStringLiteral("Max ") + range.at(1);
-    fields << meta->description;
-    return fields.join(QLatin1Char(','));
-}
-
-QVariantMap AdvanceSetting::rowFields(const QString &row)
-{
-    // The description is the last field and may hold commas of its own.
-    const QStringList parts = row.split(QLatin1Char(','));
-    if (parts.size() < 7)
-        return {};
-    bool ok = false;
-    const int index = parts.at(1).toInt(&ok);
-    if (!ok)
-        return {};
-    const auto shown = [](const QString &text) { return text == QLatin1String("NA") ? QString() : text; };
-    return {{QStringLiteral("name"), parts.at(0)},
-            {QStringLiteral("index"), index},
-            {QStringLiteral("value"), parts.at(3)},
-            {QStringLiteral("options"), shown(parts.at(4))},
-            {QStringLiteral("range"), shown(parts.at(5))},
-            {QStringLiteral("description"), QStringList(parts.mid(6)).join(QLatin1Char(','))}};
+    if (!meta->range.isEmpty() && range.size() >= 2)
+        row.range = QStringLiteral("Min ") + range.at(0) + QStringLiteral(" - ") + QStringLiteral("Max ") + range.at(1);
+    row.description = meta->description;
+    return row;
 }
 
 bool AdvanceSetting::parseValueText(const QString &text, float *value)
@@ -265,31 +242,32 @@ QString AdvanceSetting::localFilePath(const QString &urlOrPath)
     return url.isLocalFile() ? url.toLocalFile() : urlOrPath;
 }
 
-QStringList AdvanceSetting::dataList()
+int AdvanceSetting::dataList()
 {
     loadParamMetaData();
     setData();
-    qDebug() << "m_dataList count=" << m_dataList.size();
-    return m_dataList;
+    m_rowModel.setRows(m_allRows);
+    qDebug() << "AdvanceSetting: rows" << m_allRows.size();
+    return int(m_allRows.size());
 }
 
 void AdvanceSetting::setData()
 {
-    m_dataList.clear();
+    m_allRows.clear();
     m_paramList = m_readDatabase.readAllParametersFromDatabase();
     for (const valueFromDB &param : qAsConst(m_paramList))
-        m_dataList.append(buildRow(param));
+        m_allRows.append(buildRow(param));
 }
 
-QStringList AdvanceSetting::loadParameters(QString text)
+int AdvanceSetting::loadParameters(QString text)
 {
-    m_searchList.clear();
+    QList<ParameterRow> matches;
     for (const valueFromDB &param : qAsConst(m_paramList)) {
         if (param.paramId.contains(text, Qt::CaseInsensitive))
-            m_searchList.append(buildRow(param));
+            matches.append(buildRow(param));
     }
-    m_dataList = m_searchList;
-    return m_dataList;
+    m_rowModel.setRows(matches);
+    return int(matches.size());
 }
 
 QString AdvanceSetting::getParamId(int id)

@@ -1,6 +1,7 @@
 #ifndef ADVANCESETTING_H
 #define ADVANCESETTING_H
 
+#include "setup/parameterrowmodel.h"
 #include "setup/readdatabase.h"
 
 #include <QHash>
@@ -36,6 +37,8 @@ class AdvanceSetting : public QObject
     Q_PROPERTY(QString uploadError READ uploadError NOTIFY paramStatusChanged)
     Q_PROPERTY(int skippedLines READ skippedLines NOTIFY paramStatusChanged)
     Q_PROPERTY(QString skippedNote READ skippedNote NOTIFY paramStatusChanged)
+    // The rows the page lists: every cached parameter after dataList, the matches after a search.
+    Q_PROPERTY(ParameterRowModel *rows READ rows CONSTANT)
 
 public:
     explicit AdvanceSetting(QObject *parent = nullptr);
@@ -45,9 +48,14 @@ public:
     // Upload states.
     enum { UploadRequested = -1, UploadIdle = 0, Uploading = 1, UploadFinished = 2 };
 
-    Q_INVOKABLE QStringList dataList();
+    // Rebuilds every row from the parameter cache and lists them all; returns their number.
+    Q_INVOKABLE int dataList();
     Q_INVOKABLE void setData();
-    Q_INVOKABLE QStringList loadParameters(QString text);
+    // Lists the parameters of the last build whose name holds `text` (any case); returns their number.
+    Q_INVOKABLE int loadParameters(QString text);
+    // Every row of the last build, in the cache's order.
+    const QList<ParameterRow> &allRows() const { return m_allRows; }
+    ParameterRowModel *rows() { return &m_rowModel; }
     Q_INVOKABLE QString getParamId(int id);
     Q_INVOKABLE float getValue(int id);
     Q_INVOKABLE void updateValue(int id, QString value);
@@ -59,9 +67,6 @@ public:
     Q_INVOKABLE bool exportParameters();
     Q_INVOKABLE QString getSavedFilePath();
 
-    // One row as named fields: name, index, value, options (one per line), range, description; "NA" reads
-    // as empty. A row that is not one of ours gives an empty map.
-    Q_INVOKABLE static QVariantMap rowFields(const QString &row);
     // Whether a typed value is a finite number a parameter can take (blanks around it allowed).
     Q_INVOKABLE static bool isValueText(const QString &text);
     // The value rule of every write, typed or from a file: a number within the range of a 32-bit
@@ -102,7 +107,7 @@ signals:
 
 private:
     void loadParamMetaData();
-    QString buildRow(const valueFromDB &param) const;
+    ParameterRow buildRow(const valueFromDB &param) const;
     const ParamMetaData *metaDataFor(const QString &name) const;
     // Whether `value` lies within the metadata range of `name`; true when no range is known.
     bool withinMetaDataRange(const QString &name, float value) const;
@@ -122,8 +127,8 @@ private:
     QList<ParamMetaData> m_metaDataList;
     QHash<QString, int> m_metaDataIndex;
     QList<valueFromDB> m_paramList;
-    QStringList m_dataList;
-    QStringList m_searchList;
+    QList<ParameterRow> m_allRows;
+    ParameterRowModel m_rowModel;
     const QStringList m_ParamIDList{QStringLiteral("FENCE_ALT_MAX"), QStringLiteral("LOIT_SPEED"),
                                     QStringLiteral("FENCE_RADIUS"), QStringLiteral("Q_LOIT_SPEED")};
 };

@@ -7,6 +7,7 @@
 #include "setup/sprayingconfiguration.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <cstring>
 
 namespace {
@@ -133,4 +134,133 @@ QString CameraGimbalSettings::overrideProblem(int roll, int pitch, int yaw) cons
     if (!validSlot(slotOf(camera->getTiltRcChannel())) || !validSlot(slotOf(camera->getPanRcChannel())))
         return QStringLiteral("Gimbal tilt and pan need an RC input channel (RC5 to RC12).");
     return QString();
+}
+
+namespace {
+
+struct PageAxis
+{
+    const char *key;
+    CameraGimbleController::Field firstField; // min angle, max angle, min PWM, max PWM follow
+};
+
+const PageAxis kPageAxes[] = {{"tilt", CameraGimbleController::TiltMinAngleField},
+                              {"roll", CameraGimbleController::RollMinAngleField},
+                              {"pan", CameraGimbleController::PanMinAngleField}};
+const char *const kAxisTexts[] = {"minAngle", "maxAngle", "minPwm", "maxPwm"};
+
+struct PageField
+{
+    const char *key;
+    CameraGimbleController::Field field;
+};
+
+const PageField kCameraTexts[] = {{"servoOff", CameraGimbleController::ServoOffField},
+                                  {"servoOn", CameraGimbleController::ServoOnField},
+                                  {"triggerDistance", CameraGimbleController::TriggerDistanceField},
+                                  {"triggerDuration", CameraGimbleController::TriggerDurationField},
+                                  {"relayPin", CameraGimbleController::RelayPinField}};
+
+QVariantMap answer(bool sent, const QString &text)
+{
+    return {{QStringLiteral("sent"), sent}, {QStringLiteral("answer"), text}};
+}
+
+// A field the range check let through is a number; a whole-number setting drops the fraction.
+double number(const QVariantMap &map, const char *key)
+{
+    return map.value(QLatin1String(key)).toString().toDouble();
+}
+
+int position(const QVariantMap &map, const char *key)
+{
+    bool ok = false;
+    const int value = map.value(QLatin1String(key)).toInt(&ok);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+QVariantMap CameraGimbalSettings::applyCameraSettings(const QVariantMap &page)
+{
+    return applyCameraSettings(page, *CameraGimbleController::getInstance());
+}
+
+QVariantMap CameraGimbalSettings::applyCameraSettings(const QVariantMap &page, CameraGimbleController &c)
+{
+    QStringList problems;
+    QVariantMap axes[3];
+    QVariantList choices;
+    for (int a = 0; a < 3; ++a) {
+        axes[a] = page.value(QLatin1String(kPageAxes[a].key)).toMap();
+        for (int f = 0; f < 4; ++f) {
+            const QString problem = CameraGimbleController::fieldProblem(
+                kPageAxes[a].firstField + f, axes[a].value(QLatin1String(kAxisTexts[f])).toString());
+            if (!problem.isEmpty())
+                problems << problem;
+        }
+        choices << position(axes[a], "output") << position(axes[a], "input");
+    }
+    for (const PageField &text : kCameraTexts) {
+        const QString problem = CameraGimbleController::fieldProblem(text.field,
+                                                                     page.value(QLatin1String(text.key)).toString());
+        if (!problem.isEmpty())
+            problems << problem;
+    }
+    choices << position(page, "gimbalType") << position(page, "defaultMode") << position(page, "relay")
+            << position(page, "triggerType");
+    const QString choice = CameraGimbleController::choicesProblem(choices);
+    if (!choice.isEmpty())
+        problems << choice;
+    if (!problems.isEmpty())
+        return answer(false, problems.join(QLatin1Char('\n')));
+    if (!MySerialPort::getInstance()->isSerialPortOpen())
+        return answer(false, QStringLiteral("Serial Port is Not Connected. Please Connect Serial port."));
+
+    // Each axis takes its output first, so that its servo limits and reverse go to that output.
+    using Setter = void (CameraGimbleController::*)(int);
+    using AngleSetter = void (CameraGimbleController::*)(double);
+    using FlagSetter = void (CameraGimbleController::*)(bool);
+    struct AxisSetters
+    {
+        Setter out;
+        AngleSetter maxAngle;
+        Setter maxPwm;
+        AngleSetter minAngle;
+        Setter minPwm;
+        Setter rc;
+        FlagSetter reverse;
+        FlagSetter stabilize;
+    };
+    using C = CameraGimbleController;
+    const AxisSetters setters[3] = {
+        {&C::setTiltOutChannel, &C::setTiltMaxAngleLimit, &C::setTiltMaxServoPwmLinit, &C::setTiltMinAngleLimit,
+         &C::setTiltMinServoPwmLinit, &C::setTiltRcChannel, &C::setTiltServoReverse, &C::setTiltStabilize},
+        {&C::setRollOutChannel, &C::setRollMaxAngleLimit, &C::setRollMaxServoPwmLinit, &C::setRollMinAngleLimit,
+         &C::setRollMinServoPwmLinit, &C::setRollRcChannel, &C::setRollServoReverse, &C::setRollStabilize},
+        {&C::setPanOutChannel, &C::setPanMaxAngleLimit, &C::setPanMaxServoPwmLinit, &C::setPanMinAngleLimit,
+         &C::setPanMinServoPwmLinit, &C::setPanRcChannel, &C::setPanServoReverse, &C::setPanStabilize}};
+    for (int a = 0; a < 3; ++a) {
+        const QVariantMap &axis = axes[a];
+        const AxisSetters &set = setters[a];
+        (c.*set.out)(position(axis, "output"));
+        (c.*set.maxAngle)(number(axis, "maxAngle"));
+        (c.*set.maxPwm)(int(number(axis, "maxPwm")));
+        (c.*set.minAngle)(number(axis, "minAngle"));
+        (c.*set.minPwm)(int(number(axis, "minPwm")));
+        (c.*set.rc)(position(axis, "input"));
+        (c.*set.reverse)(axis.value(QStringLiteral("reverse")).toBool());
+        (c.*set.stabilize)(axis.value(QStringLiteral("stabilize")).toBool());
+    }
+    c.setGimbalSettingType(position(page, "gimbalType"));
+    c.setGimbalSettingDefaultMode(position(page, "defaultMode"));
+    c.setCameraRelay(position(page, "relay"));
+    c.setCameraTriggerType(position(page, "triggerType"));
+    c.setCameraServoOff(int(number(page, "servoOff")));
+    c.setCameraServoOn(int(number(page, "servoOn")));
+    c.setCameratriggerDistance(int(number(page, "triggerDistance")));
+    c.setCameratriggerDuration(int(number(page, "triggerDuration")));
+    c.setCamRelayPin(int(number(page, "relayPin")));
+    qDebug() << "CameraGimbalSettings: camera settings sent";
+    return answer(true, QStringLiteral("Parameters are sent to device"));
 }

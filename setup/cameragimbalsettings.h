@@ -3,7 +3,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <cstdint>
+
+class CameraGimbleController;
 
 // Gimbal and sprayer steering by RC override: the station sends the vehicle all eighteen RC channel
 // values, in which one or two channels carry the station's value and the others repeat what the
@@ -33,6 +36,16 @@ public:
     Q_INVOKABLE QString overrideProblem(int roll, int pitch, int yaw) const;
     // Puts val on the sprayer pump's channel (the pump servo function taken as a slot).
     Q_INVOKABLE void setSprayerValue(int val);
+
+    // Sends the camera settings page to the vehicle through the camera controller. `page` holds
+    // "tilt", "roll" and "pan", each with the list positions "output" and "input", the flags
+    // "reverse" and "stabilize" and the typed "minAngle", "maxAngle", "minPwm" and "maxPwm"; the
+    // list positions "gimbalType", "defaultMode", "relay" and "triggerType"; and the typed
+    // "servoOff", "servoOn", "triggerDistance", "triggerDuration" and "relayPin". Answers "sent"
+    // (nothing is sent while a value is refused or the link is closed) and "answer", the text the
+    // page shows: every refusal, one a line, or that the parameters went out.
+    Q_INVOKABLE static QVariantMap applyCameraSettings(const QVariantMap &page);
+    static QVariantMap applyCameraSettings(const QVariantMap &page, CameraGimbleController &controller);
 
 private:
     int gimbalValue(int slot) const;

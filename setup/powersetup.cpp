@@ -158,6 +158,7 @@ void PowerSetup::getUpdatedPowerSetupValues()
         return v;
     };
     m_battaryMonitor = intValue("BATT_MONITOR");
+    m_loadedMonitorPosition = getBatteryMonitorIndexInPowerSetup();
     m_battaryCapacity = intValue("BATT_CAPACITY");
     m_minArmingVoltage = value("BATT_ARM_VOLT");
     const float ampsPerVolt = value("BATT_AMP_PERVLT");
@@ -180,6 +181,31 @@ void PowerSetup::getUpdatedPowerSetupValues()
         m_powerSensorIndex = 3;
     else
         m_powerSensorIndex = 4;
+}
+
+bool PowerSetup::isCustomSensor(int sensorPosition)
+{
+    return sensorPosition == int(sizeof(kPresets) / sizeof(kPresets[0]));
+}
+
+bool PowerSetup::applySettings(int monitorPosition, int capacity, double armingVoltage, int sensorPosition,
+                               int currentPinPosition, int voltagePinPosition, double voltageMultiplier,
+                               double ampsPerVolt, double ampsOffset)
+{
+    const bool monitorChanged = monitorPosition != m_loadedMonitorPosition;
+    setBatteryMonitor(monitorPosition);
+    setBatteryCapacity(capacity);
+    sendMinimumArmingVoltage(float(armingVoltage));
+    if (!isCustomSensor(sensorPosition)) {
+        setPowerSensor(float(sensorPosition));
+    } else {
+        setCurrentPinInPowerSetup(currentPinPosition);
+        setVoltagePinInPowerSetup(voltagePinPosition);
+        setVoltageMultiplierInPowerSetup(voltageMultiplier);
+        setAmpsPerVoltsInPowerSetup(ampsPerVolt);
+        setAmpsOffsetInPowerSetup(ampsOffset);
+    }
+    return monitorChanged;
 }
 
 void PowerSetup::calibrateEsc()

@@ -37,6 +37,14 @@ public:
     Q_INVOKABLE int getPowerSensorInPowerSetup() const { return m_powerSensorIndex; }
     Q_INVOKABLE void setPowerSensor(float position);
     Q_INVOKABLE void getUpdatedPowerSetupValues();
+    // The last entry of the sensor list ("Other") has no preset: its pins and scales are typed.
+    Q_INVOKABLE static bool isCustomSensor(int sensorPosition);
+    // Writes the page's values: the monitor, the capacity and the arming voltage, then the
+    // sensor's preset, or for a custom sensor the typed pins and scales. True when the monitor
+    // differs from the one last loaded: the vehicle takes a new monitor only after a reboot.
+    Q_INVOKABLE bool applySettings(int monitorPosition, int capacity, double armingVoltage, int sensorPosition,
+                                   int currentPinPosition, int voltagePinPosition, double voltageMultiplier,
+                                   double ampsPerVolt, double ampsOffset);
     Q_INVOKABLE void calibrateEsc();
 
 
@@ -76,6 +84,8 @@ private:
     double m_voltageMultiplier = 0.0;
     double m_ampsPerVolts = 0.0;
     int m_powerSensorIndex = 0;
+    // The monitor's list position as last loaded from the vehicle.
+    int m_loadedMonitorPosition = 0;
 };
 
 // ESC_CALIBRATION = 3 (calibrate at the next power-up) unless the vehicle already has a value set.

@@ -57,6 +57,17 @@ void SafetyController::loiterHomeAbove(float time) { writeParameter(QStringLiter
 void SafetyController::landWithDescend(float speed) { writeParameter(QStringLiteral("LAND_SPEED"), speed); }
 void SafetyController::finalLoiterAltitude(float altitude) { writeParameter(QStringLiteral("RTL_ALT_FINAL"), altitude); }
 
+QVariantMap SafetyController::returnSettings()
+{
+    const QString altitude = ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT"));
+    const bool current = altitude == QLatin1String("0");
+    return {{QStringLiteral("currentAltitude"), current},
+            {QStringLiteral("altitude"), current ? QString() : altitude},
+            {QStringLiteral("loiterTime"), ReadDatabase::cachedValueText(QStringLiteral("RTL_LOIT_TIME"))},
+            {QStringLiteral("landSpeed"), ReadDatabase::cachedValueText(QStringLiteral("LAND_SPEED"))},
+            {QStringLiteral("finalAltitude"), ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT_FINAL"))}};
+}
+
 void SafetyController::getUpdatedSafetyController()
 {
     // A threshold the vehicle never reported reads as 0, not as the one looked up before it.
@@ -91,6 +102,42 @@ QString SafetyController::returnSettingsProblem(bool currentAltitude, const QStr
     if (!within(finalAltitude, -1, 1000))
         return QStringLiteral("Final Loiter Altitude value is incorrect. Please Enter the value between -1 to 1000.");
     return QString();
+}
+
+QVariantMap SafetyController::failsafeSettings()
+{
+    const auto choice = [](const char *name, const QStringList &labels) {
+        return ReadDatabase::cachedChoice(QLatin1String(name), int(labels.size()));
+    };
+    const auto text = [](const char *name) { return ReadDatabase::cachedValueText(QLatin1String(name)); };
+    return {{QStringLiteral("secondBattery"), !text("BATT2_FS_LOW_ACT").isEmpty()},
+            {QStringLiteral("gcs"), choice("FS_GCS_ENABLE", gcsFailsafeLabels())},
+            {QStringLiteral("throttle"), choice("FS_THR_ENABLE", throttleFailsafeLabels())},
+            {QStringLiteral("throttlePwm"), text("FS_THR_VALUE")},
+            {QStringLiteral("fenceAction"), choice("FENCE_ACTION", fenceActionLabels())},
+            {QStringLiteral("fenceRadius"), text("FENCE_RADIUS")},
+            {QStringLiteral("fenceAltitude"), text("FENCE_ALT_MAX")}};
+}
+
+QVariantMap SafetyController::batterySettings(int battery)
+{
+    if (battery != 1 && battery != 2)
+        return {};
+    const QString prefix = battery == 1 ? QStringLiteral("BATT_") : QStringLiteral("BATT2_");
+    const int actions = int(batteryActionLabels().size());
+    const auto text = [&](const char *name) { return ReadDatabase::cachedValueText(prefix + QLatin1String(name)); };
+    return {{QStringLiteral("lowAction"), ReadDatabase::cachedChoice(prefix + QStringLiteral("FS_LOW_ACT"), actions)},
+            {QStringLiteral("criticalAction"),
+             ReadDatabase::cachedChoice(prefix + QStringLiteral("FS_CRT_ACT"), actions)},
+            {QStringLiteral("lowVoltage"), text("LOW_VOLT")},
+            {QStringLiteral("criticalVoltage"), text("CRT_VOLT")},
+            {QStringLiteral("lowMah"), text("LOW_MAH")},
+            {QStringLiteral("criticalMah"), text("CRT_MAH")}};
+}
+
+int SafetyController::throttleChannel()
+{
+    return ReadDatabase::cachedTruncated(QStringLiteral("RCMAP_THROTTLE")).value_or(3);
 }
 
 QStringList SafetyController::batteryActionLabels()

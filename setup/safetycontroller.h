@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 // Writes the vehicle's failsafe and return-to-launch parameters from the safety pages and reloads
 // the battery and RC/ground-station failsafe settings for display. Values go out in the parameters'
@@ -26,6 +27,21 @@ public:
     Q_INVOKABLE void loiterHomeAbove(float time);
     Q_INVOKABLE void landWithDescend(float speed);
     Q_INVOKABLE void finalLoiterAltitude(float altitude);
+    // What the return-to-launch page shows, as the vehicle reported it (six digits; empty when
+    // never reported): "currentAltitude" (true when RTL_ALT is 0, the vehicle returns at the
+    // altitude it has, and "altitude" is then empty), "altitude", "loiterTime", "landSpeed" and
+    // "finalAltitude".
+    Q_INVOKABLE static QVariantMap returnSettings();
+    // What the safety page shows of the vehicle's failsafes: "secondBattery" (the vehicle reported
+    // a second battery's failsafe), the list positions "gcs", "throttle" and "fenceAction" (-1 for
+    // a value the list has no entry for) and the texts "throttlePwm", "fenceRadius" and
+    // "fenceAltitude".
+    Q_INVOKABLE static QVariantMap failsafeSettings();
+    // Battery 1's or 2's failsafe fields: the positions "lowAction" and "criticalAction" and the
+    // texts "lowVoltage", "criticalVoltage", "lowMah" and "criticalMah"; empty for another number.
+    Q_INVOKABLE static QVariantMap batterySettings(int battery);
+    // The RC channel of the throttle (RCMAP_THROTTLE), 3 until the vehicle reports it.
+    Q_INVOKABLE static int throttleChannel();
 
     Q_INVOKABLE void getUpdatedSafetyController();
     Q_INVOKABLE int getRcFailsafeTrottleValue() const { return m_rcFailsafeThrottleValue; }

@@ -1,6 +1,6 @@
 #include "setup/sensorscomponentcontroller.h"
 
-#include "app/settingshandler.h"
+#include "base/stationcontext.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -299,7 +299,7 @@ void SensorsComponentController::nextClicked()
 void SensorsComponentController::rebootVehicle()
 {
     disconnectLinkSignals();
-    SettingsHandler::getInstance()->setManualRebootFlag(1);
+    StationContext::current()->setManualRebootFlag(1);
     sendCommandLong(kRebootShutdown, {1.0f});
     m_link->startReconnectTimer();
 }

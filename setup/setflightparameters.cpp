@@ -218,6 +218,31 @@ QVariantList SetFlightParameters::heldFenceSwitches()
     return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
 }
 
+QVariantMap SetFlightParameters::landingSettings()
+{
+    return {{QStringLiteral("landSpeed"), heldText(QStringLiteral("LAND_SPEED"))},
+            {QStringLiteral("landSpeedHigh"), heldText(QStringLiteral("LAND_SPEED_HIGH"))}};
+}
+
+QVariantMap SetFlightParameters::opticalFlowSettings()
+{
+    return {{QStringLiteral("enable"), heldChoice(QStringLiteral("FLOW_ENABLE"), int(enableLabels().size()))},
+            {QStringLiteral("xScaler"), heldText(QStringLiteral("FLOW_FXSCALER"))},
+            {QStringLiteral("yScaler"), heldText(QStringLiteral("FLOW_FYSCALER"))},
+            {QStringLiteral("yawAlignment"), heldText(QStringLiteral("FLOW_ORIENT_YAW"))}};
+}
+
+QVariantMap SetFlightParameters::fenceSettings()
+{
+    return {{QStringLiteral("enable"), heldChoice(QStringLiteral("FENCE_ENABLE"), int(enableLabels().size()))},
+            {QStringLiteral("action"), heldChoice(QStringLiteral("FENCE_ACTION"), int(fenceActionLabels().size()))},
+            {QStringLiteral("switches"), heldFenceSwitches()},
+            {QStringLiteral("maxAltitude"), heldText(QStringLiteral("FENCE_ALT_MAX"))},
+            {QStringLiteral("radius"), heldText(QStringLiteral("FENCE_RADIUS"))},
+            {QStringLiteral("margin"), heldText(QStringLiteral("FENCE_MARGIN"))},
+            {QStringLiteral("total"), heldText(QStringLiteral("FENCE_TOTAL"))}};
+}
+
 int SetFlightParameters::heldSerialBaudPosition(int port)
 {
     if (port < 0 || port > 6)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -81,6 +82,13 @@ public:
     Q_INVOKABLE static int heldChoice(const QString &name, int count);
     // The cached FENCE_TYPE as the page's three switches: maximum altitude, circle, polygon.
     Q_INVOKABLE static QVariantList heldFenceSwitches();
+    // What the landing, optical-flow and fence pages show, field by field, as heldText gives a
+    // field and heldChoice a list of enableLabels or fenceActionLabels: "landSpeed",
+    // "landSpeedHigh"; "enable", "xScaler", "yScaler", "yawAlignment"; "enable", "action",
+    // "switches" (heldFenceSwitches), "maxAltitude", "radius", "margin", "total".
+    Q_INVOKABLE static QVariantMap landingSettings();
+    Q_INVOKABLE static QVariantMap opticalFlowSettings();
+    Q_INVOKABLE static QVariantMap fenceSettings();
     // The list positions showing a port's cached SERIALn_BAUD and SERIALn_PROTOCOL; -1 when missing or
     // not in the port's list.
     Q_INVOKABLE static int heldSerialBaudPosition(int port);

@@ -1,8 +1,14 @@
 #include "survey/corridorsurveyplan.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
+#include "fence/geofencepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/missiondirection.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -210,13 +216,13 @@ void CorridorSurveyPlan::calcPolylineCoord(int index)
 
 void CorridorSurveyPlan::drawCorridorPlanOnMap()
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     m_outline.clear();
     m_crossHeadings.clear();
     auto visit = [&](const QGeoCoordinate &point) {
-        context->m_geoFencePolygon.addGeoFenceAsset(point, QStringLiteral("0"), QStringLiteral("0"),
+        context->geoFencePolygon().addGeoFenceAsset(point, QStringLiteral("0"), QStringLiteral("0"),
                                                     QStringLiteral("surveyItem"));
-        context->m_pathController.addGeofenceCoordinates(point);
+        context->pathController().addGeofenceCoordinates(point);
         m_outline.append(point);
     };
     for (const QGeoCoordinate &p : m_rightEdge)
@@ -302,7 +308,7 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
         bool forward = true;
         do {
             if (forward) {
-                SettingsHandler::getInstance()->setCameraTriggAtDistance(1);
+                StationContext::current()->setCameraTriggAtDistance(1);
                 for (int k = 0; k < n; ++k)
                     laneMoves(work, k, o);
             } else {
@@ -316,23 +322,23 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
         } while (m_imageCount > lanes && h < edge);
     }
 
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_pathController.clearCorridorPath();
-    context->m_missionDirection.clearSurveyMidCoord();
+    PlanContext *context = PlanContext::current();
+    context->pathController().clearCorridorPath();
+    context->missionDirection().clearSurveyMidCoord();
     for (int i = 0; i < m_corridorAreaSurveyPlan.size(); ++i) {
-        context->m_pathController.addCooridorPathCoordinates(m_corridorAreaSurveyPlan.at(i));
+        context->pathController().addCooridorPathCoordinates(m_corridorAreaSurveyPlan.at(i));
         qDebug() << "m_corridorAreaSurveyPlan " << m_corridorAreaSurveyPlan.at(i) << " I " << i;
     }
-    context->m_missionDirection.calcMidCoordinates(m_corridorAreaSurveyPlan);
+    context->missionDirection().calcMidCoordinates(m_corridorAreaSurveyPlan);
 }
 
 void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     // A new default corridor replaces the station's plan only; the vehicle keeps what it has.
-    context->m_listModel.clearDataMarkers();
-    context->m_pathController.clearGeoPath();
-    context->m_geoFencePolygon.clearGeoFenceRows();
+    context->listModel().clearDataMarkers();
+    context->pathController().clearGeoPath();
+    context->geoFencePolygon().clearGeoFenceRows();
 
     m_corridorWidth = kDefaultWidth;
     m_leftEdge.clear();
@@ -341,15 +347,15 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     m_headings.clear();
     m_centreLine << destination(coord, kDefaultHalfLength, 0) << destination(coord, kDefaultHalfLength, 180);
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     // The rows take the altitude in the display unit and keep their metric copy themselves.
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     const QString zero = QStringLiteral("0");
     for (const QGeoCoordinate &point : m_centreLine) {
-        context->m_listModel.addAsset(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero,
+        context->listModel().addAsset(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero,
                                       zero, zero);
-        context->m_pathController.addGeoCoordinates(point);
+        context->pathController().addGeoCoordinates(point);
     }
     calcMidcoordInCorridorPattern();
 }
@@ -359,13 +365,13 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
                                                     double corridorWidth, double corridorTurnDistance,
                                                     double imageWidth, double imageHeight)
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     m_centreLine.clear();
     m_headings.clear();
-    context->m_geoFencePolygon.clearGeoFenceRows();
-    context->m_pathController.clearGeofenceGeoPath();
+    context->geoFencePolygon().clearGeoFenceRows();
+    context->pathController().clearGeofenceGeoPath();
 
-    MyListModel &rows = context->m_listModel;
+    MyListModel &rows = context->listModel();
     const int count = rows.getListCount();
     // A single point has no direction to build a band around.
     if (count < 2) {
@@ -390,9 +396,9 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
 
 double CorridorSurveyPlan::getCorridorPlanDistanceInMeters()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    if (settings->getDistanceUnit() == 1)
-        return settings->convertFeetsIntoMeters(m_planDistance);
+    StationContext *settings = StationContext::current();
+    if (settings->getDistanceUnit() == Units::Feet)
+        return Units::distanceToMeters(m_planDistance, Units::Feet);
     return m_planDistance;
 }
 
@@ -405,15 +411,15 @@ int CorridorSurveyPlan::getCorridorImageCount()
 
 void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_surveyPolygon.clearSurveyMidCoordPolygonModel();
-    MyListModel &rows = context->m_listModel;
+    PlanContext *context = PlanContext::current();
+    context->surveyPolygon().clearSurveyMidCoordPolygonModel();
+    MyListModel &rows = context->listModel();
     const int count = rows.getListCount();
     for (int i = 1; i < count; ++i) {
         const QGeoCoordinate a = SurveyGeo::latLonOnly(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i));
         const QGeoCoordinate b =
             SurveyGeo::latLonOnly(rows.getLatitudeFromList(i - 1), rows.getLongitudeFromList(i - 1));
-        context->m_surveyPolygon.addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
+        context->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "survey/rungeointersection.h"
 
-#include "app/mainwindowglobalcontext.h"
 #include "base/evenoddpolygon.h"
 #include "survey/polygonoffset.h"
 #include "survey/surveygeo.h"
@@ -175,9 +174,9 @@ bool RunGeoIntersection::checkWaypointsPresentInPolygon(QGeoCoordinate checkCoor
     return EvenOddPolygon(m_intersectionPolygon).contains(checkCoord);
 }
 
-bool RunGeoIntersection::checkPointInObstacleOutline(const QGeoCoordinate &point, int index)
+bool RunGeoIntersection::checkPointInObstacleOutline(const QGeoCoordinate &point,
+                                                     const QList<QList<QGeoCoordinate>> &obstacles, int index)
 {
-    const QList<QList<QGeoCoordinate>> obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
     if (index < 0 || index >= obstacles.size()) {
         qDebug() << "RunGeoIntersection: no obstacle" << index;
         return false;
@@ -198,12 +197,12 @@ QList<QGeoCoordinate> RunGeoIntersection::insetPolygon(QList<QGeoCoordinate> lis
     return PolygonOffset::offsetOpen(list, kFenceInsetMeters);
 }
 
-QList<QGeoCoordinate> RunGeoIntersection::insertObstacleCrossings(const QList<QGeoCoordinate> &path)
+QList<QGeoCoordinate> RunGeoIntersection::insertObstacleCrossings(const QList<QGeoCoordinate> &path,
+                                                                  const QList<QList<QGeoCoordinate>> &obstacles)
 {
     if (path.size() < 2)
         return path;
     // The insets depend only on the obstacles, so they are computed once for the whole path.
-    const QList<QList<QGeoCoordinate>> obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
     QList<QList<QGeoCoordinate>> insets;
     for (int i = 0; i < obstacles.size(); ++i)
         insets.append(insetObstacleOutline(obstacles.at(i), i));

@@ -60,7 +60,9 @@ public:
     // Inside the polygon of the last geoIntersectionPoint call.
     Q_INVOKABLE bool checkWaypointsPresentInPolygon(QGeoCoordinate checkCoord);
 
-    bool checkPointInObstacleOutline(const QGeoCoordinate &point, int index);
+    // Inside obstacle ring `index` of `obstacles`; false for an index out of range.
+    bool checkPointInObstacleOutline(const QGeoCoordinate &point, const QList<QList<QGeoCoordinate>> &obstacles,
+                                     int index);
     // The obstacle ring (closed) with every edge moved 1 m inward, closed again; empty for a
     // ring of fewer than three distinct vertices. The index is not needed: the ring's own
     // corner order tells its inside.
@@ -71,8 +73,10 @@ public:
     // Stores the polygon (open vertex list) for the inside tests and returns its inset, closed:
     // the ring at which lanes end. Kept while the polygon stays the same.
     QList<QGeoCoordinate> fenceInsetRing(const QList<QGeoCoordinate> &polygonList);
-    // The path with each leg's crossings of the inset obstacle outlines inserted after its start.
-    QList<QGeoCoordinate> insertObstacleCrossings(const QList<QGeoCoordinate> &path);
+    // The path with each leg's crossings of the inset outlines of `obstacles` (closed rings)
+    // inserted after its start.
+    QList<QGeoCoordinate> insertObstacleCrossings(const QList<QGeoCoordinate> &path,
+                                                  const QList<QList<QGeoCoordinate>> &obstacles);
 
     QList<QGeoCoordinate> intersectionPolygon() const { return m_intersectionPolygon; }
 

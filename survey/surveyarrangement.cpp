@@ -3,9 +3,13 @@
 
 #include "survey/surveypatterncreator.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/evenoddpolygon.h"
+#include "base/stationcontext.h"
+#include "fence/geofencepolygon.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
 #include "survey/polygonoffset.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -19,13 +23,13 @@
 namespace {
 QList<QList<QGeoCoordinate>> obstacleRings()
 {
-    return MainWindowGlobalContext::getInstance()->m_obstaclePolygon.obstacleList();
+    return PlanContext::current()->obstaclePolygon().obstacleList();
 }
 } // namespace
 
 void SurveyPatternCreator::calcWaypointAtZeroImageCount()
 {
-    const QList<GeofenceData> rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rows();
+    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
     qDebug() << "called calcWaypointAtZeroImageCount" << rows.size();
     m_zeroImageList.clear();
     m_surveyWaypointList.clear();
@@ -331,7 +335,7 @@ void SurveyPatternCreator::automaticPlanGeneration()
     m_surveyWaypointList.clear();
     m_arrangedCoordTypeList.clear();
     m_coordTypeList.clear();
-    SettingsHandler::getInstance()->setCameraTriggAtDistance(1);
+    StationContext::current()->setCameraTriggAtDistance(1);
     calcWaypointAtZeroImageCount();
     if (!checkObstaclePresentInPolygon())
         return;
@@ -384,7 +388,7 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
 
 void SurveyPatternCreator::setFenceCoordinatesFromKml()
 {
-    m_kmlFenceList = MainWindowGlobalContext::getInstance()->m_listModel.getFenceKMLOnMap();
+    m_kmlFenceList = PlanContext::current()->listModel().getFenceKMLOnMap();
 }
 
 void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, double c, double d)
@@ -399,7 +403,7 @@ void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, d
 
 int SurveyPatternCreator::getSurveyWaypointsCount()
 {
-    return MainWindowGlobalContext::getInstance()->m_pathController.missionCoordinates().size();
+    return PlanContext::current()->pathController().missionCoordinates().size();
 }
 
 bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAroundAngle, double sprayTriggerDistance,
@@ -410,7 +414,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAround
     // Points are only made while the distances move the cursor and the count stays bounded.
     m_surveyWaypointCount = count > 0 && count < 1000000 ? int(count) : 0;
     m_sprayingWaypointList.clear();
-    const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
     if (square.size() < 4 || m_surveyWaypointCount == 0)
         return true;
     const QGeoCoordinate c2 = SurveyGeo::latLonOnly(square.at(2).getLatitude().toDouble(), square.at(2).getLongitude().toDouble());
@@ -467,6 +471,5 @@ QGeoCoordinate SurveyPatternCreator::calcSurveyPatternsWaypoint()
 QList<QGeoCoordinate> SurveyPatternCreator::pathFromVehicleLoc(QGeoCoordinate coord)
 {
     Q_UNUSED(coord)
-    SettingsHandler::getInstance()->vehicleLatLong();
     return {};
 }

@@ -3,8 +3,10 @@
 
 #include "survey/surveypatterncreator.h"
 
-#include "app/mainwindowglobalcontext.h"
 #include "base/evenoddpolygon.h"
+#include "fence/geofencepolygon.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
@@ -12,12 +14,12 @@
 namespace {
 ObstaclePolygon &obstacleModel()
 {
-    return MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
+    return PlanContext::current()->obstaclePolygon();
 }
 
 int fenceModelCount()
 {
-    return MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rowCount();
+    return PlanContext::current()->geoFencePolygon().rowCount();
 }
 } // namespace
 

@@ -2,7 +2,10 @@
 
 #include "survey/surveypatterncreator.h"
 
-#include "app/mainwindowglobalcontext.h"
+#include "fence/geofencepolygon.h"
+#include "fence/obstaclepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/pathcontroller.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -24,7 +27,7 @@ QGeoCoordinate recordCoordinate(const GeofenceData &row)
 
 void SurveyPatternCreator::calcOuterFencePolygonWaypoints(int angle, double dist)
 {
-    const QList<GeofenceData> rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rows();
+    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
     if (rows.size() < 2)
         return;
     m_fenceRowList = rows;
@@ -51,12 +54,12 @@ double SurveyPatternCreator::calcFencePolygonAreaWithTurnaroundDist(int dist, in
 {
     Q_UNUSED(second)
     m_turnAroundDistance = dist;
-    const int n = qMin(MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rowCount(), m_fenceRowList.size());
+    const int n = qMin(PlanContext::current()->geoFencePolygon().rowCount(), m_fenceRowList.size());
     m_fenceCoordinateList.clear();
     for (int i = 0; i < n; ++i)
         m_fenceCoordinateList.append(recordCoordinate(m_fenceRowList.at(i)));
 
-    const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
     if (square.size() < 3)
         return 0;
     QList<QGeoCoordinate> ring;
@@ -116,7 +119,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_laneRuns.clear();
     m_lanePairsKnown = true;
 
-    const QList<GeofenceData> square = MainWindowGlobalContext::getInstance()->m_pathController.outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
     if (square.size() >= 4) {
         const QGeoCoordinate c0 = recordCoordinate(square.at(0));
         const QGeoCoordinate c1 = recordCoordinate(square.at(1));
@@ -138,7 +141,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_surveyWaypointCount = m_sprayingWaypointList.size();
     CrossGridSurvey::getInstance()->calcOuterFencePolygonCrossGridWaypoints(angle);
     m_insidePolygonListCount = m_lanePointList.size();
-    if (MainWindowGlobalContext::getInstance()->m_obstaclePolygon.getPolygonListCount() >= 1) {
+    if (PlanContext::current()->obstaclePolygon().getPolygonListCount() >= 1) {
         m_obstacleCoordList.clear();
         obsPolygonCoords();
     }

@@ -1,14 +1,17 @@
 #include "survey/surveypatterncontroller.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/planarcentroid.h"
 #include "base/plantype.h"
-#include "setup/sprayingconfiguration.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
+#include "fence/geofencepolygon.h"
+#include "fence/plancontext.h"
+#include "mission/pathcontroller.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/polygonoffset.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>
@@ -29,7 +32,7 @@ SurveyPatternController::SurveyPatternController(QObject *parent)
 namespace {
 QList<QGeoCoordinate> fenceVertices()
 {
-    const QList<GeofenceData> rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.rows();
+    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
     QList<QGeoCoordinate> vertices;
     vertices.reserve(rows.size());
     for (const GeofenceData &row : rows)
@@ -42,10 +45,10 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
                                                   int startPt)
 {
     qDebug() << "createSurveyPattern" << index << turnAroundDist;
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    PlanContext *context = PlanContext::current();
     m_surveyRefusal.clear();
     // Fewer than three vertices enclose no field: the previous plan stays as it is.
-    if (context->m_geoFencePolygon.rowCount() < 3) {
+    if (context->geoFencePolygon().rowCount() < 3) {
         qDebug() << "SurveyPatternController: the fence needs three vertices for a survey";
         return;
     }
@@ -58,23 +61,23 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->setLanePointList({});
         creator->setSurveyWaypointList({});
         creator->setCoordTypeList({});
-        context->m_pathController.clearMissionCoordinates();
-        context->m_pathController.drawSurveyPatternWaypoints();
+        context->pathController().clearMissionCoordinates();
+        context->pathController().drawSurveyPatternWaypoints();
         calcMidpointsOfSurveyPolylines();
         return;
     }
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     double d = turnAroundDist;
-    if (settings->getUnitDistance() == QLatin1String("fts"))
-        d = settings->convertFeetsIntoMeters(d);
+    if (settings->getDistanceUnit() == Units::Feet)
+        d = Units::distanceToMeters(d, Units::Feet);
     const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
     const bool spraying = settings->getMissionPlanType() == PlanType::Spraying;
 
-    context->m_pathController.clearMissionCoordinates();
+    context->pathController().clearMissionCoordinates();
     calcCentroidOfSurveyPolygon();
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     creator->calcOuterFencePolygonWaypoints(turnAroundAngle, d);
-    context->m_pathController.drawOuterFenceRectangle();
+    context->pathController().drawOuterFenceRectangle();
     creator->calcFencePolygonAreaWithTurnaroundDist(int(d), turnSign);
     creator->calcOuterFencePolygonSurveyPatternWaypoints(turnAroundAngle, startPt);
     if (copter && spraying)
@@ -94,7 +97,7 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->calcTotalSurveyDistance();
         creator->calcSprayingArea();
     }
-    context->m_pathController.drawSurveyPatternWaypoints();
+    context->pathController().drawSurveyPatternWaypoints();
     calcMidpointsOfSurveyPolylines();
     if (spraying)
         checkOptimizeSprayingLines();
@@ -119,7 +122,7 @@ QString SurveyPatternController::outlineCrossingRefusal(const QList<QGeoCoordina
 
 void SurveyPatternController::calcMidpointsOfSurveyPolylines()
 {
-    SurveyMultipointPolygon &handles = MainWindowGlobalContext::getInstance()->m_surveyPolygon;
+    SurveyMultipointPolygon &handles = PlanContext::current()->surveyPolygon();
     handles.clearSurveyMidCoordPolygonModel();
     const QList<QGeoCoordinate> vertices = fenceVertices();
     const int n = vertices.size();
@@ -144,7 +147,7 @@ void SurveyPatternController::clearSurveyPatternList()
 QGeoCoordinate SurveyPatternController::calcCentroidOfSurveyPolygon()
 {
     m_centroid = QGeoCoordinate(0, 0);
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     if (planType != PlanType::Survey && planType != PlanType::Spraying && planType != PlanType::Corridor)
         return m_centroid;
     const QList<QGeoCoordinate> vertices = fenceVertices();
@@ -209,8 +212,8 @@ int SurveyPatternController::checkOptimizeSprayingLines()
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     const double a = creator->getImageFootprintWidth();
     qDebug() << "called from checkOptimizeSprayingLines";
-    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Spraying || !spraying->getSprayingType())
+    PlanContext *spraying = PlanContext::current();
+    if (StationContext::current()->getMissionPlanType() != PlanType::Spraying || !spraying->sprayingType())
         return 0;
     const QList<QGeoCoordinate> points = creator->surveyWaypointList();
     if (points.size() < 2)

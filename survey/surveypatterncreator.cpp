@@ -1,10 +1,13 @@
 #include "survey/surveypatterncreator.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/units.h"
+#include "fence/geofencepolygon.h"
+#include "fence/plancontext.h"
 #include "mission/missionstatistics.h"
+#include "mission/mylistmodel.h"
+#include "mission/pathcontroller.h"
 #include "survey/surveygeo.h"
 
 #include <QDateTime>
@@ -69,12 +72,12 @@ QGeoCoordinate SurveyPatternCreator::getHomeLocationCoord()
 
 void SurveyPatternCreator::clearSurveyPattern()
 {
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_pathController.clearGeoPath();
-    context->m_pathController.clearGeofenceGeoPath();
-    context->m_listModel.clearDataMarkers();
+    PlanContext *context = PlanContext::current();
+    context->pathController().clearGeoPath();
+    context->pathController().clearGeofenceGeoPath();
+    context->listModel().clearDataMarkers();
     // The station's own fence rows only: the vehicle may be flying the old fence.
-    context->m_geoFencePolygon.clearGeoFenceRows();
+    context->geoFencePolygon().clearGeoFenceRows();
 
     m_fenceRowList.clear();
     m_legacyPatternList.clear();
@@ -100,10 +103,10 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
                                               double sideOverlap, double focalLenght, double surveyAltitude,
                                               double imageWidth, double imageHeight)
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     settings->updateUnits();
-    if (settings->getUnitDistance() == QLatin1String("fts"))
-        surveyAltitude = settings->convertFeetsIntoMeters(surveyAltitude);
+    if (settings->getDistanceUnit() == Units::Feet)
+        surveyAltitude = Units::distanceToMeters(surveyAltitude, Units::Feet);
 
     m_sensorWidth = xCameraSensor;
     m_sensorHeight = yCameraSensor;
@@ -228,7 +231,7 @@ double SurveyPatternCreator::calcOuterFencePolygonArea(QList<QGeoCoordinate> coo
 
 double SurveyPatternCreator::convertAreaAsPerUnit(double area)
 {
-    const int unit = SettingsHandler::getInstance()->getAreaUnit();
+    const int unit = StationContext::current()->getAreaUnit();
     if (unit < 0 || unit > 5)
         return area;
     const AreaUnit &u = kAreaUnits[unit];
@@ -261,10 +264,10 @@ double SurveyPatternCreator::calcTotalSurveyDistance()
     m_imageCount = std::isfinite(images) && images < 2147483647.0 ? int(images) : 0;
     MissionStatistics::getInstance()->setSurveyImageCount(m_imageCount);
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const int unit = settings->getDistanceUnit();
     if (unit == 1)
-        m_totalPlanDistance = settings->convertMetersIntoFeets(QStringLiteral("fts"), m_totalPlanDistance);
+        m_totalPlanDistance = Units::metersToDistance(m_totalPlanDistance, Units::Feet);
     if (unit == 0 || unit == 1)
         m_totalDistance = m_totalPlanDistance;
     return m_totalPlanDistance;
@@ -275,27 +278,27 @@ double SurveyPatternCreator::calcTotalPlanDistance(QList<QGeoCoordinate> coorido
     if (cooridorCoord.size() < 2)
         return 0;
     m_totalDistance = summedLegMeters(cooridorCoord);
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    if (settings->getDistanceUnit() == 1)
-        m_totalDistance = settings->convertMetersIntoFeets(QStringLiteral("fts"), m_totalDistance);
+    StationContext *settings = StationContext::current();
+    if (settings->getDistanceUnit() == Units::Feet)
+        m_totalDistance = Units::metersToDistance(m_totalDistance, Units::Feet);
     return m_totalDistance;
 }
 
 double SurveyPatternCreator::getTotalPlanDistanceInMeters()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    if (settings->getDistanceUnit() == 1)
-        return settings->convertFeetsIntoMeters(m_totalPlanDistance);
+    StationContext *settings = StationContext::current();
+    if (settings->getDistanceUnit() == Units::Feet)
+        return Units::distanceToMeters(m_totalPlanDistance, Units::Feet);
     return m_totalPlanDistance;
 }
 
 QString SurveyPatternCreator::calcTotalSurveyFlightTime()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     const double speed = settings->getSpeedInMPS();
     double meters = m_totalDistance;
-    if (settings->getDistanceUnit() == 1)
-        meters = settings->convertFeetsIntoMeters(meters);
+    if (settings->getDistanceUnit() == Units::Feet)
+        meters = Units::distanceToMeters(meters, Units::Feet);
     // A speed of 0 would give an unbounded time; show no time instead.
     const double seconds = speed > 0 ? meters / speed : 0;
     m_flightTime = Units::flightTimeText(seconds);
@@ -355,7 +358,7 @@ double SurveyPatternCreator::calcTotalCoveredArea(QGeoCoordinate coord)
 {
     m_lastCoord = coord;
     double increment = 20;
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Spraying) {
+    if (StationContext::current()->getMissionPlanType() != PlanType::Spraying) {
         MissionStatistics *stats = MissionStatistics::getInstance();
         const double h = stats->getImageFootprintHeight();
         const double w = stats->getImageFootprintWidth();

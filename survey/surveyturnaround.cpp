@@ -3,8 +3,8 @@
 
 #include "survey/surveypatterncreator.h"
 
-#include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
@@ -13,7 +13,7 @@ using SurveyGeo::roundedBearing360As0;
 
 void SurveyPatternCreator::calcTurnDistance(double dist)
 {
-    const bool spraying = SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Spraying;
+    const bool spraying = StationContext::current()->getMissionPlanType() == PlanType::Spraying;
     qDebug() << "calcTurnDistance" << dist << (spraying ? m_lanePointList.size() : m_surveyWaypointList.size());
     // Moves of 0 m would only add run-up points on top of the first point.
     if (dist == 0 || !std::isfinite(dist))

@@ -19,11 +19,7 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setOrganizationName("zorv");
-        SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-            auto *engine = new FakeSpeechEngine(parent);
-            m_engine = engine;
-            return engine;
-        });
+        useFakeSpeech(&m_engine);
         module();
         QVERIFY(m_engine);
     }

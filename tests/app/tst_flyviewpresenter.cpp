@@ -27,6 +27,7 @@ namespace {
 constexpr uint8_t kDisarmed = 81;
 constexpr uint8_t kArmed = 209;
 constexpr uint32_t kLoiter = 5;
+constexpr uint32_t kGuided = 4;
 
 } // namespace
 
@@ -49,6 +50,8 @@ private slots:
     void mapPluginParameters();
     void scaleBar_data();
     void scaleBar();
+    void mapFollowsWhenTheVehicleLeavesTheMiddle_data();
+    void mapFollowsWhenTheVehicleLeavesTheMiddle();
     void trailFollowsTheVehicle();
     void modeTableFollowsHeartbeatType();
     void vehicleStateFromHeartbeat_data();
@@ -60,12 +63,16 @@ private slots:
     void gatingFollowsArming();
     void asksBeforeEndingAFlight();
     void silentLinkIsStaleThenReconnects();
+    void telemetryIsCoalescedToTheDisplayRate();
+    void hiddenPageIsBroughtUpToDateWhenShown();
 
 private:
     bool vehicleState(uint8_t baseMode, uint32_t customMode);
     bool vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode);
     // Index of the station's marker command (change speed) at the fake vehicle, sent after `from`.
     int sendMarker(int from);
+    // One round of the instrument messages whose values all depend on n.
+    void sendRound(int n);
 
     MySerialPort *m_link = nullptr;
     FakeVehicle m_vehicle;
@@ -74,11 +81,7 @@ private:
 
 void TestFlyViewPresenter::initTestCase()
 {
-    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-        auto *fake = new FakeSpeechEngine(parent);
-        m_speech = fake;
-        return fake;
-    });
+    useFakeSpeech(&m_speech);
     AudioModule::getInstance()->turnAudioOnOff(true);
     m_link = MySerialPort::getInstance();
     m_vehicle.setHeartbeat({2, 3, kDisarmed, kLoiter, 3, 3});
@@ -136,6 +139,31 @@ int TestFlyViewPresenter::sendMarker(int from)
         return f.msg.msgid == MAVLINK_MSG_ID_COMMAND_LONG
                && f.decode<mavlink_command_long_t>().command == MAV_CMD_DO_CHANGE_SPEED;
     }, 3000, from);
+}
+
+void TestFlyViewPresenter::sendRound(int n)
+{
+    mavlink_attitude_t attitude{};
+    attitude.roll = 0.001f * float(n % 500);
+    attitude.pitch = -0.0005f * float(n % 500);
+    attitude.yaw = 0.01f * float(n % 300);
+    m_vehicle.send(MAVLINK_MSG_ID_ATTITUDE, attitude);
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = 473977420 + n * 10;
+    gps.lon = 85455940 + n * 10;
+    gps.fix_type = 3;
+    gps.satellites_visible = 12;
+    gps.eph = 80;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    mavlink_global_position_int_t position{};
+    position.lat = gps.lat;
+    position.lon = gps.lon;
+    position.relative_alt = 500 + n;
+    m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, position);
+    mavlink_vfr_hud_t hud{};
+    hud.groundspeed = 0.1f * float(n % 100);
+    hud.heading = int16_t(n % 360);
+    m_vehicle.send(MAVLINK_MSG_ID_VFR_HUD, hud);
 }
 
 void TestFlyViewPresenter::validCoordinate_data()
@@ -598,6 +626,127 @@ void TestFlyViewPresenter::silentLinkIsStaleThenReconnects()
     QVERIFY(presenter.canArm());
     QVERIFY(!m_link->isReconnecting());
     QCOMPARE(lost.count(), 1);
+}
+
+// A vehicle streaming at 50 Hz: the page gets attitude and map at most 30 times a second and the
+// instrument values at most 15, never two publishes of a group closer than its period; the last
+// values sent are on show within one period of being stored; arming shows at once.
+void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
+{
+    UIUpdater *store = UIUpdater::getInstance();
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> attitude, values;
+    qint64 lastAttitudeStored = -1, lastValuesStored = -1;
+    connect(&presenter, &FlyViewPresenter::attitudeChanged, this, [&] { attitude << clock.nsecsElapsed(); });
+    connect(&presenter, &FlyViewPresenter::valuesChanged, this, [&] { values << clock.nsecsElapsed(); });
+    connect(store, &UIUpdater::attitudeStored, &presenter, [&] { lastAttitudeStored = clock.nsecsElapsed(); });
+    connect(store, &UIUpdater::valuesStored, &presenter, [&] { lastValuesStored = clock.nsecsElapsed(); });
+    // Connected after the presenter's own handler: arming and the mode are on show when the
+    // heartbeat is stored.
+    bool stateAtOnce = false;
+    connect(store, &UIUpdater::heartbeatStored, &presenter, [&] {
+        if (store->getArmedStatus())
+            stateAtOnce = presenter.armed() && presenter.canDisarm() && presenter.flightMode() == QLatin1String("GUIDED");
+    });
+
+    int n = 0;
+    QTimer stream;
+    stream.setTimerType(Qt::PreciseTimer);
+    connect(&stream, &QTimer::timeout, this, [&] { sendRound(++n); });
+    stream.start(20);
+    QTest::qWait(300); // the stream settling
+    attitude.clear();
+    values.clear();
+    const qint64 from = clock.nsecsElapsed();
+    QTest::qWait(1000);
+    QVERIFY(vehicleState(kArmed, kGuided));
+    QVERIFY(stateAtOnce);
+    QTest::qWait(1000);
+    const double seconds = double(clock.nsecsElapsed() - from) * 1e-9;
+    stream.stop();
+    const int last = n;
+
+    const double attitudeRate = attitude.size() / seconds;
+    const double valuesRate = values.size() / seconds;
+    QVERIFY2(attitudeRate <= 30 && attitudeRate >= 10,
+             qPrintable(QStringLiteral("attitude %1/s").arg(attitudeRate)));
+    QVERIFY2(valuesRate <= 15 && valuesRate >= 5,
+             qPrintable(QStringLiteral("values %1/s").arg(valuesRate)));
+    // Periods in ns (1/30 s and 1/15 s), less a millisecond for the clocks' rounding.
+    const qint64 fastPeriod = 1000000000LL / 30 - 1000000;
+    const qint64 valuesPeriod = 1000000000LL / 15 - 1000000;
+    for (int i = 1; i < attitude.size(); ++i)
+        QVERIFY2(attitude.at(i) - attitude.at(i - 1) >= fastPeriod, qPrintable(QString::number(attitude.at(i) - attitude.at(i - 1))));
+    for (int i = 1; i < values.size(); ++i)
+        QVERIFY2(values.at(i) - values.at(i - 1) >= valuesPeriod, qPrintable(QString::number(values.at(i) - values.at(i - 1))));
+
+    // The last round arrives and is shown as sent, within one period of being stored.
+    QTRY_COMPARE(store->getRelativeAltitudeValue(), double(500 + last));
+    QTRY_COMPARE(presenter.altitude(), (500 + last) / 1000.0);
+    QTRY_COMPARE(presenter.roll(), store->getRollAngleValue());
+    QCOMPARE(store->getRollValue(), 0.001f * float(last % 500));
+    QCOMPARE(presenter.pitch(), store->getPitchAngleValue());
+    QCOMPARE(presenter.heading(), store->getYawAngleValue());
+    QCOMPARE(presenter.latitude(), (473977420 + last * 10) * 1e-7);
+    QCOMPARE(presenter.groundSpeedText(), QString::number(0.1f * float(last % 100), 'f', 1) + QStringLiteral(" m/s"));
+    QVERIFY(lastAttitudeStored > 0 && lastValuesStored > 0);
+    QVERIFY2(attitude.last() >= lastAttitudeStored
+                 && attitude.last() - lastAttitudeStored <= FlyViewPresenter::kTickMs * 1000000LL + 20000000,
+             qPrintable(QString::number(attitude.last() - lastAttitudeStored)));
+    QVERIFY2(values.last() >= lastValuesStored
+                 && values.last() - lastValuesStored <= FlyViewPresenter::kValuesMs * 1000000LL + 20000000,
+             qPrintable(QString::number(values.last() - lastValuesStored)));
+    QVERIFY(vehicleState(kDisarmed, kLoiter));
+}
+
+// A hidden page is not redrawn for telemetry; shown again, it has the newest values at once.
+void TestFlyViewPresenter::hiddenPageIsBroughtUpToDateWhenShown()
+{
+    FlyViewPresenter presenter;
+    presenter.setActive(false);
+    QSignalSpy attitude(&presenter, &FlyViewPresenter::attitudeChanged);
+    QSignalSpy values(&presenter, &FlyViewPresenter::valuesChanged);
+    for (int n = 1000; n < 1010; ++n)
+        sendRound(n);
+    QTRY_COMPARE(UIUpdater::getInstance()->getRelativeAltitudeValue(), 1509.0);
+    QTest::qWait(2 * FlyViewPresenter::kValuesMs);
+    // Showing the page is the marker: nothing was published before it.
+    QCOMPARE(attitude.count(), 0);
+    QCOMPARE(values.count(), 0);
+    presenter.setActive(true);
+    QCOMPARE(attitude.count(), 1);
+    QCOMPARE(values.count(), 1);
+    QCOMPARE(presenter.altitude(), 1.509);
+    QCOMPARE(presenter.roll(), UIUpdater::getInstance()->getRollAngleValue());
+}
+
+void TestFlyViewPresenter::mapFollowsWhenTheVehicleLeavesTheMiddle_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("recentre");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A 1000 x 600 map: the middle is 250..750 by 150..450.
+    QTest::newRow("centre") << 500.0 << 300.0 << false;
+    QTest::newRow("inside the box edge") << 750.0 << 150.0 << false;
+    QTest::newRow("right of the box") << 751.0 << 300.0 << true;
+    QTest::newRow("above the box") << 500.0 << 149.0 << true;
+    QTest::newRow("left, on the map") << 100.0 << 300.0 << true;
+    QTest::newRow("off the map") << -40.0 << 700.0 << true;
+    QTest::newRow("not on the map (NaN)") << nan << nan << true;
+}
+
+void TestFlyViewPresenter::mapFollowsWhenTheVehicleLeavesTheMiddle()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, recentre);
+    QCOMPARE(FlyViewPresenter::mustRecentre(x, y, 1000.0, 600.0), recentre);
+    // A map not laid out yet is always moved.
+    QVERIFY(FlyViewPresenter::mustRecentre(x, y, 0.0, 0.0));
 }
 
 void TestFlyViewPresenter::mapPluginParameters_data()

@@ -6,6 +6,7 @@
 #include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
 #include "fakevehicle.h"
+#include "mavframes.h"
 #include "link/myserialport.h"
 #include "linkfixture.h"
 #include "planviewfixture.h"
@@ -62,20 +63,6 @@ QString fieldRing()
     return QStringList{t(kLat, kLon), t(kLat, kLon + kDLon), t(kLat + kDLat, kLon + kDLon), t(kLat + kDLat, kLon),
                        t(kLat, kLon)}
         .join(QLatin1Char(' '));
-}
-
-mavlink_mission_item_int_t missionItem(int seq, int command, double lat, double lon, float alt)
-{
-    mavlink_mission_item_int_t item;
-    std::memset(&item, 0, sizeof item);
-    item.seq = uint16_t(seq);
-    item.command = uint16_t(command);
-    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT_INT;
-    item.x = int32_t(lat * 1e7);
-    item.y = int32_t(lon * 1e7);
-    item.z = alt;
-    item.autocontinue = 1;
-    return item;
 }
 
 } // namespace
@@ -763,9 +750,10 @@ void TestPlanViewFiles::downloadShowsTheVehiclesMission()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QGeoCoordinate> held{{kLat + 0.001, kLon}, {kLat + 0.001, kLon + 0.002}, {kLat, kLon + 0.002},
                                      {kLat - 0.0005, kLon + 0.001}};
-    QList<mavlink_mission_item_int_t> items{missionItem(0, MAV_CMD_NAV_WAYPOINT, kLat, kLon, 0)};
+    QList<mavlink_mission_item_int_t> items{MavFrames::missionItemInt(0, MAV_CMD_NAV_WAYPOINT, kLat, kLon, 0, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT)};
     for (int i = 0; i < held.size(); ++i)
-        items.append(missionItem(i + 1, MAV_CMD_NAV_WAYPOINT, held.at(i).latitude(), held.at(i).longitude(), 20 + i));
+        items.append(MavFrames::missionItemInt(uint16_t(i + 1), MAV_CMD_NAV_WAYPOINT, held.at(i).latitude(),
+                                                held.at(i).longitude(), float(20 + i), MAV_FRAME_GLOBAL_RELATIVE_ALT_INT));
     m_vehicle.setMission(items);
 
     PlanViewPresenter p;

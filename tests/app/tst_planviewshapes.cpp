@@ -194,7 +194,8 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     SettingsHandler *settings = SettingsHandler::getInstance();
     QCOMPARE(settings->getMissionPlanType(), 6);
     QCOMPARE(GenerateCircularMission::getInstance()->getCircularMissionFlag(), 1);
-    QCOMPARE(p.defaultAltitude(), QStringLiteral("40"));
+    // The circle's altitude is its own: the waypoint tool's default stays as it was.
+    QCOMPARE(p.defaultAltitude(), QStringLiteral("30"));
     QCOMPARE(p.defaultSpeed(), QStringLiteral("4"));
 
     // Ten rows 5 m from the centre, clockwise from 30 degrees, each at the circle's altitude.

@@ -17,6 +17,7 @@
 #include "settingsunits.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
+#include "survey/surveypatterncreator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -107,6 +108,11 @@ private slots:
     void planFilesOutsideTheWorldAreRefused();
     void kmlPathsOutsideTheWorldAreRefused_data();
     void kmlPathsOutsideTheWorldAreRefused();
+    void oversizedPatternIsRefused();
+    void savedPlanReopensToTheSameBytes_data();
+    void savedPlanReopensToTheSameBytes();
+    void circleKeepsItsOwnAltitude_data();
+    void circleKeepsItsOwnAltitude();
     void cleanupTestCase();
 
 private:
@@ -656,6 +662,150 @@ void TestPlanViewUnits::kmlPathsOutsideTheWorldAreRefused()
     PlanViewPresenter p;
     QCOMPARE(p.importKml(QDir::current().absoluteFilePath(QStringLiteral("hostile.kml")), false), accepted);
     QCOMPARE(context()->m_listModel.getListCount() > 0, accepted);
+}
+
+void TestPlanViewUnits::oversizedPatternIsRefused()
+{
+    // Lines 2 mm apart across the field: some 50,000 of them, two ends each.
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    QVERIFY(drawField(p));
+    p.setPattern(PlanViewPresenter::SprayingPattern);
+    QVariantMap parameters = p.defaultSprayingParameters();
+    parameters.insert(QStringLiteral("spacing"), QStringLiteral("0.002"));
+    QVERIFY(!p.generateSpraying(parameters));
+    QVERIFY2(p.message().contains(QStringLiteral("a mission holds at most 65535")), qPrintable(p.message()));
+    QVERIFY(!p.sprayingGenerated());
+    QVERIFY(SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty());
+    QVERIFY(!p.canUpload());
+
+    // The same field with a spacing that fits is generated: the refusal was the size.
+    QVERIFY(drawField(p));
+    parameters.insert(QStringLiteral("spacing"), QStringLiteral("10"));
+    QVERIFY2(p.generateSpraying(parameters), qPrintable(p.message()));
+    QVERIFY(p.canUpload());
+}
+
+void TestPlanViewUnits::savedPlanReopensToTheSameBytes_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("kind");
+    const char *names[] = {"waypoints", "survey", "spraying", "vertical", "kml", "corridor", "circle"};
+    const UnitCase units[] = {kUnits[0], kUnits[4], kUnits[7], kUnits[8]};
+    for (const UnitCase &u : units) {
+        for (int kind = Waypoints; kind <= Circle; ++kind)
+            QTest::addRow("%s %s %s", u.distance, u.speed, names[kind]) << u.distance << u.speed << kind;
+    }
+}
+
+void TestPlanViewUnits::savedPlanReopensToTheSameBytes()
+{
+    QFETCH(QString, distance);
+    QFETCH(QString, speed);
+    QFETCH(int, kind);
+    useDisplayUnits(distance, speed);
+    const QString project = QStringLiteral("bytes%1%2").arg(distance.left(1)).arg(kind);
+    const QStringList files{QStringLiteral("Mission.json"), QStringLiteral("Corridor.json"),
+                            QStringLiteral("MissionStatistics.json"), QStringLiteral("plan.kml")};
+    auto folder = [&](const QString &plan) { return QStringLiteral("VantrelWorkspace/%1/%2/").arg(project, plan); };
+    auto read = [&](const QString &plan, const QString &name) {
+        QFile file(folder(plan) + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        PlanViewPresenter p;
+        QVERIFY2(makePlan(p, kind, false), qPrintable(p.message()));
+        // A reopened circle is shown with its tool chosen, which the statistics record.
+        if (kind == Circle)
+            p.setTool(PlanViewPresenter::CircularTool);
+        QVERIFY2(p.savePlan(project, QStringLiteral("first")).contains(QStringLiteral("saved")), qPrintable(p.message()));
+        QVERIFY2(p.exportKml(QDir::current().absoluteFilePath(folder(QStringLiteral("first")) + files.last())),
+                 qPrintable(p.message()));
+    }
+    resetPlanView();
+    PlanViewPresenter p;
+    QVERIFY2(p.openPlan(project, QStringLiteral("first")).contains(QStringLiteral("opened")), qPrintable(p.message()));
+    QVERIFY2(p.savePlan(project, QStringLiteral("again")).contains(QStringLiteral("saved")), qPrintable(p.message()));
+    QVERIFY2(p.exportKml(QDir::current().absoluteFilePath(folder(QStringLiteral("again")) + files.last())),
+             qPrintable(p.message()));
+    for (const QString &name : files) {
+        // A KML plan is stored to reopen as a waypoint plan: its statistics say so from then on.
+        if (kind == Kml && name == QLatin1String("MissionStatistics.json"))
+            continue;
+        const QByteArray first = read(QStringLiteral("first"), name);
+        QCOMPARE(QFile::exists(folder(QStringLiteral("again")) + name), QFile::exists(folder(QStringLiteral("first")) + name));
+        QVERIFY2(read(QStringLiteral("again"), name) == first, qPrintable(name + QStringLiteral(" changed:\n")
+                                                                         + QString::fromUtf8(first).left(600)
+                                                                         + QStringLiteral("\nthen\n")
+                                                                         + QString::fromUtf8(read(QStringLiteral("again"), name)).left(600)));
+    }
+    QVERIFY(!read(QStringLiteral("again"), QStringLiteral("Mission.json")).isEmpty());
+}
+
+void TestPlanViewUnits::circleKeepsItsOwnAltitude_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::newRow("metres") << "Meters" << 1.0;
+    QTest::newRow("feet") << "Feets" << 0.3048;
+}
+
+void TestPlanViewUnits::circleKeepsItsOwnAltitude()
+{
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    useDisplayUnits(distance, QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(0);
+    auto circleAltitudeOf = [](PlanViewPresenter &presenter) {
+        for (const QVariant &row : presenter.shapeParameterRows(PlanType::Circular)) {
+            if (row.toMap().value(QStringLiteral("title")) == MissionTypeUiWidget::kMissionAlt)
+                return row.toMap().value(QStringLiteral("value")).toString();
+        }
+        return QStringLiteral("no row");
+    };
+    auto circleAltitude = [&] { return circleAltitudeOf(p); };
+    // The waypoint default (and a refused one) is another tool's field.
+    p.setDefaultAltitude(QStringLiteral("45"));
+    p.setDefaultAltitude(QStringLiteral("100000"));
+    QCOMPARE(circleAltitude(), QStringLiteral("30"));
+
+    QVERIFY(p.setCircleCentre(kLat, kLon));
+    QVERIFY2(p.generateCircle({{MissionTypeUiWidget::kMissionAlt, QStringLiteral("70")},
+                               {MissionTypeUiWidget::kCircleRadius, QStringLiteral("40")},
+                               {MissionTypeUiWidget::kSpeed, QStringLiteral("5")},
+                               {QStringLiteral("angle"), 0},
+                               {QStringLiteral("clockwise"), true}}),
+             qPrintable(p.message()));
+    QCOMPARE(p.defaultAltitude(), QStringLiteral("45"));
+    QCOMPARE(circleAltitude(), QStringLiteral("70"));
+
+    // Typing another waypoint default after the circle leaves the circle's altitude as it flies.
+    p.setDefaultAltitude(QStringLiteral("50"));
+    QCOMPARE(circleAltitude(), QStringLiteral("70"));
+    const QList<mavlink_mission_item_int_t> items = upload(p);
+    QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
+    QList<double> flown;
+    QList<double> expected;
+    for (const mavlink_mission_item_int_t &item : items) {
+        // Item 0 is the vehicle's home.
+        if (item.seq > 0 && item.command == MAV_CMD_NAV_WAYPOINT) {
+            flown << item.z;
+            expected << 70 * toMeters;
+        }
+    }
+    QVERIFY(flown.size() > 10);
+    COMPARE_VALUES(flown, expected);
+
+    // Reopened, the circle's panel offers the altitude the circle flies.
+    QVERIFY2(p.savePlan(QStringLiteral("circle"), distance).contains(QStringLiteral("saved")), qPrintable(p.message()));
+    resetPlanView();
+    PlanViewPresenter reopened;
+    QVERIFY2(reopened.openPlan(QStringLiteral("circle"), distance).contains(QStringLiteral("opened")),
+             qPrintable(reopened.message()));
+    QCOMPARE(circleAltitudeOf(reopened), QStringLiteral("70"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewUnits)

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 // A step that must succeed; on failure the screenshot and the station's output are kept.
@@ -46,13 +45,7 @@ void TestFlyViewEndToEnd::initTestCase()
 void TestFlyViewEndToEnd::connectOverUdpAndFly()
 {
     // The fly view must never fetch map tiles here: a plugin without any network access.
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useOfflineMap());
 
     TelemetryScript vehicle;
     const int port = TelemetryScript::freeUdpPort();

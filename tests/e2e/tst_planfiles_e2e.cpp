@@ -4,6 +4,7 @@
 // in a project, clears the map, opens the plan again from the project browser and uploads it; the
 // vehicle must then hold the stored pattern. Screenshots are kept with the test output.
 
+#include "mavframes.h"
 #include "stationtestcase.h"
 #include "telemetryscript.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 
 #define STEP(condition, what) STATION_STEP(condition, "planfiles_e2e_failure", what)
@@ -23,20 +23,6 @@ namespace {
 
 constexpr double kFieldLatitude = 47.3970;
 constexpr double kFieldLongitude = 8.5450;
-
-mavlink_mission_item_int_t missionItem(int seq, double lat, double lon, float alt)
-{
-    mavlink_mission_item_int_t item;
-    std::memset(&item, 0, sizeof item);
-    item.seq = uint16_t(seq);
-    item.command = MAV_CMD_NAV_WAYPOINT;
-    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT_INT;
-    item.x = int32_t(lat * 1e7);
-    item.y = int32_t(lon * 1e7);
-    item.z = alt;
-    item.autocontinue = 1;
-    return item;
-}
 
 } // namespace
 
@@ -55,15 +41,7 @@ void TestPlanFilesEndToEnd::initTestCase()
 
 void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.setValue(QStringLiteral("FlyView/lastLatitude"), kFieldLatitude);
-        settings.setValue(QStringLiteral("FlyView/lastLongitude"), kFieldLongitude);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useTilelessMapAt(kFieldLatitude, kFieldLongitude));
 
     TelemetryScript vehicle;
     const int port = vehicle.startDisarmedCopterOverUdp();
@@ -75,9 +53,11 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
                                      {kFieldLatitude - 0.0012, kFieldLongitude + 0.0015},
                                      {kFieldLatitude - 0.0012, kFieldLongitude - 0.0015},
                                      {kFieldLatitude, kFieldLongitude}};
-    QList<mavlink_mission_item_int_t> items{missionItem(0, kFieldLatitude, kFieldLongitude, 0)};
+    QList<mavlink_mission_item_int_t> items{MavFrames::missionItemInt(0, MAV_CMD_NAV_WAYPOINT, kFieldLatitude, kFieldLongitude, 0,
+                                                                       MAV_FRAME_GLOBAL_RELATIVE_ALT_INT)};
     for (int i = 0; i < held.size(); ++i)
-        items.append(missionItem(i + 1, held.at(i).latitude(), held.at(i).longitude(), 25));
+        items.append(MavFrames::missionItemInt(uint16_t(i + 1), MAV_CMD_NAV_WAYPOINT, held.at(i).latitude(),
+                                                held.at(i).longitude(), 25, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT));
     fake->setMission(items);
 
     qulonglong window = 0;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QtTest>
 #include <cmath>
 
@@ -74,13 +73,7 @@ void TestSafetySetupEndToEnd::initTestCase()
 
 void TestSafetySetupEndToEnd::powerEscAndSafetyPages()
 {
-    {
-        QSettings settings(QStringLiteral("zorv"), QStringLiteral("quillmoor"));
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
+    QVERIFY(useOfflineMap());
 
     TelemetryScript vehicle;
     const int port = TelemetryScript::freeUdpPort();

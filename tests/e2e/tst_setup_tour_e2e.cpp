@@ -187,7 +187,7 @@ void TestSetupTourEndToEnd::everyPageWithTheLinkClosed()
         {"AdvanceSetting.qml", "parameters", {254, 182}, {262, 123}, nullptr, true},
         {"FlightModesSetup.qml", "flightmodes", {}, {262, 567}, nullptr, true},
         {"SprayingSetup.qml", "spraying", {}, {262, 557}, nullptr, true},
-        {"CameraSettings.qml", "camera", {}, {262, 541}, nullptr, true},
+        {"CameraSettings.qml", "camera", {}, {262, 445}, nullptr, true},
         {"serialParameters.qml", "serial", {}, {262, 496}, nullptr, true},
         {"opticalFlow.qml", "opticalflow", {}, {262, 288}, nullptr, true},
         {"landingSettings.qml", "landing", {}, {262, 221}, nullptr, true},

@@ -11,6 +11,7 @@
 #include "app/stationstartup.h"
 #include "cloud/serverconfiguration.h"
 #include "fakebootloader.h"
+#include "inprocessstation.h"
 #include "firmware/firmbootloaderhlpr.h"
 #include "localhttpserver.h"
 #include "lockedserialportprovider.h"
@@ -38,68 +39,8 @@
 #include <QtTest>
 
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-// An Xvfb of the run's own; it ends with the process.
-class OwnDisplay
-{
-public:
-    ~OwnDisplay()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The display name (":N"), or empty with the reason in *why.
-    QByteArray start(QByteArray *why)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            *why = "no pipe for Xvfb";
-            return {};
-        }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const QByteArray fd = QByteArray::number(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                     static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (m_pid < 0) {
-            ::close(fds[0]);
-            *why = "cannot fork for Xvfb";
-            return {};
-        }
-        QByteArray number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (!number.endsWith('\n') && ::poll(&p, 1, 10000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1)
-                break;
-            number.append(c);
-        }
-        ::close(fds[0]);
-        number = number.trimmed();
-        if (number.isEmpty()) {
-            *why = "Xvfb is not installed or gave no display";
-            return {};
-        }
-        return ':' + number;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 QByteArray g_noDisplay;
 
@@ -135,6 +76,8 @@ private:
     // The top item shown by the page's own stack view.
     QQuickItem *stackTop(const QString &stackName) const;
 
+    InProcessStation m_station;
+    // The station's engine, owned by m_station.
     QQmlApplicationEngine *m_engine = nullptr;
     TelemetryScript m_vehicle;
     VirtualJoysticks m_devices;
@@ -146,101 +89,16 @@ private:
     CloudFake m_cloud;
 };
 
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// The first item of that name that is shown (hidden pages keep theirs).
-static QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findVisibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *ToolsE2E::visibleItem(const QString &name) const
-{
-    QQuickWindow *window = mainWindow();
-    return window ? findVisibleItem(window->contentItem(), name) : nullptr;
-}
-
-QQuickWindow *ToolsE2E::mainWindow() const
-{
-    const QList<QObject *> roots = m_engine->rootObjects();
-    for (QObject *root : roots) {
-        auto *window = qobject_cast<QQuickWindow *>(root);
-        if (window && window->objectName() == QLatin1String("mainWindow") && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-QQuickItem *ToolsE2E::item(const QString &name) const
-{
-    QQuickWindow *window = mainWindow();
-    return window ? findItem(window->contentItem(), name) : nullptr;
-}
-
-QQuickItem *ToolsE2E::waitForItem(const QString &name, int timeoutMs) const
-{
-    QQuickItem *found = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        found = item(name);
-        return found && found->isVisible();
-    }, timeoutMs);
-    return shown ? found : nullptr;
-}
-
-bool ToolsE2E::click(QQuickItem *target)
-{
-    if (!target || !target->isVisible() || !target->isEnabled() || !target->window())
-        return false;
-    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseMove(target->window(), centre);
-    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::qWait(50);
-    return true;
-}
-
+QQuickWindow *ToolsE2E::mainWindow() const { return m_station.mainWindow(); }
+QQuickItem *ToolsE2E::item(const QString &name) const { return m_station.item(name); }
+QQuickItem *ToolsE2E::visibleItem(const QString &name) const { return m_station.visibleItem(name); }
+QQuickItem *ToolsE2E::waitForItem(const QString &name, int timeoutMs) const { return m_station.waitForItem(name, timeoutMs); }
+bool ToolsE2E::click(QQuickItem *target) { return m_station.click(target); }
 bool ToolsE2E::openFromDrawer(const QString &textId, const QString &pageName)
 {
-    if (!click(item(QStringLiteral("navMenuButton"))))
-        return false;
-    QQuickItem *entry = waitForItem(QStringLiteral("navEntry_") + textId);
-    // The drawer slides in; a click lands once it stands.
-    QTest::qWait(400);
-    if (!click(entry))
-        return false;
-    if (!waitForItem(pageName))
-        return false;
-    // The closing drawer still takes the clicks meant for the page.
-    QQuickItem *nav = item(QStringLiteral("navBar"));
-    QObject *drawer = nav ? nav->property("drawer").value<QObject *>() : nullptr;
-    return drawer && QTest::qWaitFor([drawer] { return !drawer->property("visible").toBool(); }, 3000);
+    return m_station.openFromDrawer(textId, pageName);
 }
-
-void ToolsE2E::shot(const QString &name)
-{
-    if (QQuickWindow *window = mainWindow())
-        window->grabWindow().save(m_outputDir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void ToolsE2E::shot(const QString &name) { m_station.shot(m_outputDir, name); }
 
 QQuickItem *ToolsE2E::stackTop(const QString &stackName) const
 {
@@ -285,27 +143,8 @@ void ToolsE2E::initTestCase()
         s.setValue("FlyView/mapPluginParameters", QString());
     }
     FirmBootloaderHlpr::setTimeoutScale(0.1);
-    m_engine = new QQmlApplicationEngine;
-    QVERIFY2(StationStartup::start(*qApp, *m_engine), "the root document did not load");
-
-    // The welcome page's way on without a cloud sign-in.
-    QQuickItem *skip = nullptr;
-    const bool welcome = QTest::qWaitFor([&] {
-        for (QObject *root : m_engine->rootObjects()) {
-            if (auto *window = qobject_cast<QQuickWindow *>(root))
-                skip = findItem(window->contentItem(), QStringLiteral("skipLoginButton"));
-        }
-        return skip && skip->isVisible();
-    }, 10000);
-    QVERIFY2(welcome, "no welcome page");
-    QTest::qWait(300);
-    QVERIFY(click(skip));
-    QVERIFY2(QTest::qWaitFor([this] { return mainWindow() != nullptr; }, 10000), "the main window did not open");
-    QVERIFY2(QTest::qWaitFor([this] { return item(QStringLiteral("navMenuButton")) != nullptr; }, 5000),
-             "the main window has no menu button");
-    // Keys go to the active window only.
-    mainWindow()->requestActivate();
-    QVERIFY2(QTest::qWaitForWindowActive(mainWindow()), "the main window does not take the keyboard");
+    QVERIFY2(m_station.start(), qPrintable(m_station.why()));
+    m_engine = m_station.engine();
 
     // Connected over UDP through the connection page, as an operator does.
     const int port = m_vehicle.startDisarmedCopterOverUdp();
@@ -343,7 +182,7 @@ void ToolsE2E::cleanupTestCase()
     QCOMPARE(NetworkTripwire::hits(), QStringList());
     m_vehicle.stop();
     m_devices.detachAll();
-    delete m_engine;
+    m_station.stop();
     m_engine = nullptr;
 }
 
@@ -741,7 +580,7 @@ void ToolsE2E::stationLogInALogWindow()
         return window && window->isExposed();
     }, 5000), "no log window is shown");
     QCOMPARE(window->title(), QStringLiteral("Log window"));
-    QQuickItem *text = findItem(window->contentItem(), QStringLiteral("logWindowText"));
+    QQuickItem *text = InProcessStation::findItem(window->contentItem(), QStringLiteral("logWindowText"));
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), QString::fromUtf8(npnt));
     QTest::qWait(200);
@@ -753,13 +592,7 @@ void ToolsE2E::stationLogInALogWindow()
 int main(int argc, char *argv[])
 {
     VirtualJoysticks::onlyVirtualDevices();
-    OwnDisplay display;
-    const QByteArray name = display.start(&g_noDisplay);
-    if (!name.isEmpty()) {
-        qputenv("DISPLAY", name);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    StationStartup::prepareProcess();
+    InProcessStation::prepareDisplay(&g_noDisplay);
     QApplication app(argc, argv);
     ToolsE2E test;
     return QTest::qExec(&test, argc, argv);

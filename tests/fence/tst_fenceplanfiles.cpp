@@ -4,7 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "fence/geofencepolygon.h"
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 
 #include <QFile>
@@ -169,7 +169,7 @@ void TestFencePlanFiles::storedFenceComesBack()
 {
     FileMissionOpen *stored = FileMissionOpen::getInstance();
     stored->m_geofenceVertices = {storedEntry(1, 1), storedEntry(1, 2), storedEntry(2, 2), storedEntry(1, 1)};
-    fence().addGeofenceIntoAssest();
+    fence().addGeofenceIntoAssest(stored->m_geofenceVertices);
     QCOMPARE(fence().getGeoFenceListCount(), 3);
     QCOMPARE(fence().getFenceLongitudeFromList(1), 2.0);
     QCOMPARE(fence().getGeoFenceListData().at(0).getAltitude(), QStringLiteral("30.000000"));
@@ -179,7 +179,7 @@ void TestFencePlanFiles::storedFenceComesBack()
 
     // The reader fills no obstacle fence: nothing is drawn from it.
     const int before = MainWindowGlobalContext::getInstance()->m_pathController.obstaclePath().size();
-    fence().addObsGeofenceIntoAssest();
+    fence().addObsGeofenceIntoAssest(stored->m_obsGeofenceVertices);
     QCOMPARE(MainWindowGlobalContext::getInstance()->m_pathController.obstaclePath().size(), before);
     stored->m_geofenceVertices.clear();
 }

@@ -7,6 +7,7 @@
 #include "fakevehicle.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,18 +61,6 @@ QStringList errorsOf(const QSignalSpy &spy)
     for (const QList<QVariant> &args : spy)
         out << args.at(0).toString();
     return out;
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QString kLogPath = QStringLiteral("APM/LOGS/log.bin");
@@ -199,7 +188,7 @@ void TestFileManager::expectIdle()
 void TestFileManager::upload(const QByteArray &content, const QString &name)
 {
     const QString path = m_dir.filePath(name);
-    QVERIFY(writeFile(path, content));
+    QVERIFY(writeFileBytes(path, content));
     m_fm->uploadFile(path);
 }
 
@@ -787,7 +776,7 @@ void TestFileManager::uploadLocalFileErrors()
     const QString missing = m_dir.filePath(QStringLiteral("sub/none.DAT"));
     m_fm->uploadFile(missing);
     const QString empty = m_dir.filePath(QStringLiteral("empty.DAT"));
-    QVERIFY(writeFile(empty, QByteArray()));
+    QVERIFY(writeFileBytes(empty, QByteArray()));
     m_fm->uploadFile(empty);
     QCOMPARE(errorsOf(errors),
              (QStringList{QStringLiteral("File (%1) is not readable for upload").arg(QFileInfo(missing).path()),
@@ -933,7 +922,7 @@ void TestFileManager::download()
 
     // An older file of the same name is replaced.
     const QString local = m_dir.filePath(QStringLiteral("log.bin"));
-    QVERIFY(writeFile(local, "older content"));
+    QVERIFY(writeFileBytes(local, "older content"));
 
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
@@ -948,7 +937,7 @@ void TestFileManager::download()
 
     QCOMPARE(errorsOf(errors), QStringList());
     QCOMPARE(complete.count(), 1);
-    QCOMPARE(readFile(local), content);
+    QCOMPARE(readFileBytes(local), content);
     QCOMPARE(m_ftp->openSessions(), 0);
     if (size > 0) {
         QVERIFY(!progress.isEmpty());
@@ -1143,7 +1132,7 @@ void TestFileManager::downloadGapWindow()
     if (error.isEmpty()) {
         QCOMPARE(errorsOf(errors), QStringList());
         QCOMPARE(complete.count(), 1);
-        QVERIFY(readFile(local) == content);
+        QVERIFY(readFileBytes(local) == content);
         // The packet lost to the forgery was read again on its own.
         bool reread = false;
         for (const Packet &p : m_ftp->requestsOf(Ftp::ReadFile))

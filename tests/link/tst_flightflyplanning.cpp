@@ -167,11 +167,7 @@ private:
 void TestFlightflyplanning::initTestCase()
 {
     // A headless machine has no speech daemon: the module never builds the real engine.
-    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-        auto *engine = new FakeSpeechEngine(parent);
-        m_speech = engine;
-        return engine;
-    });
+    useFakeSpeech(&m_speech);
     AudioModule::getInstance()->turnAudioOnOff(true);
     QVERIFY(m_speech);
     m_link = MySerialPort::getInstance();

@@ -52,11 +52,7 @@ private:
 
 void TestHandleMavlinkResponse::initTestCase()
 {
-    SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-        auto *engine = new FakeSpeechEngine(parent);
-        m_speech = engine;
-        return engine;
-    });
+    useFakeSpeech(&m_speech);
     AudioModule::getInstance()->turnAudioOnOff(true);
     QVERIFY(m_speech);
     m_response = HandleMavlinkResponse::getInstance();

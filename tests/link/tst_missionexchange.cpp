@@ -41,19 +41,6 @@ WaypointData row(double lat, double lon, double alt, const QString &speed)
     return w;
 }
 
-mavlink_mission_item_int_t vehicleItem(uint16_t command, double lat, double lon, float z)
-{
-    mavlink_mission_item_int_t it;
-    std::memset(&it, 0, sizeof it);
-    it.command = command;
-    it.x = int32_t(lat * 1e7);
-    it.y = int32_t(lon * 1e7);
-    it.z = z;
-    it.frame = 3;
-    it.autocontinue = 1;
-    return it;
-}
-
 void setVehicle(const QString &firmwareBanner, const QString &type)
 {
     VehicleTypeManager::getInstance()->setVehicleType(firmwareBanner);
@@ -281,8 +268,8 @@ void TestMissionExchange::startDownload()
 
 void TestMissionExchange::download()
 {
-    m_vehicle.setMission({vehicleItem(16, 0, 0, 0), vehicleItem(22, 0, 0, 20), vehicleItem(16, 12.5, 77.25, 15.5),
-                          vehicleItem(16, 12.75, 77.5, 123.4567f)});
+    m_vehicle.setMission({MavFrames::missionItemInt(0, 16, 0, 0, 0), MavFrames::missionItemInt(0, 22, 0, 0, 20), MavFrames::missionItemInt(0, 16, 12.5, 77.25, 15.5),
+                          MavFrames::missionItemInt(0, 16, 12.75, 77.5, 123.4567f)});
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     list.addAsset(QGeoCoordinate(1, 1), "1", "1", {}, {}, {}, {}, {}, {}, {}); // emptied by the download
     QList<float> progress;
@@ -328,9 +315,9 @@ void TestMissionExchange::downloadUnderLoss_data()
 void TestMissionExchange::downloadUnderLoss()
 {
     QFETCH(double, loss);
-    QList<mavlink_mission_item_int_t> mission{vehicleItem(16, 0, 0, 0)};
+    QList<mavlink_mission_item_int_t> mission{MavFrames::missionItemInt(0, 16, 0, 0, 0)};
     for (int i = 1; i < 7; ++i)
-        mission << vehicleItem(16, 10 + i * 0.001, 20 + i * 0.001, float(i));
+        mission << MavFrames::missionItemInt(0, 16, 10 + i * 0.001, 20 + i * 0.001, float(i));
     m_vehicle.setMission(mission);
     QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
     QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
@@ -513,7 +500,7 @@ void TestMissionExchange::strayRequestsAndItems()
     // An item nobody waits for adds no row.
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     list.clearDataMarkers();
-    m_vehicle.send(MAVLINK_MSG_ID_MISSION_ITEM_INT, vehicleItem(16, 1.5, 2.5, 10));
+    m_vehicle.send(MAVLINK_MSG_ID_MISSION_ITEM_INT, MavFrames::missionItemInt(0, 16, 1.5, 2.5, 10));
     QSignalSpy next(m_link, &MySerialPort::handleRequestNextWaypoint);
     FakeVehicle::processEventsFor(100);
     QCOMPARE(list.getListCount(), 0);

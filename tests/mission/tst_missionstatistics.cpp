@@ -319,14 +319,14 @@ void TestMissionStatistics::feetReaders()
     // The plain reader keeps the file's survey altitude; the flight altitude it pushes is in feet.
     stats->readMissionStatistics();
     QCOMPARE(stats->getSurveyAltitude(), 25.0);
-    QVERIFY(qAbs(s->getFlightAltitude() - 98.43) < 1e-9);
+    QVERIFY(qAbs(s->getFlightAltitude() - 30 / 0.3048) < 1e-9);
     QCOMPARE(stats->getTurnaroundDistance(0), 10.0);
 
     stats->readMissionStatistics(QStringLiteral("x"));
-    QVERIFY(qAbs(stats->getSurveyAltitude() - 98.43) < 1e-9);
-    QVERIFY(qAbs(s->getFlightAltitude() - 98.43) < 1e-9);
-    QVERIFY(qAbs(stats->getTurnaroundDistance(0) - 32.81) < 1e-9);
-    QVERIFY(qAbs(VerticalPlanGeneration::getInstance()->getMaximumScaleAltitude() - 328.1) < 1e-9);
+    QVERIFY(qAbs(stats->getSurveyAltitude() - 30 / 0.3048) < 1e-9);
+    QVERIFY(qAbs(s->getFlightAltitude() - 30 / 0.3048) < 1e-9);
+    QVERIFY(qAbs(stats->getTurnaroundDistance(0) - 10 / 0.3048) < 1e-9);
+    QVERIFY(qAbs(VerticalPlanGeneration::getInstance()->getMaximumScaleAltitude() - 100 / 0.3048) < 1e-9);
 }
 
 void TestMissionStatistics::numbersAndIntegers()
@@ -382,7 +382,7 @@ void TestMissionStatistics::fallbackToMissionFile()
     QCOMPARE(s->getHomeLongitude(), 73.9);
     QCOMPARE(s->getHomeAltitude(), 30.0);
     QCOMPARE(s->getFlightSpeed(), 7.0);
-    QVERIFY(qAbs(s->getFlightAltitude() - 98.43) < 1e-9);
+    QVERIFY(qAbs(s->getFlightAltitude() - 30 / 0.3048) < 1e-9);
     const QJsonObject o = stats->m_statisticsObject;
     QCOMPARE(o.size(), 6);
     QCOMPARE(o.value("missionDefaultAltitude").toDouble(), 30.0);

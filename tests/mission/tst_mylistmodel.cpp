@@ -51,6 +51,8 @@ private slots:
     void newModelIsEmpty();
     void homeRowThenCounter();
     void coordinateTexts();
+    void positionTextsReadAsDegrees_data();
+    void positionTextsReadAsDegrees();
     void unitCopies_data();
     void unitCopies();
     void rowFieldsAndRoles();
@@ -100,6 +102,42 @@ void TestMyListModel::homeRowThenCounter()
     QCOMPARE(model.getLatitudeFromList(0), 18.5);
 }
 
+void TestMyListModel::positionTextsReadAsDegrees_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QString>("shown");
+    // Shown with the decimals they were typed with, kept as the number.
+    QTest::newRow("nine decimals") << "47.397000001" << true << 47.397000001 << "47.397000001";
+    QTest::newRow("negative") << "-33.9" << true << -33.9 << "-33.9";
+    QTest::newRow("whole") << " 12 " << true << 12.0 << "12";
+    QTest::newRow("exponent") << "1.5e1" << true << 15.0 << "15.000000000000000";
+    QTest::newRow("empty") << "" << false << 0.0 << "";
+    QTest::newRow("not a number") << "north" << false << 0.0 << "";
+    QTest::newRow("infinite") << "inf" << false << 0.0 << "";
+}
+
+void TestMyListModel::positionTextsReadAsDegrees()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, kept);
+    QFETCH(double, degrees);
+    QFETCH(QString, shown);
+    WaypointData row;
+    row.setLatitude(typed);
+    row.setLongitude(QStringLiteral("8.5"));
+    QCOMPARE(row.hasPosition(), kept);
+    if (kept)
+        QCOMPARE(row.latitude(), degrees);
+    QCOMPARE(row.getLatitude(), shown);
+    // The list reads what the row keeps: no position reads as 0 rather than NaN.
+    MyListModel model;
+    QVERIFY(add(model, QGeoCoordinate(18.5, 73.8)));
+    QVERIFY(model.setData(model.index(0), typed, MyListModel::LatitudeRole));
+    QCOMPARE(model.getLatitudeFromList(0), kept ? degrees : 0.0);
+}
+
 void TestMyListModel::coordinateTexts()
 {
     MyListModel model;
@@ -108,8 +146,11 @@ void TestMyListModel::coordinateTexts()
     const QList<WaypointData> rows = model.rows();
     QCOMPARE(rows.at(1).getLatitude(), QStringLiteral("18.500000000000000"));
     QCOMPARE(rows.at(1).getLongitude(), QStringLiteral("73.799999999999997"));
-    QCOMPARE(rows.at(0).getLatitude(), QStringLiteral("18.500000000"));
-    QCOMPARE(rows.at(0).getLongitude(), QStringLiteral("73.800000000"));
+    // Every row keeps its position in degrees; the text is made from it the same way for all.
+    QCOMPARE(rows.at(0).getLatitude(), QStringLiteral("18.500000000000000"));
+    QCOMPARE(rows.at(0).getLongitude(), QStringLiteral("73.799999999999997"));
+    QCOMPARE(rows.at(0).latitude(), 18.5);
+    QCOMPARE(rows.at(0).longitude(), 73.8);
     // The inserted row carries its position as index; the rows after it keep theirs.
     QCOMPARE(indexTexts(model), QStringList({"0", "1"}));
     QCOMPARE(rows.at(0).getAltitude(), QStringLiteral("12"));
@@ -398,7 +439,9 @@ void TestMyListModel::planDistanceRoundTripsThroughFeet()
     add(model, QGeoCoordinate(0, 0.01));
     const double feet = model.printGeoCoordinates();
     QVERIFY(qAbs(feet - 1111.9493 * 3.281) < 0.05);
-    QCOMPARE(model.getTotalPlanDistance(), feet * 0.3048);
+    // The metres come from the rows, not back from the feet figure, which would not give them again.
+    QVERIFY(qAbs(model.getTotalPlanDistance() - 1111.9493) < 0.02);
+    QCOMPARE(feet, model.getTotalPlanDistance() * 3.281);
 
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     QVERIFY(qAbs(model.printGeoCoordinates() - 1111.9493) < 0.02);

@@ -6,7 +6,7 @@
 #include "mission/mylistmodel.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 #include "settingsunits.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
@@ -227,12 +227,12 @@ void TestMyListModelFiles::openPlanRows_data()
     QTest::addColumn<QString>("altitudeInMeters");
     QTest::addColumn<QString>("speedInMetersPerSecond");
 
-    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30.000000" << "5.000000" << "30.000000"
-                            << "5.000000";
-    // Shown in feet, flown as stored: the display rounding does not creep into the plan.
-    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << "98.43" << "5.000000" << "30" << "5.000000";
+    // The rows keep the stored values and show them in the display units, made from those values.
+    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30" << "5" << "30" << "5";
+    // Shown in feet (30 / 0.3048), flown as stored: the display rounding does not creep into the plan.
+    QTest::newRow("feet") << "Feets" << "Meters/Seconds" << "98.4252" << "5" << "30" << "5";
     // The stored m/s come back in the operator's unit, so the plan flies at the speed it was saved with.
-    QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << "30.000000" << "18" << "30.000000" << "5";
+    QTest::newRow("km/h") << "Meters" << "Kilometers/Hour" << "30" << "18" << "30" << "5";
 }
 
 void TestMyListModelFiles::openPlanRows()
@@ -633,14 +633,16 @@ void TestMyListModelFiles::kmlWaypointsInFeet()
     model.loadKMLWaypointsOnMap(5);
     QCOMPARE(model.rowCount(), 3);
     for (const WaypointData &row : model.rows()) {
-        QCOMPARE(row.getAltitude(), QStringLiteral("98.43"));
+        QCOMPARE(row.getAltitude(), QStringLiteral("98.4252"));
         QCOMPARE(row.getSpeed(), QStringLiteral("5"));
         QCOMPARE(row.getAltitudeInMeters(), QStringLiteral("30"));
         QCOMPARE(row.altitudeMeters(), 30.0);
     }
     // The flight altitude is held in the display unit.
-    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 98.43);
-    QCOMPARE(model.getKmlAltitude(), 98.43);
+    // The flight altitude takes the heights in metres as read: shown in feet, 30 m flies.
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 30 / 0.3048);
+    QCOMPARE(SettingsHandler::getInstance()->getFlightAltitudeMeters(), 30.0);
+    QCOMPARE(model.getKmlAltitude(), 98.4252);
 }
 
 void TestMyListModelFiles::kmlSaveWithoutPath()

@@ -4,7 +4,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "mission/generatecircularmission.h"
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"

@@ -3,12 +3,13 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "mission/selectplanbackend.h"
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 #include "project/fileopenwrapper.h"
 #include "project/projectstructure.h"
 #include "settingsunits.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
+#include "testfiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,13 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeAll(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(content), qint64(content.size()));
-}
 
 SettingsHandler *settings() { return SettingsHandler::getInstance(); }
 
@@ -108,7 +102,7 @@ void TestFileOpenWrapper::dialogPaths()
 
 void TestFileOpenWrapper::missionItems()
 {
-    writeAll("plan/Mission.json", kTwoItems);
+    writeFileOrFail("plan/Mission.json", kTwoItems);
     FileOpenWrapper reader;
     reader.readFileName("plan/Mission.json");
     reader.readJsonFile();
@@ -116,8 +110,10 @@ void TestFileOpenWrapper::missionItems()
     const WaypointData first = reader.m_missionItems.at(0);
     QCOMPARE(first.getLatitude(), QStringLiteral("12.500000000000000"));
     QCOMPARE(first.getLongitude(), QStringLiteral("77.250000000000000"));
-    QCOMPARE(first.getAltitude(), QStringLiteral("30.000000"));
-    QCOMPARE(first.getSpeed(), QStringLiteral("5.000000"));
+    QCOMPARE(first.getAltitude(), QStringLiteral("30"));
+    QCOMPARE(first.getSpeed(), QStringLiteral("5"));
+    QCOMPARE(first.latitude(), 12.5);
+    QCOMPARE(first.longitude(), 77.25);
     QCOMPARE(first.getCoordType(), QStringLiteral("1"));
     QCOMPARE(first.getGimbalPitch(), QStringLiteral("-45.000000"));
     QCOMPARE(first.getGimbalYaw(), QStringLiteral("90.000000"));
@@ -141,8 +137,8 @@ void TestFileOpenWrapper::missionItems()
 
 void TestFileOpenWrapper::switchesOnlyTurnOn()
 {
-    writeAll("plan/Mission.json", kTwoItems);
-    writeAll("plan/Off.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"gimbalStatus\":0,\"delayStatus\":0,"
+    writeFileOrFail("plan/Mission.json", kTwoItems);
+    writeFileOrFail("plan/Off.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"gimbalStatus\":0,\"delayStatus\":0,"
                               "\"cameraAction\":1}]}");
     FileOpenWrapper reader;
     reader.readFileName("plan/Mission.json");
@@ -160,9 +156,9 @@ void TestFileOpenWrapper::displayUnits_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("altitude");
     QTest::addColumn<QString>("speedText");
-    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30.000000" << "5.000000";
-    QTest::newRow("feet, km/h") << "Feets" << "Kilometers/Hour" << "98.425197" << "17.999986";
-    QTest::newRow("feet, knots") << "Feets" << "Knots" << "98.425197" << "9.719231";
+    QTest::newRow("metres") << "Meters" << "Meters/Seconds" << "30" << "5";
+    QTest::newRow("feet, km/h") << "Feets" << "Kilometers/Hour" << "98.4252" << "18";
+    QTest::newRow("feet, knots") << "Feets" << "Knots" << "98.4252" << "9.71923";
 }
 
 // The file holds metres and metres per second; a plan reopened in other units shows them in
@@ -174,8 +170,8 @@ void TestFileOpenWrapper::displayUnits()
     QFETCH(QString, altitude);
     QFETCH(QString, speedText);
     useDisplayUnits(distance, speed);
-    writeAll("plan/Mission.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":30,\"speed\":5}]}");
-    writeAll("plan/Corridor.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":30,\"speed\":5}]}");
+    writeFileOrFail("plan/Mission.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":30,\"speed\":5}]}");
+    writeFileOrFail("plan/Corridor.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":30,\"speed\":5}]}");
     settings()->setMissionPlanType(5);
     FileOpenWrapper reader;
     reader.readFileName("plan/Mission.json");
@@ -187,22 +183,25 @@ void TestFileOpenWrapper::displayUnits()
         QCOMPARE(row.getSpeed(), speedText);
         QVERIFY(qAbs(row.getAltitudeInMeters().toDouble() - 30.0) < 1e-4);
         QVERIFY(qAbs(row.getSpeedInMetersPerSecond().toDouble() - 5.0) < 1e-4);
+        // What flies is the stored value itself, not one taken back from a display text.
+        QCOMPARE(row.altitudeMeters(), 30.0);
+        QCOMPARE(row.speedMps(), 5.0);
     }
 }
 
 void TestFileOpenWrapper::emptyAndBrokenMission()
 {
-    writeAll("plan/Mission.json", kTwoItems);
+    writeFileOrFail("plan/Mission.json", kTwoItems);
     FileOpenWrapper reader;
     reader.readFileName("plan/Mission.json");
     reader.readJsonFile();
     // A file that does not parse changes nothing.
-    writeAll("plan/Mission.json", "{\"waypoints\":[");
+    writeFileOrFail("plan/Mission.json", "{\"waypoints\":[");
     reader.readJsonFile();
     QCOMPARE(FileMissionOpen::getInstance()->m_missionItems.size(), 2);
     QCOMPARE(SurveyPatternCreator::getInstance()->coordTypeList().size(), 2);
     // An empty mission empties the lists.
-    writeAll("plan/Mission.json", "{\"waypoints\":[]}");
+    writeFileOrFail("plan/Mission.json", "{\"waypoints\":[]}");
     reader.readJsonFile();
     QVERIFY(FileMissionOpen::getInstance()->m_missionItems.isEmpty());
     QVERIFY(SurveyPatternCreator::getInstance()->coordTypeList().isEmpty());
@@ -226,7 +225,7 @@ void TestFileOpenWrapper::outOfRangeNumbers()
 {
     QFETCH(QByteArray, number);
     QFETCH(int, delayAction);
-    writeAll("plan/Huge.json", "{\"waypoints\":[{\"lat\":12.5,\"lon\":77.25,\"alt\":30,\"speed\":5,\"coordType\":" + number
+    writeFileOrFail("plan/Huge.json", "{\"waypoints\":[{\"lat\":12.5,\"lon\":77.25,\"alt\":30,\"speed\":5,\"coordType\":" + number
                                    + ",\"gimbalStatus\":" + number + ",\"delayStatus\":" + number
                                    + ",\"delaySeconds\":2,\"cameraAction\":" + number + "}]}");
     FileOpenWrapper reader;
@@ -240,7 +239,7 @@ void TestFileOpenWrapper::outOfRangeNumbers()
 
 void TestFileOpenWrapper::corridorOnlyForCorridorPlans()
 {
-    writeAll("plan/Corridor.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":3,\"speed\":4}]}");
+    writeFileOrFail("plan/Corridor.json", "{\"waypoints\":[{\"lat\":1,\"lon\":2,\"alt\":3,\"speed\":4}]}");
     FileMissionOpen::getInstance()->m_corridorItems.clear();
     FileOpenWrapper reader;
     reader.readCorridorFileName("plan/Corridor.json");
@@ -255,7 +254,7 @@ void TestFileOpenWrapper::corridorOnlyForCorridorPlans()
 
 void TestFileOpenWrapper::fenceAndSurveyPolygon()
 {
-    writeAll("plan/DGCAfence.json", kFence);
+    writeFileOrFail("plan/DGCAfence.json", kFence);
     SurveyPatternController *survey = SurveyPatternController::getInstance();
     survey->setOffsetPolygonList({QGeoCoordinate(1, 1)});
     FileOpenWrapper reader;
@@ -275,7 +274,7 @@ void TestFileOpenWrapper::fenceAndSurveyPolygon()
     QCOMPARE(survey->offsetPolygonList().at(2), QGeoCoordinate(12.1, 77.1));
 
     // A fence file that does not parse leaves the survey polygon empty and the held fence as it was.
-    writeAll("plan/DGCAfence.json", "{");
+    writeFileOrFail("plan/DGCAfence.json", "{");
     reader.readGeofenceJsonFile();
     QVERIFY(survey->offsetPolygonList().isEmpty());
     QVERIFY(reader.m_geofenceItems.isEmpty());
@@ -285,7 +284,7 @@ void TestFileOpenWrapper::fenceAndSurveyPolygon()
 void TestFileOpenWrapper::obstaclePolygons()
 {
     ObstaclePolygon &obstacles = MainWindowGlobalContext::getInstance()->m_obstaclePolygon;
-    writeAll("plan/ObsGeofence.json",
+    writeFileOrFail("plan/ObsGeofence.json",
              "{\"polygons\":[{\"vertices\":[{\"lat\":1,\"lon\":2,\"alt\":3},{\"lat\":4,\"lon\":5,\"altitude\":6}]},"
              "{\"vertices\":[{\"lat\":7,\"lon\":8,\"alt\":9}]}]}");
     FileOpenWrapper reader;
@@ -303,7 +302,7 @@ void TestFileOpenWrapper::obstaclePolygons()
 
 void TestFileOpenWrapper::permissionArtefacts()
 {
-    writeAll("plan/PermissionArtifactList.json",
+    writeFileOrFail("plan/PermissionArtifactList.json",
              "[{\"PermissionArtifactsData\":{\"PAId\":\"PA-17\",\"PA Time\":\"10:00\",\"PA Date\":\"2021-03-05\"}},"
              "{\"ID\":\"legacy-3\"},{\"other\":1}]");
     FileOpenWrapper reader;
@@ -314,8 +313,8 @@ void TestFileOpenWrapper::permissionArtefacts()
 
 void TestFileOpenWrapper::settingsObjects()
 {
-    writeAll("plan/planConfiguration.json", "{\"projectDetails\":[{\"planName\":\"A\"}]}");
-    writeAll("plan/GeneralProjectSettings.json", "{\"projectDetails\":{\"projectName\":\"P\"}}");
+    writeFileOrFail("plan/planConfiguration.json", "{\"projectDetails\":[{\"planName\":\"A\"}]}");
+    writeFileOrFail("plan/GeneralProjectSettings.json", "{\"projectDetails\":{\"projectName\":\"P\"}}");
     FileOpenWrapper reader;
     reader.readPlanConfigFile("plan/planConfiguration.json");
     reader.readGeneralSettingsFile("plan/GeneralProjectSettings.json");
@@ -326,7 +325,7 @@ void TestFileOpenWrapper::settingsObjects()
              QStringLiteral("P"));
     QVERIFY(reader.m_corridorObject.isEmpty());
     // A file that does not parse keeps what was read before.
-    writeAll("plan/planConfiguration.json", "{");
+    writeFileOrFail("plan/planConfiguration.json", "{");
     reader.readPlanConfigFile("plan/planConfiguration.json");
     QVERIFY(!reader.m_planConfigObject.isEmpty());
 }
@@ -337,7 +336,7 @@ void TestFileOpenWrapper::openInEditor()
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     FileOpenWrapper reader;
     QCOMPARE(reader.openFileInTextEditor("plan/none.txt"), 0);
-    writeAll("plan/notes.txt", "x");
+    writeFileOrFail("plan/notes.txt", "x");
     QCOMPARE(reader.openFileInTextEditor("plan/notes.txt"), 1);
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(QDir::current().absoluteFilePath("plan/notes.txt"))}));
@@ -347,14 +346,14 @@ void TestFileOpenWrapper::kmlExportOfThePlan()
 {
     ProjectStructure *ps = ProjectStructure::getInstance();
     SelectPlanBackend::getInstance()->setPlanName("plan");
-    writeAll("plan/Mission.json", "{\"waypoints\":[]}");
+    writeFileOrFail("plan/Mission.json", "{\"waypoints\":[]}");
     QVERIFY(!ps->saveKMLFileIntoProject("P1"));
     QVERIFY(!QFile::exists("plan/P1.kml"));
     QCOMPARE(ps->getKMLFilePath(), QStringLiteral("plan/P1.kml"));
     QCOMPARE(ps->getKMLFenceFilePath(), QStringLiteral("plan/P1-Fence.kml"));
 
-    writeAll("plan/Mission.json", kTwoItems);
-    writeAll("plan/DGCAfence.json", kFence);
+    writeFileOrFail("plan/Mission.json", kTwoItems);
+    writeFileOrFail("plan/DGCAfence.json", kFence);
     QVERIFY(ps->saveKMLFileIntoProject("P1"));
     KmlDocument kml;
     QList<QGeoCoordinate> path;

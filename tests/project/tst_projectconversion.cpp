@@ -3,6 +3,7 @@
 #include "project/oldtonewplanconversion.h"
 #include "project/projectstructure.h"
 #include "project/projectversionconversion.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,12 +24,6 @@ ProjectStructure *ps() { return ProjectStructure::getInstance(); }
 
 const QString kProject = QStringLiteral("VantrelWorkspace/Farm");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file below the folder with its bytes, by path relative to the folder.
 QMap<QString, QByteArray> files(const QString &dir)
 {
@@ -37,7 +32,7 @@ QMap<QString, QByteArray> files(const QString &dir)
     QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        out.insert(root.relativeFilePath(path), readAll(path));
+        out.insert(root.relativeFilePath(path), readFileBytes(path));
     }
     return out;
 }
@@ -148,7 +143,7 @@ void TestProjectConversion::notOldIsRefused()
     const QMap<QString, QByteArray> before = files(kProject);
     QCOMPARE(ps()->covertOldtoNew(project), 0);
     QCOMPARE(files(kProject), before);
-    QCOMPARE(readAll("GeneralProjectSettings.json"), QByteArray("[]"));
+    QCOMPARE(readFileBytes("GeneralProjectSettings.json"), QByteArray("[]"));
 }
 
 // A plan folder without statistics after a survey plan is converted as a waypoint plan.
@@ -162,7 +157,7 @@ void TestProjectConversion::planTypeDoesNotLeak()
     QVERIFY(convert->convertMissionStatisticsFile(kProject + "/Next"));
     QCOMPARE(convert->planType(), 0);
     QVERIFY(convert->convertMissionFile(kProject + "/Next"));
-    const QJsonObject first = QJsonDocument::fromJson(readAll(kProject + "/Next/Mission.json"))
+    const QJsonObject first = QJsonDocument::fromJson(readFileBytes(kProject + "/Next/Mission.json"))
                                   .object()
                                   .value("waypoints")
                                   .toArray()
@@ -188,7 +183,7 @@ void TestProjectConversion::failedWritesKeepTheOldProject()
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(result, 0);
-    QCOMPARE(readAll(kProject + "/GeneralProjectSettings.json"), old.value("GeneralProjectSettings.json"));
+    QCOMPARE(readFileBytes(kProject + "/GeneralProjectSettings.json"), old.value("GeneralProjectSettings.json"));
     QCOMPARE(ps()->checkVersion("Farm"), 1);
     const QMap<QString, QByteArray> partial = files(kProject);
     int untouched = 0;

@@ -3,6 +3,7 @@
 #include "mission/selectplanbackend.h"
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDateTime>
@@ -17,13 +18,6 @@ namespace {
 ProjectStructure *ps() { return ProjectStructure::getInstance(); }
 ProjectModelHelper *helper() { return ProjectModelHelper::getInstance(); }
 SelectPlanBackend *plans() { return SelectPlanBackend::getInstance(); }
-
-void writeAll(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(content), qint64(content.size()));
-}
 
 QStringList names(const QList<QObject *> &list)
 {
@@ -47,19 +41,19 @@ QObject *entry(const QList<QObject *> &list, const QString &name)
 void makePlan(const QString &folder, const QByteArray &mission, bool done, const QString &date = "Mar 05, 2021  2:03 pm")
 {
     QVERIFY(QDir().mkpath(folder));
-    writeAll(folder + "/planConfiguration.json",
+    writeFileOrFail(folder + "/planConfiguration.json",
              QStringLiteral("{\"projectDetails\":[{\"planCompletedStatus\":%1,\"dateTime\":\"%2\"}]}")
                  .arg(done ? 1 : 0)
                  .arg(date)
                  .toUtf8());
     if (!mission.isNull())
-        writeAll(folder + "/Mission.json", mission);
+        writeFileOrFail(folder + "/Mission.json", mission);
 }
 
 void makeSettings(const QString &project, const QString &client, const QString &date)
 {
     QVERIFY(QDir().mkpath(project));
-    writeAll(project + "/GeneralProjectSettings.json",
+    writeFileOrFail(project + "/GeneralProjectSettings.json",
              QStringLiteral("{\"projectDetails\":{\"clientName\":\"%1\",\"dateTime\":\"%2\",\"projectName\":\"x\"}}")
                  .arg(client, date)
                  .toUtf8());
@@ -142,9 +136,9 @@ void TestProjectLoading::projectsCountedAndPruned()
 
     // A snapshot of the latest plan becomes the project's picture.
     QVERIFY(QDir().mkpath("VantrelWorkspace/A/A2/Assets"));
-    writeAll("VantrelWorkspace/A/A2/planConfiguration.json",
+    writeFileOrFail("VantrelWorkspace/A/A2/planConfiguration.json",
              "{\"projectDetails\":[{\"planCompletedStatus\":0,\"dateTime\":\"Mar 06, 2021  2:03 pm\"}]}");
-    writeAll("VantrelWorkspace/A/A2/Assets/planMap.png", "png");
+    writeFileOrFail("VantrelWorkspace/A/A2/Assets/planMap.png", "png");
     ps()->loadProjects();
     QCOMPARE(entry(helper()->dataList(), "A")->property("icon").toString(),
              QStringLiteral("File:VantrelWorkspace/A/A2/Assets/planMap.png"));
@@ -178,10 +172,10 @@ void TestProjectLoading::plansOfAProject()
 
 void TestProjectLoading::planEntryTexts()
 {
-    writeAll("VantrelWorkspace/A/A2/Mission.json", kTwelveAndAHalfMinutes);
-    writeAll("VantrelWorkspace/A/A2/MissionStatistics.json",
+    writeFileOrFail("VantrelWorkspace/A/A2/Mission.json", kTwelveAndAHalfMinutes);
+    writeFileOrFail("VantrelWorkspace/A/A2/MissionStatistics.json",
              "{\"missionStatistics\":[{\"missionType\":2,\"vehicleType\":\"Plane\"}]}");
-    writeAll("VantrelWorkspace/A/A2/ResumeMission.json", "{}");
+    writeFileOrFail("VantrelWorkspace/A/A2/ResumeMission.json", "{}");
     ps()->loadProjects();
     ps()->loadPlans(rowOf("A"));
     QCOMPARE(plans()->dataList().size(), 1);
@@ -222,7 +216,7 @@ void TestProjectLoading::oldFormAndMissingSettings()
 {
     QVERIFY(QDir("VantrelWorkspace/C").removeRecursively());
     QVERIFY(QDir().mkpath("VantrelWorkspace/Old"));
-    writeAll("VantrelWorkspace/Old/GeneralProjectSettings.json",
+    writeFileOrFail("VantrelWorkspace/Old/GeneralProjectSettings.json",
              "[{\"ProjectDetails\":{\"Client_Name\":\"Z\",\"Date and Time\":\"Dec 24, 2019  11:11:11\"}}]");
     makePlan("VantrelWorkspace/Old/P", kSaved, false);
     makePlan("VantrelWorkspace/NoSettings/P", kSaved, false);
@@ -282,7 +276,7 @@ void TestProjectLoading::searchPlans()
 void TestProjectLoading::teamProjects()
 {
     QVERIFY(QDir().mkpath("outside/unsaved"));
-    writeAll("outside/unsaved/planConfiguration.json", "{}");
+    writeFileOrFail("outside/unsaved/planConfiguration.json", "{}");
     QVERIFY(QDir().mkpath("VantrelWorkspace/unsavedPlan"));
     ps()->loadTeamsProject({"A", "..", "../outside", "/tmp", "Missing", "new\nline", "tab\tname"});
     QCOMPARE(names(helper()->dataList()), QStringList({"A", "Missing"}));
@@ -305,7 +299,7 @@ void TestProjectLoading::sortingReloads()
 void TestProjectLoading::pruningKeepsUnreadableSyncMetadata()
 {
     const QByteArray broken = "{\"metadata\":[{\"path\":\"./VantrelWorkspace/A/A1/Mission.json\",";
-    writeAll("localWorkspaceMetaData.json", broken);
+    writeFileOrFail("localWorkspaceMetaData.json", broken);
     ps()->loadProjects();
     QVERIFY(!QFileInfo::exists("VantrelWorkspace/A/A3"));
     QFile kept("localWorkspaceMetaData.json.bad");
@@ -334,7 +328,7 @@ void TestProjectLoading::flightTimeFollowsTheMissionFile()
         return plans()->dataList().value(0) ? plans()->dataList().at(0)->property("duration").toString() : QString();
     };
     const QString mission = "VantrelWorkspace/A/A2/Mission.json";
-    writeAll(mission, kTwelveAndAHalfMinutes);
+    writeFileOrFail(mission, kTwelveAndAHalfMinutes);
     QCOMPARE(duration(), QStringLiteral("12.5 Minutes Approx"));
     QCOMPARE(duration(), QStringLiteral("12.5 Minutes Approx"));
 
@@ -342,7 +336,7 @@ void TestProjectLoading::flightTimeFollowsTheMissionFile()
     quarter.replace("\"alt\":750", "\"alt\":375");
     QCOMPARE(quarter.size(), kTwelveAndAHalfMinutes.size());
     const QDateTime before = QFileInfo(mission).lastModified();
-    writeAll(mission, quarter);
+    writeFileOrFail(mission, quarter);
     {
         QFile f(mission);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -350,10 +344,10 @@ void TestProjectLoading::flightTimeFollowsTheMissionFile()
     }
     QCOMPARE(duration(), QStringLiteral("6.25 Minutes Approx"));
 
-    writeAll(mission, "{\"waypoints\":[{\"lat\":12,\"lon\":77,\"alt\":1500,\"speed\":1}]}");
+    writeFileOrFail(mission, "{\"waypoints\":[{\"lat\":12,\"lon\":77,\"alt\":1500,\"speed\":1}]}");
     QCOMPARE(duration(), QStringLiteral("25 Minutes Approx"));
     QFile::remove(mission);
-    writeAll(mission, kSaved);
+    writeFileOrFail(mission, kSaved);
     QCOMPARE(duration(), QStringLiteral("0 Minutes Approx"));
 }
 

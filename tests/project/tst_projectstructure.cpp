@@ -6,6 +6,7 @@
 #include "project/plansnapshot.h"
 #include "project/projectstructure.h"
 #include "sync/flightnotifications.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,21 +23,6 @@
 namespace {
 
 ProjectStructure *ps() { return ProjectStructure::getInstance(); }
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(content), qint64(content.size()));
-}
 
 QStringList entries(const QString &dir)
 {
@@ -59,7 +45,7 @@ QStringList tree(const QString &dir)
 
 QJsonObject object(const QString &path)
 {
-    return QJsonDocument::fromJson(readAll(path)).object();
+    return QJsonDocument::fromJson(readFileBytes(path)).object();
 }
 
 QStringList sortedKeys(const QJsonObject &o)
@@ -224,11 +210,11 @@ void TestProjectStructure::refusedProjectNames()
 void TestProjectStructure::existingProjectIsRefused()
 {
     QCOMPARE(ps()->createProjectDirectoryPlan("P", "A"), 1);
-    const QByteArray settings = readAll("VantrelWorkspace/P/GeneralProjectSettings.json");
+    const QByteArray settings = readFileBytes("VantrelWorkspace/P/GeneralProjectSettings.json");
     const QStringList files = tree("VantrelWorkspace");
     QCOMPARE(ps()->createProjectDirectoryPlan("P", "B"), 0);
     QCOMPARE(tree("VantrelWorkspace"), files);
-    QCOMPARE(readAll("VantrelWorkspace/P/GeneralProjectSettings.json"), settings);
+    QCOMPARE(readFileBytes("VantrelWorkspace/P/GeneralProjectSettings.json"), settings);
 }
 
 void TestProjectStructure::projectNeedsWorkspace()
@@ -302,9 +288,9 @@ void TestProjectStructure::planFolderPath()
     QCOMPARE(plan.value("projectName").toString(), QStringLiteral("VantrelWorkspace/P"));
 
     // An existing plan is left alone, and a folder outside the workspace is never made.
-    writeAll("VantrelWorkspace/P/C/Mission.json", "{\"waypoints\":[]}");
+    writeFileOrFail("VantrelWorkspace/P/C/Mission.json", "{\"waypoints\":[]}");
     ps()->createPlan("VantrelWorkspace/P/C");
-    QCOMPARE(readAll("VantrelWorkspace/P/C/Mission.json"), QByteArray("{\"waypoints\":[]}"));
+    QCOMPARE(readFileBytes("VantrelWorkspace/P/C/Mission.json"), QByteArray("{\"waypoints\":[]}"));
     const QStringList cwdBefore = entries(".");
     ps()->createPlan("VantrelWorkspace/../escaped");
     ps()->createPlan(QDir::currentPath() + "/escaped");
@@ -334,7 +320,7 @@ void TestProjectStructure::deletePlanAndProject()
     QCOMPARE(ps()->createProjectDirectoryPlan("P", "A"), 1);
     QCOMPARE(ps()->createPlan1("VantrelWorkspace/P", "B"), 1);
     QCOMPARE(ps()->createProjectDirectoryPlan("Q", "A"), 1);
-    writeAll("localWorkspaceMetaData.json",
+    writeFileOrFail("localWorkspaceMetaData.json",
              "{\"metadata\":[{\"path\":\"./VantrelWorkspace/P/A/Mission.json\",\"deleted\":0},"
              "{\"path\":\"./VantrelWorkspace/P/B/Mission.json\",\"deleted\":0},"
              "{\"path\":\"./VantrelWorkspace/P/GeneralProjectSettings.json\",\"deleted\":0},"
@@ -381,9 +367,9 @@ void TestProjectStructure::deletionStaysInsideWorkspace()
     QFETCH(QString, how);
     QCOMPARE(ps()->createProjectDirectoryPlan("P", "A"), 1);
     QVERIFY(QDir().mkdir("outside"));
-    writeAll("outside/keep.txt", "keep");
+    writeFileOrFail("outside/keep.txt", "keep");
     QVERIFY(QFile::link(QDir::current().absoluteFilePath("outside"), "VantrelWorkspace/P/link"));
-    writeAll("localWorkspaceMetaData.json", "{}");
+    writeFileOrFail("localWorkspaceMetaData.json", "{}");
     const QStringList cwdBefore = entries(".");
 
     QString target = how.section(':', 1);
@@ -394,7 +380,7 @@ void TestProjectStructure::deletionStaysInsideWorkspace()
         ps()->appendProjectPath(target);
         ps()->deletProject(0);
     }
-    QCOMPARE(readAll("outside/keep.txt"), QByteArray("keep"));
+    QCOMPARE(readFileBytes("outside/keep.txt"), QByteArray("keep"));
     QCOMPARE(entries("."), cwdBefore);
 }
 
@@ -414,13 +400,13 @@ void TestProjectStructure::deleteWorkspace()
     // folder keeps its files.
     QVERIFY(QDir("VantrelWorkspace").removeRecursively());
     QVERIFY(QDir().mkdir("outside"));
-    writeAll("outside/keep.txt", "keep");
+    writeFileOrFail("outside/keep.txt", "keep");
     QVERIFY(QFile::link(QDir::current().absoluteFilePath("outside"), "VantrelWorkspace"));
     ps()->deleteProjectDirectory();
     QVERIFY(QFileInfo("VantrelWorkspace").isDir());
     QVERIFY(!QFileInfo("VantrelWorkspace").isSymLink());
     QCOMPARE(entries("VantrelWorkspace"), QStringList());
-    QCOMPARE(readAll("outside/keep.txt"), QByteArray("keep"));
+    QCOMPARE(readFileBytes("outside/keep.txt"), QByteArray("keep"));
 }
 
 void TestProjectStructure::flightIds()
@@ -486,8 +472,8 @@ void TestProjectStructure::checkVersion()
     QFETCH(int, old);
     QVERIFY(QDir().mkpath("VantrelWorkspace/P"));
     if (present) {
-        writeAll("VantrelWorkspace/P/GeneralProjectSettings.json", content);
-        writeAll("GeneralProjectSettings.json", content); // what ".." would reach
+        writeFileOrFail("VantrelWorkspace/P/GeneralProjectSettings.json", content);
+        writeFileOrFail("GeneralProjectSettings.json", content); // what ".." would reach
     }
     QCOMPARE(ps()->checkVersion(project), old);
 }
@@ -512,7 +498,7 @@ void TestProjectStructure::oldProjectDate()
     QFETCH(QString, date);
     QVERIFY(QDir().mkpath("VantrelWorkspace/P"));
     QVERIFY(QDir().mkpath("VantrelWorkspace/Old"));
-    writeAll("VantrelWorkspace/Old/GeneralProjectSettings.json",
+    writeFileOrFail("VantrelWorkspace/Old/GeneralProjectSettings.json",
              "[{\"ProjectDetails\":{\"Date and Time\":\"before\"}}]");
     ps()->readOldProjectGeneralSettingsFile("VantrelWorkspace/Old");
     QCOMPARE(ps()->getSettingsDateTime(), QStringLiteral("before"));
@@ -520,7 +506,7 @@ void TestProjectStructure::oldProjectDate()
     ps()->readOldProjectGeneralSettingsFile("VantrelWorkspace/P");
     QCOMPARE(ps()->getSettingsDateTime(), QStringLiteral("before"));
 
-    writeAll("VantrelWorkspace/P/GeneralProjectSettings.json", content);
+    writeFileOrFail("VantrelWorkspace/P/GeneralProjectSettings.json", content);
     ps()->readOldProjectGeneralSettingsFile("VantrelWorkspace/P");
     QCOMPARE(ps()->getSettingsDateTime(), date);
 }

@@ -30,8 +30,6 @@ Item {
             anchors.fill: parent
             mapPluginName: "itemsoverlay"
             mapPluginParameters: ({})
-            telemetryIntervalMs: 20
-            slowIntervalMs: 50
         }
     }
 

@@ -195,11 +195,7 @@ public slots:
         }
         settings.sync();
         NetworkTripwire::install();
-        SpeechEngine::setFactory([this](const QString &, QObject *parent) {
-            auto *fake = new FakeSpeechEngine(parent);
-            m_spoken.engine = fake;
-            return fake;
-        });
+        useFakeSpeech(&m_spoken.engine);
         AudioModule::getInstance()->turnAudioOnOff(true);
         m_probe = new LinkProbe;
         QmlRegistry::registerTypes();

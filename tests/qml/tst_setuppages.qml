@@ -77,8 +77,8 @@ Item {
         }
 
         function rowIndex(editor, name) {
-            for (var i = 0; i < editor.rows.length; ++i) {
-                if (AdvanceSetting.rowFields(editor.rows[i]).name === name)
+            for (var i = 0; i < editor.rows.count; ++i) {
+                if (editor.rows.get(i).name === name)
                     return i
             }
             return -1
@@ -135,7 +135,7 @@ Item {
         function test_editor_lists_and_searches() {
             var editor = show("qrc:/AdvanceSetting.qml")
             tryVerify(function() { return rowIndex(editor, "WPNAV_SPEED") >= 0 }, 3000)
-            var fields = AdvanceSetting.rowFields(editor.rows[rowIndex(editor, "WPNAV_SPEED")])
+            var fields = editor.rows.get(rowIndex(editor, "WPNAV_SPEED"))
             compare(Number(fields.value), fakeVehicle.parameterValue("WPNAV_SPEED"), "the value the vehicle holds")
             compare(fields.range, "Min 20 - Max 2000")
             verify(fields.description.length > 0)
@@ -144,10 +144,10 @@ Item {
             var typed = "wpnav"
             for (var i = 0; i < typed.length; ++i)
                 keyClick(typed[i])
-            compare(editor.rows.length, 1, "the search ignores letter case")
-            compare(AdvanceSetting.rowFields(editor.rows[0]).name, "WPNAV_SPEED")
+            compare(editor.rows.count, 1, "the search ignores letter case")
+            compare(editor.rows.get(0).name, "WPNAV_SPEED")
             editor.searchField.text = "NO_SUCH"
-            compare(editor.rows.length, 0)
+            compare(editor.rows.count, 0)
         }
 
         function test_edit_needs_a_selection() {
@@ -171,7 +171,7 @@ Item {
             tryCompare(editor.valueDialog, "visible", false)
             tryVerify(function() { return fakeVehicle.parameterValue("WPNAV_SPEED") === 750 }, 3000)
             // The list shows the written value once rebuilt.
-            compare(AdvanceSetting.rowFields(editor.rows[rowIndex(editor, "WPNAV_SPEED")]).value, "750")
+            compare(editor.rows.get(rowIndex(editor, "WPNAV_SPEED")).value, "750")
         }
 
         function test_out_of_range_value_asks_first() {
@@ -304,7 +304,7 @@ Item {
         function reconnect() {
             MySerialPort.openSerialPort()
             tryVerify(function() { return MySerialPort.isSerialPortOpen() && fakeVehicle.hasTcpClient() }, 5000)
-            tryVerify(function() { AdvanceSetting.dataList(); return AdvanceSetting.loadParameters("RTL_ALT").length > 0 },
+            tryVerify(function() { AdvanceSetting.dataList(); return AdvanceSetting.loadParameters("RTL_ALT") > 0 },
                       10000,
                       "the parameters are downloaded again")
         }
@@ -328,7 +328,7 @@ Item {
             var editor = show("qrc:/AdvanceSetting.qml")
             editor.searchField.text = "RTL_ALT"
             editor.selectedRow = 0
-            var before = AdvanceSetting.rowFields(editor.rows[0]).value
+            var before = editor.rows.get(0).value
             // The link closes while the value dialog is open: Save says why and writes nothing.
             editor.editSelected()
             tryCompare(editor.valueDialog, "opened", true)
@@ -347,7 +347,7 @@ Item {
             editor.connectQuestion.reject()
             reconnect()
             editor.refresh()
-            compare(AdvanceSetting.rowFields(editor.rows[0]).value, before)
+            compare(editor.rows.get(0).value, before)
         }
 
         function test_without_link_sensor_calibrations_offer_the_connection_page_data() {

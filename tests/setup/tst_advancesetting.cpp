@@ -9,6 +9,7 @@
 #include "mavframes.h"
 #include "setup/advancesetting.h"
 #include "setup/readdatabase.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <cmath>
@@ -51,17 +52,10 @@ const char kMetaData[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Params>
 )";
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 QString useFixtureMetaData()
 {
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("meta.xml"));
-    writeFile(path, kMetaData);
+    writeFileOrFail(path, kMetaData);
     AdvanceSetting::setMetaDataSource(path);
     return path;
 }
@@ -102,6 +96,14 @@ QList<mavlink_param_set_t> paramSetsBeforeBarrier(FakeVehicle &vehicle)
 
 } // namespace
 
+namespace QTest {
+template <> inline char *toString(const ParameterRow &row)
+{
+    return qstrdup(qPrintable(QStringLiteral("{%1, %2, %3, %4, %5, %6}")
+                                  .arg(row.name).arg(row.index).arg(row.value, row.options, row.range, row.description)));
+}
+} // namespace QTest
+
 class TestAdvanceSetting : public QObject
 {
     Q_OBJECT
@@ -128,8 +130,7 @@ private slots:
     void linkLossStopsUpload();
     void exportWritesExactValuesThatUploadBack();
     void exportWithoutFolderFails();
-    void rowFields_data();
-    void rowFields();
+    void rowModel();
     void localFilePath_data();
     void localFilePath();
     void valueText_data();
@@ -205,15 +206,17 @@ void TestAdvanceSetting::rows()
     vehicleSends("FREE", -3.5f, 5, 3);
     vehicleSends("ENA", 0.0f, 5, 4); // a second index of the same name
     AdvanceSetting editor;
-    const QStringList rows = editor.dataList();
-    QCOMPARE(rows, QStringList({
-        "RNG,0,0,0.25,NA,Min 0.000 - Max 0.400,Limit, in metres, of something",
-        "ENA,1,0,1,0:Disabled\n1:Enabled,NA,Switch",
+    QCOMPARE(editor.dataList(), 5);
+    QCOMPARE(editor.allRows(), QList<ParameterRow>({
+        {"RNG", 0, "0.25", "", "Min 0.000 - Max 0.400", "Limit, in metres, of something"},
+        {"ENA", 1, "1", "0:Disabled\n1:Enabled", "", "Switch"},
         // No metadata: nothing of the row before it is carried over.
-        "UNKNOWN,2,0,1.23457e+06,,,",
-        "FREE,3,0,-3.5,NA,NA,Anything goes",
-        "ENA,1,0,0,0:Disabled\n1:Enabled,NA,Switch",
+        {"UNKNOWN", 2, "1.23457e+06", "", "", ""},
+        {"FREE", 3, "-3.5", "", "", "Anything goes"},
+        {"ENA", 1, "0", "0:Disabled\n1:Enabled", "", "Switch"},
     }));
+    // The page lists them all until a search.
+    QCOMPARE(editor.rows()->rows(), editor.allRows());
     QCOMPARE(editor.getParamId(3), QString("FREE"));
     QCOMPARE(editor.getValue(0), 0.25f);
     // Positions outside the list read as nothing.
@@ -232,16 +235,19 @@ void TestAdvanceSetting::metaDataParsedOncePerVehicleType()
     AdvanceSetting().dataList(); // the parsed types are shared by every editor
     QCOMPARE(AdvanceSetting::metaDataParseCount(), 1);
     setVehicleType(QStringLiteral("QuadPlane"));
-    QCOMPARE(editor.dataList().value(0), QString("RNG,0,0,0.25,NA,Min 10 - Max 20,"));
+    editor.dataList();
+    QCOMPARE(editor.allRows().value(0), (ParameterRow{"RNG", 0, "0.25", "", "Min 10 - Max 20", ""}));
     setVehicleType(QStringLiteral("QuadCopter"));
-    QCOMPARE(editor.dataList().value(0), QString("RNG,0,0,0.25,NA,Min 0.000 - Max 0.400,Limit, in metres, of something"));
+    editor.dataList();
+    QCOMPARE(editor.allRows().value(0),
+             (ParameterRow{"RNG", 0, "0.25", "", "Min 0.000 - Max 0.400", "Limit, in metres, of something"}));
     QCOMPARE(AdvanceSetting::metaDataParseCount(), 2);
 }
 
 void TestAdvanceSetting::parseErrorKeepsWhatWasRead()
 {
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("broken.xml"));
-    writeFile(path, "<Params><QuadCopter><ENA><Values>0:A,1:B</Values></ENA><RNG><Range>1 2</Ra");
+    writeFileOrFail(path, "<Params><QuadCopter><ENA><Values>0:A,1:B</Values></ENA><RNG><Range>1 2</Ra");
     AdvanceSetting::setMetaDataSource(path);
     AdvanceSetting editor;
     editor.dataList();
@@ -263,13 +269,17 @@ void TestAdvanceSetting::search()
     vehicleSends("ENA", 1.0f, 3, 1);
     vehicleSends("XRNGX", 2.0f, 3, 2);
     AdvanceSetting editor;
-    const QStringList all = editor.dataList();
-    QCOMPARE(editor.loadParameters("rng"), QStringList({all.at(0), all.at(2)}));
+    editor.dataList();
+    const QList<ParameterRow> all = editor.allRows();
+    QCOMPARE(editor.loadParameters("rng"), 2);
+    QCOMPARE(editor.rows()->rows(), QList<ParameterRow>({all.at(0), all.at(2)}));
     // A parameter that arrived after the list was built is not searched.
     vehicleSends("RNG_NEW", 1.0f, 4, 3);
-    QCOMPARE(editor.loadParameters("RnG").size(), 2);
-    QCOMPARE(editor.loadParameters(""), all);
-    QCOMPARE(editor.loadParameters("nothing"), QStringList());
+    QCOMPARE(editor.loadParameters("RnG"), 2);
+    QCOMPARE(editor.loadParameters(""), 3);
+    QCOMPARE(editor.rows()->rows(), all);
+    QCOMPARE(editor.loadParameters("nothing"), 0);
+    QCOMPARE(editor.rows()->rows(), QList<ParameterRow>());
 }
 
 void TestAdvanceSetting::singleWriteUsesListPosition()
@@ -333,8 +343,10 @@ void TestAdvanceSetting::shippedMetaDataCoversSetupParameters()
     setVehicleType(vehicleType);
     vehicleSends(name, 1.0f, 1, 0);
     AdvanceSetting editor;
-    const QString row = editor.dataList().value(0);
-    QVERIFY2(!row.section(',', 6).isEmpty(), qPrintable(row));
+    editor.dataList();
+    const ParameterRow row = editor.allRows().value(0);
+    QCOMPARE(row.name, name);
+    QVERIFY2(!row.description.isEmpty(), qPrintable(row.name));
     QVERIFY(editor.validateParamValue(name, accepted));
     if (!rejected.isEmpty())
         QVERIFY(!editor.validateParamValue(name, rejected));
@@ -373,7 +385,7 @@ void TestAdvanceSetting::uploadNotStarted()
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("upload.param"));
     QFile::remove(path);
     if (!content.isEmpty())
-        writeFile(path, content);
+        writeFileOrFail(path, content);
     AdvanceSetting editor;
     QSignalSpy changed(&editor, &AdvanceSetting::paramStatusChanged);
     const int from = m_vehicle.frameCount();
@@ -409,7 +421,7 @@ void TestAdvanceSetting::uploadFile()
     const QByteArray content = QByteArray("ARMING_CHECK,1") + lineEnd + "# RTL_ALT,1500" + lineEnd + "FENCE_RADIUS,300"
                                + lineEnd + "RTL ALT,1500" + lineEnd + "no comma here";
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("five.param"));
-    writeFile(path, content);
+    writeFileOrFail(path, content);
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     QSignalSpy changed(&editor, &AdvanceSetting::paramStatusChanged);
@@ -476,7 +488,7 @@ void TestAdvanceSetting::uploadLineRules()
                              {"RNG", 0.0f}, {"P_LAST", 0.0f}});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("line.param"));
     // A byte-order mark before the first name, as Windows editors write it, is no part of it.
-    writeFile(path, "\xef\xbb\xbfP_FIRST,1\r\n" + line + "\nP_LAST,7\n");
+    writeFileOrFail(path, "\xef\xbb\xbfP_FIRST,1\r\n" + line + "\nP_LAST,7\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.dataList(); // the fixture's metadata for the range row
@@ -520,7 +532,7 @@ void TestAdvanceSetting::uploadPacedByEchoes()
     }
     m_vehicle.setParameters(params);
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("echo.param"));
-    writeFile(path, content);
+    writeFileOrFail(path, content);
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     // The timer alone would need an hour for this file: only the vehicle's echoes can finish it.
@@ -543,7 +555,7 @@ void TestAdvanceSetting::uploadPacedByTimerWithoutEchoes()
     openLink();
     m_vehicle.setParameters({}); // unknown names are not answered
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("silent.param"));
-    writeFile(path, "A_ONE,1\nA_TWO,2\nA_THREE,3\n");
+    writeFileOrFail(path, "A_ONE,1\nA_TWO,2\nA_THREE,3\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.setUploadInterval(50);
@@ -561,7 +573,7 @@ void TestAdvanceSetting::cancelStopsUpload()
     openLink();
     m_vehicle.setParameters({});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("cancel.param"));
-    writeFile(path, "C_ONE,1\nC_TWO,2\nC_THREE,3\n");
+    writeFileOrFail(path, "C_ONE,1\nC_TWO,2\nC_THREE,3\n");
     m_vehicle.clearFrames();
     AdvanceSetting editor;
     editor.setUploadInterval(3600 * 1000);
@@ -586,7 +598,7 @@ void TestAdvanceSetting::linkLossStopsUpload()
     openLink();
     m_vehicle.setParameters({});
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("loss.param"));
-    writeFile(path, "L_ONE,1\nL_TWO,2\n");
+    writeFileOrFail(path, "L_ONE,1\nL_TWO,2\n");
     AdvanceSetting editor;
     editor.setUploadInterval(3600 * 1000);
     editor.uploadParamToDevice(path);
@@ -643,31 +655,41 @@ void TestAdvanceSetting::exportWithoutFolderFails()
     QVERIFY(!QFileInfo::exists(QDir::homePath() + "/Downloads"));
 }
 
-void TestAdvanceSetting::rowFields_data()
+void TestAdvanceSetting::rowModel()
 {
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<QVariantMap>("fields");
-    QTest::newRow("range and a description with commas")
-        << "RNG,0,0,0.25,NA,Min 0.000 - Max 0.400,Limit, in metres, of something"
-        << QVariantMap{{"name", "RNG"}, {"index", 0}, {"value", "0.25"}, {"options", ""},
-                       {"range", "Min 0.000 - Max 0.400"}, {"description", "Limit, in metres, of something"}};
-    QTest::newRow("options")
-        << "ENA,7,0,1,0:Disabled\n1:Enabled,NA,Switch"
-        << QVariantMap{{"name", "ENA"}, {"index", 7}, {"value", "1"}, {"options", "0:Disabled\n1:Enabled"},
-                       {"range", ""}, {"description", "Switch"}};
-    QTest::newRow("no metadata")
-        << "UNKNOWN,2,0,1.23457e+06,,,"
-        << QVariantMap{{"name", "UNKNOWN"}, {"index", 2}, {"value", "1.23457e+06"}, {"options", ""},
-                       {"range", ""}, {"description", ""}};
-    QTest::newRow("too few fields") << "RNG,0,0,0.25" << QVariantMap();
-    QTest::newRow("index not a number") << "RNG,x,0,0.25,NA,NA,d" << QVariantMap();
-}
-
-void TestAdvanceSetting::rowFields()
-{
-    QFETCH(QString, row);
-    QFETCH(QVariantMap, fields);
-    QCOMPARE(AdvanceSetting::rowFields(row), fields);
+    vehicleSends("RNG", 0.25f, 2, 0);
+    vehicleSends("ENA", 1.0f, 2, 1);
+    AdvanceSetting editor;
+    QSignalSpy counted(editor.rows(), &ParameterRowModel::countChanged);
+    editor.dataList();
+    ParameterRowModel *model = editor.rows();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->count(), 2);
+    QCOMPARE(counted.count(), 1);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const auto role = [&](const char *name) { return roles.key(name, -1); };
+    const QModelIndex first = model->index(0);
+    // A description keeps its own commas.
+    QCOMPARE(model->data(first, role("name")).toString(), QString("RNG"));
+    QCOMPARE(model->data(first, role("paramIndex")).toInt(), 0);
+    QCOMPARE(model->data(first, role("value")).toString(), QString("0.25"));
+    QCOMPARE(model->data(first, role("range")).toString(), QString("Min 0.000 - Max 0.400"));
+    QCOMPARE(model->data(first, role("description")).toString(), QString("Limit, in metres, of something"));
+    QCOMPARE(model->data(model->index(1), role("options")).toString(), QString("0:Disabled\n1:Enabled"));
+    QVERIFY(!model->data(model->index(2), role("name")).isValid());
+    QCOMPARE(model->get(1), (QVariantMap{{"name", "ENA"}, {"index", 1}, {"value", "1"},
+                                         {"options", "0:Disabled\n1:Enabled"}, {"range", ""},
+                                         {"description", "Switch"}}));
+    QCOMPARE(model->get(2), QVariantMap());
+    QCOMPARE(model->get(-1), QVariantMap());
+    QCOMPARE(model->indexOf("ENA"), 1);
+    QCOMPARE(model->indexOf("NONE"), -1);
+    // A search resets the rows the page shows.
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QCOMPARE(editor.loadParameters("ena"), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model->get(0).value("name").toString(), QString("ENA"));
+    QCOMPARE(counted.count(), 2);
 }
 
 void TestAdvanceSetting::localFilePath_data()

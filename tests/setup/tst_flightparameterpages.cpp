@@ -241,9 +241,18 @@ void TestFlightParameterPages::heldValues()
     QCOMPARE(SetFlightParameters::heldSerialBaudPosition(7), -1);
     QCOMPARE(SetFlightParameters::heldSerialProtocolPosition(-1), -1);
 
-    // With nothing downloaded every switch is off.
+    // What each page shows, field by field.
+    QCOMPARE(SetFlightParameters::landingSettings(), (QVariantMap{{"landSpeed", "50"}, {"landSpeedHigh", "0"}}));
+    QCOMPARE(SetFlightParameters::opticalFlowSettings(),
+             (QVariantMap{{"enable", 1}, {"xScaler", "-12.5"}, {"yScaler", ""}, {"yawAlignment", "9000"}}));
+    QCOMPARE(SetFlightParameters::fenceSettings(),
+             (QVariantMap{{"enable", -1}, {"action", -1}, {"switches", QVariantList({true, false, true})},
+                          {"maxAltitude", ""}, {"radius", "123.457"}, {"margin", ""}, {"total", ""}}));
+
+    // With nothing downloaded every switch is off and every field empty.
     clearParameterCache();
     QCOMPARE(SetFlightParameters::heldFenceSwitches(), QVariantList({false, false, false}));
+    QCOMPARE(SetFlightParameters::landingSettings(), (QVariantMap{{"landSpeed", ""}, {"landSpeedHigh", ""}}));
 }
 
 QTEST_MAIN(TestFlightParameterPages)

@@ -33,6 +33,8 @@ private slots:
     void pins();
     void presets_data();
     void presets();
+    void applySettings_data();
+    void applySettings();
     void reloadRecognisesSensor_data();
     void reloadRecognisesSensor();
     void reloadReadsMissingAsZero();
@@ -162,6 +164,48 @@ void TestPowerSetup::presets()
     power.getUpdatedPowerSetupValues();
     if (!written.isEmpty())
         QCOMPARE(power.getPowerSensorInPowerSetup(), int(position));
+}
+
+void TestPowerSetup::applySettings_data()
+{
+    QTest::addColumn<float>("loadedMonitor"); // BATT_MONITOR the vehicle reported; NaN for none
+    QTest::addColumn<int>("monitor");
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<Writes>("written");
+    QTest::addColumn<bool>("reboot");
+    const Writes head{{"BATT_MONITOR", 4}, {"BATT_CAPACITY", 5200}, {"BATT_ARM_VOLT", 10.5f}};
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("preset, same monitor") << 4.0f << 2 << 0
+        << head + Writes{{"BATT_VOLT_PIN", 2}, {"BATT_CURR_PIN", 3}, {"BATT_VOLT_MULT", 10.1f}, {"BATT_AMP_PERVLT", 17}, {"BATT_AMP_OFFSET", 0}}
+        << false;
+    // The typed pins (list positions 4 and 5) and scales, nothing of a preset.
+    QTest::newRow("custom sensor, new monitor") << 0.0f << 2 << 4
+        << head + Writes{{"BATT_CURR_PIN", 15}, {"BATT_VOLT_PIN", 100}, {"BATT_VOLT_MULT", 9.5f}, {"BATT_AMP_PERVLT", 20}, {"BATT_AMP_OFFSET", 0.25f}}
+        << true;
+    QTest::newRow("nothing reported, monitor chosen") << none << 2 << 3
+        << head + Writes{{"BATT_VOLT_PIN", 2}, {"BATT_CURR_PIN", 3}, {"BATT_VOLT_MULT", 11}, {"BATT_AMP_PERVLT", 37.8788f}, {"BATT_AMP_OFFSET", 0.33f}}
+        << true;
+    QTest::newRow("nothing reported, disabled") << none << 0 << 1
+        << Writes{{"BATT_MONITOR", 0}, {"BATT_CAPACITY", 5200}, {"BATT_ARM_VOLT", 10.5f}, {"BATT_VOLT_PIN", 2},
+                  {"BATT_CURR_PIN", 3}, {"BATT_VOLT_MULT", 12.02f}, {"BATT_AMP_PERVLT", 39.877f}, {"BATT_AMP_OFFSET", 0}}
+        << false;
+}
+
+void TestPowerSetup::applySettings()
+{
+    QFETCH(float, loadedMonitor);
+    QFETCH(int, monitor);
+    QFETCH(int, sensor);
+    QFETCH(Writes, written);
+    QFETCH(bool, reboot);
+    if (!std::isnan(loadedMonitor))
+        receiveParameter("BATT_MONITOR", loadedMonitor, 1, 0);
+    PowerSetup power;
+    power.getUpdatedPowerSetupValues();
+    bool answer = !reboot;
+    QCOMPARE(writesOf([&] { answer = power.applySettings(monitor, 5200, 10.5, sensor, 4, 5, 9.5, 20, 0.25); }), written);
+    QCOMPARE(answer, reboot);
+    QCOMPARE(PowerSetup::isCustomSensor(sensor), sensor == PowerSetup::powerSensorLabels().size() - 1);
 }
 
 void TestPowerSetup::reloadRecognisesSensor_data()

@@ -28,6 +28,9 @@ private slots:
     void safetyStatusFollowsLink();
     void returnSettingsProblem_data();
     void returnSettingsProblem();
+    void returnSettingsShown_data();
+    void returnSettingsShown();
+    void failsafeSettingsShown();
     void batteryFailsafeProblem_data();
     void batteryFailsafeProblem();
     void triggerAndFenceProblem_data();
@@ -155,6 +158,73 @@ void TestSafetyController::returnSettingsProblem()
     QFETCH(QString, problem);
     QCOMPARE(SafetyController::returnSettingsProblem(current, fields.at(0), fields.at(1), fields.at(2), fields.at(3)),
              problem);
+}
+
+using Reported = QList<QPair<QString, float>>;
+
+void TestSafetyController::returnSettingsShown_data()
+{
+    QTest::addColumn<Reported>("reported");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QStringList>("fields"); // altitude, loiter time, land speed, final altitude
+    QTest::newRow("nothing reported") << Reported{} << false << QStringList{"", "", "", ""};
+    QTest::newRow("RTL_ALT 0 is the current altitude")
+        << Reported{{"RTL_ALT", 0}, {"RTL_LOIT_TIME", 5000}, {"LAND_SPEED", 50}, {"RTL_ALT_FINAL", 0}} << true
+        << QStringList{"", "5000", "50", "0"};
+    QTest::newRow("a specific altitude")
+        << Reported{{"RTL_ALT", 1500}, {"RTL_LOIT_TIME", 0}, {"LAND_SPEED", 30}, {"RTL_ALT_FINAL", -1}} << false
+        << QStringList{"1500", "0", "30", "-1"};
+    // Six digits: what a 32-bit float holds, without its binary tail.
+    QTest::newRow("float values") << Reported{{"RTL_ALT", 2.2f}, {"LAND_SPEED", 33.3f}} << false
+                                  << QStringList{"2.2", "", "33.3", ""};
+    QTest::newRow("only the altitude, zero") << Reported{{"RTL_ALT", 0}} << true << QStringList{"", "", "", ""};
+}
+
+void TestSafetyController::returnSettingsShown()
+{
+    QFETCH(Reported, reported);
+    QFETCH(bool, current);
+    QFETCH(QStringList, fields);
+    for (int i = 0; i < reported.size(); ++i)
+        receiveParameter(reported.at(i).first, reported.at(i).second, uint16_t(reported.size()), uint16_t(i));
+    const QVariantMap shown = SafetyController::returnSettings();
+    QCOMPARE(shown.value("currentAltitude").toBool(), current);
+    QCOMPARE(shown.value("altitude").toString(), fields.at(0));
+    QCOMPARE(shown.value("loiterTime").toString(), fields.at(1));
+    QCOMPARE(shown.value("landSpeed").toString(), fields.at(2));
+    QCOMPARE(shown.value("finalAltitude").toString(), fields.at(3));
+}
+
+void TestSafetyController::failsafeSettingsShown()
+{
+    // Nothing reported: empty fields, no list entry, no second battery, the throttle on RC3.
+    QCOMPARE(SafetyController::failsafeSettings(),
+             (QVariantMap{{"secondBattery", false}, {"gcs", -1}, {"throttle", -1}, {"throttlePwm", ""},
+                          {"fenceAction", -1}, {"fenceRadius", ""}, {"fenceAltitude", ""}}));
+    QCOMPARE(SafetyController::batterySettings(1),
+             (QVariantMap{{"lowAction", -1}, {"criticalAction", -1}, {"lowVoltage", ""}, {"criticalVoltage", ""},
+                          {"lowMah", ""}, {"criticalMah", ""}}));
+    QCOMPARE(SafetyController::throttleChannel(), 3);
+
+    const Reported reported{{"BATT_FS_LOW_ACT", 2},   {"BATT_FS_CRT_ACT", 1},  {"BATT_LOW_VOLT", 10.5f},
+                            {"BATT_CRT_VOLT", 10},    {"BATT_LOW_MAH", 0},     {"BATT_CRT_MAH", 1200},
+                            {"BATT2_FS_LOW_ACT", 99}, {"BATT2_LOW_VOLT", 22.2f}, {"FS_GCS_ENABLE", 1},
+                            {"FS_THR_ENABLE", 7},     {"FS_THR_VALUE", 975},   {"FENCE_ACTION", 1},
+                            {"FENCE_RADIUS", 300},    {"FENCE_ALT_MAX", 120.5f}, {"RCMAP_THROTTLE", 4}};
+    for (int i = 0; i < reported.size(); ++i)
+        receiveParameter(reported.at(i).first, reported.at(i).second, uint16_t(reported.size()), uint16_t(i));
+    // A value a list has no entry for (throttle 7, battery 2's action 99) shows no entry.
+    QCOMPARE(SafetyController::failsafeSettings(),
+             (QVariantMap{{"secondBattery", true}, {"gcs", 1}, {"throttle", -1}, {"throttlePwm", "975"},
+                          {"fenceAction", 1}, {"fenceRadius", "300"}, {"fenceAltitude", "120.5"}}));
+    QCOMPARE(SafetyController::batterySettings(1),
+             (QVariantMap{{"lowAction", 2}, {"criticalAction", 1}, {"lowVoltage", "10.5"}, {"criticalVoltage", "10"},
+                          {"lowMah", "0"}, {"criticalMah", "1200"}}));
+    QCOMPARE(SafetyController::batterySettings(2),
+             (QVariantMap{{"lowAction", -1}, {"criticalAction", -1}, {"lowVoltage", "22.2"}, {"criticalVoltage", ""},
+                          {"lowMah", ""}, {"criticalMah", ""}}));
+    QCOMPARE(SafetyController::batterySettings(3), QVariantMap());
+    QCOMPARE(SafetyController::throttleChannel(), 4);
 }
 
 void TestSafetyController::batteryFailsafeProblem_data()

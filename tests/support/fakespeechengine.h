@@ -53,4 +53,16 @@ private:
     State m_state = Ready;
 };
 
+// Makes every speech engine the station builds from now on a FakeSpeechEngine, the last one built
+// kept in `latest` (a plain or guarded pointer), null until the audio module builds one.
+template <typename Pointer>
+void useFakeSpeech(Pointer *latest)
+{
+    SpeechEngine::setFactory([latest](const QString &, QObject *parent) {
+        auto *engine = new FakeSpeechEngine(parent);
+        *latest = engine;
+        return engine;
+    });
+}
+
 #endif // FAKESPEECHENGINE_H

@@ -29,7 +29,7 @@ void stopXvfb()
     }
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly)
+QQuickItem *findInTree(QQuickItem *root, const QString &name, bool visibleOnly)
 {
     if (!root || (visibleOnly && !root->isVisible()))
         return nullptr;
@@ -37,7 +37,7 @@ QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly)
         return root;
     const QList<QQuickItem *> children = root->childItems();
     for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name, visibleOnly))
+        if (QQuickItem *found = findInTree(child, name, visibleOnly))
             return found;
     }
     return nullptr;
@@ -90,7 +90,18 @@ bool InProcessStation::prepareDisplay(QByteArray *why)
 
 InProcessStation::~InProcessStation()
 {
+    stop();
+}
+
+void InProcessStation::stop()
+{
     delete m_engine;
+    m_engine = nullptr;
+}
+
+QQuickItem *InProcessStation::findItem(QQuickItem *root, const QString &name)
+{
+    return findInTree(root, name, false);
 }
 
 bool InProcessStation::start(bool pastWelcome)
@@ -134,7 +145,7 @@ bool InProcessStation::start(bool pastWelcome)
     const bool welcome = QTest::qWaitFor([&] {
         for (QObject *root : m_engine->rootObjects()) {
             if (auto *window = qobject_cast<QQuickWindow *>(root))
-                skip = findItem(window->contentItem(), QStringLiteral("skipLoginButton"), false);
+                skip = findInTree(window->contentItem(), QStringLiteral("skipLoginButton"), false);
         }
         return skip && skip->isVisible();
     }, 10000);
@@ -191,13 +202,13 @@ QQuickWindow *InProcessStation::startWindow() const
 QQuickItem *InProcessStation::item(const QString &name) const
 {
     QQuickWindow *window = mainWindow() ? mainWindow() : startWindow();
-    return window ? findItem(window->contentItem(), name, false) : nullptr;
+    return window ? findInTree(window->contentItem(), name, false) : nullptr;
 }
 
 QQuickItem *InProcessStation::visibleItem(const QString &name) const
 {
     QQuickWindow *window = mainWindow() ? mainWindow() : startWindow();
-    return window ? findItem(window->contentItem(), name, true) : nullptr;
+    return window ? findInTree(window->contentItem(), name, true) : nullptr;
 }
 
 QQuickItem *InProcessStation::waitForItem(const QString &name, int timeoutMs) const

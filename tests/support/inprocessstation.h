@@ -26,6 +26,8 @@ public:
     // below search the start-up window until the main window shows.
     bool start(bool pastWelcome = true);
     QQuickWindow *startWindow() const;
+    // Closes the station's windows and engine.
+    void stop();
     QString why() const { return m_why; }
     QQmlApplicationEngine *engine() const { return m_engine; }
 
@@ -40,6 +42,8 @@ public:
     // Replaces a text field's text by typing, as the keyboard does.
     bool typeInto(QQuickItem *field, const QString &text) const;
     bool openFromDrawer(const QString &textId, const QString &pageName) const;
+    // The item of that object name in a window's tree (any window of the station); null if none.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name);
     // "<name>.png" in the output folder.
     void shot(const QString &folder, const QString &name) const;
 

@@ -15,6 +15,23 @@
 
 namespace MavFrames {
 
+// A MISSION_ITEM_INT as a vehicle holds it: `command` at lat/lon in degrees (x 1e7, truncated) and
+// altitude z in `frame`, continuing on; every other field zero.
+inline mavlink_mission_item_int_t missionItemInt(uint16_t seq, uint16_t command, double lat, double lon, float z,
+                                                uint8_t frame = MAV_FRAME_GLOBAL_RELATIVE_ALT)
+{
+    mavlink_mission_item_int_t item;
+    std::memset(&item, 0, sizeof item);
+    item.seq = seq;
+    item.command = command;
+    item.frame = frame;
+    item.x = int32_t(lat * 1e7);
+    item.y = int32_t(lon * 1e7);
+    item.z = z;
+    item.autocontinue = 1;
+    return item;
+}
+
 struct Options
 {
     int version = 2;          // 1: 0xFE framing with the base fields only; 2: 0xFD framing

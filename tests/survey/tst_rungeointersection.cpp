@@ -163,10 +163,10 @@ void TestRunGeoIntersection::degenerateInputsGiveNothing()
     QVERIFY(geo->geoIntersectionPoint({}, QGeoCoordinate(10.0005, 19.999), QGeoCoordinate(10.0005, 20.002)).isEmpty());
     QVERIFY(geo->geoIntersectionPoint(kSquare.mid(0, 2), QGeoCoordinate(10.0005, 19.999), QGeoCoordinate(10.0005, 20.002))
                 .isEmpty());
-    QVERIFY(!geo->checkPointInObstacleOutline(QGeoCoordinate(10.0005, 20.0005), 0));
-    QVERIFY(!geo->checkPointInObstacleOutline(QGeoCoordinate(10.0005, 20.0005), -1));
+    QVERIFY(!geo->checkPointInObstacleOutline(QGeoCoordinate(10.0005, 20.0005), obstacles().obstacleList(), 0));
+    QVERIFY(!geo->checkPointInObstacleOutline(QGeoCoordinate(10.0005, 20.0005), obstacles().obstacleList(), -1));
     const QList<QGeoCoordinate> one{QGeoCoordinate(10, 20)};
-    QCOMPARE(geo->insertObstacleCrossings(one), one);
+    QCOMPARE(geo->insertObstacleCrossings(one, obstacles().obstacleList()), one);
 }
 
 void TestRunGeoIntersection::segmentCrossingsInBothDirections()
@@ -209,8 +209,8 @@ void TestRunGeoIntersection::obstacleInsetMovesEveryVertexInward()
     const QList<QGeoCoordinate> ring = closed(SurveyFixture::rectangle(centre, 40, 40));
     obstacles().setObstacleList({ring});
     RunGeoIntersection *geo = RunGeoIntersection::getInstance();
-    QVERIFY(geo->checkPointInObstacleOutline(centre, 0));
-    QVERIFY(!geo->checkPointInObstacleOutline(SurveyFixture::offset(centre, 30, 0), 0));
+    QVERIFY(geo->checkPointInObstacleOutline(centre, obstacles().obstacleList(), 0));
+    QVERIFY(!geo->checkPointInObstacleOutline(SurveyFixture::offset(centre, 30, 0), obstacles().obstacleList(), 0));
     const QList<QGeoCoordinate> inset = geo->insetObstacleOutline(ring, 0);
     QCOMPARE(inset.size(), 5);
     QCOMPARE(inset.last(), inset.first());
@@ -218,7 +218,7 @@ void TestRunGeoIntersection::obstacleInsetMovesEveryVertexInward()
     for (int i = 0; i < 4; ++i) {
         const double before = SurveyFixture::distance(centre, ring.at(i));
         QVERIFY(qAbs(SurveyFixture::distance(centre, inset.at(i)) - (before - std::sqrt(2.0))) < 0.01);
-        QVERIFY(geo->checkPointInObstacleOutline(inset.at(i), 0));
+        QVERIFY(geo->checkPointInObstacleOutline(inset.at(i), obstacles().obstacleList(), 0));
     }
 }
 
@@ -230,7 +230,7 @@ void TestRunGeoIntersection::obstacleCrossingsInsertedAlongTheLegs()
     const QGeoCoordinate south = SurveyFixture::offset(centre, -100, 0);
     const QGeoCoordinate north = SurveyFixture::offset(centre, 100, 0);
     const QGeoCoordinate northEast = SurveyFixture::offset(centre, 100, 100);
-    const QList<QGeoCoordinate> out = geo->insertObstacleCrossings({south, north, northEast});
+    const QList<QGeoCoordinate> out = geo->insertObstacleCrossings({south, north, northEast}, obstacles().obstacleList());
     QCOMPARE(out.size(), 5);
     QCOMPARE(out.at(0), south);
     // The sides come 1 m in; met from the south first.
@@ -239,11 +239,11 @@ void TestRunGeoIntersection::obstacleCrossingsInsertedAlongTheLegs()
     QVERIFY(qAbs(SurveyFixture::distance(out.at(2), SurveyFixture::offset(centre, side, 0))) < 0.05);
     QCOMPARE(out.at(3), north);
     QCOMPARE(out.at(4), northEast);
-    const QList<QGeoCoordinate> back = geo->insertObstacleCrossings({north, south});
+    const QList<QGeoCoordinate> back = geo->insertObstacleCrossings({north, south}, obstacles().obstacleList());
     QCOMPARE(back.size(), 4);
     QVERIFY(SurveyFixture::distance(back.at(1), north) < SurveyFixture::distance(back.at(2), north));
     obstacles().clearObstacleData();
-    QCOMPARE(geo->insertObstacleCrossings({south, north}), (QList<QGeoCoordinate>{south, north}));
+    QCOMPARE(geo->insertObstacleCrossings({south, north}, obstacles().obstacleList()), (QList<QGeoCoordinate>{south, north}));
 }
 
 QTEST_MAIN(TestRunGeoIntersection)

@@ -1,4 +1,4 @@
-#include "project/filemissionopen.h"
+#include "mission/filemissionopen.h"
 
 FileMissionOpen::FileMissionOpen(QObject *parent) : QObject(parent) {}
 

@@ -1,5 +1,6 @@
 // KML export of missions and fences (exact bytes) and import of paths and polygons.
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,19 +11,6 @@
 #endif
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(content), qint64(content.size()));
-}
 
 WaypointData waypoint(const QString &lat, const QString &lon, const QString &alt, const QString &speed,
                       const QString &roll = "0", const QString &pitch = "0", const QString &yaw = "0")
@@ -95,7 +83,7 @@ void TestKmlDocument::missionBytes()
 {
     KmlDocument kml;
     QVERIFY(kml.saveMissionToFile({waypoint("12.5", "77.25", "30", "5")}, "m.kml"));
-    QCOMPARE(readAll("m.kml"), readAll(QStringLiteral(VANTREL_PROJECT_TEST_DATA "/one_waypoint_mission.kml")));
+    QCOMPARE(readFileBytes("m.kml"), readFileBytes(QStringLiteral(VANTREL_PROJECT_TEST_DATA "/one_waypoint_mission.kml")));
 }
 
 void TestKmlDocument::missionOfThreeItems()
@@ -130,8 +118,8 @@ void TestKmlDocument::fenceBytes()
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n <kml ";
     const QByteArray kml22 = "xmlns=\"http://www.opengis.net/kml/2.2\"";
     const QByteArray gx = "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"";
-    const QByteArray written = readAll("f.kml");
-    const QByteArray kFenceBody = readAll(QStringLiteral(VANTREL_PROJECT_TEST_DATA "/three_vertex_fence_body.kml"));
+    const QByteArray written = readFileBytes("f.kml");
+    const QByteArray kFenceBody = readFileBytes(QStringLiteral(VANTREL_PROJECT_TEST_DATA "/three_vertex_fence_body.kml"));
     QVERIFY(!kFenceBody.isEmpty());
     const QByteArray either = head + kml22 + " " + gx + ">" + kFenceBody;
     const QByteArray other = head + gx + " " + kml22 + ">" + kFenceBody;
@@ -140,12 +128,12 @@ void TestKmlDocument::fenceBytes()
 
 void TestKmlDocument::emptyListsWriteNothing()
 {
-    writeAll("m.kml", "keep");
+    writeFileOrFail("m.kml", "keep");
     KmlDocument kml;
     QVERIFY(!kml.saveMissionToFile({}, "m.kml"));
     QVERIFY(!kml.saveFenceToFile({}, "m.kml"));
     QVERIFY(!kml.saveFenceToFile({}, "new.kml"));
-    QCOMPARE(readAll("m.kml"), QByteArray("keep"));
+    QCOMPARE(readFileBytes("m.kml"), QByteArray("keep"));
     QVERIFY(!QFile::exists("new.kml"));
 }
 
@@ -204,7 +192,7 @@ void TestKmlDocument::globeProgramFile()
 
 void TestKmlDocument::ringOrientation()
 {
-    writeAll("ccw.kml", polygonKml("0,0 1,0 1,1 0,1 0,0"));
+    writeFileOrFail("ccw.kml", polygonKml("0,0 1,0 1,1 0,1 0,0"));
     KmlDocument kml;
     QList<QGeoCoordinate> ring;
     QVERIFY(kml.readPolygonFromFile("ccw.kml", ring));
@@ -216,7 +204,7 @@ void TestKmlDocument::ringOrientation()
     QCOMPARE(lonLat(ring),
              QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1), QPointF(1, 0), QPointF(0, 0)}));
 
-    writeAll("cw.kml", polygonKml("0,0 0,1 1,1 1,0 0,0"));
+    writeFileOrFail("cw.kml", polygonKml("0,0 0,1 1,1 1,0 0,0"));
     QVERIFY(kml.readPolygonFromFile("cw.kml", ring));
     QCOMPARE(lonLat(ring), QList<QPointF>({QPointF(0, 0), QPointF(0, 1), QPointF(1, 1), QPointF(1, 0)}));
 }
@@ -244,7 +232,7 @@ void TestKmlDocument::polygonTuples()
 {
     QFETCH(QByteArray, coordinates);
     QFETCH(QList<QPointF>, ring);
-    writeAll("p.kml", polygonKml(coordinates));
+    writeFileOrFail("p.kml", polygonKml(coordinates));
     KmlDocument kml;
     QList<QGeoCoordinate> read;
     QVERIFY(kml.readPolygonFromFile("p.kml", read));
@@ -314,7 +302,7 @@ void TestKmlDocument::areaFromLinesAndHoles()
     QFETCH(bool, read);
     QFETCH(QList<QPointF>, corners);
     QFETCH(int, holes);
-    writeAll("a.kml", "<kml><Document>" + placemarks + "</Document></kml>");
+    writeFileOrFail("a.kml", "<kml><Document>" + placemarks + "</Document></kml>");
     KmlDocument kml;
     QList<QGeoCoordinate> area{QGeoCoordinate(1, 1)};
     QCOMPARE(kml.readPolygonFromFile("a.kml", area), read);
@@ -341,7 +329,7 @@ void TestKmlDocument::pathTuples()
 {
     QFETCH(QByteArray, coordinates);
     QFETCH(QList<QGeoCoordinate>, path);
-    writeAll("l.kml", "<kml><Document><Placemark><LineString><coordinates>" + coordinates
+    writeFileOrFail("l.kml", "<kml><Document><Placemark><LineString><coordinates>" + coordinates
                           + "</coordinates></LineString></Placemark></Document></kml>");
     KmlDocument kml;
     QList<QGeoCoordinate> read;
@@ -369,7 +357,7 @@ void TestKmlDocument::unreadableFiles()
     QFETCH(QByteArray, content);
     QFETCH(bool, present);
     if (present)
-        writeAll("u.kml", content);
+        writeFileOrFail("u.kml", content);
     KmlDocument kml;
     // A list that held something before is emptied by a failed read.
     QList<QGeoCoordinate> read{QGeoCoordinate(1, 1)};

@@ -1,4 +1,4 @@
-#include "project/kmldocument.h"
+#include "mission/kmldocument.h"
 
 #include "base/savefile.h"
 
@@ -19,6 +19,13 @@ const QString kGxNamespace = QStringLiteral("http://www.google.com/kml/ext/2.2")
 double number(const QString &text)
 {
     return text.toDouble(); // unreadable text gives 0
+}
+
+// The speed and gimbal figures of a row as one number form: a row typed "9", one read back as
+// "9.000000" and one left empty (0) write the same tuple.
+QString figure(const QString &text)
+{
+    return QString::number(number(text), 'g', 6);
 }
 } // namespace
 
@@ -146,8 +153,10 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     QList<QGeoCoordinate> logged;
     for (const WaypointData &item : qAsConst(items)) {
         // KML altitudes are metres, whatever unit the operator enters them in.
-        const QString metres = item.getAltitudeInMeters().isEmpty() ? item.getAltitude() : item.getAltitudeInMeters();
-        points.append({number(item.getLatitude()), number(item.getLongitude()), number(metres)});
+        const double metres = item.getAltitudeInMeters().isEmpty() ? number(item.getAltitude()) : item.altitudeMeters();
+        // A row without a position writes 0, as its empty text always did.
+        points.append({std::isfinite(item.latitude()) ? item.latitude() : 0.0,
+                       std::isfinite(item.longitude()) ? item.longitude() : 0.0, metres});
         logged.append(QGeoCoordinate(points.last().lat, points.last().lon, points.last().alt));
     }
     qDebug() << "Geocoordinates list :" << logged;
@@ -169,8 +178,8 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     QDomElement point = m_document.createElement(QStringLiteral("Point"));
     appendTextChild(point, QStringLiteral("altitudeMode"), QStringLiteral("absolute"));
     appendTextChild(point, QStringLiteral("coordinates"),
-                    formatWaypointTuple(p0.lat, p0.lon, p0.alt, first.getSpeed(), first.getGimbalPitch(),
-                                        first.getGimbalRoll(), first.getGimbalYaw()));
+                    formatWaypointTuple(p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.getGimbalPitch()),
+                                        figure(first.getGimbalRoll()), figure(first.getGimbalYaw())));
     appendTextChild(point, QStringLiteral("extrude"), QStringLiteral("1"));
     firstMark.appendChild(point);
     folder.appendChild(firstMark);
@@ -180,8 +189,8 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     appendTextChild(flightPath, QStringLiteral("styleUrl"), QStringLiteral("#MissionLineStyle"));
     appendTextChild(flightPath, QStringLiteral("name"), QStringLiteral("Flight Path"));
     appendTextChild(flightPath, QStringLiteral("visibility"), QStringLiteral("1"));
-    appendLookAtElement(flightPath, p0.lat, p0.lon, p0.alt, first.getSpeed(), first.getGimbalPitch(),
-                        first.getGimbalRoll(), first.getGimbalYaw());
+    appendLookAtElement(flightPath, p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.getGimbalPitch()),
+                        figure(first.getGimbalRoll()), figure(first.getGimbalYaw()));
     QDomElement line = m_document.createElement(QStringLiteral("LineString"));
     appendTextChild(line, QStringLiteral("extruder"), QStringLiteral("1"));
     appendTextChild(line, QStringLiteral("tessellate"), QStringLiteral("1"));
@@ -189,8 +198,8 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     QString tuples;
     for (int i = 0; i < items.size(); ++i) {
         const WaypointData &item = items.at(i);
-        tuples += formatWaypointTuple(points.at(i).lat, points.at(i).lon, points.at(i).alt, item.getSpeed(),
-                                      item.getGimbalPitch(), item.getGimbalRoll(), item.getGimbalYaw())
+        tuples += formatWaypointTuple(points.at(i).lat, points.at(i).lon, points.at(i).alt, figure(item.getSpeed()),
+                                      figure(item.getGimbalPitch()), figure(item.getGimbalRoll()), figure(item.getGimbalYaw()))
                   + QLatin1Char('\n');
     }
     appendTextChild(line, QStringLiteral("coordinates"), tuples);

@@ -1,0 +1,9 @@
+#ifndef APP_MISSIONSERVICES_H
+#define APP_MISSIONSERVICES_H
+
+// Hands the planning classes the settings and what they pass to the NPNT check, the camera and
+// the sprayer. Runs by itself when the application object is created, in the station and in every
+// test that links the shell; calling it again changes nothing.
+void installMissionServices();
+
+#endif // APP_MISSIONSERVICES_H

@@ -1,0 +1,76 @@
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
+#include "app/styleglobalconsts.h"
+#include "base/stationcontext.h"
+#include "fence/plancontext.h"
+#include "npnt/npnt_data_helper.h"
+#include "setup/sprayingconfiguration.h"
+
+namespace {
+
+SettingsHandler *settings() { return SettingsHandler::getInstance(); }
+MainWindowGlobalContext *shell() { return MainWindowGlobalContext::getInstance(); }
+
+class ShellStationContext : public StationContext
+{
+public:
+    int getMissionPlanType() override { return settings()->getMissionPlanType(); }
+    int getDistanceUnit() override { return settings()->getDistanceUnit(); }
+    int getSpeedUnit() override { return settings()->getSpeedUnit(); }
+    int getAreaUnit() override { return settings()->getAreaUnit(); }
+    void updateUnits() override { settings()->updateUnits(); }
+    double getFlightAltitude() override { return settings()->getFlightAltitude(); }
+    double getFlightSpeed() override { return settings()->getFlightSpeed(); }
+    double getSpeedInMPS() override { return settings()->getSpeedInMPS(); }
+    QString getVehicleTypeSetFromUI() override { return settings()->getVehicleTypeSetFromUI(); }
+    double getHomeLatitude() override { return settings()->getHomeLatitude(); }
+    double getHomeLongitude() override { return settings()->getHomeLongitude(); }
+    void setCameraTriggAtDistance(int distance) override { settings()->setCameraTriggAtDistance(distance); }
+    void setCameraAction(int value) override { settings()->setCameraAction(value); }
+    void setGimbalAction(int value) override { settings()->setGimbalAction(value); }
+    void setDoDelayAction(int value) override { settings()->setDoDelayAction(value); }
+    void setManualRebootFlag(int flag) override { settings()->setManualRebootFlag(flag); }
+    int getNPNTFlagStatus() override { return shell()->getNPNTFlagStatus(); }
+    int getAndroidFlagStatus() override { return shell()->getAndroidFlagStatus(); }
+    int windowWidth() override { return StyleGlobalConsts::getInstance()->windowWidth(); }
+    int windowHeight() override { return StyleGlobalConsts::getInstance()->windowHeight(); }
+};
+
+// The shell's own models, reached on first use so that loading the library creates nothing.
+class ShellPlanContext : public PlanContext
+{
+public:
+    WaypointData &waypointData() override { return shell()->m_waypointData; }
+    MyListModel &listModel() override { return shell()->m_listModel; }
+    PathController &pathController() override { return shell()->m_pathController; }
+    GeoFencePolygon &geoFencePolygon() override { return shell()->m_geoFencePolygon; }
+    MapCircleListModel &mapCircleModel() override { return shell()->m_mapCircleModel; }
+    SurveyMultipointPolygon &surveyPolygon() override { return shell()->m_surveyPolygon; }
+    RallyPointModule &rallyPoint() override { return shell()->m_rallyPoint; }
+    ObstaclePolygon &obstaclePolygon() override { return shell()->m_obstaclePolygon; }
+    MissionDirection &missionDirection() override { return shell()->m_missionDirection; }
+    bool sprayingType() override { return SprayingConfiguration::getInstance()->getSprayingType(); }
+    void setOptimizeSprayingStatus(bool status) override
+    {
+        SprayingConfiguration::getInstance()->setOptimizeSprayingStatus(status);
+    }
+    void setNpntMissionWayPoints(const QList<QGeoCoordinate> &points) override
+    {
+        NPNT_Data_helper::getInstance()->setMissionWayPointsList(points);
+    }
+};
+
+// Installed when the core library loads, so every program and test linking it sees the shell's
+// settings and models without a start-up step.
+bool installPlanServices()
+{
+    static ShellStationContext context;
+    StationContext::setCurrent(&context);
+    static ShellPlanContext models;
+    PlanContext::setCurrent(&models);
+    return true;
+}
+
+[[maybe_unused]] const bool kPlanServicesInstalled = installPlanServices();
+
+} // namespace

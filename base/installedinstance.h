@@ -1,0 +1,21 @@
+#ifndef INSTALLEDINSTANCE_H
+#define INSTALLEDINSTANCE_H
+
+// The one implementation of an interface that a higher folder installs for a lower one to call.
+// Null until installed, and again after set(nullptr); the installer keeps ownership.
+template <typename Interface>
+class InstalledInstance
+{
+public:
+    static Interface *get() { return slot(); }
+    static void set(Interface *instance) { slot() = instance; }
+
+private:
+    static Interface *&slot()
+    {
+        static Interface *instance = nullptr;
+        return instance;
+    }
+};
+
+#endif // INSTALLEDINSTANCE_H

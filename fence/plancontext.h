@@ -1,0 +1,46 @@
+#ifndef PLANCONTEXT_H
+#define PLANCONTEXT_H
+
+#include <QGeoCoordinate>
+#include <QList>
+
+class GeoFencePolygon;
+class MapCircleListModel;
+class MissionDirection;
+class MyListModel;
+class ObstaclePolygon;
+class PathController;
+class RallyPointModule;
+class SurveyMultipointPolygon;
+class WaypointData;
+
+// The plan models the map pages share, held by the shell and published to QML, and the few
+// set-up and NPNT states the plan code reads or hands on; the survey, fence and project code works
+// on them through this. The shell installs its own when the core library loads, so there is
+// always one.
+class PlanContext
+{
+public:
+    virtual ~PlanContext() = default;
+
+    virtual WaypointData &waypointData() = 0;
+    virtual MyListModel &listModel() = 0;
+    virtual PathController &pathController() = 0;
+    virtual GeoFencePolygon &geoFencePolygon() = 0;
+    virtual MapCircleListModel &mapCircleModel() = 0;
+    virtual SurveyMultipointPolygon &surveyPolygon() = 0;
+    virtual RallyPointModule &rallyPoint() = 0;
+    virtual ObstaclePolygon &obstaclePolygon() = 0;
+    virtual MissionDirection &missionDirection() = 0;
+
+    // The spraying set-up: the optimised-lines mode and its finding for the current plan.
+    virtual bool sprayingType() = 0;
+    virtual void setOptimizeSprayingStatus(bool status) = 0;
+    // The flight area an NPNT permission request carries.
+    virtual void setNpntMissionWayPoints(const QList<QGeoCoordinate> &points) = 0;
+
+    static PlanContext *current();
+    static void setCurrent(PlanContext *models);
+};
+
+#endif // PLANCONTEXT_H

@@ -1,0 +1,309 @@
+// A flight the fly view sees (the fake vehicle arms, streams, disarms) is tracked live: the topic and
+// the registration are asked, the live data reach the fake messaging socket, the flight's CSV logs
+// are written and closed, and the end is reported; signed out it is logged offline only.
+
+#include "app/flyviewpresenter.h"
+#include "cloud/serverconfiguration.h"
+#include "cloud/talvoraaccounthandler.h"
+#include "cloudfake.h"
+#include "fakevehicle.h"
+#include "link/handlemavlinkresponse.h"
+#include "link/myserialport.h"
+#include "link/uiupdater.h"
+#include "linkfixture.h"
+#include "mission/selectplanbackend.h"
+#include "npnt/npnt_data_helper.h"
+#include "sync/livetracker.h"
+#include "sync/readteams.h"
+#include "sync/teammodehelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QtTest>
+#include <algorithm>
+
+Q_DECLARE_METATYPE(HttpReply)
+
+namespace {
+
+constexpr uint8_t kDisarmed = 81;
+constexpr uint8_t kArmed = 209;
+constexpr uint32_t kLoiter = 5;
+const QString kPlanDir = QStringLiteral("VantrelWorkspace/Proj/Plan7");
+const QString kLogDir = kPlanDir + QStringLiteral("/Flight_Log");
+const QString kSession = QStringLiteral("/Talvora/Vantrel/createNewGCSSession");
+const QString kStart = QStringLiteral("/Talvora/Morvane/requestFlightID");
+const QString kEnd = QStringLiteral("/Talvora/Morvane/endFlight");
+
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(f.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QList<QJsonObject> messagesOfKind(const QStringList &texts, const QString &key)
+{
+    QList<QJsonObject> out;
+    for (const QString &t : texts) {
+        const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+        if (o.value(QStringLiteral("key")).toString() == key)
+            out << o;
+    }
+    return out;
+}
+
+QStringList logFiles()
+{
+    QStringList names = QDir(kLogDir).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestFlyViewTracking : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void flightSeenByTheViewIsTracked();
+    void signedOutFlightIsLoggedOffline();
+    void disarmBeforeTheRegistrationEndsThatFlight();
+
+private:
+    bool vehicleState(uint8_t baseMode);
+    void sendPosition(int n);
+
+    CloudFake m_cloud;
+    CloudFakeWebSocket m_ws;
+    FakeVehicle m_vehicle;
+    MySerialPort *m_link = nullptr;
+};
+
+void TestFlyViewTracking::initTestCase()
+{
+    qRegisterMetaType<QNetworkReply *>();
+    QVERIFY(m_cloud.listen());
+    QVERIFY(m_ws.listen());
+    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    s.beginGroup(ServerConfiguration::settingsGroup);
+    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
+    s.setValue(QStringLiteral("webSocketScheme"), QStringLiteral("ws://"));
+    s.setValue(QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1"));
+    s.setValue(QStringLiteral("messagingPort"), m_ws.port());
+    s.endGroup();
+    s.sync();
+    TeamModeHelper::getInstance()->addNewTeam("5", "Gamma", "false", "x.png");
+    ReadTeams::getInstance()->setTeamName(QStringLiteral("Gamma"));
+    QVERIFY(QDir().mkpath(kPlanDir));
+    SelectPlanBackend::getInstance()->setPlanName(kPlanDir);
+    NPNT_Data_helper::getInstance()->setDroneIdProperty(QStringLiteral("DRONE-7"));
+    LiveTracker *tracker = LiveTracker::getInstance();
+    tracker->setFlightFigures([] { return 321.5; }, [] { return 0; });
+    tracker->setIntervals(100, 200);
+
+    m_link = MySerialPort::getInstance();
+    m_vehicle.setHeartbeat({MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed, kLoiter, 3, 3});
+    const QString failure = openTcpLink(m_link, m_vehicle, 200);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QTRY_VERIFY(m_link->hasVehicleHeartbeat());
+}
+
+void TestFlyViewTracking::init()
+{
+    QVERIFY(vehicleState(kDisarmed));
+    m_cloud.clearRoutes();
+    m_cloud.clearRequests();
+    m_cloud.setHolding(false);
+    m_ws.clear();
+    QDir(kLogDir).removeRecursively();
+    HandleMavlinkResponse::getInstance()->clearErrorMessage();
+    TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(true);
+    ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("VIEW-TOKEN"));
+}
+
+void TestFlyViewTracking::cleanup()
+{
+    QVERIFY(vehicleState(kDisarmed));
+    TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
+}
+
+void TestFlyViewTracking::cleanupTestCase()
+{
+    m_vehicle.stopHeartbeat();
+    m_link->stopReconnectTimer();
+    m_link->closeSerialPort(0);
+    m_vehicle.stop();
+}
+
+bool TestFlyViewTracking::vehicleState(uint8_t baseMode)
+{
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.baseMode = baseMode;
+    m_vehicle.setHeartbeat(hb);
+    m_vehicle.sendHeartbeat();
+    return QTest::qWaitFor([&] { return UIUpdater::getInstance()->getBaseModeValue() == baseMode; }, 3000);
+}
+
+void TestFlyViewTracking::sendPosition(int n)
+{
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = 125000000 + n;
+    gps.lon = 772500000 + n;
+    gps.fix_type = 3;
+    gps.satellites_visible = 11;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+}
+
+void TestFlyViewTracking::flightSeenByTheViewIsTracked()
+{
+    m_cloud.route("POST", kSession, HttpReply::json(200, R"({"upstream_topic":"topic-view"})"));
+    m_cloud.route("GET", kStart, HttpReply::json(201, R"({"flightID":"F-21"})"));
+    m_cloud.route("GET", kEnd, HttpReply::json(200, R"({"message":"ended"})"));
+    FlyViewPresenter presenter;
+    sendPosition(1);
+
+    // Arming begins the flight: topic, registration, then the live data on the socket.
+    QVERIFY(vehicleState(kArmed));
+    QVERIFY(m_ws.waitForClients(1));
+    QCOMPARE(m_cloud.requests().size(), 2);
+    QCOMPARE(m_cloud.requests().at(0).decodedPath(), kSession);
+    QCOMPARE(m_cloud.requests().at(1).decodedPath(), kStart);
+    QCOMPARE(m_cloud.requests().at(1).queryValue("planName"), QStringLiteral("Plan7"));
+    QCOMPARE(m_cloud.requests().at(1).queryValue("teamId"), QStringLiteral("5"));
+    QCOMPARE(m_ws.handshakeUrls().size(), 1);
+    QVERIFY(m_ws.handshakeUrls().first().toString(QUrl::FullyEncoded).endsWith("?topics=topic-view?token=VIEW-TOKEN"));
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(),
+                         [](const QString &e) { return e.startsWith("Flight registered for live tracking_"); }),
+             qPrintable(log.join('\n')));
+
+    // Telemetry of the vehicle, and its status texts, go out with the cloud's flight id.
+    sendPosition(2);
+    m_vehicle.sendStatusText(4, "PreArm: Compass not calibrated");
+    QTRY_VERIFY_WITH_TIMEOUT(!messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QList<QJsonObject> tele = messagesOfKind(m_ws.messages(), "AS_TELE_DATA");
+            return !tele.isEmpty()
+                   && qAbs(tele.last().value("message").toObject().value("data").toObject().value("lat").toString().toDouble()
+                           - 12.5000002) < 1e-9;
+        }(),
+        5000);
+    for (const QJsonObject &m : messagesOfKind(m_ws.messages(), "AS_TELE_DATA"))
+        QCOMPARE(m.value("flightID").toString(), QStringLiteral("F-21"));
+    const QJsonObject flightLog = messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").first();
+    QCOMPARE(flightLog.value("message").toObject().value("data").toObject(),
+             QJsonObject({{"type", "WARN"}, {"message", "PreArm: Compass not calibrated"}}));
+
+    // Disarming ends it: footer, end report, socket closed.
+    const QStringList files = logFiles();
+    QCOMPARE(files.size(), 2);
+    QVERIFY2(files.at(0).startsWith("flightdata_") && files.at(1).startsWith("teledata_"), qPrintable(files.join(',')));
+    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(m_cloud.waitForRequests(3));
+    const QList<HttpRequest> ends = m_cloud.requestsTo(kEnd);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.first().queryValue("flightID"), QStringLiteral("F-21"));
+    QCOMPARE(ends.first().queryValue("distance_covered"), QStringLiteral("321.5"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws.clientCount(), 0, 5000);
+
+    const QStringList tele = readLines(kLogDir + '/' + files.at(1));
+    QCOMPARE(tele.first(), QStringLiteral("alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp"));
+    const int footer = tele.indexOf(QStringLiteral("DroneId:,DRONE-7"));
+    QVERIFY2(footer >= 2, qPrintable(tele.join('\n')));
+    QCOMPARE(footer, tele.size() - 4);
+    QVERIFY(qAbs(tele.at(footer - 1).section(',', 3, 3).toDouble() - 12.5000002) < 1e-9);
+    QCOMPARE(tele.at(footer + 1), QStringLiteral("FlightId:,") + files.at(1).section('_', 1).chopped(4));
+    const QStringList events = readLines(kLogDir + '/' + files.at(0));
+    QCOMPARE(events.at(1).section(',', 1), QStringLiteral("WARN,PreArm: Compass not calibrated"));
+
+    // Streaming stopped with the flight: a status text handled and three telemetry periods later,
+    // neither file has grown.
+    QElapsedTimer periods;
+    periods.start();
+    m_vehicle.sendStatusText(6, "after the flight");
+    QTRY_COMPARE(HandleMavlinkResponse::getInstance()->getErrorMessage(), QStringLiteral("after the flight"));
+    QTest::qWait(qMax<int>(0, 300 - int(periods.elapsed())));
+    QCOMPARE(readLines(kLogDir + '/' + files.at(1)), tele);
+    QCOMPARE(readLines(kLogDir + '/' + files.at(0)), events);
+}
+
+void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
+{
+    TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
+    FlyViewPresenter presenter;
+    sendPosition(5);
+    QVERIFY(vehicleState(kArmed));
+    QTRY_COMPARE(logFiles().size(), 2);
+    const QStringList files = logFiles();
+    QVERIFY2(files.at(0).startsWith("offline_flightdata_") && files.at(1).startsWith("offline_teledata_"),
+             qPrintable(files.join(',')));
+    const QString telePath = kLogDir + '/' + files.at(1);
+    QTRY_VERIFY_WITH_TIMEOUT(readLines(telePath).size() >= 3, 5000);
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Flight logged offline_"); }));
+    QVERIFY(vehicleState(kDisarmed));
+    QTRY_VERIFY(readLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+    QVERIFY(qAbs(readLines(telePath).at(1).section(',', 3, 3).toDouble() - 12.5000005) < 1e-9);
+
+    // Nothing went to the cloud: a request made now is the first one the fake sees.
+    TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(true);
+    LiveTracker::getInstance()->getTopicLocation(QString());
+    QVERIFY(m_cloud.waitForRequests(1));
+    QCOMPARE(m_cloud.requests().size(), 1);
+    QCOMPARE(m_cloud.requests().first().decodedPath(), kSession);
+    QCOMPARE(m_ws.handshakeUrls().size(), 0);
+}
+
+void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
+{
+    m_cloud.route("POST", kSession, HttpReply::json(200, R"({"upstream_topic":"topic-late"})"));
+    m_cloud.route("GET", kEnd, HttpReply::json(200, R"({"message":"ended"})"));
+    m_cloud.route("GET", kStart, HttpReply::json(201, R"({"flightID":"F-22"})"));
+    // Each request waits until released: the registration comes back after the disarm.
+    m_cloud.setHolding(true);
+    FlyViewPresenter presenter;
+    QVERIFY(vehicleState(kArmed));
+    QVERIFY(m_cloud.waitForRequests(1));
+    m_cloud.releaseHeld();
+    QVERIFY(m_cloud.waitForRequests(2));
+    QCOMPARE(m_cloud.requests().at(1).decodedPath(), kStart);
+    QVERIFY(vehicleState(kDisarmed));
+    m_cloud.setHolding(false);
+    m_cloud.releaseHeld();
+
+    QVERIFY(m_cloud.waitForRequests(3));
+    QCOMPARE(m_cloud.requestsTo(kEnd).size(), 1);
+    QCOMPARE(m_cloud.requestsTo(kEnd).first().queryValue("flightID"), QStringLiteral("F-22"));
+    QTRY_COMPARE(logFiles().size(), 2);
+    const QString telePath = kLogDir + '/' + logFiles().at(1);
+    QTRY_VERIFY(readLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+
+    // The ended flight streamed nothing: the next flight's socket is the first the server sees.
+    QVERIFY(vehicleState(kArmed));
+    QVERIFY(m_ws.waitForClients(1));
+    QCOMPARE(m_ws.handshakeUrls().size(), 1);
+    QCOMPARE(m_cloud.requestsTo(kStart).size(), 2);
+    QVERIFY(vehicleState(kDisarmed));
+    QTRY_COMPARE(m_cloud.requestsTo(kEnd).size(), 2);
+}
+
+QTEST_MAIN(TestFlyViewTracking)
+#include "tst_flyviewtracking.moc"
