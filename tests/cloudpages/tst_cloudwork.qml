@@ -71,8 +71,9 @@ Item {
             mouseClick(page.addAccountButton)
             tryCompare(page, "signedIn", true)
             compare(page.message, "Login successful.")
+            // The rows are made again with each change; each look-up finds the current one.
+            tryVerify(function() { return findChild(page, "accountViewerMinutesValue").text === "60" })
             compare(findChild(page, "accountEmailValue").text, "pilot@example.com")
-            tryCompare(findChild(page, "accountViewerMinutesValue"), "text", "60")
             verify(!page.addAccountButton.enabled)
             // The teams are loaded for the new sign-in.
             tryVerify(function() { return cloud.requests("/Talvora/VantrelEnterprise/getAllUserDetails").length === 1 })
