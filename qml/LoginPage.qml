@@ -76,6 +76,9 @@ FocusScope {
         Qt.callLater(root.openMainWindow)
     }
 
+    // The keyboard starts in the e-mail field once the page stands.
+    StackView.onActivated: emailField.field.forceActiveFocus()
+
     Connections {
         target: RestApiHelper
         function onLoginsStatusUpdate(accepted, statusCode) {
