@@ -58,6 +58,16 @@ double number(const QString &text)
     return ok ? v : 0.0;
 }
 
+// A row without a position (a text that is not a number) goes out at 0, 0, as it always has.
+double latitudeOf(const WaypointData &row)
+{
+    return row.hasPosition() ? row.latitude() : 0.0;
+}
+double longitudeOf(const WaypointData &row)
+{
+    return row.hasPosition() ? row.longitude() : 0.0;
+}
+
 int terrainFrame()
 {
     return TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT
@@ -168,7 +178,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
     const double firmware = number(MySerialPort::getInstance()->getFirmwareMajorMinor());
     bool triggerAdded = false;
     for (const WaypointData &row : qAsConst(m_waypointRows)) {
-        item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 0, number(row.getLatitude()), number(row.getLongitude()),
+        item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 0, latitudeOf(row), longitudeOf(row),
              row.altitudeMeters());
         if (headingLock)
             item(T, MAV_CMD_CONDITION_YAW, heading);
@@ -187,7 +197,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
         if (settings->getGimbalAction())
             item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
                  number(row.getGimbalYaw()));
-        const double delay = number(row.getDoConditionalDelay());
+        const double delay = row.delaySeconds();
         if (settings->getDoDelayAction() && settings->getCameraAction() && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
         if (settings->getCameraAction())
@@ -215,8 +225,8 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
         } else {
             if (planType == PlanType::Survey || planType == PlanType::Corridor)
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
-            item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_RETURN_TO_LAUNCH, 0, 0, 0, 0, number(last.getLatitude()),
-                 number(last.getLongitude()), last.altitudeMeters());
+            item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_RETURN_TO_LAUNCH, 0, 0, 0, 0, latitudeOf(last),
+                 longitudeOf(last), last.altitudeMeters());
         }
     }
     m_previousMissionList = m_missionList;
@@ -616,7 +626,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
 
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < rows.size(); ++i) {
-        const QGeoCoordinate c(number(rows.at(i).getLatitude()), number(rows.at(i).getLongitude()));
+        const QGeoCoordinate c(latitudeOf(rows.at(i)), longitudeOf(rows.at(i)));
         const double d = MissionHelper::getInstance()->calcDistanceBetweenTwoWaypoint(m_vehiclePosition, c);
         qDebug() << "distance : " << d << " calcDistance : " << best << " " << i;
         if (d <= best) { // of equal distances the later row wins
