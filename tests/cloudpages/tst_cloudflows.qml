@@ -30,6 +30,11 @@ Item {
         }
     }
 
+    Component {
+        id: welcomeComponent
+        MainWindowStackView { visible: true }
+    }
+
     readonly property string requestList: JSON.stringify({ requests: [
         { id: "r-1", title: "Bridge inspection", request_created_time: "2026-12-20T09:30:00Z", first_name: "Mira",
           last_name: "Osei", username: "mira@example.com", phone: "+233 20", address: "Harbour Road 4",
@@ -104,6 +109,40 @@ Item {
             compare(page.message, "Server error. Please try again later.")
             verify(!page.otpField.visible)
             compare(scene.mainWindowOpened, 0)
+        }
+
+        // ---- Welcome window ----
+
+        function test_skip_login_discards_a_stored_sign_in_but_keeps_the_projects() {
+            files.write("VantrelLoginData.json", JSON.stringify([
+                { LoginData: { Type: "TalvoraEmail", TextLog: "pilot@example.com", "Date and Time": "2026-12-27 08:00:00" } },
+                { LoginData: { Type: "LoginToken", TextLog: "tok-old", "Date and Time": "2026-12-27 08:00:00" } },
+                { LoginData: { Type: "TalvoraStatusOk", TextLog: "Ok", "Date and Time": "2026-12-27 08:00:00" } }]))
+            TalvoraAccountHandler.checkUserData()
+            verify(files.makeDir("VantrelWorkspace/KeptProject/Plan1"))
+            var window = createTemporaryObject(welcomeComponent, scene)
+            verify(window.previousLogin)
+            var resume = findChild(window.contentItem, "continueSessionButton")
+            tryVerify(function() { return resume.visible })
+            compare(resume.text, "Continue as pilot@example.com")
+            mouseClick(findChild(window.contentItem, "skipLoginButton"))
+            verify(!TalvoraAccountHandler.getTalvoraLoginStatus())
+            verify(!files.exists("VantrelLoginData.json"))
+            verify(files.exists("VantrelWorkspace/KeptProject/Plan1"), "skipping the sign-in loses no project")
+            files.remove("VantrelWorkspace/KeptProject")
+        }
+
+        function test_welcome_without_stored_sign_in_offers_log_in() {
+            files.remove("VantrelLoginData.json")
+            var window = createTemporaryObject(welcomeComponent, scene)
+            verify(!window.previousLogin)
+            verify(!findChild(window.contentItem, "continueSessionButton").visible)
+            var login = findChild(window.contentItem, "loginButton")
+            tryVerify(function() { return login.visible })
+            mouseClick(login)
+            var stack = findChild(window.contentItem, "rootStackView")
+            tryCompare(stack, "busy", false)
+            compare(stack.currentItem.objectName, "loginPage")
         }
 
         // ---- Drone requests ----

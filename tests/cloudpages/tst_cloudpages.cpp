@@ -6,7 +6,9 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
 #include "app/teamsservices.h"
+#include "app/loginvalidation.h"
 #include "cloud/restapihelper.h"
+#include "cloud/talvoraaccounthandler.h"
 #include "cloud/serverconfiguration.h"
 #include "cloudfake.h"
 
@@ -119,6 +121,7 @@ public slots:
         QmlRegistry::registerTypes();
         installTeamsServices();
         // As the start-up does, without a main window to load.
+        TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
         RestApiHelper::setShellHooks([] { return MainWindowGlobalContext::getInstance()->getNPNTFlagStatus(); },
                                      [](const QUrl &) {});
     }
