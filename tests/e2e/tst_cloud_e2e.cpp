@@ -160,6 +160,32 @@ void CloudE2E::signsInThroughThePage()
     QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
     QTest::qWait(100);
 
+    // The sign-up and password-reset pages answer, then lead back.
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signUpLink"))));
+    QVERIFY(m_station.waitForItem(QStringLiteral("signUpPage")));
+    QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("signUpFirstName")), QStringLiteral("Ana")));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("signUpLastName")), QStringLiteral("Ruiz")));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("signUpEmail")), QStringLiteral("ana@example.com")));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("signUpPassword")), QStringLiteral("one")));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("signUpConfirm")), QStringLiteral("two")));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signUpButton"))));
+    QVERIFY(waitForText(QStringLiteral("signUpMessage"), QStringLiteral("The two passwords do not match.")));
+    shot(QStringLiteral("02a-sign-up"));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signUpBackButton"))));
+    QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("forgotPasswordLink"))));
+    QVERIFY(m_station.waitForItem(QStringLiteral("forgotPasswordPage")));
+    QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
+    QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("forgotEmailField")), QStringLiteral("pilot@example.com")));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("sendResetLinkButton"))));
+    QVERIFY2(waitForText(QStringLiteral("forgotMessage"), QStringLiteral("A password reset link has been sent.")),
+             qPrintable(text(QStringLiteral("forgotMessage"))));
+    shot(QStringLiteral("02b-password-reset"));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("forgotBackButton"))));
+    QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
+    QVERIFY(m_station.waitForItem(QStringLiteral("loginPage")));
+
     // Nothing typed: the page says what is missing.
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signInButton"))));
     QVERIFY(waitForText(QStringLiteral("loginMessage"), QStringLiteral("Enter a valid e-mail ID.")));
@@ -170,7 +196,7 @@ void CloudE2E::signsInThroughThePage()
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signInButton"))));
     QVERIFY2(waitForText(QStringLiteral("loginMessage"), QStringLiteral("Invalid e-mail ID or password.")),
              qPrintable(text(QStringLiteral("loginMessage"))));
-    shot(QStringLiteral("02-login-refused"));
+    shot(QStringLiteral("02c-login-refused"));
 
     QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("loginPasswordField")), QStringLiteral("right")));
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signInButton"))));
