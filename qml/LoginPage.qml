@@ -184,7 +184,8 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("back")
                 fillColor: StyleGlobalConsts.getRectBG1()
                 labelColor: StyleGlobalConsts.getTextPrimaryColor()
-                enabled: root.stage === "credentials" || root.stage === "otp"
+                // A sign-in has no time-out; the operator may leave one that does not answer.
+                enabled: root.stage !== "done"
                 onClicked: if (root.StackView.view) root.StackView.view.pop()
             }
         }
