@@ -30,6 +30,8 @@ public:
     // Status 200 or 201 and a transfer that completed (a connection lost after the headers
     // leaves a good status on a cut body).
     static bool isGoodReply(QNetworkReply *reply);
+    // A 2xx status.
+    static bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
     // The top-level object of a JSON body; anything else gives an empty object.
     static QJsonObject replyObject(const QByteArray &body);
     // A JSON string, else an empty text.

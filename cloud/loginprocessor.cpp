@@ -25,7 +25,8 @@ loginprocessor::~loginprocessor() = default;
 QString loginprocessor::readReply(QNetworkReply *reply)
 {
     const QString body = QString::fromUtf8(reply->readAll());
-    m_statusCode = httpStatus(reply);
+    // A reply cut off mid-body counts as no answer.
+    m_statusCode = completedHttpStatus(reply);
     qDebug() << "loginprocessor: status" << m_statusCode;
     return body;
 }
@@ -58,7 +59,8 @@ void loginprocessor::handleAPIResponse(QNetworkReply *reply)
         followRedirect(body);
         return;
     }
-    const QJsonObject object = replyObject(body.toUtf8());
+    // An error status is never a sign-in, whatever its body holds: it reads as an empty answer.
+    const QJsonObject object = isSuccessStatus(m_statusCode) ? replyObject(body.toUtf8()) : QJsonObject();
     const QString authCode = jsonText(object.value(QStringLiteral("authCode")));
     if (!authCode.isEmpty()) {
         qDebug() << "loginprocessor: authorization code received, exchanging it";
@@ -90,7 +92,7 @@ void loginprocessor::handleAPIResponse1(QNetworkReply *reply)
         followRedirect(body);
         return;
     }
-    const bool accepted = jsonInt(replyObject(body.toUtf8()).value(m_verificationKey)) != 0;
+    const bool accepted = isSuccessStatus(m_statusCode) && jsonInt(replyObject(body.toUtf8()).value(m_verificationKey)) != 0;
     emit otpVerifys(accepted ? QStringLiteral("success") : QStringLiteral("failed"));
 }
 
@@ -101,7 +103,7 @@ void loginprocessor::handleAPIResponse2(QNetworkReply *reply)
         followRedirect(body);
         return;
     }
-    const bool sent = !jsonText(replyObject(body.toUtf8()).value(m_messageKey)).isEmpty();
+    const bool sent = isSuccessStatus(m_statusCode) && !jsonText(replyObject(body.toUtf8()).value(m_messageKey)).isEmpty();
     emit customerData(sent ? QStringLiteral("success") : QStringLiteral("failed"));
 }
 

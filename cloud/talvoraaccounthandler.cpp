@@ -120,7 +120,8 @@ void TalvoraAccountHandler::sendRedirectRequest(QString token)
 QString TalvoraAccountHandler::readReply(QNetworkReply *reply)
 {
     const QString body = QString::fromUtf8(reply->readAll());
-    m_statusCode = APIProcessor::httpStatus(reply);
+    // A reply cut off mid-body counts as no answer.
+    m_statusCode = APIProcessor::completedHttpStatus(reply);
     qDebug() << "TalvoraAccountHandler: status" << m_statusCode;
     return body;
 }
@@ -143,17 +144,21 @@ void TalvoraAccountHandler::handleAPIResponse(QNetworkReply *reply)
         followRedirect(body);
         return;
     }
+    // An error status is never a sign-in, whatever its body holds.
+    const bool answered = APIProcessor::isSuccessStatus(m_statusCode);
     const QJsonObject object = APIProcessor::replyObject(body.toUtf8());
     const QString authCode = APIProcessor::jsonText(object.value(QStringLiteral("authCode")));
-    if (!authCode.isEmpty()) {
+    if (answered && !authCode.isEmpty()) {
         sendRedirectRequest(authCode);
         return;
     }
-    m_replyUserName = APIProcessor::jsonText(object.value(QStringLiteral("username")));
-    m_accessToken = APIProcessor::jsonText(object.value(QStringLiteral("access_token")));
-    m_expires = APIProcessor::jsonText(object.value(QStringLiteral("expires")));
-    m_sasToken = APIProcessor::jsonText(object.value(QStringLiteral("sas_token")));
-    m_container = APIProcessor::jsonText(object.value(QStringLiteral("container")));
+    // A refused reply's body gives nothing, as a reply without these keys would.
+    const QJsonObject given = answered ? object : QJsonObject();
+    m_replyUserName = APIProcessor::jsonText(given.value(QStringLiteral("username")));
+    m_accessToken = APIProcessor::jsonText(given.value(QStringLiteral("access_token")));
+    m_expires = APIProcessor::jsonText(given.value(QStringLiteral("expires")));
+    m_sasToken = APIProcessor::jsonText(given.value(QStringLiteral("sas_token")));
+    m_container = APIProcessor::jsonText(given.value(QStringLiteral("container")));
     removeLoginDataFile();
     if (m_accessToken.isEmpty()) {
         emit dataReady(QStringLiteral("failed"));
@@ -178,7 +183,8 @@ void TalvoraAccountHandler::handleAPIResponse1(QNetworkReply *reply)
         return;
     }
     const int verification = APIProcessor::jsonInt(APIProcessor::replyObject(body.toUtf8()).value(QStringLiteral("verification")));
-    emit otpVerifys(verification != 0 ? QStringLiteral("success") : QStringLiteral("failed"));
+    emit otpVerifys(APIProcessor::isSuccessStatus(m_statusCode) && verification != 0 ? QStringLiteral("success")
+                                                                                     : QStringLiteral("failed"));
 }
 
 void TalvoraAccountHandler::handleAPIResponse2(QNetworkReply *reply)
@@ -189,7 +195,8 @@ void TalvoraAccountHandler::handleAPIResponse2(QNetworkReply *reply)
         return;
     }
     const QString message = APIProcessor::jsonText(APIProcessor::replyObject(body.toUtf8()).value(QStringLiteral("messsage")));
-    emit customerData(message.isEmpty() ? QStringLiteral("failed") : QStringLiteral("success"));
+    emit customerData(!APIProcessor::isSuccessStatus(m_statusCode) || message.isEmpty() ? QStringLiteral("failed")
+                                                                                         : QStringLiteral("success"));
 }
 
 void TalvoraAccountHandler::handleGetUserResponse(QString status)

@@ -128,6 +128,12 @@ void TestLoginProcessor::login_data()
                                              << "";
     QTest::newRow("refused login") << HttpReply::json(403, R"({"message":"bad password"})") << token << QString()
                                    << "failed" << "";
+    QTest::newRow("token body on an error status") << HttpReply::json(500, kTokenReply) << token << QString()
+                                                   << "failed" << "";
+    QTest::newRow("authCode on an error status") << HttpReply::json(401, R"({"authCode":"A-77"})") << token
+                                                 << QString() << "failed" << "";
+    QTest::newRow("token reply cut off") << HttpReply::close(HttpReply::CloseMidBody, 200, kTokenReply) << token
+                                         << QString() << "failed" << "";
 }
 
 void TestLoginProcessor::login()
@@ -203,7 +209,8 @@ void TestLoginProcessor::otpVerify_data()
     QTest::newRow("true") << HttpReply::json(200, R"({"verification":true})") << "failed";
     QTest::newRow("fraction") << HttpReply::json(200, R"({"verification":0.5})") << "failed";
     QTest::newRow("missing") << HttpReply::json(200, R"({"status":"ok"})") << "failed";
-    QTest::newRow("400 with 1") << HttpReply::json(400, R"({"verification":1})") << "success";
+    // An error status is never success, whatever the body says.
+    QTest::newRow("400 with 1") << HttpReply::json(400, R"({"verification":1})") << "failed";
     QTest::newRow("closed") << HttpReply::close(HttpReply::CloseAfterHeaders, 200) << "failed";
 }
 
@@ -229,6 +236,7 @@ void TestLoginProcessor::otpSend_data()
     QTest::newRow("empty") << HttpReply::json(200, R"({"messsage":""})") << "failed";
     QTest::newRow("number") << HttpReply::json(200, R"({"messsage":1})") << "failed";
     QTest::newRow("not JSON") << HttpReply::text(200, "messsage=sent") << "failed";
+    QTest::newRow("error status") << HttpReply::json(500, R"({"messsage":"OTP sent to +91 90"})") << "failed";
 }
 
 void TestLoginProcessor::otpSend()

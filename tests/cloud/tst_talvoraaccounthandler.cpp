@@ -165,7 +165,9 @@ void TestTalvoraAccountHandler::refusedSignInKeepsRecordsForTheNextWrite()
     LoginDataRecords::getInstance()->append(QStringLiteral("Login Status"), QStringLiteral("Vanilla"));
     QVERIFY(QFile::exists(LoginDataRecords::fileName));
     m_handler->setTalvoraLoginStatus(true);
-    for (const HttpReply &reply : {HttpReply::json(401, R"({"message":"bad"})"), HttpReply::text(302, "no code here")}) {
+    // A token body on an error status is refused like the others.
+    for (const HttpReply &reply : {HttpReply::json(401, R"({"message":"bad"})"), HttpReply::text(302, "no code here"),
+                                   HttpReply::json(500, kTokenReply), HttpReply::json(403, R"({"authCode":"AUTH-9"})")}) {
         m_cloud.clearRoutes();
         m_cloud.route("POST", QStringLiteral("/login"), reply);
         QSignalSpy done(m_handler, &TalvoraAccountHandler::dataReady);
