@@ -1,7 +1,7 @@
 #include "logs/flightstatestics.h"
 
 #include "base/jsonfile.h"
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "base/savefile.h"
 #include "link/uiupdater.h"
 #include "logs/flightcontext.h"
@@ -115,7 +115,7 @@ QString FlightStatestics::getPlanCreationDateTime(QString planName)
 
 QString FlightStatestics::getMissionVehicleType(QString vehicleType)
 {
-    const QString fallback = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("quadCopter"));
+    const QString fallback = LocalText::value(QStringLiteral("quadCopter"));
     const QString path = vehicleType + QStringLiteral("/MissionStatistics.json");
     QString result = fallback;
     if (QFileInfo::exists(path)) {
