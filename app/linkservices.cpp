@@ -1,13 +1,68 @@
 #include "app/localstrings.h"
+#include "app/mainwindowglobalcontext.h"
+#include "app/settingshandler.h"
 #include "base/localtext.h"
+#include "camera/cameragimblecontroller.h"
+#include "link/linkservices.h"
+#include "npnt/npnt_data_helper.h"
+#include "npnt/zorv_commander.h"
+#include "setup/rccalibrationcontroller.h"
+#include "sync/flightnotifications.h"
 
 namespace {
 
-// Installed when the core library loads, so the folders below the shell read its texts in every
-// program and test that links it, without a start-up step.
+class StationLinkServices : public LinkServices
+{
+public:
+    void setHomePosition(double latitude, double longitude, double altitudeMeters) override
+    {
+        SettingsHandler::getInstance()->setHomeLatLongAlt(latitude, longitude, altitudeMeters);
+    }
+    void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
+                               const QString &speedText, double altitudeMeters) override
+    {
+        MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+        context->m_listModel.addAsset(coordinate, altitudeText, speedText, QString(), QString(), QString(),
+                                      QString(), QString(), QString(), QString());
+        context->m_pathController.addGeoCoordinates(coordinate);
+        if (context->m_listModel.getListCount() == 1)
+            SettingsHandler::getInstance()->setFlightAltitude(altitudeMeters);
+    }
+    void rcChannelsReceived(const uint16_t *channels) override
+    {
+        RCCalibrationController *rcCalibration = RCCalibrationController::getInstance();
+        rcCalibration->setRCPWMChanDataToUpdater(channels);
+        rcCalibration->getRCRollPitchYawUpdatedChannels();
+    }
+    void rcChannelsCounted(const uint16_t *channels) override
+    {
+        RCCalibrationController::getInstance()->setAllChannelsPWMValue(channels);
+    }
+    void mountOrientation(const mavlink_message_t &message) override
+    {
+        // The controller decodes the message itself and reads it only during the call.
+        CameraGimbleController::getInstance()->_handleGimbalOrientation(const_cast<mavlink_message_t *>(&message));
+    }
+    void npntBreachNotice(const QString &notice) override
+    {
+        // No drone registry in this build: the drone name is the empty text.
+        FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(),
+                                                          QString(), QStringLiteral("NPNT"), QString(), notice);
+    }
+    void boardDroneId(const QString &droneId) override
+    {
+        NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
+        emit ZORV_COMMANDER::getInstance()->droneIdReceived(droneId);
+    }
+};
+
+// Installed when the core library loads, so the link and the folders below the shell reach it in
+// every program and test that links it, without a start-up step.
 bool installLinkServices()
 {
     LocalText::setLookup([](const QString &textId) { return LocalStrings::getInstance()->getLocalTextValue(textId); });
+    static StationLinkServices services;
+    LinkServices::setCurrent(&services);
     return true;
 }
 

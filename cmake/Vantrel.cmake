@@ -21,7 +21,7 @@ set(VANTREL_INCLUDE_RULES
   "base:"
   "app:*"
   "link:app,base,camera,fence,mission,npnt,project,setup,survey,sync"
-  "mavlink_rx:app,base,camera,link,npnt,setup,sync"
+  "mavlink_rx:base,link"
   "logs:base,link,mavlink_rx,mission"
   "camera:base,link,setup"
   "npnt:base,link"

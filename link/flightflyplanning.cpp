@@ -4,7 +4,7 @@
 #include "base/savefile.h"
 
 #include "app/audiomodule.h"
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "app/settingshandler.h"
 #include "camera/camtriggerlocation.h"
 #include "link/mavlinkadapter.h"
@@ -49,12 +49,11 @@ Flightflyplanning::Kind Flightflyplanning::vehicleKind()
     // An unknown type must not match a UI text that is missing (empty) as well.
     if (type.isEmpty())
         return Kind::Other;
-    LocalStrings *texts = LocalStrings::getInstance();
-    if (type == texts->getLocalTextValue(QStringLiteral("quadCopter")))
+    if (type == LocalText::value(QStringLiteral("quadCopter")))
         return Kind::Copter;
-    if (type == texts->getLocalTextValue(QStringLiteral("quadPlane")))
+    if (type == LocalText::value(QStringLiteral("quadPlane")))
         return Kind::QuadPlane;
-    if (type == texts->getLocalTextValue(QStringLiteral("plane")))
+    if (type == LocalText::value(QStringLiteral("plane")))
         return Kind::Plane;
     return Kind::Other;
 }

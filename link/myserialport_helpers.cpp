@@ -6,8 +6,8 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
-#include "app/localstrings.h"
-#include "app/mainwindowglobalcontext.h"
+#include "base/localtext.h"
+#include "base/stationcontext.h"
 #include "app/settingshandler.h"
 #include "link/filemanager.h"
 #include "link/mavlinkadapter.h"
@@ -69,7 +69,7 @@ void MySerialPort::checkDirectory()
 
 void MySerialPort::callAfterParameterDownload()
 {
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 1)
+    if (StationContext::current()->getNPNTFlagStatus() != 1)
         return;
     qCDebug(lcLink) << "Drone Id Request Sent";
     ZORV_COMMANDER::getInstance()->requestDroneId();
@@ -77,7 +77,7 @@ void MySerialPort::callAfterParameterDownload()
 
 QString MySerialPort::getAndroidFolderPath()
 {
-    const QString name = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("gcs_title"));
+    const QString name = LocalText::value(QStringLiteral("gcs_title"));
     const QString path =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name;
     QDir dir(path);

@@ -3,7 +3,7 @@
 #include "link/myserialport.h"
 #include "link/linklogging.h"
 
-#include "app/mainwindowglobalcontext.h"
+#include "base/stationcontext.h"
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
 #include "link/filemanager.h"
@@ -14,7 +14,7 @@
 void MySerialPort::announceDroneIdAtOpen()
 {
     // With the NPNT feature off the drone id is the serial number of the port.
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
+    if (StationContext::current()->getNPNTFlagStatus() != 0)
         return;
     setDroneIdProperty(m_portSerialNumber);
     qCDebug(lcLink) << "setDroneIdProperty " << m_portSerialNumber;

@@ -1,7 +1,7 @@
 #include "link/uiupdater.h"
 #include "link/linklogging.h"
 
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionstatistics.h"
@@ -282,15 +282,14 @@ const QStringList &UIUpdater::planeModeTable()
 QStringList UIUpdater::getCustomeModeList()
 {
     const QString vehicleType = VehicleTypeManager::getInstance()->getVehicleType();
-    LocalStrings *texts = LocalStrings::getInstance();
     // An empty type must not match a missing text id. A type no longer known (another vehicle) has
     // no mode names: the previous vehicle's would be wrong.
     if (vehicleType.isEmpty())
         m_modeList.clear();
-    else if (vehicleType == texts->getLocalTextValue("quadCopter"))
+    else if (vehicleType == LocalText::value("quadCopter"))
         m_modeList = copterModeTable();
-    else if (vehicleType == texts->getLocalTextValue("quadPlane")
-             || vehicleType == texts->getLocalTextValue("plane"))
+    else if (vehicleType == LocalText::value("quadPlane")
+             || vehicleType == LocalText::value("plane"))
         m_modeList = planeModeTable();
     else
         m_modeList.clear();

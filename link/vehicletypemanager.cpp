@@ -1,7 +1,7 @@
 #include "link/vehicletypemanager.h"
 #include "link/linklogging.h"
 
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
@@ -45,13 +45,13 @@ void VehicleTypeManager::writeParameter(const QString &name, float value)
 
 bool VehicleTypeManager::isPlaneFirmware() const
 {
-    const QString plane = LocalStrings::getInstance()->getLocalTextValue("arduPlane");
+    const QString plane = LocalText::value("arduPlane");
     return !m_firmwareKind.isEmpty() && m_firmwareKind == plane;
 }
 
 bool VehicleTypeManager::isCopterFirmware() const
 {
-    const QString copter = LocalStrings::getInstance()->getLocalTextValue("arduCopter");
+    const QString copter = LocalText::value("arduCopter");
     return !m_firmwareKind.isEmpty() && m_firmwareKind == copter;
 }
 
@@ -62,9 +62,8 @@ void VehicleTypeManager::setVTOLEnableParam(int paramValue)
 
 void VehicleTypeManager::setVehicleType(QString text)
 {
-    LocalStrings *texts = LocalStrings::getInstance();
-    const QString plane = texts->getLocalTextValue("arduPlane");
-    const QString copter = texts->getLocalTextValue("arduCopter");
+    const QString plane = LocalText::value("arduPlane");
+    const QString copter = LocalText::value("arduCopter");
     // An empty word is contained in every text; a missing UI text must not name a firmware.
     if (!plane.isEmpty() && text.contains(plane, Qt::CaseSensitive))
         m_firmwareKind = plane;
@@ -104,10 +103,9 @@ bool VehicleTypeManager::fitsHeartbeat(Kind kind, uint8_t autopilot) const
     // The mode and command numbers the station sends are ArduPilot's.
     if (autopilot != MAV_AUTOPILOT_ARDUPILOTMEGA || kind == Kind::Unknown || m_vehicleType.isEmpty())
         return false;
-    LocalStrings *texts = LocalStrings::getInstance();
-    const bool copter = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadCopter"));
-    const bool quadPlane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadPlane"));
-    const bool plane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("plane"));
+    const bool copter = m_vehicleType == LocalText::value(QStringLiteral("quadCopter"));
+    const bool quadPlane = m_vehicleType == LocalText::value(QStringLiteral("quadPlane"));
+    const bool plane = m_vehicleType == LocalText::value(QStringLiteral("plane"));
     switch (kind) {
     case Kind::Copter:
         return copter && !isPlaneFirmware();
@@ -123,7 +121,6 @@ bool VehicleTypeManager::fitsHeartbeat(Kind kind, uint8_t autopilot) const
 
 void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
 {
-    LocalStrings *texts = LocalStrings::getInstance();
     m_firmwareKind.clear();
     m_vehicleType.clear();
     m_takeOffCommand = 0;
@@ -132,16 +129,16 @@ void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
         return;
     switch (kind) {
     case Kind::Copter:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduCopter"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadCopter"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduCopter"));
+        m_vehicleType = LocalText::value(QStringLiteral("quadCopter"));
         break;
     case Kind::FixedWing:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("plane"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduPlane"));
+        m_vehicleType = LocalText::value(QStringLiteral("plane"));
         break;
     case Kind::Vtol:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadPlane"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduPlane"));
+        m_vehicleType = LocalText::value(QStringLiteral("quadPlane"));
         break;
     case Kind::Unknown:
         break;
@@ -159,7 +156,7 @@ void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
     if (fitsHeartbeat(kind, autopilot)) {
         // A type from a plan or the flight-type page names no firmware: the heartbeat does.
         if (m_firmwareKind.isEmpty())
-            m_firmwareKind = LocalStrings::getInstance()->getLocalTextValue(
+            m_firmwareKind = LocalText::value(
                 kind == Kind::Copter ? QStringLiteral("arduCopter") : QStringLiteral("arduPlane"));
         return;
     }
@@ -262,7 +259,7 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
         qCDebug(lcLink) << "VehicleTypeManager: vehicle type index out of range" << index;
         return;
     }
-    m_vehicleType = LocalStrings::getInstance()->getLocalTextValue(QLatin1String(ids[index]));
+    m_vehicleType = LocalText::value(QLatin1String(ids[index]));
 }
 
 QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
@@ -280,5 +277,5 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 
 QString VehicleTypeManager::typeText(const QString &textId)
 {
-    return LocalStrings::getInstance()->getLocalTextValue(textId);
+    return LocalText::value(textId);
 }

@@ -1,0 +1,51 @@
+#ifndef LINKSERVICES_H
+#define LINKSERVICES_H
+
+#include <QGeoCoordinate>
+#include <QString>
+#include <cstdint>
+
+#include "mavlink.h"
+
+// What the receive path hands to the subsystems above the link (the operator's settings, the plan
+// page's list, the RC calibration, the gimbal, the NPNT registry and the flight notices), which it
+// cannot include itself. The shell installs its own when the core library loads; until then, and in
+// a build without the shell, nothing is handed over.
+class LinkServices
+{
+public:
+    virtual ~LinkServices() = default;
+
+    static LinkServices *current();
+    // Null puts the default back. The caller keeps ownership.
+    static void setCurrent(LinkServices *services);
+
+    // HOME_POSITION, in degrees and metres.
+    virtual void setHomePosition(double latitude, double longitude, double altitudeMeters)
+    {
+        Q_UNUSED(latitude)
+        Q_UNUSED(longitude)
+        Q_UNUSED(altitudeMeters)
+    }
+    // A waypoint of a mission read back from the vehicle, for the plan page's list and path; the
+    // first one also sets the plan's altitude.
+    virtual void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
+                                       const QString &speedText, double altitudeMeters)
+    {
+        Q_UNUSED(coordinate)
+        Q_UNUSED(altitudeText)
+        Q_UNUSED(speedText)
+        Q_UNUSED(altitudeMeters)
+    }
+    // RC_CHANNELS' 18 raw values: first before the link's store takes the channel count, then after.
+    virtual void rcChannelsReceived(const uint16_t *channels) { Q_UNUSED(channels) }
+    virtual void rcChannelsCounted(const uint16_t *channels) { Q_UNUSED(channels) }
+    // MOUNT_ORIENTATION, read only during the call.
+    virtual void mountOrientation(const mavlink_message_t &message) { Q_UNUSED(message) }
+    // An NPNT breach notice for the drone's flight log.
+    virtual void npntBreachNotice(const QString &notice) { Q_UNUSED(notice) }
+    // The drone id the flight board's banner names.
+    virtual void boardDroneId(const QString &droneId) { Q_UNUSED(droneId) }
+};
+
+#endif // LINKSERVICES_H
