@@ -1,11 +1,14 @@
 #include "app/localstrings.h"
+#include "app/audiomodule.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
+#include "app/vantrellogs.h"
 #include "base/localtext.h"
 #include "camera/cameragimblecontroller.h"
 #include "link/linkservices.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
+#include "project/projectstructure.h"
 #include "setup/rccalibrationcontroller.h"
 #include "sync/flightnotifications.h"
 
@@ -53,6 +56,20 @@ public:
     {
         NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
         emit ZORV_COMMANDER::getInstance()->droneIdReceived(droneId);
+    }
+    void requestDroneId() override { ZORV_COMMANDER::getInstance()->requestDroneId(); }
+    void warningNotice(const QString &text) override
+    {
+        // No drone registry in this build: the drone name stays empty.
+        FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(),
+                                                          QString(), QStringLiteral("Warnings"),
+                                                          ProjectStructure::getInstance()->getFlightId(), text);
+    }
+    void speak(const QString &text, bool interrupt) override { AudioModule::getInstance()->speak(text, interrupt); }
+    bool manualRebootPending() override { return SettingsHandler::getInstance()->getManualRebootFlag() != 0; }
+    void stationLog(const QString &tag, const QString &value) override
+    {
+        VantrelLogs::getInstance()->addVantrelLogsIntoFile(tag, value);
     }
 };
 

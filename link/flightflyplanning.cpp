@@ -3,10 +3,12 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
-#include "app/audiomodule.h"
 #include "base/localtext.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "app/settingshandler.h"
 #include "camera/camtriggerlocation.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -119,7 +121,7 @@ void Flightflyplanning::sendTakeOff(int altitude)
     sendCommandLong(command, 0.0f, 0.0f, static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Survey)
         return;
     CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
     recorder->m_CameraTriggCoordFlag = false;
@@ -315,7 +317,7 @@ void Flightflyplanning::changeFlightMode(int index)
 
 int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
 {
-    AudioModule::getInstance()->speak(currentMode + QStringLiteral("flight mode"), true);
+    LinkServices::current()->speak(currentMode + QStringLiteral("flight mode"), true);
     switch (vehicleKind()) {
     case Kind::Copter:
         return qMax(0, UIUpdater::copterModeTable().indexOf(currentMode));
@@ -339,7 +341,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
         return;
     if (kind == Kind::Copter) {
         // The speed comes in the display unit; the parameter is in cm/s.
-        const double metresPerSecond = SettingsHandler::getInstance()->speedInMetersPerSecond(speed);
+        const double metresPerSecond = Units::speedToMetersPerSecond(speed, StationContext::current()->getSpeedUnit());
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
         m_readDatabase.writeParameter(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);

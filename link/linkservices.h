@@ -46,6 +46,24 @@ public:
     virtual void npntBreachNotice(const QString &notice) { Q_UNUSED(notice) }
     // The drone id the flight board's banner names.
     virtual void boardDroneId(const QString &droneId) { Q_UNUSED(droneId) }
+    // Asks the NPNT exchange for the vehicle's drone id.
+    virtual void requestDroneId() {}
+    // A vehicle warning for the current flight's log.
+    virtual void warningNotice(const QString &text) { Q_UNUSED(text) }
+    // Spoken to the operator; `interrupt` cuts off what is being said.
+    virtual void speak(const QString &text, bool interrupt)
+    {
+        Q_UNUSED(text)
+        Q_UNUSED(interrupt)
+    }
+    // Whether the operator asked for the reboot that closed the port.
+    virtual bool manualRebootPending() { return false; }
+    // A line of the station's own event log.
+    virtual void stationLog(const QString &tag, const QString &value)
+    {
+        Q_UNUSED(tag)
+        Q_UNUSED(value)
+    }
 };
 
 #endif // LINKSERVICES_H

@@ -10,8 +10,8 @@
 #include "base/stationcontext.h"
 #include "app/settingshandler.h"
 #include "link/filemanager.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
-#include "npnt/zorv_commander.h"
 
 #include <QDebug>
 #include <QDir>
@@ -72,7 +72,7 @@ void MySerialPort::callAfterParameterDownload()
     if (StationContext::current()->getNPNTFlagStatus() != 1)
         return;
     qCDebug(lcLink) << "Drone Id Request Sent";
-    ZORV_COMMANDER::getInstance()->requestDroneId();
+    LinkServices::current()->requestDroneId();
 }
 
 QString MySerialPort::getAndroidFolderPath()

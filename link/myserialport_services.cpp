@@ -4,9 +4,8 @@
 #include "link/linklogging.h"
 
 #include "base/stationcontext.h"
-#include "app/settingshandler.h"
-#include "app/vantrellogs.h"
 #include "link/filemanager.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 
 #include <QDebug>
@@ -50,10 +49,9 @@ void MySerialPort::connectFileManager()
 
 void MySerialPort::reportSerialDisconnect()
 {
-    if (SettingsHandler::getInstance()->getManualRebootFlag() != 0)
+    if (LinkServices::current()->manualRebootPending())
         emit manualRebootSignal();
     else
         emit showMessageBoxSerialPortDisconnected();
-    VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("Serial Port Status"),
-                                                       QStringLiteral("Disconnected"));
+    LinkServices::current()->stationLog(QStringLiteral("Serial Port Status"), QStringLiteral("Disconnected"));
 }
