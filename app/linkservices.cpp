@@ -5,10 +5,13 @@
 #include "app/vantrellogs.h"
 #include "base/localtext.h"
 #include "camera/cameragimblecontroller.h"
+#include "mission/missionstatistics.h"
+#include "mission/mylistmodel.h"
 #include "link/linkservices.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
 #include "project/projectstructure.h"
+#include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
 #include "sync/flightnotifications.h"
 
@@ -40,6 +43,44 @@ public:
     void rcChannelsCounted(const uint16_t *channels) override
     {
         RCCalibrationController::getInstance()->setAllChannelsPWMValue(channels);
+    }
+    int rcChannel(RcFunction function) override
+    {
+        RCCalibrationController *rc = RCCalibrationController::getInstance();
+        switch (function) {
+        case RcFunction::Throttle:
+            return rc->getRCThrottleChannels();
+        case RcFunction::Roll:
+            return rc->getRCRollChannel();
+        case RcFunction::Pitch:
+            return rc->getRCPitchChannel();
+        case RcFunction::Yaw:
+            return rc->getRCYawChannel();
+        }
+        return 0;
+    }
+    void gimbalRcChannels(const uint16_t *channels, int count) override
+    {
+        CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
+        for (int i = 0; i < count; ++i)
+            gimbal->setRcChannelValue(i, channels[i]);
+    }
+    std::optional<QGeoCoordinate> lastPlanPoint() override
+    {
+        MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+        const int rows = list.getListCount();
+        if (rows <= 0)
+            return std::nullopt;
+        return QGeoCoordinate(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
+    }
+    QString distanceUnitName() override { return SettingsHandler::getInstance()->getUnitDistance(); }
+    double feetToMeters(double feet) override { return SettingsHandler::getInstance()->convertFeetsIntoMeters(feet); }
+    double planeMinSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMinSpeed(); }
+    double planeMaxSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMaxSpeed(); }
+    QGeoCoordinate planHome() override
+    {
+        MissionStatistics *statistics = MissionStatistics::getInstance();
+        return QGeoCoordinate(statistics->getMissionHomeLatitude(), statistics->getMissionHomeLongitude());
     }
     void mountOrientation(const mavlink_message_t &message) override
     {

@@ -4,6 +4,7 @@
 #include <QGeoCoordinate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "mavlink.h"
 
@@ -14,6 +15,8 @@
 class LinkServices
 {
 public:
+    enum class RcFunction { Throttle, Roll, Pitch, Yaw };
+
     virtual ~LinkServices() = default;
 
     static LinkServices *current();
@@ -40,6 +43,28 @@ public:
     // RC_CHANNELS' 18 raw values: first before the link's store takes the channel count, then after.
     virtual void rcChannelsReceived(const uint16_t *channels) { Q_UNUSED(channels) }
     virtual void rcChannelsCounted(const uint16_t *channels) { Q_UNUSED(channels) }
+    // The RC channel (1-based) the calibration maps a function to; 0 when none.
+    virtual int rcChannel(RcFunction function)
+    {
+        Q_UNUSED(function)
+        return 0;
+    }
+    // The raw RC values mirrored into the gimbal settings.
+    virtual void gimbalRcChannels(const uint16_t *channels, int count)
+    {
+        Q_UNUSED(channels)
+        Q_UNUSED(count)
+    }
+    // The last point of the plan page's list; nothing when the list is empty.
+    virtual std::optional<QGeoCoordinate> lastPlanPoint() { return std::nullopt; }
+    // The operator's distance unit name ("fts" for feet) and its feet-to-metres conversion.
+    virtual QString distanceUnitName() { return QString(); }
+    virtual double feetToMeters(double feet) { return feet; }
+    // The plane's airspeed limits from the settings.
+    virtual double planeMinSpeed() { return 0.0; }
+    virtual double planeMaxSpeed() { return 0.0; }
+    // The home of the plan being flown, as its statistics hold it.
+    virtual QGeoCoordinate planHome() { return QGeoCoordinate(0.0, 0.0); }
     // MOUNT_ORIENTATION, read only during the call.
     virtual void mountOrientation(const mavlink_message_t &message) { Q_UNUSED(message) }
     // An NPNT breach notice for the drone's flight log.

@@ -2,11 +2,9 @@
 #include "link/linklogging.h"
 
 #include "base/localtext.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "mavlink.h"
-#include "mission/mylistmodel.h"
 
 #include <QDebug>
 #include <QtMath>
@@ -206,10 +204,10 @@ void VehicleTypeManager::setWPRadiusParam(double paramValue)
 
 void VehicleTypeManager::sendWPRadius()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    LinkServices *settings = LinkServices::current();
     double radius = m_wpRadius;
-    if (settings->getUnitDistance() == QLatin1String("fts"))
-        radius = std::trunc(settings->convertFeetsIntoMeters(m_wpRadius));
+    if (settings->distanceUnitName() == QLatin1String("fts"))
+        radius = std::trunc(settings->feetToMeters(m_wpRadius));
     writeParameter(QStringLiteral("WP_RADIUS"), static_cast<float>(radius));
 }
 
@@ -247,9 +245,9 @@ void VehicleTypeManager::setRTLModeValue(int paramValue)
 
 void VehicleTypeManager::setPlaneSpeed()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->getPlaneFlightMinSpeed()));
-    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->getPlaneFlightMaxSpeed()));
+    LinkServices *settings = LinkServices::current();
+    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->planeMinSpeed()));
+    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->planeMaxSpeed()));
 }
 
 void VehicleTypeManager::setVehicleTypeFromUI(int index)
@@ -264,12 +262,10 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
 
 QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const int rows = list.getListCount();
-    if (rows <= 0)
+    const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
+    if (!last)
         return m_landCoordinate;
-    const QGeoCoordinate last(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
-    m_landCoordinate = destinationFromHeading(last, 50.0, 0.0);
+    m_landCoordinate = destinationFromHeading(*last, 50.0, 0.0);
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;
