@@ -74,7 +74,7 @@
 #include "project/projectstructure.h"
 #include "setup/advancesetting.h"
 #include "setup/airframe.h"
-#include "setup/altitudesetup.h"
+#include "link/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/compassparameter.h"
