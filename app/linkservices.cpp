@@ -5,8 +5,11 @@
 #include "app/vantrellogs.h"
 #include "base/localtext.h"
 #include "camera/cameragimblecontroller.h"
+#include "camera/camtriggerlocation.h"
 #include "mission/missionstatistics.h"
 #include "mission/mylistmodel.h"
+#include "mission/selectplanbackend.h"
+#include "link/linklogging.h"
 #include "link/linkservices.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
@@ -14,6 +17,11 @@
 #include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
 #include "sync/flightnotifications.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -77,6 +85,28 @@ public:
     double feetToMeters(double feet) override { return SettingsHandler::getInstance()->convertFeetsIntoMeters(feet); }
     double planeMinSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMinSpeed(); }
     double planeMaxSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMaxSpeed(); }
+    QString planName() override { return SelectPlanBackend::getInstance()->getPlanName(); }
+    void resetTriggerLocations() override
+    {
+        CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
+        recorder->m_CameraTriggCoordFlag = false;
+        qCDebug(lcLink) << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
+    }
+    std::optional<int> storedDisconnectTime() override
+    {
+        if (!QFile::exists(SettingsHandler::generalSettingsFileName()))
+            return std::nullopt;
+        return SettingsHandler::readGeneralSettingsDocument()
+            .at(SettingsHandler::PositionDisconnectTime)
+            .toObject()
+            .value(QStringLiteral("disconnectTime"))
+            .toInt();
+    }
+    void storeDisconnectTime(int value) override
+    {
+        SettingsHandler::writeGeneralSettingsValue(SettingsHandler::PositionDisconnectTime,
+                                                   QStringLiteral("disconnectTime"), value);
+    }
     QGeoCoordinate planHome() override
     {
         MissionStatistics *statistics = MissionStatistics::getInstance();

@@ -7,7 +7,6 @@
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "app/settingshandler.h"
-#include "camera/camtriggerlocation.h"
 #include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
@@ -15,7 +14,6 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mavlink.h"
-#include "mission/selectplanbackend.h"
 
 #include <QDebug>
 #include <QFile>
@@ -99,7 +97,7 @@ void Flightflyplanning::sendSetMode(int customMode, int baseMode, uint8_t compon
 
 QString Flightflyplanning::planFilePath(const QString &fileName)
 {
-    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    const QString plan = LinkServices::current()->planName();
     // Without a plan the name would start at the filesystem root.
     if (plan.isEmpty())
         return QString();
@@ -123,9 +121,7 @@ void Flightflyplanning::sendTakeOff(int altitude)
 
     if (StationContext::current()->getMissionPlanType() != PlanType::Survey)
         return;
-    CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
-    recorder->m_CameraTriggCoordFlag = false;
-    qCDebug(lcLink) << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
+    LinkServices::current()->resetTriggerLocations();
     const QString path = planFilePath(QStringLiteral("Location.json"));
     qCDebug(lcLink) << "Location json file from sendTakeOff " << path;
     if (path.isEmpty()) {

@@ -63,6 +63,13 @@ public:
     // The plane's airspeed limits from the settings.
     virtual double planeMinSpeed() { return 0.0; }
     virtual double planeMaxSpeed() { return 0.0; }
+    // The folder of the plan the operator selected; empty when none is.
+    virtual QString planName() { return QString(); }
+    // A survey take-off starts a new record of camera trigger locations.
+    virtual void resetTriggerLocations() {}
+    // The communication-lost time kept in the general settings; nothing when they were never saved.
+    virtual std::optional<int> storedDisconnectTime() { return std::nullopt; }
+    virtual void storeDisconnectTime(int value) { Q_UNUSED(value) }
     // The home of the plan being flown, as its statistics hold it.
     virtual QGeoCoordinate planHome() { return QGeoCoordinate(0.0, 0.0); }
     // MOUNT_ORIENTATION, read only during the call.

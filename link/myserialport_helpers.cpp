@@ -8,7 +8,6 @@
 
 #include "base/localtext.h"
 #include "base/stationcontext.h"
-#include "app/settingshandler.h"
 #include "link/filemanager.h"
 #include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
@@ -23,21 +22,12 @@ void MySerialPort::setTelemTimeOut(int telemTimeout)
 {
     // Takes effect at the next restart of the communication-lost timer.
     m_commLostSeconds = telemTimeout;
-    SettingsHandler::writeGeneralSettingsValue(SettingsHandler::PositionDisconnectTime,
-                                               QStringLiteral("disconnectTime"), telemTimeout);
+    LinkServices::current()->storeDisconnectTime(telemTimeout);
 }
 
 int MySerialPort::getTelemTimeOut()
 {
-    if (!QFile::exists(SettingsHandler::generalSettingsFileName())) {
-        m_commLostSeconds = 5000;
-        return m_commLostSeconds;
-    }
-    const QJsonArray array = SettingsHandler::readGeneralSettingsDocument();
-    m_commLostSeconds = array.at(SettingsHandler::PositionDisconnectTime)
-                            .toObject()
-                            .value(QStringLiteral("disconnectTime"))
-                            .toInt();
+    m_commLostSeconds = LinkServices::current()->storedDisconnectTime().value_or(5000);
     return m_commLostSeconds;
 }
 
