@@ -7,7 +7,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mavframes.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include "mavframes.h"
 

@@ -5,7 +5,7 @@
 #include "link/vehicletypemanager.h"
 #include "paramcache.h"
 #include "setup/advancesetting.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #ifndef CAMERAGIMBLECONTROLLER_H
 #define CAMERAGIMBLECONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 class CameraListSource;
 class QNetworkReply;

@@ -1,7 +1,7 @@
 #ifndef CAMERATRIGGERCONTROLLER_H
 #define CAMERATRIGGERCONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 

@@ -20,14 +20,14 @@ endfunction()
 set(VANTREL_INCLUDE_RULES
   "base:"
   "app:*"
-  "link:app,base,camera,fence,mission,npnt,project,setup,survey,sync"
-  "mavlink_rx:app,base,camera,link,npnt,setup,sync"
-  "logs:app,base,link,mavlink_rx,mission"
+  "link:app,base,camera,fence,mission,setup,survey"
+  "mavlink_rx:base,link"
+  "logs:base,link,mavlink_rx,mission"
   "camera:base,link,setup"
   "npnt:base,link"
   "cloud:base,mission,npnt,project,sync"
   "joystick:camera,link,setup"
-  "sync:app,base,cloud,link,logs,mission,npnt,project,survey"
+  "sync:base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
   # The plan folders sit on the link and use each other; the shell reaches them through
   # mission/plansettings.h, mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.

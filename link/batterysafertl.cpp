@@ -1,7 +1,7 @@
 #include "link/batterysafertl.h"
 #include "link/linklogging.h"
 
-#include "app/settingshandler.h"
+#include "base/stationcontext.h"
 #include "link/uiupdater.h"
 
 #include <QDebug>
@@ -34,7 +34,7 @@ BatterySafeRTL *BatterySafeRTL::getInstance()
 
 double BatterySafeRTL::calcTimeToReachHome()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    StationContext *settings = StationContext::current();
     UIUpdater *ui = UIUpdater::getInstance();
     const double distance = haversineMeters(settings->getHomeLatitude(), settings->getHomeLongitude(),
                                             ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue());

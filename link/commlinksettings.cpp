@@ -1,6 +1,6 @@
 #include "link/commlinksettings.h"
 
-#include "app/mainwindowglobalcontext.h"
+#include "base/stationcontext.h"
 #include "link/serialportprovider.h"
 
 #include <QDebug>
@@ -35,7 +35,7 @@ void CommLinkSettings::connectSerialPort(QString portName, int baudRate, int dat
     m_serialSettings.dataBits = dataBits;
     m_serialSettings.parity = parity;
     m_serialSettings.flowControl = flowControl;
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 0)
+    if (StationContext::current()->getNPNTFlagStatus() == 0)
         refreshPortDetails(SerialPortProvider::instance()->availablePorts());
 }
 

@@ -3,17 +3,17 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
-#include "app/audiomodule.h"
-#include "app/localstrings.h"
+#include "base/localtext.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "app/settingshandler.h"
-#include "camera/camtriggerlocation.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mavlink.h"
-#include "mission/selectplanbackend.h"
 
 #include <QDebug>
 #include <QFile>
@@ -49,12 +49,11 @@ Flightflyplanning::Kind Flightflyplanning::vehicleKind()
     // An unknown type must not match a UI text that is missing (empty) as well.
     if (type.isEmpty())
         return Kind::Other;
-    LocalStrings *texts = LocalStrings::getInstance();
-    if (type == texts->getLocalTextValue(QStringLiteral("quadCopter")))
+    if (type == LocalText::value(QStringLiteral("quadCopter")))
         return Kind::Copter;
-    if (type == texts->getLocalTextValue(QStringLiteral("quadPlane")))
+    if (type == LocalText::value(QStringLiteral("quadPlane")))
         return Kind::QuadPlane;
-    if (type == texts->getLocalTextValue(QStringLiteral("plane")))
+    if (type == LocalText::value(QStringLiteral("plane")))
         return Kind::Plane;
     return Kind::Other;
 }
@@ -98,7 +97,7 @@ void Flightflyplanning::sendSetMode(int customMode, int baseMode, uint8_t compon
 
 QString Flightflyplanning::planFilePath(const QString &fileName)
 {
-    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    const QString plan = LinkServices::current()->planName();
     // Without a plan the name would start at the filesystem root.
     if (plan.isEmpty())
         return QString();
@@ -120,11 +119,9 @@ void Flightflyplanning::sendTakeOff(int altitude)
     sendCommandLong(command, 0.0f, 0.0f, static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
-    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Survey)
         return;
-    CamTriggerLocation *recorder = CamTriggerLocation::getInstance();
-    recorder->m_CameraTriggCoordFlag = false;
-    qCDebug(lcLink) << "m_CameraTriggCoordFlag " << recorder->m_CameraTriggCoordFlag;
+    LinkServices::current()->resetTriggerLocations();
     const QString path = planFilePath(QStringLiteral("Location.json"));
     qCDebug(lcLink) << "Location json file from sendTakeOff " << path;
     if (path.isEmpty()) {
@@ -316,7 +313,7 @@ void Flightflyplanning::changeFlightMode(int index)
 
 int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
 {
-    AudioModule::getInstance()->speak(currentMode + QStringLiteral("flight mode"), true);
+    LinkServices::current()->speak(currentMode + QStringLiteral("flight mode"), true);
     switch (vehicleKind()) {
     case Kind::Copter:
         return qMax(0, UIUpdater::copterModeTable().indexOf(currentMode));
@@ -340,7 +337,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
         return;
     if (kind == Kind::Copter) {
         // The speed comes in the display unit; the parameter is in cm/s.
-        const double metresPerSecond = SettingsHandler::getInstance()->speedInMetersPerSecond(speed);
+        const double metresPerSecond = Units::speedToMetersPerSecond(speed, StationContext::current()->getSpeedUnit());
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
         m_readDatabase.writeParameter(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);

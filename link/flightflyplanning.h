@@ -2,7 +2,7 @@
 #define FLIGHTFLYPLANNING_H
 
 #include "link/mavlinksend.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QString>

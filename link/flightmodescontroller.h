@@ -1,7 +1,7 @@
 #ifndef FLIGHTMODESCONTROLLER_H
 #define FLIGHTMODESCONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,8 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/linklogging.h"
 
-#include "app/audiomodule.h"
+#include "link/linkservices.h"
 #include "link/myserialport.h"
-#include "npnt/npnt_data_helper.h"
-#include "project/projectstructure.h"
-#include "sync/flightnotifications.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -40,11 +37,11 @@ void HandleMavlinkResponse::handleStatusTextMessageNew(int severity, QString tex
     emit preArmError(m_statusText);
 
     if (text.contains(QLatin1String("Failsafe")) || text.contains(QLatin1String("failsafe")))
-        AudioModule::getInstance()->speak(m_statusText, true);
+        LinkServices::current()->speak(m_statusText, true);
 
     if (text.contains(QLatin1String("Arm")) || text.contains(QLatin1String("arm"))
         || text.contains(QLatin1String("Mode change to")) || text.contains(QLatin1String("Breached"))) {
-        AudioModule::getInstance()->speak(m_statusText, true);
+        LinkServices::current()->speak(m_statusText, true);
         originalMessageText.clear();
         return;
     }
@@ -134,11 +131,7 @@ QStringList HandleMavlinkResponse::errorMessages()
     if (MySerialPort::getInstance()->isSerialPortOpen()) {
         const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
         if (m_statusText != m_previousStatusText) {
-            // No drone registry in this build: the drone name stays empty.
-            FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(),
-                                                              QString(), QStringLiteral("Warnings"),
-                                                              ProjectStructure::getInstance()->getFlightId(),
-                                                              m_statusText);
+            LinkServices::current()->warningNotice(m_statusText);
             m_errorMessages.prepend(m_statusText + QLatin1Char('_') + time);
             while (m_errorMessages.size() > kMaxErrorMessages)
                 m_errorMessages.removeLast();

@@ -4,7 +4,7 @@
 #include "link/mavlinkadapter.h"
 #include "base/jsonfile.h"
 
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
@@ -84,9 +84,8 @@ bool sameSpeed(double a, double b)
 bool isPlaneClass()
 {
     const QString type = VehicleTypeManager::getInstance()->getVehicleType();
-    LocalStrings *texts = LocalStrings::getInstance();
-    return type == texts->getLocalTextValue(QStringLiteral("quadPlane"))
-           || type == texts->getLocalTextValue(QStringLiteral("plane"));
+    return type == LocalText::value(QStringLiteral("quadPlane"))
+           || type == LocalText::value(QStringLiteral("plane"));
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 #include "link/mavlinksend.h"
 #include "mavlink.h"
-#include "setup/altitudesetup.h"
+#include "link/altitudesetup.h"
 
 class QSerialPort;
 class QTcpSocket;

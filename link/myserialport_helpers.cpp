@@ -6,12 +6,11 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
-#include "app/localstrings.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/localtext.h"
+#include "base/stationcontext.h"
 #include "link/filemanager.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
-#include "npnt/zorv_commander.h"
 
 #include <QDebug>
 #include <QDir>
@@ -23,21 +22,12 @@ void MySerialPort::setTelemTimeOut(int telemTimeout)
 {
     // Takes effect at the next restart of the communication-lost timer.
     m_commLostSeconds = telemTimeout;
-    SettingsHandler::writeGeneralSettingsValue(SettingsHandler::PositionDisconnectTime,
-                                               QStringLiteral("disconnectTime"), telemTimeout);
+    LinkServices::current()->storeDisconnectTime(telemTimeout);
 }
 
 int MySerialPort::getTelemTimeOut()
 {
-    if (!QFile::exists(SettingsHandler::generalSettingsFileName())) {
-        m_commLostSeconds = 5000;
-        return m_commLostSeconds;
-    }
-    const QJsonArray array = SettingsHandler::readGeneralSettingsDocument();
-    m_commLostSeconds = array.at(SettingsHandler::PositionDisconnectTime)
-                            .toObject()
-                            .value(QStringLiteral("disconnectTime"))
-                            .toInt();
+    m_commLostSeconds = LinkServices::current()->storedDisconnectTime().value_or(5000);
     return m_commLostSeconds;
 }
 
@@ -69,15 +59,15 @@ void MySerialPort::checkDirectory()
 
 void MySerialPort::callAfterParameterDownload()
 {
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 1)
+    if (StationContext::current()->getNPNTFlagStatus() != 1)
         return;
     qCDebug(lcLink) << "Drone Id Request Sent";
-    ZORV_COMMANDER::getInstance()->requestDroneId();
+    LinkServices::current()->requestDroneId();
 }
 
 QString MySerialPort::getAndroidFolderPath()
 {
-    const QString name = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("gcs_title"));
+    const QString name = LocalText::value(QStringLiteral("gcs_title"));
     const QString path =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name;
     QDir dir(path);

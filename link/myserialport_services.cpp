@@ -3,10 +3,9 @@
 #include "link/myserialport.h"
 #include "link/linklogging.h"
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
-#include "app/vantrellogs.h"
+#include "base/stationcontext.h"
 #include "link/filemanager.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 
 #include <QDebug>
@@ -14,7 +13,7 @@
 void MySerialPort::announceDroneIdAtOpen()
 {
     // With the NPNT feature off the drone id is the serial number of the port.
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
+    if (StationContext::current()->getNPNTFlagStatus() != 0)
         return;
     setDroneIdProperty(m_portSerialNumber);
     qCDebug(lcLink) << "setDroneIdProperty " << m_portSerialNumber;
@@ -50,10 +49,9 @@ void MySerialPort::connectFileManager()
 
 void MySerialPort::reportSerialDisconnect()
 {
-    if (SettingsHandler::getInstance()->getManualRebootFlag() != 0)
+    if (LinkServices::current()->manualRebootPending())
         emit manualRebootSignal();
     else
         emit showMessageBoxSerialPortDisconnected();
-    VantrelLogs::getInstance()->addVantrelLogsIntoFile(QStringLiteral("Serial Port Status"),
-                                                       QStringLiteral("Disconnected"));
+    LinkServices::current()->stationLog(QStringLiteral("Serial Port Status"), QStringLiteral("Disconnected"));
 }

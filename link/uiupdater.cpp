@@ -1,12 +1,9 @@
 #include "link/uiupdater.h"
 #include "link/linklogging.h"
 
-#include "app/localstrings.h"
-#include "app/settingshandler.h"
+#include "base/localtext.h"
+#include "link/linkservices.h"
 #include "link/vehicletypemanager.h"
-#include "mission/missionstatistics.h"
-#include "setup/cameragimbalsettings.h"
-#include "setup/rccalibrationcontroller.h"
 
 #include <QtMath>
 #include <cmath>
@@ -19,10 +16,7 @@ constexpr double RadToDeg = 57.29577951308232;
 UIUpdater::UIUpdater(QObject *parent) : QObject(parent)
 {
     // The home of the plan being flown, as its statistics hold it.
-    m_planHomeSource = [] {
-        MissionStatistics *statistics = MissionStatistics::getInstance();
-        return QGeoCoordinate(statistics->getMissionHomeLatitude(), statistics->getMissionHomeLongitude());
-    };
+    m_planHomeSource = [] { return LinkServices::current()->planHome(); };
 }
 
 UIUpdater *UIUpdater::getInstance()
@@ -162,11 +156,8 @@ void UIUpdater::setRCChannelPWMValues(const uint16_t *rcChannels)
     }
     std::memcpy(m_rcChannelsPWM, rcChannels, sizeof(m_rcChannelsPWM));
     // The count is the previous message's: the first RC_CHANNELS after start is not mirrored.
-    if (m_rcChannelCount > 0) {
-        CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
-        for (int i = 0; i < RcChannelCount; ++i)
-            gimbal->setRcChannelValue(i, m_rcChannelsPWM[i]);
-    }
+    if (m_rcChannelCount > 0)
+        LinkServices::current()->gimbalRcChannels(m_rcChannelsPWM, RcChannelCount);
 }
 
 void UIUpdater::setRCChannelCounts(uint8_t count)
@@ -185,7 +176,7 @@ void UIUpdater::setRCThrottlePWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16
                                       uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(RCCalibrationController::getInstance()->getRCThrottleChannels(), chans,
+    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Throttle), chans,
                        &m_rcThrottlePWM);
 }
 
@@ -194,7 +185,7 @@ void UIUpdater::setRCRollPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t r
                                   uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(RCCalibrationController::getInstance()->getRCRollChannel(), chans, &m_rcRollPWM);
+    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Roll), chans, &m_rcRollPWM);
 }
 
 void UIUpdater::setRCPitchPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t rcChan3,
@@ -202,7 +193,7 @@ void UIUpdater::setRCPitchPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t 
                                    uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(RCCalibrationController::getInstance()->getRCPitchChannel(), chans,
+    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Pitch), chans,
                        &m_rcPitchPWM);
 }
 
@@ -211,7 +202,7 @@ void UIUpdater::setRCYawPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t rc
                                  uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(RCCalibrationController::getInstance()->getRCYawChannel(), chans, &m_rcYawPWM);
+    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Yaw), chans, &m_rcYawPWM);
 }
 
 int UIUpdater::getRCPWMChannelValue(int channelNum) const
@@ -282,15 +273,14 @@ const QStringList &UIUpdater::planeModeTable()
 QStringList UIUpdater::getCustomeModeList()
 {
     const QString vehicleType = VehicleTypeManager::getInstance()->getVehicleType();
-    LocalStrings *texts = LocalStrings::getInstance();
     // An empty type must not match a missing text id. A type no longer known (another vehicle) has
     // no mode names: the previous vehicle's would be wrong.
     if (vehicleType.isEmpty())
         m_modeList.clear();
-    else if (vehicleType == texts->getLocalTextValue("quadCopter"))
+    else if (vehicleType == LocalText::value("quadCopter"))
         m_modeList = copterModeTable();
-    else if (vehicleType == texts->getLocalTextValue("quadPlane")
-             || vehicleType == texts->getLocalTextValue("plane"))
+    else if (vehicleType == LocalText::value("quadPlane")
+             || vehicleType == LocalText::value("plane"))
         m_modeList = planeModeTable();
     else
         m_modeList.clear();

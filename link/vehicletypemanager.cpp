@@ -1,12 +1,10 @@
 #include "link/vehicletypemanager.h"
 #include "link/linklogging.h"
 
-#include "app/localstrings.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/localtext.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "mavlink.h"
-#include "mission/mylistmodel.h"
 
 #include <QDebug>
 #include <QtMath>
@@ -45,13 +43,13 @@ void VehicleTypeManager::writeParameter(const QString &name, float value)
 
 bool VehicleTypeManager::isPlaneFirmware() const
 {
-    const QString plane = LocalStrings::getInstance()->getLocalTextValue("arduPlane");
+    const QString plane = LocalText::value("arduPlane");
     return !m_firmwareKind.isEmpty() && m_firmwareKind == plane;
 }
 
 bool VehicleTypeManager::isCopterFirmware() const
 {
-    const QString copter = LocalStrings::getInstance()->getLocalTextValue("arduCopter");
+    const QString copter = LocalText::value("arduCopter");
     return !m_firmwareKind.isEmpty() && m_firmwareKind == copter;
 }
 
@@ -62,9 +60,8 @@ void VehicleTypeManager::setVTOLEnableParam(int paramValue)
 
 void VehicleTypeManager::setVehicleType(QString text)
 {
-    LocalStrings *texts = LocalStrings::getInstance();
-    const QString plane = texts->getLocalTextValue("arduPlane");
-    const QString copter = texts->getLocalTextValue("arduCopter");
+    const QString plane = LocalText::value("arduPlane");
+    const QString copter = LocalText::value("arduCopter");
     // An empty word is contained in every text; a missing UI text must not name a firmware.
     if (!plane.isEmpty() && text.contains(plane, Qt::CaseSensitive))
         m_firmwareKind = plane;
@@ -104,10 +101,9 @@ bool VehicleTypeManager::fitsHeartbeat(Kind kind, uint8_t autopilot) const
     // The mode and command numbers the station sends are ArduPilot's.
     if (autopilot != MAV_AUTOPILOT_ARDUPILOTMEGA || kind == Kind::Unknown || m_vehicleType.isEmpty())
         return false;
-    LocalStrings *texts = LocalStrings::getInstance();
-    const bool copter = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadCopter"));
-    const bool quadPlane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("quadPlane"));
-    const bool plane = m_vehicleType == texts->getLocalTextValue(QStringLiteral("plane"));
+    const bool copter = m_vehicleType == LocalText::value(QStringLiteral("quadCopter"));
+    const bool quadPlane = m_vehicleType == LocalText::value(QStringLiteral("quadPlane"));
+    const bool plane = m_vehicleType == LocalText::value(QStringLiteral("plane"));
     switch (kind) {
     case Kind::Copter:
         return copter && !isPlaneFirmware();
@@ -123,7 +119,6 @@ bool VehicleTypeManager::fitsHeartbeat(Kind kind, uint8_t autopilot) const
 
 void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
 {
-    LocalStrings *texts = LocalStrings::getInstance();
     m_firmwareKind.clear();
     m_vehicleType.clear();
     m_takeOffCommand = 0;
@@ -132,16 +127,16 @@ void VehicleTypeManager::identifyFromHeartbeat(Kind kind, uint8_t autopilot)
         return;
     switch (kind) {
     case Kind::Copter:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduCopter"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadCopter"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduCopter"));
+        m_vehicleType = LocalText::value(QStringLiteral("quadCopter"));
         break;
     case Kind::FixedWing:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("plane"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduPlane"));
+        m_vehicleType = LocalText::value(QStringLiteral("plane"));
         break;
     case Kind::Vtol:
-        m_firmwareKind = texts->getLocalTextValue(QStringLiteral("arduPlane"));
-        m_vehicleType = texts->getLocalTextValue(QStringLiteral("quadPlane"));
+        m_firmwareKind = LocalText::value(QStringLiteral("arduPlane"));
+        m_vehicleType = LocalText::value(QStringLiteral("quadPlane"));
         break;
     case Kind::Unknown:
         break;
@@ -159,7 +154,7 @@ void VehicleTypeManager::noteHeartbeat(uint8_t mavType, uint8_t autopilot)
     if (fitsHeartbeat(kind, autopilot)) {
         // A type from a plan or the flight-type page names no firmware: the heartbeat does.
         if (m_firmwareKind.isEmpty())
-            m_firmwareKind = LocalStrings::getInstance()->getLocalTextValue(
+            m_firmwareKind = LocalText::value(
                 kind == Kind::Copter ? QStringLiteral("arduCopter") : QStringLiteral("arduPlane"));
         return;
     }
@@ -209,10 +204,10 @@ void VehicleTypeManager::setWPRadiusParam(double paramValue)
 
 void VehicleTypeManager::sendWPRadius()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    LinkServices *settings = LinkServices::current();
     double radius = m_wpRadius;
-    if (settings->getUnitDistance() == QLatin1String("fts"))
-        radius = std::trunc(settings->convertFeetsIntoMeters(m_wpRadius));
+    if (settings->distanceUnitName() == QLatin1String("fts"))
+        radius = std::trunc(settings->feetToMeters(m_wpRadius));
     writeParameter(QStringLiteral("WP_RADIUS"), static_cast<float>(radius));
 }
 
@@ -250,9 +245,9 @@ void VehicleTypeManager::setRTLModeValue(int paramValue)
 
 void VehicleTypeManager::setPlaneSpeed()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->getPlaneFlightMinSpeed()));
-    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->getPlaneFlightMaxSpeed()));
+    LinkServices *settings = LinkServices::current();
+    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->planeMinSpeed()));
+    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->planeMaxSpeed()));
 }
 
 void VehicleTypeManager::setVehicleTypeFromUI(int index)
@@ -262,17 +257,15 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
         qCDebug(lcLink) << "VehicleTypeManager: vehicle type index out of range" << index;
         return;
     }
-    m_vehicleType = LocalStrings::getInstance()->getLocalTextValue(QLatin1String(ids[index]));
+    m_vehicleType = LocalText::value(QLatin1String(ids[index]));
 }
 
 QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const int rows = list.getListCount();
-    if (rows <= 0)
+    const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
+    if (!last)
         return m_landCoordinate;
-    const QGeoCoordinate last(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
-    m_landCoordinate = destinationFromHeading(last, 50.0, 0.0);
+    m_landCoordinate = destinationFromHeading(*last, 50.0, 0.0);
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;
@@ -280,5 +273,5 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 
 QString VehicleTypeManager::typeText(const QString &textId)
 {
-    return LocalStrings::getInstance()->getLocalTextValue(textId);
+    return LocalText::value(textId);
 }

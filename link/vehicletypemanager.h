@@ -1,7 +1,7 @@
 #ifndef VEHICLETYPEMANAGER_H
 #define VEHICLETYPEMANAGER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QGeoCoordinate>
 #include <QObject>

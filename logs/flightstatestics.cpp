@@ -1,7 +1,7 @@
 #include "logs/flightstatestics.h"
 
 #include "base/jsonfile.h"
-#include "app/localstrings.h"
+#include "base/localtext.h"
 #include "base/savefile.h"
 #include "link/uiupdater.h"
 #include "logs/flightcontext.h"
@@ -115,7 +115,7 @@ QString FlightStatestics::getPlanCreationDateTime(QString planName)
 
 QString FlightStatestics::getMissionVehicleType(QString vehicleType)
 {
-    const QString fallback = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("quadCopter"));
+    const QString fallback = LocalText::value(QStringLiteral("quadCopter"));
     const QString path = vehicleType + QStringLiteral("/MissionStatistics.json");
     QString result = fallback;
     if (QFileInfo::exists(path)) {
@@ -276,10 +276,12 @@ double FlightStatestics::estimateFlightTime(const QString &path)
     const qint64 size = info.exists() ? info.size() : -1;
     const QDateTime modified = info.lastModified();
     auto it = m_missionFigures.constFind(key);
-    if (it == m_missionFigures.constEnd() || it->size != size || it->modified != modified || size < 0) {
+    if (it == m_missionFigures.constEnd() || !it->settled || it->size != size || it->modified != modified
+        || size < 0) {
         MissionFigures figures = readMissionFigures(path);
         figures.size = size;
         figures.modified = modified;
+        figures.settled = modified.isValid() && modified.secsTo(QDateTime::currentDateTime()) >= 2;
         // Plan folders come and go; a long session must not keep every one it ever listed.
         if (m_missionFigures.size() >= 4096)
             m_missionFigures.clear();

@@ -60,6 +60,9 @@ private:
     {
         qint64 size = -1;
         QDateTime modified;
+        // The file was already this old when read: a rewrite of the same size within the
+        // filesystem's timestamp step cannot hide behind an unchanged time.
+        bool settled = false;
         double seconds = 0.0;
         bool hasLeg = false;
         double lastLeg = 0.0;

@@ -1,7 +1,7 @@
 // Messages handed on whole (or reduced to a few numbers) to the classes that own their protocol,
 // and the link's own AUTOPILOT_VERSION slot.
 
-#include "app/mainwindowglobalcontext.h"
+#include "base/stationcontext.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
 #include "link/linklogging.h"
@@ -54,7 +54,7 @@ void MySerialPort::handleNpntKey(const mavlink_message_t &message)
 {
     if (message.sysid != kVehicleSystemId)
         return;
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
+    if (StationContext::current()->getNPNTFlagStatus() == 1)
         emit mavlinkKeyReceive(message);
 }
 
@@ -69,7 +69,7 @@ void MySerialPort::handleNpntCommandAck(const mavlink_message_t &message)
 {
     if (message.sysid != kVehicleSystemId)
         return;
-    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
+    if (StationContext::current()->getNPNTFlagStatus() == 1)
         emit mavlinkCommandAckTransfer(message);
 }
 

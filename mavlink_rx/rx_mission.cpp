@@ -2,9 +2,8 @@
 // of a download, and the acknowledgement that ends an upload. Only the autopilot (1/1) is heard,
 // and only while a transfer runs.
 
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
 #include "link/flightflyplanning.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -84,12 +83,7 @@ void MySerialPort::handleMissionItemInt(const mavlink_message_t &message)
     if (seq != 0 && m_missionItemInt.command == MAV_CMD_NAV_WAYPOINT && m_missionItemInt.x != 0
         && m_missionItemInt.y != 0) {
         const QGeoCoordinate coord(double(m_missionItemInt.x) / 1e7, double(m_missionItemInt.y) / 1e7);
-        MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-        context->m_listModel.addAsset(coord, altitude, speed, QString(), QString(), QString(), QString(), QString(),
-                                      QString(), QString());
-        context->m_pathController.addGeoCoordinates(coord);
-        if (context->m_listModel.getListCount() == 1)
-            SettingsHandler::getInstance()->setFlightAltitude(double(m_missionItemInt.z));
+        LinkServices::current()->addDownloadedWaypoint(coord, altitude, speed, double(m_missionItemInt.z));
     }
     m_missionDownloadProgress = float(seq) / float(m_downloadItemCount);
     if (seq == m_downloadItemCount - 1) {

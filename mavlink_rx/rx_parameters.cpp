@@ -5,7 +5,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 namespace {
 

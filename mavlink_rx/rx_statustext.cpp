@@ -1,15 +1,13 @@
 // STATUSTEXT: publication to the station, the NPNT breach notices, board detection with the drone id
 // derived from the board banner, and the firmware kind from the firmware banner.
 
-#include "app/mainwindowglobalcontext.h"
+#include "base/stationcontext.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/linklogging.h"
+#include "link/linkservices.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
-#include "npnt/npnt_data_helper.h"
-#include "npnt/zorv_commander.h"
-#include "sync/flightnotifications.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -118,17 +116,14 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
                                                              : "Time Breach, RTL triggered Lat:")
                                    + coordinateText(ui->getGPSLatitudeValue()) + QLatin1String(" Long:")
                                    + coordinateText(ui->getGPSLongitudeValue());
-            // No drone registry in this build: the drone name is the empty text.
-            FlightNotifications::getInstance()->addFlightLogs(NPNT_Data_helper::getInstance()->getDroneIdProperty(),
-                                                              QString(), QStringLiteral("NPNT"), QString(),
-                                                              notice);
+            LinkServices::current()->npntBreachNotice(notice);
         }
         armed = 0;
         return;
     }
 
     if (namesBoard(statusText)) {
-        if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() != 0)
+        if (StationContext::current()->getNPNTFlagStatus() != 0)
             return;
         const QStringList datalst = statusText.split(QLatin1Char(' '), Qt::KeepEmptyParts);
         qCDebug(lcReceive) << "datalst.size() : " << datalst.size();
@@ -142,8 +137,7 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
         }
         qCDebug(lcReceive) << "Drone ID: " << droneId;
         setDroneIdProperty(droneId);
-        NPNT_Data_helper::getInstance()->setDroneIdProperty(droneId);
-        emit ZORV_COMMANDER::getInstance()->droneIdReceived(droneId);
+        LinkServices::current()->boardDroneId(droneId);
         return;
     }
 

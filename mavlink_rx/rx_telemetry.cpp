@@ -5,12 +5,10 @@
 #include "link/myserialport.h"
 #include "link/linklogging.h"
 
-#include "app/settingshandler.h"
-#include "camera/cameragimblecontroller.h"
 #include "link/flightmodescontroller.h"
+#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"
-#include "setup/rccalibrationcontroller.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -121,7 +119,7 @@ void MySerialPort::handleHomePosition(const mavlink_message_t &message)
     const double latitude = m_homePosition.latitude / 10000000.0;
     const double longitude = m_homePosition.longitude / 10000000.0;
     const double altitude = m_homePosition.altitude / 1000.0;
-    SettingsHandler::getInstance()->setHomeLatLongAlt(latitude, longitude, altitude);
+    LinkServices::current()->setHomePosition(latitude, longitude, altitude);
     emit homePositionRcv(message);
     qCDebug(lcReceive) << "Home Location From Device : lat:" << latitude << " lon:" << longitude
              << " alt:" << altitude;
@@ -139,14 +137,13 @@ void MySerialPort::handleRcChannels(const mavlink_message_t &message)
 
     emit rssiStrength(static_cast<int>(rc.rssi / 255.0 * 100.0));
 
-    RCCalibrationController *rcCalibration = RCCalibrationController::getInstance();
+    LinkServices *services = LinkServices::current();
     // The store mirrors the values into the gimbal settings by the count of the previous message,
     // so the count is set only after the values.
     m_uiUpdater->setRCChannelPWMValues(channels);
-    rcCalibration->setRCPWMChanDataToUpdater(channels);
-    rcCalibration->getRCRollPitchYawUpdatedChannels();
+    services->rcChannelsReceived(channels);
     m_uiUpdater->setRCChannelCounts(rc.chancount);
-    rcCalibration->setAllChannelsPWMValue(channels);
+    services->rcChannelsCounted(channels);
     m_uiUpdater->setRCThrottlePWMValue(channels[0], channels[1], channels[2], channels[3],
                                        channels[4], channels[5], channels[6], channels[7]);
     m_uiUpdater->setRCRollPWMValue(channels[0], channels[1], channels[2], channels[3], channels[4],
@@ -206,7 +203,5 @@ void MySerialPort::handleCameraFeedback(const mavlink_message_t &message)
 
 void MySerialPort::handleMountOrientation(const mavlink_message_t &message)
 {
-    // The controller decodes the message itself and reads it only during the call.
-    CameraGimbleController::getInstance()->_handleGimbalOrientation(
-        const_cast<mavlink_message_t *>(&message));
+    LinkServices::current()->mountOrientation(message);
 }

@@ -2,7 +2,7 @@
 #define ADVANCESETTING_H
 
 #include "setup/parameterrowmodel.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QHash>
 #include <QList>

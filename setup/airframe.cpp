@@ -2,7 +2,7 @@
 
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "setup/codetable.h"
 #include "setup/parameterwrite.h"
 

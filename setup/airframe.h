@@ -1,7 +1,7 @@
 #ifndef AIRFRAME_H
 #define AIRFRAME_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QStringList>

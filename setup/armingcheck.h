@@ -1,7 +1,7 @@
 #ifndef ARMINGCHECK_H
 #define ARMINGCHECK_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QVariantList>

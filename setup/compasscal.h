@@ -4,7 +4,7 @@
 #include "link/mavlinksend.h"
 #include "mavlink.h"
 #include "setup/compasscalworkerthread.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QPointer>

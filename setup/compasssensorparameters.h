@@ -1,7 +1,7 @@
 #ifndef COMPASSSENSORPARAMETERS_H
 #define COMPASSSENSORPARAMETERS_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "setup/esccalibration.h"
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QDebug>
 

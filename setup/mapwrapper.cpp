@@ -1,7 +1,7 @@
 #include "setup/mapwrapper.h"
 
 #include "link/myserialport.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QDebug>
 #include <QList>

@@ -1,7 +1,7 @@
 #ifndef PARACHUTESETUP_H
 #define PARACHUTESETUP_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #ifndef PARAMETERWRITE_H
 #define PARAMETERWRITE_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QString>
 

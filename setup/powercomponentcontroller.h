@@ -1,7 +1,7 @@
 #ifndef POWERCOMPONENTCONTROLLER_H
 #define POWERCOMPONENTCONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "setup/uas.h"
 
 #include <QObject>

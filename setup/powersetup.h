@@ -1,7 +1,7 @@
 #ifndef POWERSETUP_H
 #define POWERSETUP_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #ifndef RCCALIBRATIONCONTROLLER_H
 #define RCCALIBRATIONCONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #ifndef SAFETYCONTROLLER_H
 #define SAFETYCONTROLLER_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #define SENSORSCOMPONENTCONTROLLER_H
 
 #include "setup/compasscal.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "setup/uas.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #ifndef SETFLIGHTPARAMETERS_H
 #define SETFLIGHTPARAMETERS_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QStringList>

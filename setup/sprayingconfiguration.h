@@ -1,7 +1,7 @@
 #ifndef SPRAYINGCONFIGURATION_H
 #define SPRAYINGCONFIGURATION_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QString>

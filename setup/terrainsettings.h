@@ -1,7 +1,7 @@
 #ifndef TERRAINSETTINGS_H
 #define TERRAINSETTINGS_H
 
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QObject>
 #include <QString>

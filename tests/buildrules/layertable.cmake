@@ -11,7 +11,7 @@ foreach(d project setup firmware logs joystick camera npnt cloud sync)
   set(layer_${d} 3)
 endforeach()
 set(layer_app 4)
-set(still_upwards link mavlink_rx logs sync)
+set(still_upwards link)
 
 set(failures "")
 set(seen "")

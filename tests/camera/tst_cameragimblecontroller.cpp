@@ -10,7 +10,7 @@
 
 #include "camera/cameragimblecontroller.h"
 #include "camera/cameratriggercontroller.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

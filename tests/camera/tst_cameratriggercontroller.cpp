@@ -7,7 +7,7 @@
 #include "vehiclecommands.h"
 
 #include "camera/cameratriggercontroller.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QtTest>
 #include <array>

@@ -17,7 +17,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/selectplanbackend.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "link/flightmodes.h"
 #include "link/flightmodescontroller.h"
 #include "link/myserialport.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "link/vehicletypemanager.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QSignalSpy>
 #include <QtMath>

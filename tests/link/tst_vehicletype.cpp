@@ -3,7 +3,7 @@
 
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QGeoCoordinate>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
 #include "mavframes.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -11,7 +11,7 @@
 #include "setup/cameragimbalsettings.h"
 #include "setup/compasscal.h"
 #include "setup/rccalibrationcontroller.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include "fakevehicle.h"
 #include "mavframes.h"

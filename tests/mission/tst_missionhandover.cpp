@@ -8,7 +8,7 @@
 #include "linkfixture.h"
 #include "mission/generatecircularmission.h"
 #include "mission/mylistmodel.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "settingsunits.h"
 #include "survey/surveypatterncreator.h"
 

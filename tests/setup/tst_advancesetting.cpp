@@ -8,7 +8,7 @@
 #include "link/vehicletypemanager.h"
 #include "mavframes.h"
 #include "setup/advancesetting.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "testfiles.h"
 
 #include <QDir>

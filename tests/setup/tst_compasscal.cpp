@@ -8,7 +8,7 @@
 #include "setup/compasscal.h"
 #include "setup/compasscalworkerthread.h"
 #include "setup/compassparameter.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "paramcache.h"
 #include "mavframes.h"
 #include "setup/armingcheck.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "setup/sensorscomponent.h"
 
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "setup/airframe.h"
 #include "setup/compasssensorparameters.h"
 #include "setup/parachutesetup.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 #include "setup/setflightparameters.h"
 #include "setup/terrainsettings.h"
 

@@ -3,7 +3,7 @@
 
 #include "link/myserialport.h"
 #include "mavframes.h"
-#include "setup/parameterwriter.h"
+#include "link/parameterwriter.h"
 
 // Empties the link's parameter cache and drops the writes still waiting for their echo, as a new
 // connection does.

@@ -2,7 +2,7 @@
 #include "fakevehicle.h"
 #include "linkfixture.h"
 #include "link/myserialport.h"
-#include "setup/altitudesetup.h"
+#include "link/altitudesetup.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
-#include "setup/parameterwriter.h"
+#include "link/parameterwriter.h"
 
 #include "link/handlemavlinkresponse.h"
 #include "link/linklogging.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QStringList>
 #include <QTimer>

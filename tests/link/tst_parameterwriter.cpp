@@ -6,8 +6,8 @@
 #include "link/myserialport.h"
 #include "mavframes.h"
 #include "paramcache.h"
-#include "setup/parameterwriter.h"
-#include "setup/readdatabase.h"
+#include "link/parameterwriter.h"
+#include "link/readdatabase.h"
 #include "setup/safetycontroller.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "setup/readdatabase.h"
-#include "setup/parameterwriter.h"
+#include "link/readdatabase.h"
+#include "link/parameterwriter.h"
 
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"

@@ -3,7 +3,7 @@
 #include "mavframes.h"
 #include "messagecapture.h"
 #include "setup/mapwrapper.h"
-#include "setup/readdatabase.h"
+#include "link/readdatabase.h"
 
 #include <QtTest>
 

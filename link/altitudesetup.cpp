@@ -1,4 +1,4 @@
-#include "setup/altitudesetup.h"
+#include "link/altitudesetup.h"
 
 #include <QDebug>
 #include <QSqlError>
