@@ -1,6 +1,7 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/camerapagerules.h"
 #include "app/cloudpagerules.h"
 #include "app/connectionpresenter.h"
 #include "app/flyviewpresenter.h"
@@ -298,6 +299,7 @@ void registerTypes()
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
+    qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);
     qmlRegisterUncreatableMetaObject(PlanType::staticMetaObject, "PlanTypeLib", 1, 0, "PlanType",
                                      QStringLiteral("PlanType only names the plan kinds"));
 }

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtMultimedia 5.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import CameraGimbleControllerLib 1.0
 import SerialPortLib 1.0
 import TalvoraAccountHandlerLib 1.0
@@ -45,12 +46,9 @@ FocusScope {
             streamMessage = "Streaming stopped."
             return
         }
-        if (cameraId.length === 0) {
-            streamMessage = "Camera not selected. Please select camera in the camera settings."
-            return
-        }
-        if (CameraGimbleController.getDroneVideoStreamKey().length === 0) {
-            streamMessage = "No stream key yet: start a drone request or a live session first."
+        var problem = CameraPageRules.streamingProblem(cameraId, CameraGimbleController.getDroneVideoStreamKey())
+        if (problem.length > 0) {
+            streamMessage = problem
             return
         }
         CameraGimbleController.startFFMPEGStreaming(cameraName())
@@ -58,15 +56,9 @@ FocusScope {
         streamMessage = streaming ? "Streaming " + cameraName() + "." : "Streaming could not start."
     }
     function gimbalStep(kind, direction) {
-        if (!linkOpen) {
-            gimbalMessage = "Connect to the vehicle first."
+        gimbalMessage = CameraPageRules.gimbalProblem(linkOpen, gimbalReported)
+        if (gimbalMessage.length > 0)
             return
-        }
-        if (!gimbalReported) {
-            gimbalMessage = "Waiting for the gimbal's first attitude report."
-            return
-        }
-        gimbalMessage = ""
         if (kind === "pitch")
             CameraGimbleController.gimbalPitchStep(direction)
         else if (kind === "yaw")
@@ -75,9 +67,7 @@ FocusScope {
             CameraGimbleController.centerGimbal()
     }
     function uploadVideo() {
-        var path = videoField.text.trim()
-        if (path.indexOf("file://") === 0)
-            path = decodeURIComponent(path.substring(7))
+        var path = CameraPageRules.localPath(videoField.text)
         if (!TalvoraAccountHandler.getTalvoraLoginStatus()) {
             videoMessage = "Sign in to the cloud account first."
             return
@@ -119,13 +109,7 @@ FocusScope {
         target: TalvoraAccountHandler
         function onFileUpload(msg) {
             root.videoPercent = -1
-            var status = TalvoraAccountHandler.getLastUploadStatus()
-            if (status >= 200 && status < 300)
-                root.videoMessage = "Video uploaded."
-            else if (status === 0)
-                root.videoMessage = "The video upload was cancelled or the server could not be reached."
-            else
-                root.videoMessage = "The server refused the video (status " + status + ")."
+            root.videoMessage = CameraPageRules.videoUploadMessage(TalvoraAccountHandler.getLastUploadStatus())
         }
     }
     Timer {

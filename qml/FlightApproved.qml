@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import SerialPortLib 1.0
 import SelectPlanBackendLib 1.0
@@ -32,24 +33,7 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    // What an artefact status code means to the operator.
-    function statusText(code) {
-        switch (code) {
-        case 0: return "No artefact loaded."
-        case 2: return "The artefact bundle was downloaded."
-        case 3: return "Drone ID not loaded. Please Reconnect Drone"
-        case 4: return "The artefact passed verification."
-        case 5: return "The artefact failed verification."
-        case 7: return "The artefact server refused the request."
-        case 8: return "The flight window was sent to the vehicle."
-        case 10: return "The artefact is being sent to the vehicle."
-        case 11: return "The flight log was accepted."
-        case 12: return "The flight log was refused."
-        case 13: return "The drone's public key is missing: no request was sent."
-        case 14: return "The artefact bundle could not be extracted."
-        }
-        return "Artefact status " + code + "."
-    }
+    function statusText(code) { return CameraPageRules.artefactStatusText(code) }
     function refresh() {
         linkOpen = MySerialPort.isSerialPortOpen()
         parseStatus = RestApiHelper.getPAParseStatus()
@@ -72,15 +56,12 @@ FocusScope {
         latestValid = RestApiHelper.checkPermissionArtifactsIsValid()
     }
     function loadFile() {
+        var problem = CameraPageRules.artefactLoadProblem(fileField.text, linkOpen)
+        if (problem.length > 0) {
+            message = problem
+            return
+        }
         var path = fileField.text.trim()
-        if (path.length === 0) {
-            message = "Choose a permission artefact file (*.xml) first."
-            return
-        }
-        if (!linkOpen) {
-            message = "Connect to the vehicle first: the artefact goes to it once verified."
-            return
-        }
         message = LocalStrings.getLocalTextValue("verifyArtifact")
         uploadStatus = ""
         RestApiHelper.readPermissionArtifactsFromXmlFile(path.indexOf("file:") === 0 ? path : "file://" + encodeURI(path))
@@ -88,12 +69,9 @@ FocusScope {
         message = statusText(parseStatus)
     }
     function requestBundle() {
-        if (!linkOpen) {
-            message = "Connect to the vehicle first: the request carries its drone id."
-            return
-        }
-        if (planFolder.length === 0) {
-            message = "Open a plan first: the request carries its area."
+        var problem = CameraPageRules.artefactRequestProblem(linkOpen, planFolder)
+        if (problem.length > 0) {
+            message = problem
             return
         }
         uploadStatus = ""

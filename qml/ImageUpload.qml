@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import ImageUploadLib 1.0 as Cloud
 import TalvoraAccountHandlerLib 1.0
 
@@ -30,36 +31,16 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function localPath(text) {
-        var t = text.trim()
-        if (t.indexOf("file://") === 0)
-            t = decodeURIComponent(t.substring(7))
-        return t
-    }
-    function statusText(icon) {
-        if (icon === "uploaded.png")
-            return "Uploaded"
-        if (icon === "uploadFailed.png")
-            return "Upload failed"
-        return "Uploading"
-    }
+    function localPath(text) { return CameraPageRules.localPath(text) }
     function refreshCounts() {
         total = Cloud.ImageUpload.getTotalImages()
         uploaded = Cloud.ImageUpload.getUploadedImages()
         progress = Cloud.ImageUpload.getProgressCount()
     }
-    // Why the upload cannot start; empty when it can.
     function uploadProblem() {
-        if (projectBox.count === 0)
-            return TalvoraAccountHandler.getTalvoraLoginStatus() ? "No project found."
-                                                                 : "Sign in to the cloud account to list its projects."
-        if (projectBox.currentText.length === 0 || planBox.currentText.length === 0)
-            return "Choose the project and the plan."
-        if (setNameField.text.trim().length === 0)
-            return "Please enter image set names."
-        if (localPath(folderField.text).length === 0)
-            return "Please select image folder."
-        return ""
+        return CameraPageRules.imageUploadProblem(projectBox.count, TalvoraAccountHandler.getTalvoraLoginStatus(),
+                                                  projectBox.currentText, planBox.currentText, setNameField.text,
+                                                  folderField.text)
     }
     function upload() {
         var problem = uploadProblem()
@@ -75,7 +56,7 @@ FocusScope {
         if (total === 0) {
             // The server would get an empty set that never ends.
             busy = false
-            message = "The folder holds no images (*.jpg, *.jpeg, *.png)."
+            message = CameraPageRules.noImagesMessage()
             return
         }
         Cloud.ImageUpload.setCurrentProjName(projectBox.currentText)
@@ -134,9 +115,7 @@ FocusScope {
             for (var i = 0; i < rows.length; ++i)
                 if (rows[i].status === "uploadFailed.png")
                     ++failed
-            root.message = failed === 0 ? "All " + root.total + " images uploaded."
-                                        : (root.total - failed) + " of " + root.total + " images uploaded, "
-                                          + failed + " failed."
+            root.message = CameraPageRules.imageUploadSummary(root.total, failed)
         }
     }
 
@@ -273,7 +252,7 @@ FocusScope {
                         color: StyleGlobalConsts.getTextPrimaryColor()
                     }
                     Text {
-                        text: root.statusText(modelData.status)
+                        text: CameraPageRules.imageStatusText(modelData.status)
                         color: StyleGlobalConsts.getTextSecondaryColor()
                     }
                 }

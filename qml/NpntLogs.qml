@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import SerialPortLib 1.0
 
@@ -24,22 +25,10 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function statusText(code) {
-        if (code === 11)
-            return "The flight log was accepted."
-        if (code === 12)
-            return "The flight log was refused."
-        if (code === 7)
-            return "The artefact server refused the request."
-        return ""
-    }
     function sendLog() {
-        if (!linkOpen) {
-            message = "Connect to the vehicle first: the log comes from it."
-            return
-        }
-        if (RestApiHelper.getArtifactIdFromPA().length === 0) {
-            message = "Load the flight's permission artefact first."
+        var problem = CameraPageRules.flightLogProblem(linkOpen, RestApiHelper.getArtifactIdFromPA())
+        if (problem.length > 0) {
+            message = problem
             return
         }
         message = "Requesting the flight log from the vehicle..."
@@ -55,7 +44,7 @@ FocusScope {
             root.linkOpen = MySerialPort.isSerialPortOpen()
             root.parseStatus = RestApiHelper.getPAParseStatus()
             root.logProgress = RestApiHelper.getLogfiledownloadProgresss()
-            var text = root.statusText(root.parseStatus)
+            var text = CameraPageRules.flightLogStatusText(root.parseStatus)
             if (text.length > 0)
                 root.message = text
         }

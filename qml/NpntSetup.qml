@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import NPNT_Data_helperLib 1.0
 import SerialPortLib 1.0
@@ -26,11 +27,7 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function startProblem() {
-        if (!linkOpen)
-            return "Connect to the vehicle first: the enrolment talks to it."
-        return ""
-    }
+    function startProblem() { return CameraPageRules.enrolmentProblem(linkOpen) }
     function start() {
         var problem = startProblem()
         if (problem.length > 0) {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import SerialPortLib 1.0
 
@@ -31,16 +32,8 @@ Rectangle {
     function show() { visible = true }
     function close() { visible = false }
 
-    // Why the data cannot be asked for; empty when it can.
     function generateProblem() {
-        var r = Number(radiusField.text)
-        if (radiusField.text.trim().length === 0 || !isFinite(r) || r !== Math.floor(r) || r < 1 || r > 50)
-            return LocalStrings.getLocalTextValue("terrainRdsRange")
-        if (!isFinite(latitude) || !isFinite(longitude) || Math.abs(latitude) > 90 || Math.abs(longitude) > 180)
-            return "The map has no valid centre."
-        if (!MySerialPort.isSerialPortOpen())
-            return "Connect to the vehicle first: the data goes to its terrain folder."
-        return ""
+        return CameraPageRules.terrainProblem(radiusField.text, latitude, longitude, MySerialPort.isSerialPortOpen())
     }
     function generate() {
         var problem = generateProblem()

@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import CameraPageRulesLib 1.0
 import GeotaggingLib 1.0
 import ImageUploadLib 1.0 as Cloud
 
@@ -33,15 +34,8 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function localPath(text) {
-        var t = text.trim()
-        if (t.indexOf("file://") === 0)
-            t = decodeURIComponent(t.substring(7))
-        return t
-    }
-    function logFile() {
-        return "VantrelWorkspace/" + projectBox.editText.trim() + "/" + planBox.editText.trim() + "/Location.json"
-    }
+    function localPath(text) { return CameraPageRules.localPath(text) }
+    function logFile() { return CameraPageRules.geotagLogFile(projectBox.editText, planBox.editText) }
     function countLocations() {
         locationCount = (projectBox.editText.trim().length > 0 && planBox.editText.trim().length > 0)
                 ? geotagging.getTotalWaypointsCount(logFile()) : -1
@@ -56,16 +50,11 @@ FocusScope {
             imageCount = -1
             return
         }
-        outputField.text = folder + "/geotagged"
+        outputField.text = CameraPageRules.geotagOutputFolder(folder)
         imageCount = geotagging.getTotalImagesCount(folder)
     }
-    // Why a start is not possible yet; empty when it is.
     function startProblem() {
-        if (projectBox.editText.trim().length === 0 || planBox.editText.trim().length === 0)
-            return "Choose the project and the plan whose trigger log is used."
-        if (localPath(outputField.text).length === 0)
-            return "Choose the output folder."
-        return ""
+        return CameraPageRules.geotagStartProblem(projectBox.editText, planBox.editText, outputField.text)
     }
     function startOrCancel() {
         if (running) {

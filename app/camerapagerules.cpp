@@ -1,0 +1,179 @@
+#include "app/camerapagerules.h"
+
+#include "app/localstrings.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+CameraPageRules *CameraPageRules::getInstance()
+{
+    static CameraPageRules *instance = new CameraPageRules();
+    return instance;
+}
+
+CameraPageRules::CameraPageRules(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString CameraPageRules::localPath(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("file://")))
+        return QUrl(t).toLocalFile();
+    return t;
+}
+
+QString CameraPageRules::geotagLogFile(const QString &project, const QString &plan) const
+{
+    return QStringLiteral("VantrelWorkspace/") + project.trimmed() + QLatin1Char('/') + plan.trimmed()
+           + QStringLiteral("/Location.json");
+}
+
+QString CameraPageRules::geotagOutputFolder(const QString &inputFolder) const
+{
+    const QString folder = localPath(inputFolder);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/geotagged");
+}
+
+QString CameraPageRules::geotagStartProblem(const QString &project, const QString &plan, const QString &outputFolder) const
+{
+    if (project.trimmed().isEmpty() || plan.trimmed().isEmpty())
+        return QStringLiteral("Choose the project and the plan whose trigger log is used.");
+    if (localPath(outputFolder).isEmpty())
+        return QStringLiteral("Choose the output folder.");
+    return QString();
+}
+
+QString CameraPageRules::imageUploadProblem(int projectCount, bool signedIn, const QString &project, const QString &plan,
+                                            const QString &setName, const QString &folder) const
+{
+    if (projectCount <= 0)
+        return signedIn ? QStringLiteral("No project found.")
+                        : QStringLiteral("Sign in to the cloud account to list its projects.");
+    if (project.isEmpty() || plan.isEmpty())
+        return QStringLiteral("Choose the project and the plan.");
+    if (setName.trimmed().isEmpty())
+        return QStringLiteral("Please enter image set names.");
+    if (localPath(folder).isEmpty())
+        return QStringLiteral("Please select image folder.");
+    return QString();
+}
+
+QString CameraPageRules::noImagesMessage() const
+{
+    return QStringLiteral("The folder holds no images (*.jpg, *.jpeg, *.png).");
+}
+
+QString CameraPageRules::imageStatusText(const QString &icon) const
+{
+    if (icon == QLatin1String("uploaded.png"))
+        return QStringLiteral("Uploaded");
+    if (icon == QLatin1String("uploadFailed.png"))
+        return QStringLiteral("Upload failed");
+    return QStringLiteral("Uploading");
+}
+
+QString CameraPageRules::imageUploadSummary(int total, int failed) const
+{
+    if (failed <= 0)
+        return QStringLiteral("All %1 images uploaded.").arg(total);
+    return QStringLiteral("%1 of %2 images uploaded, %3 failed.").arg(total - failed).arg(total).arg(failed);
+}
+
+QString CameraPageRules::terrainProblem(const QString &radiusKm, double latitude, double longitude, bool linkOpen) const
+{
+    bool ok = false;
+    const int radius = radiusKm.trimmed().toInt(&ok);
+    if (!ok || radius < 1 || radius > 50)
+        return LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("terrainRdsRange"));
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90 || std::fabs(longitude) > 180)
+        return QStringLiteral("The map has no valid centre.");
+    if (!linkOpen)
+        return QStringLiteral("Connect to the vehicle first: the data goes to its terrain folder.");
+    return QString();
+}
+
+QString CameraPageRules::streamingProblem(const QString &cameraId, const QString &streamKey) const
+{
+    if (cameraId.isEmpty())
+        return QStringLiteral("Camera not selected. Please select camera in the camera settings.");
+    if (streamKey.isEmpty())
+        return QStringLiteral("No stream key yet: start a drone request or a live session first.");
+    return QString();
+}
+
+QString CameraPageRules::gimbalProblem(bool linkOpen, bool gimbalReported) const
+{
+    if (!linkOpen)
+        return QStringLiteral("Connect to the vehicle first.");
+    if (!gimbalReported)
+        return QStringLiteral("Waiting for the gimbal's first attitude report.");
+    return QString();
+}
+
+QString CameraPageRules::videoUploadMessage(int httpStatus) const
+{
+    if (httpStatus >= 200 && httpStatus < 300)
+        return QStringLiteral("Video uploaded.");
+    if (httpStatus == 0)
+        return QStringLiteral("The video upload was cancelled or the server could not be reached.");
+    return QStringLiteral("The server refused the video (status %1).").arg(httpStatus);
+}
+
+QString CameraPageRules::artefactStatusText(int code) const
+{
+    switch (code) {
+    case 0: return QStringLiteral("No artefact loaded.");
+    case 2: return QStringLiteral("The artefact bundle was downloaded.");
+    case 3: return QStringLiteral("Drone ID not loaded. Please Reconnect Drone");
+    case 4: return QStringLiteral("The artefact passed verification.");
+    case 5: return QStringLiteral("The artefact failed verification.");
+    case 7: return QStringLiteral("The artefact server refused the request.");
+    case 8: return QStringLiteral("The flight window was sent to the vehicle.");
+    case 10: return QStringLiteral("The artefact is being sent to the vehicle.");
+    case 11: return QStringLiteral("The flight log was accepted.");
+    case 12: return QStringLiteral("The flight log was refused.");
+    case 13: return QStringLiteral("The drone's public key is missing: no request was sent.");
+    case 14: return QStringLiteral("The artefact bundle could not be extracted.");
+    default: return QStringLiteral("Artefact status %1.").arg(code);
+    }
+}
+
+QString CameraPageRules::flightLogStatusText(int code) const
+{
+    return code == 7 || code == 11 || code == 12 ? artefactStatusText(code) : QString();
+}
+
+QString CameraPageRules::artefactLoadProblem(const QString &file, bool linkOpen) const
+{
+    if (localPath(file).isEmpty())
+        return QStringLiteral("Choose a permission artefact file (*.xml) first.");
+    if (!linkOpen)
+        return QStringLiteral("Connect to the vehicle first: the artefact goes to it once verified.");
+    return QString();
+}
+
+QString CameraPageRules::artefactRequestProblem(bool linkOpen, const QString &planFolder) const
+{
+    if (!linkOpen)
+        return QStringLiteral("Connect to the vehicle first: the request carries its drone id.");
+    if (planFolder.isEmpty())
+        return QStringLiteral("Open a plan first: the request carries its area.");
+    return QString();
+}
+
+QString CameraPageRules::enrolmentProblem(bool linkOpen) const
+{
+    return linkOpen ? QString() : QStringLiteral("Connect to the vehicle first: the enrolment talks to it.");
+}
+
+QString CameraPageRules::flightLogProblem(bool linkOpen, const QString &artefactId) const
+{
+    if (!linkOpen)
+        return QStringLiteral("Connect to the vehicle first: the log comes from it.");
+    if (artefactId.isEmpty())
+        return QStringLiteral("Load the flight's permission artefact first.");
+    return QString();
+}

@@ -1,0 +1,57 @@
+#ifndef CAMERAPAGERULES_H
+#define CAMERAPAGERULES_H
+
+#include <QObject>
+#include <QString>
+
+// What the camera, geotagging, image upload, terrain and NPNT pages decide: which inputs stop an
+// action, and which text answers a backend's state. Every result is the operator's text (empty
+// when there is nothing to stop or say).
+class CameraPageRules : public QObject
+{
+    Q_OBJECT
+public:
+    static CameraPageRules *getInstance();
+
+    // A folder or file as the pages get it (a path, or a "file://" URL from a dialog) as a path.
+    Q_INVOKABLE QString localPath(const QString &text) const;
+
+    // ---- Geotagging ----
+    // The trigger log of a workspace plan.
+    Q_INVOKABLE QString geotagLogFile(const QString &project, const QString &plan) const;
+    Q_INVOKABLE QString geotagOutputFolder(const QString &inputFolder) const;
+    Q_INVOKABLE QString geotagStartProblem(const QString &project, const QString &plan, const QString &outputFolder) const;
+
+    // ---- Image upload ----
+    Q_INVOKABLE QString imageUploadProblem(int projectCount, bool signedIn, const QString &project, const QString &plan,
+                                           const QString &setName, const QString &folder) const;
+    // The folder listed no images, so no image set may be created (it would never end).
+    Q_INVOKABLE QString noImagesMessage() const;
+    // A row's status icon name as words.
+    Q_INVOKABLE QString imageStatusText(const QString &icon) const;
+    Q_INVOKABLE QString imageUploadSummary(int total, int failed) const;
+
+    // ---- Terrain ----
+    Q_INVOKABLE QString terrainProblem(const QString &radiusKm, double latitude, double longitude, bool linkOpen) const;
+
+    // ---- Camera view ----
+    Q_INVOKABLE QString streamingProblem(const QString &cameraId, const QString &streamKey) const;
+    Q_INVOKABLE QString gimbalProblem(bool linkOpen, bool gimbalReported) const;
+    // The end of an HD video upload by the HTTP status of its reply (0: cancelled or no reply).
+    Q_INVOKABLE QString videoUploadMessage(int httpStatus) const;
+
+    // ---- NPNT ----
+    // What an artefact status code of the NPNT service means.
+    Q_INVOKABLE QString artefactStatusText(int code) const;
+    // The flight-log verdicts among those codes; empty for the others.
+    Q_INVOKABLE QString flightLogStatusText(int code) const;
+    Q_INVOKABLE QString artefactLoadProblem(const QString &file, bool linkOpen) const;
+    Q_INVOKABLE QString artefactRequestProblem(bool linkOpen, const QString &planFolder) const;
+    Q_INVOKABLE QString enrolmentProblem(bool linkOpen) const;
+    Q_INVOKABLE QString flightLogProblem(bool linkOpen, const QString &artefactId) const;
+
+private:
+    explicit CameraPageRules(QObject *parent = nullptr);
+};
+
+#endif // CAMERAPAGERULES_H
