@@ -14,7 +14,6 @@
 #include "fakeserialportprovider.h"
 #include "fakespeechengine.h"
 #include "link/commlinksettings.h"
-#include "localhttpserver.h"
 #include "telemetryscript.h"
 #include "testfiles.h"
 
@@ -178,22 +177,10 @@ public slots:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
         // Every fly view of the run, also those the pages create themselves, draws its map with
-        // a plugin that never goes to the network.
+        // a plugin that never goes to the network; the cloud and firmware-catalogue requests go
+        // to a closed loopback port.
         QSettings settings;
-        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        // The pages' cloud requests go to a loopback port nothing listens on; nothing else leaves.
-        settings.setValue(QStringLiteral("ServerConfiguration/scheme"), QStringLiteral("http://"));
-        settings.setValue(QStringLiteral("ServerConfiguration/apiHost"), QStringLiteral("127.0.0.1"));
-        settings.setValue(QStringLiteral("ServerConfiguration/apiPort"), CloudFake::closedPort());
-        // The firmware catalogue is fetched from a loopback port nothing listens on.
-        for (const char *server : {"ardupilot", "px4", "vendor"}) {
-            const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
-            settings.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
-            settings.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
-            settings.setValue(key + QStringLiteral("Port"), LocalHttpServer::closedPort());
-        }
-        settings.sync();
+        CloudFake::keepStationOffline(settings);
         NetworkTripwire::install();
         useFakeSpeech(&m_spoken.engine);
         AudioModule::getInstance()->turnAudioOnOff(true);

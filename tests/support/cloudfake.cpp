@@ -1152,3 +1152,26 @@ void TlsSessionDropper::onSessionBytes(QSslSocket *socket)
                   "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
     m_pending.remove(socket);
 }
+
+void CloudFake::keepStationOffline(QSettings &settings)
+{
+    const quint16 port = closedPort();
+    if (!settings.contains(QStringLiteral("ServerConfiguration/apiHost"))) {
+        settings.setValue(QStringLiteral("ServerConfiguration/scheme"), QStringLiteral("http://"));
+        settings.setValue(QStringLiteral("ServerConfiguration/apiHost"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("ServerConfiguration/apiPort"), port);
+    }
+    for (const char *server : {"ardupilot", "px4", "vendor"}) {
+        const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
+        if (!settings.contains(key + QStringLiteral("Host"))) {
+            settings.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
+            settings.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+            settings.setValue(key + QStringLiteral("Port"), port);
+        }
+    }
+    if (!settings.contains(QStringLiteral("FlyView/mapPlugin"))) {
+        settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
+        settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
+    }
+    settings.sync();
+}

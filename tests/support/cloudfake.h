@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QNetworkProxyFactory>
 #include <QObject>
+#include <QSettings>
 #include <QPair>
 #include <QPointer>
 #include <QSslCertificate>
@@ -210,6 +211,9 @@ public:
 
     // A loopback port that nothing listens on (bound briefly, then released).
     static quint16 closedPort();
+    // Keeps a station run on this machine: the cloud API and the firmware catalogue at a closed
+    // loopback port, maps without tiles from the network. Keys the run set itself stay as they are.
+    static void keepStationOffline(QSettings &settings);
 
     // A minimal stored zip archive (no compression) of the given entries, names taken as given.
     static QByteArray makeZip(const QList<QPair<QByteArray, QByteArray>> &entries);

@@ -111,29 +111,8 @@ bool InProcessStation::start(bool pastWelcome)
     // (NetworkTripwire::hits() says what tried).
     NetworkTripwire::install();
     {
-        QSettings cloud(QStringLiteral("zorv"), QCoreApplication::applicationName());
-        cloud.beginGroup(QStringLiteral("ServerConfiguration"));
-        if (!cloud.contains(QStringLiteral("apiHost"))) {
-            cloud.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-            cloud.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-            cloud.setValue(QStringLiteral("apiPort"), CloudFake::closedPort());
-        }
-        cloud.endGroup();
-        // The firmware catalogue from a loopback port nothing listens on, maps without tiles from
-        // the network.
-        for (const char *server : {"ardupilot", "px4", "vendor"}) {
-            const QString key = QStringLiteral("FirmwareServers/") + QLatin1String(server);
-            if (!cloud.contains(key + QStringLiteral("Host"))) {
-                cloud.setValue(key + QStringLiteral("Scheme"), QStringLiteral("http"));
-                cloud.setValue(key + QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
-                cloud.setValue(key + QStringLiteral("Port"), CloudFake::closedPort());
-            }
-        }
-        if (!cloud.contains(QStringLiteral("FlyView/mapPlugin"))) {
-            cloud.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
-            cloud.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
-        }
-        cloud.sync();
+        QSettings settings(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        CloudFake::keepStationOffline(settings);
     }
     m_engine = new QQmlApplicationEngine;
     if (!StationStartup::start(*qApp, *m_engine)) {
