@@ -4,10 +4,14 @@
 #include "app/settingshandler.h"
 #include "app/vantrellogs.h"
 #include "base/localtext.h"
+#include "base/plantype.h"
 #include "camera/cameragimblecontroller.h"
+#include "camera/cameratriggercontroller.h"
+#include "fence/mavrally.h"
 #include "camera/camtriggerlocation.h"
 #include "mission/missionstatistics.h"
 #include "mission/mylistmodel.h"
+#include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "link/linklogging.h"
 #include "link/linkservices.h"
@@ -16,6 +20,8 @@
 #include "project/projectstructure.h"
 #include "setup/cameragimbalsettings.h"
 #include "setup/rccalibrationcontroller.h"
+#include "setup/terrainsettings.h"
+#include "survey/surveypatterncontroller.h"
 #include "sync/flightnotifications.h"
 
 #include <QDebug>
@@ -138,6 +144,43 @@ public:
     }
     void speak(const QString &text, bool interrupt) override { AudioModule::getInstance()->speak(text, interrupt); }
     bool manualRebootPending() override { return SettingsHandler::getInstance()->getManualRebootFlag() != 0; }
+    MissionPlanInputs missionPlanInputs() override
+    {
+        SettingsHandler *settings = SettingsHandler::getInstance();
+        SurveyPatternController *survey = SurveyPatternController::getInstance();
+        RegionOfInterest *roi = RegionOfInterest::getInstance();
+        MissionPlanInputs in;
+        in.planType = settings->getMissionPlanType();
+        in.planSpeedMps = settings->getSpeedInMPS();
+        in.flightAltitudeMeters = settings->getFlightAltitudeMeters();
+        in.takeOffAltitudeMeters = settings->distanceInMeters(settings->getTakeOffAltitude());
+        in.terrainFollowing = TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain");
+        // The heading is read only for a spraying plan, as the builder uses it only there.
+        in.headingLock = in.planType == PlanType::Spraying && survey->getSprayingHeadingStatus();
+        in.heading = in.headingLock ? double(survey->getSprayingHeading()) : 0.0;
+        in.roiAdded = roi->isRoiAdded();
+        in.roiLatitude = roi->getROILatitude();
+        in.roiLongitude = roi->getROILongitude();
+        in.cameraTriggerDistance = settings->getCameraTriggAtDistance();
+        in.surveyTriggerDistance = MissionStatistics::getInstance()->getSurveyCamTriggDist();
+        in.gimbalAction = settings->getGimbalAction();
+        in.doDelayAction = settings->getDoDelayAction();
+        in.cameraAction = settings->getCameraAction();
+        in.landApproach = settings->getLandAltCoord();
+        in.landApproachAltitudeMeters = settings->distanceInMeters(settings->getLandAltitude());
+        in.land = settings->getLandCoord();
+        in.homeLatitude = settings->getHomeLatitude();
+        in.homeLongitude = settings->getHomeLongitude();
+        return in;
+    }
+    QList<WaypointData> planRows() override { return MainWindowGlobalContext::getInstance()->m_listModel.rows(); }
+    void clearPlanMarkers() override { MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers(); }
+    void missionCountSent() override { MavRally::getInstance()->sendRallyCount(); }
+    void stopCameraTriggerDistance() override
+    {
+        CameraTriggerController camera;
+        camera.sendCameraTriggDist();
+    }
     void stationLog(const QString &tag, const QString &value) override
     {
         VantrelLogs::getInstance()->addVantrelLogsIntoFile(tag, value);

@@ -8,7 +8,7 @@
 #include "fence/obstaclepolygon.h"
 #include "fence/rallypointmodule.h"
 #include "mission/planlists.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 #include "survey/surveymultipointpolygon.h"
 #include "sync/livetrackermarker.h"
 

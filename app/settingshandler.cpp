@@ -82,12 +82,6 @@ const UnitRow *unitRow(const UnitRow (&table)[N], int index)
     return &table[index];
 }
 
-// Rounds to the nearest integer, halves upwards (2.5 -> 3, -2.5 -> -2).
-int roundHalfUp(double value)
-{
-    return static_cast<int>(std::floor(value + 0.5));
-}
-
 double number(const QVariant &value)
 {
     bool ok = false;
@@ -589,10 +583,10 @@ double SettingsHandler::speedInChosenUnit(double metersPerSecond)
 }
 
 double SettingsHandler::convertFeetsIntoMeters(double val) { return val * 0.3048; }
-int SettingsHandler::convertMPSIntoFPS(double val) { return roundHalfUp(val * 3.28084); }
-int SettingsHandler::convertMPSIntoMPH(double val) { return roundHalfUp(val * 2.23694); }
-int SettingsHandler::convertMPSIntoKMPH(double val) { return roundHalfUp(val * 3.6); }
-int SettingsHandler::convertMPSIntoKnots(double val) { return roundHalfUp(val * 1.94384); }
+int SettingsHandler::convertMPSIntoFPS(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::FeetPerSecond)); }
+int SettingsHandler::convertMPSIntoMPH(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::MilesPerHour)); }
+int SettingsHandler::convertMPSIntoKMPH(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::KilometersPerHour)); }
+int SettingsHandler::convertMPSIntoKnots(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::Knots)); }
 
 double SettingsHandler::setFromUserDistance(double meter)
 {

@@ -2,6 +2,7 @@
 #define CLAMPEDINT_H
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -23,6 +24,12 @@ T clampedInt(double value)
     if (value >= highest)
         return std::numeric_limits<T>::max();
     return static_cast<T>(value);
+}
+
+// Degrees as MAVLink's integer positions carry them: x 10^7, truncated toward zero, saturated.
+inline int32_t degreesE7(double degrees)
+{
+    return clampedInt<int32_t>(degrees * 10000000.0);
 }
 
 #endif // CLAMPEDINT_H

@@ -44,6 +44,15 @@ inline double metersPerSecondToSpeed(double metersPerSecond, int speedUnit)
                                                               : metersPerSecond;
 }
 
+// A speed in m/s as the settings show it in another unit: a whole number by the display factor,
+// halves upwards; m/s and an unknown unit give the value unrounded.
+inline double wholeSpeedFromMetersPerSecond(double metersPerSecond, int speedUnit)
+{
+    if (speedUnit < FeetPerSecond || speedUnit > Knots)
+        return metersPerSecond;
+    return std::floor(metersPerSecond * kMpsToSpeed[speedUnit] + 0.5);
+}
+
 // A flight time as "hh:mm:ss", rounded to the nearest second (a leg measured in single precision
 // falls a hair short of its length); no time for a value that is not a positive finite number. The
 // clock turns over at 24 hours.

@@ -20,7 +20,7 @@ endfunction()
 set(VANTREL_INCLUDE_RULES
   "base:"
   "app:*"
-  "link:app,base,camera,fence,mission,setup,survey"
+  "link:base"
   "mavlink_rx:base,link"
   "logs:base,link,mavlink_rx,mission"
   "camera:base,link,setup"

@@ -1,7 +1,7 @@
 #ifndef MAPCIRCLELISTMODEL_H
 #define MAPCIRCLELISTMODEL_H
 
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QAbstractListModel>
 #include <QGeoCoordinate>

@@ -6,7 +6,7 @@
 #include "fence/plancontext.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QDebug>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #define MAPOBSTACLEAVOIDANCEMANAGER_H
 
 #include "mission/missionhelper.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QGeoCoordinate>
 #include <QList>

@@ -52,7 +52,7 @@ MavRally *MavRally::getInstance()
 
 int32_t MavRally::scaledDegrees(double degrees)
 {
-    return clampedInt<int32_t>(degrees * 10000000.0);
+    return degreesE7(degrees);
 }
 
 void MavRally::clearRallyMission()

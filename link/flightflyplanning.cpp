@@ -3,10 +3,10 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
+#include "base/clampedint.h"
 #include "base/localtext.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
-#include "app/settingshandler.h"
 #include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
@@ -355,8 +355,8 @@ void Flightflyplanning::changedMissionAltitude(float latitude, float longitude, 
     }
     mavlink_mission_item_int_t item;
     std::memset(&item, 0, sizeof(item));
-    item.x = static_cast<int32_t>(static_cast<double>(latitude) * 1e7);
-    item.y = static_cast<int32_t>(static_cast<double>(longitude) * 1e7);
+    item.x = degreesE7(static_cast<double>(latitude));
+    item.y = degreesE7(static_cast<double>(longitude));
     item.z = altitude;
     item.seq = 1;
     item.command = MAV_CMD_NAV_WAYPOINT;
@@ -380,25 +380,12 @@ double Flightflyplanning::getDefaultSpeedToMission()
 {
     const valueFromDB speed = m_readDatabase.readFromDatabaseSt(QStringLiteral("WPNAV_SPEED"));
     const double metresPerSecond = static_cast<double>(speed.paramValue) / 100.0;
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    const int unit = settings->getSpeedUnit();
+    const int unit = StationContext::current()->getSpeedUnit();
     qCDebug(lcLink) << "getDefaultSpeedToMission val :" << speed.paramValue;
     qCDebug(lcLink) << "speedUnit" << unit;
-    switch (unit) {
-    case 0:
-        return metresPerSecond;
-    case 1:
-        return settings->convertMPSIntoFPS(metresPerSecond);
-    case 2:
-        return settings->convertMPSIntoMPH(metresPerSecond);
-    case 3:
-        return settings->convertMPSIntoKMPH(metresPerSecond);
-    case 4:
-        return settings->convertMPSIntoKnots(metresPerSecond);
-    default:
-        break;
-    }
-    return 0.0;
+    if (unit < Units::MetersPerSecond || unit > Units::Knots)
+        return 0.0;
+    return Units::wholeSpeedFromMetersPerSecond(metresPerSecond, unit);
 }
 
 void Flightflyplanning::setBrakeFlightMode(int doSeBrakeMode)

@@ -2,11 +2,42 @@
 #define LINKSERVICES_H
 
 #include <QGeoCoordinate>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "base/waypointdata.h"
 #include "mavlink.h"
+
+// What the mission item builder reads of the plan and the operator's settings, taken when it
+// builds. Altitudes in metres, speeds in m/s, positions in degrees.
+struct MissionPlanInputs {
+    int planType = 0; // base/plantype.h
+    double planSpeedMps = 0;
+    double flightAltitudeMeters = 0;
+    // The settings' take-off altitude; 0 when the plan has none of its own.
+    double takeOffAltitudeMeters = 0;
+    bool terrainFollowing = false;
+    // A spraying plan flown at a fixed heading.
+    bool headingLock = false;
+    double heading = 0;
+    bool roiAdded = false;
+    double roiLatitude = 0;
+    double roiLongitude = 0;
+    int cameraTriggerDistance = 0;
+    // The survey's camera trigger distance as its statistics hold it.
+    double surveyTriggerDistance = 0;
+    bool gimbalAction = false;
+    bool doDelayAction = false;
+    bool cameraAction = false;
+    // A plane's landing: the approach point with its altitude, then the touch-down point.
+    QGeoCoordinate landApproach;
+    double landApproachAltitudeMeters = 0;
+    QGeoCoordinate land;
+    double homeLatitude = 0;
+    double homeLongitude = 0;
+};
 
 // What the receive path hands to the subsystems above the link (the operator's settings, the plan
 // page's list, the RC calibration, the gimbal, the NPNT registry and the flight notices), which it
@@ -90,6 +121,16 @@ public:
     }
     // Whether the operator asked for the reboot that closed the port.
     virtual bool manualRebootPending() { return false; }
+    // The plan and settings the mission item builder reads.
+    virtual MissionPlanInputs missionPlanInputs() { return {}; }
+    // The plan page's rows, among which a continuation finds its resume point.
+    virtual QList<WaypointData> planRows() { return {}; }
+    // A mission read from the vehicle replaces the plan page's markers.
+    virtual void clearPlanMarkers() {}
+    // The rally points follow each mission count.
+    virtual void missionCountSent() {}
+    // Ends distance triggering of the camera.
+    virtual void stopCameraTriggerDistance() {}
     // A line of the station's own event log.
     virtual void stationLog(const QString &tag, const QString &value)
     {

@@ -4,7 +4,7 @@
 #include "link/missioncommanddata.h"
 #include "link/parameterdownload.h"
 #include "link/roundtripestimator.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QElapsedTimer>
 #include <QGeoCoordinate>

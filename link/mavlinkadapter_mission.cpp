@@ -5,22 +5,16 @@
 #include "base/jsonfile.h"
 
 #include "base/localtext.h"
-#include "app/mainwindowglobalcontext.h"
-#include "app/settingshandler.h"
+#include "base/clampedint.h"
+#include "base/geodesy.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
-#include "camera/cameratriggercontroller.h"
-#include "fence/mavrally.h"
+#include "base/stationcontext.h"
+#include "link/linkservices.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
-#include "mission/missionhelper.h"
-#include "mission/missionstatistics.h"
-#include "mission/regionofinterest.h"
-#include "mission/selectplanbackend.h"
-#include "setup/terrainsettings.h"
-#include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -68,10 +62,21 @@ double longitudeOf(const WaypointData &row)
     return row.hasPosition() ? row.longitude() : 0.0;
 }
 
-int terrainFrame()
+int terrainFrame(const MissionPlanInputs &inputs)
 {
-    return TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT
-                                                                                         : MAV_FRAME_GLOBAL_RELATIVE_ALT;
+    return inputs.terrainFollowing ? MAV_FRAME_GLOBAL_TERRAIN_ALT : MAV_FRAME_GLOBAL_RELATIVE_ALT;
+}
+
+// A take-off to 0 m would have the vehicle head for the first waypoint while still climbing:
+// without a take-off altitude of its own the plan climbs to its flight altitude, else to the
+// altitude of its first row.
+double takeOffAltitude(const MissionPlanInputs &inputs, const QList<WaypointData> &rows)
+{
+    if (inputs.takeOffAltitudeMeters > 0 && std::isfinite(inputs.takeOffAltitudeMeters))
+        return inputs.takeOffAltitudeMeters;
+    if (inputs.flightAltitudeMeters > 0 && std::isfinite(inputs.flightAltitudeMeters))
+        return inputs.flightAltitudeMeters;
+    return rows.isEmpty() ? 0.0 : rows.first().altitudeMeters();
 }
 
 // Rows and plan files keep six significant digits: speeds that agree to them are the same speed
@@ -111,17 +116,7 @@ MissionCommandData MavlinkAdapter::commonItem() const
 
 double MavlinkAdapter::takeOffAltitudeMeters() const
 {
-    // A take-off to 0 m would have the vehicle head for the first waypoint while still climbing:
-    // without a take-off altitude of its own the plan climbs to its flight altitude, else to the
-    // altitude of its first row.
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    const double takeOff = settings->distanceInMeters(settings->getTakeOffAltitude());
-    if (takeOff > 0 && std::isfinite(takeOff))
-        return takeOff;
-    const double flight = settings->getFlightAltitudeMeters();
-    if (flight > 0 && std::isfinite(flight))
-        return flight;
-    return m_waypointRows.isEmpty() ? 0.0 : m_waypointRows.first().altitudeMeters();
+    return takeOffAltitude(LinkServices::current()->missionPlanInputs(), m_waypointRows);
 }
 
 int MavlinkAdapter::getMissionListCount()
@@ -133,15 +128,14 @@ int MavlinkAdapter::getMissionListCount()
 void MavlinkAdapter::setMavlinkMessagesIntoList()
 {
     m_missionList.clear();
-    SettingsHandler *settings = SettingsHandler::getInstance();
+    const MissionPlanInputs in = LinkServices::current()->missionPlanInputs();
     UIUpdater *ui = UIUpdater::getInstance();
     const bool plane = isPlaneClass();
-    const int T = terrainFrame();
-    const int planType = settings->getMissionPlanType();
-    const double planSpeed = settings->getSpeedInMPS();
-    SurveyPatternController *survey = SurveyPatternController::getInstance();
-    const bool headingLock = planType == PlanType::Spraying && survey->getSprayingHeadingStatus();
-    const double heading = double(survey->getSprayingHeading());
+    const int T = terrainFrame(in);
+    const int planType = in.planType;
+    const double planSpeed = in.planSpeedMps;
+    const bool headingLock = planType == PlanType::Spraying && in.headingLock;
+    const double heading = in.heading;
 
     auto item = [this](int frame, uint16_t command, double p1 = 0, double p2 = 0, double p3 = 0, double p4 = 0,
                        double p5 = 0, double p6 = 0, double p7 = 0) {
@@ -160,12 +154,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
 
     // Head.
     item(T, VehicleTypeManager::getInstance()->vehicleTakeOffCommand(), 0, 0, 0, 0, ui->getGPSLatitudeValue(),
-         ui->getGPSLongitudeValue(), takeOffAltitudeMeters());
-    RegionOfInterest *roi = RegionOfInterest::getInstance();
-    qDebug() << "RegionOfInterest::getInstance()->isRoiAdded() " << (roi->isRoiAdded() ? "true" : "false");
-    if (roi->isRoiAdded()) {
+         ui->getGPSLongitudeValue(), takeOffAltitude(in, m_waypointRows));
+    qDebug() << "RegionOfInterest::getInstance()->isRoiAdded() " << (in.roiAdded ? "true" : "false");
+    if (in.roiAdded) {
         const double firstAltitude = m_waypointRows.isEmpty() ? 0.0 : m_waypointRows.first().altitudeMeters();
-        item(T, MAV_CMD_DO_SET_ROI, 3, 0, 0, 0, roi->getROILatitude(), roi->getROILongitude(), firstAltitude);
+        item(T, MAV_CMD_DO_SET_ROI, 3, 0, 0, 0, in.roiLatitude, in.roiLongitude, firstAltitude);
     }
     if (headingLock)
         item(T, MAV_CMD_CONDITION_YAW, heading);
@@ -173,7 +166,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
         item(T, MAV_CMD_DO_CHANGE_SPEED, 0, planSpeed);
 
     // Rows.
-    const int triggerDistance = settings->getCameraTriggAtDistance();
+    const int triggerDistance = in.cameraTriggerDistance;
     const double firmware = number(MySerialPort::getInstance()->getFirmwareMajorMinor());
     bool triggerAdded = false;
     for (const WaypointData &row : qAsConst(m_waypointRows)) {
@@ -184,7 +177,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
         qDebug() << "SettingsHandler::getInstance()->getCameraTriggAtDistance()" << triggerDistance;
         if (triggerDistance != 0 && !triggerAdded && (planType == PlanType::Survey || planType == PlanType::Corridor)) {
             qDebug() << "1..";
-            item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, MissionStatistics::getInstance()->getSurveyCamTriggDist(), 0, 1, 0, 1);
+            item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, in.surveyTriggerDistance, 0, 1, 0, 1);
             triggerAdded = true;
         }
         if (triggerDistance != 0 && !triggerAdded && planType == PlanType::Spraying && firmware > 4)
@@ -193,15 +186,15 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             qDebug() << "5..";
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         }
-        if (settings->getGimbalAction())
+        if (in.gimbalAction)
             item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
                  number(row.getGimbalYaw()));
         const double delay = row.delaySeconds();
-        if (settings->getDoDelayAction() && settings->getCameraAction() && delay > 0)
+        if (in.doDelayAction && in.cameraAction && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
-        if (settings->getCameraAction())
+        if (in.cameraAction)
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
-        if (settings->getDoDelayAction() && delay > 0)
+        if (in.doDelayAction && delay > 0)
             item(0, MAV_CMD_NAV_DELAY, delay);
         // Both in m/s; a row without a speed of its own flies at the plan speed.
         const double rowSpeed = row.speedMps();
@@ -216,10 +209,10 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             if (PlanType::isLanePattern(planType))
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
             item(0, MAV_CMD_DO_LAND_START);
-            const QGeoCoordinate approach = settings->getLandAltCoord();
+            const QGeoCoordinate &approach = in.landApproach;
             item(T, MAV_CMD_NAV_WAYPOINT, 0, 0, 0, 1, approach.latitude(), approach.longitude(),
-                 settings->distanceInMeters(settings->getLandAltitude()));
-            const QGeoCoordinate land = settings->getLandCoord();
+                 in.landApproachAltitudeMeters);
+            const QGeoCoordinate &land = in.land;
             item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_LAND, 0, 0, 0, 1, land.latitude(), land.longitude(), 0);
         } else {
             if (planType == PlanType::Survey || planType == PlanType::Corridor)
@@ -328,7 +321,7 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
         sendMissionCountFrame();
         uploadSent(false);
     }
-    MavRally::getInstance()->sendRallyCount();
+    LinkServices::current()->missionCountSent();
     m_resumeMissionList.clear();
 }
 
@@ -401,16 +394,16 @@ void MavlinkAdapter::sendMissionItem(int seq)
     }
     qDebug() << "MissionList all coord :" << m_missionList.size();
     if (seq == m_missionList.size()) {
-        SettingsHandler::getInstance()->setCameraAction(0);
-        SettingsHandler::getInstance()->setGimbalAction(0);
+        StationContext::current()->setCameraAction(0);
+        StationContext::current()->setGimbalAction(0);
     }
     const MissionCommandData &r = m_missionList.at(seq - 1);
     out.param1 = float(r.getParam1());
     out.param2 = float(r.getParam2());
     out.param3 = float(r.getParam3());
     out.param4 = float(r.getParam4());
-    out.x = MavRally::scaledDegrees(r.getParam5());
-    out.y = MavRally::scaledDegrees(r.getParam6());
+    out.x = degreesE7(r.getParam5());
+    out.y = degreesE7(r.getParam6());
     out.z = float(r.getParam7());
     out.seq = uint16_t(seq);
     out.command = r.getMissionCommand();
@@ -490,7 +483,7 @@ void MavlinkAdapter::requestMissionCount()
 {
     m_missionDownloadFlag = 1;
     m_missionCount = 0;
-    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
+    LinkServices::current()->clearPlanMarkers();
     qDebug() << "Called from request mission Count";
     m_downloadAwait = kAwaitCount;
     m_downloadRetries = 0;
@@ -607,11 +600,11 @@ void MavlinkAdapter::resumeMissionfromRTLCoord(QString commandString)
 void MavlinkAdapter::writeRemainingMissionCount()
 {
     qDebug() << "Called from writeRemainingMissionCount";
-    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
-    if (!PlanType::isLanePattern(planType) || m_latestCommandCount < 1
+    const MissionPlanInputs in = LinkServices::current()->missionPlanInputs();
+    if (!PlanType::isLanePattern(in.planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
         return;
-    const QList<WaypointData> rows = MainWindowGlobalContext::getInstance()->m_listModel.rows();
+    const QList<WaypointData> rows = LinkServices::current()->planRows();
     // Without plan rows there is no point to resume at; a command beyond the list has nothing left.
     if (rows.isEmpty() || m_latestCommandCount > m_missionList.size()) {
         qDebug() << "MavlinkAdapter: no continuation (" << rows.size() << "rows, command" << m_latestCommandCount
@@ -626,7 +619,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < rows.size(); ++i) {
         const QGeoCoordinate c(latitudeOf(rows.at(i)), longitudeOf(rows.at(i)));
-        const double d = MissionHelper::getInstance()->calcDistanceBetweenTwoWaypoint(m_vehiclePosition, c);
+        const double d = Geodesy::distance(Geodesy::latLon(m_vehiclePosition), Geodesy::latLon(c));
         qDebug() << "distance : " << d << " calcDistance : " << best << " " << i;
         if (d <= best) { // of equal distances the later row wins
             best = d;
@@ -634,27 +627,26 @@ void MavlinkAdapter::writeRemainingMissionCount()
         }
     }
 
-    SettingsHandler *settings = SettingsHandler::getInstance();
     MissionCommandData takeOff = commonItem();
     takeOff.setFrameType(MAV_FRAME_GLOBAL_RELATIVE_ALT);
     takeOff.setMissionCommand(VehicleTypeManager::getInstance()->vehicleTakeOffCommand());
-    takeOff.setParam5(settings->getHomeLatitude());
-    takeOff.setParam6(settings->getHomeLongitude());
-    takeOff.setParam7(settings->getFlightAltitudeMeters());
+    takeOff.setParam5(in.homeLatitude);
+    takeOff.setParam6(in.homeLongitude);
+    takeOff.setParam7(in.flightAltitudeMeters);
     m_resumeMissionList.append(takeOff);
 
     MissionCommandData resume = commonItem();
-    resume.setFrameType(terrainFrame());
+    resume.setFrameType(terrainFrame(in));
     resume.setMissionCommand(MAV_CMD_NAV_WAYPOINT);
     resume.setParam5(m_resumePoint.latitude());
     resume.setParam6(m_resumePoint.longitude());
-    resume.setParam7(settings->getFlightAltitudeMeters());
+    resume.setParam7(in.flightAltitudeMeters);
     m_resumeMissionList.append(resume);
 
     MissionCommandData trigger = commonItem();
     trigger.setFrameType(0);
     trigger.setMissionCommand(MAV_CMD_DO_SET_CAM_TRIGG_DIST);
-    trigger.setParam1(MissionStatistics::getInstance()->getSurveyCamTriggDist());
+    trigger.setParam1(in.surveyTriggerDistance);
     trigger.setParam3(1);
     trigger.setParam5(1);
     m_resumeMissionList.append(trigger);
@@ -672,13 +664,10 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
     const QString mode = UIUpdater::getInstance()->getCustomeMode();
     if (mode != QLatin1String("RTL") && mode != QLatin1String("LAND") && mode != QLatin1String("LOITER"))
         return;
-    if (!PlanType::isLanePattern(SettingsHandler::getInstance()->getMissionPlanType()))
+    if (!PlanType::isLanePattern(StationContext::current()->getMissionPlanType()))
         return;
-    {
-        // The vehicle would keep firing the camera by distance on its way home.
-        CameraTriggerController camera;
-        camera.sendCameraTriggDist();
-    }
+    // The vehicle would keep firing the camera by distance on its way home.
+    LinkServices::current()->stopCameraTriggerDistance();
     writeRemainingMissionCount();
     m_planContinuationFlag = true;
     m_resumeMissionRTLCommand = QStringLiteral("RTL");
@@ -694,13 +683,13 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
 QString MavlinkAdapter::resumeFilePath()
 {
     // Without a plan the path would fall outside any plan folder.
-    const QString plan = SelectPlanBackend::getInstance()->getPlanName();
+    const QString plan = LinkServices::current()->planName();
     return plan.isEmpty() ? QString() : plan + QStringLiteral("/ResumeMission.json");
 }
 
 void MavlinkAdapter::saveMissionToResumeIntoFile(QString fileName)
 {
-    if (!PlanType::isLanePattern(SettingsHandler::getInstance()->getMissionPlanType()))
+    if (!PlanType::isLanePattern(StationContext::current()->getMissionPlanType()))
         return;
     qDebug() << "called from saveMissionToResumeIntoFile" << fileName << m_resumeMissionList.size();
     if (m_resumeMissionList.isEmpty()) {

@@ -2,7 +2,7 @@
 #define FILEMISSIONOPEN_H
 
 #include "fence/geofencedata.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QList>
 #include <QObject>

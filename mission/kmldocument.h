@@ -2,7 +2,7 @@
 #define KMLDOCUMENT_H
 
 #include "fence/geofencedata.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QColor>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 #ifndef MYLISTMODEL_H
 #define MYLISTMODEL_H
 
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 #include "mission/kmldocument.h"
 
 #include <QAbstractListModel>

@@ -2,7 +2,7 @@
 #define PATHCONTROLLER_H
 
 #include "fence/geofencedata.h"
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include <QGeoCoordinate>
 #include <QGeoPath>

@@ -1,5 +1,5 @@
 # The folder table of cmake/Vantrel.cmake against the layer order: no row allows a folder of a higher
-# layer, nor "*" below the top layer, except the rows named below, which still include upwards.
+# layer, nor "*" below the top layer.
 include(${VANTREL_CMAKE})
 set(layer_base 0)
 set(layer_link 1)
@@ -11,7 +11,6 @@ foreach(d project setup firmware logs joystick camera npnt cloud sync)
   set(layer_${d} 3)
 endforeach()
 set(layer_app 4)
-set(still_upwards link)
 
 set(failures "")
 set(seen "")
@@ -25,10 +24,6 @@ foreach(r ${VANTREL_INCLUDE_RULES})
   list(APPEND seen ${dir})
   if(NOT DEFINED layer_${dir})
     string(APPEND failures "\n  ${dir}: no layer")
-    continue()
-  endif()
-  list(FIND still_upwards ${dir} upwards)
-  if(upwards GREATER -1)
     continue()
   endif()
   if(rule STREQUAL "*")

@@ -1,4 +1,4 @@
-#include "mission/waypointdata.h"
+#include "base/waypointdata.h"
 
 #include "base/units.h"
 
