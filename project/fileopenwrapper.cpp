@@ -32,15 +32,8 @@ bool parseFile(const QString &path, QJsonDocument *doc)
         return false;
     }
     file.open(QIODevice::ReadOnly | QIODevice::Text);
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error;
-    *doc = QJsonDocument::fromJson(bytes, &error);
-    if (doc->isNull()) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "@" << error.offset;
-        return false;
-    }
-    return true;
+    *doc = parseJsonDocument(file.readAll());
+    return !doc->isNull();
 }
 
 // The file holds metres and metres per second; the rows show them in the operator's units.
