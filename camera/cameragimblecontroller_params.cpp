@@ -3,7 +3,7 @@
 #include "camera/cameragimblecontroller.h"
 
 #include "link/mavlinkadapter.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 
 #include <QDebug>
 #include <cmath>

@@ -5,8 +5,7 @@
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "mission/selectplanbackend.h"
-#include "sync/readteams.h"
-#include "sync/teammodehelper.h"
+#include "cloud/accountservices.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -242,7 +241,7 @@ void DroneRequestsmodelHelper::startRequest(bool continueRequest, QString droneI
         {QStringLiteral("requestID"), m_currentDroneRequestID},
         {QStringLiteral("droneID"), droneId},
         {QStringLiteral("continuePreviousIfPresent"), continueRequest},
-        {QStringLiteral("teamID"), TeamModeHelper::getInstance()->getTeamIDByName(ReadTeams::getInstance()->getTeamName())},
+        {QStringLiteral("teamID"), AccountServices::current()->currentTeamId()},
         {QStringLiteral("project_name"), plan->getProjectName()},
         {QStringLiteral("plan_name"), plan->getPlan()},
     };

@@ -7,7 +7,7 @@
 #include "cloud/dronedetailshelper.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
-#include "sync/flightnotifications.h"
+#include "cloud/accountservices.h"
 
 #include <QDebug>
 
@@ -20,8 +20,8 @@ void RestApiHelper::npntProgress(const QString &text, const QString &note, const
 {
     setNpntNotificationProperty(text);
     if (!note.isNull())
-        FlightNotifications::getInstance()->addFlightLogs(m_npntDataHelper->getDroneIdProperty(), droneName,
-                                                          QStringLiteral("NPNT"), QString(), note);
+        AccountServices::current()->flightNotice(m_npntDataHelper->getDroneIdProperty(), droneName,
+                                                 QStringLiteral("NPNT"), QString(), note);
 }
 
 bool RestApiHelper::registryReplyUsable(int status, bool complete, const char *step)

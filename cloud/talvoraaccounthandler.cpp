@@ -6,8 +6,7 @@
 #include "cloud/loginprocessor.h"
 #include "cloud/serverconfiguration.h"
 #include "project/projectstructure.h"
-#include "sync/readteams.h"
-#include "sync/synchdatahandler.h"
+#include "cloud/accountservices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -364,9 +363,7 @@ void TalvoraAccountHandler::removeTalvoraLoginFile()
     m_serverConfig->setToken(m_username, QString());
     m_serverConfig->setSasToken(QString());
     m_serverConfig->setContainer(QString());
-    SynchDataHandler::getInstance()->clearMetaFiles();
-    ReadTeams::getInstance()->setIsInitialSetup(0);
-    ReadTeams::getInstance()->updateTeamIndex(0);
+    AccountServices::current()->signedOut();
 }
 
 // ---- Viewer minutes and HD video ----

@@ -23,9 +23,9 @@ set(VANTREL_INCLUDE_RULES
   "link:base"
   "mavlink_rx:base,link"
   "logs:base,link,mavlink_rx,mission"
-  "camera:base,link,setup"
+  "camera:base,link"
   "npnt:base,link"
-  "cloud:base,mission,npnt,project,sync"
+  "cloud:base,mission,npnt,project"
   "joystick:camera,link,setup"
   "sync:base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
@@ -35,7 +35,7 @@ set(VANTREL_INCLUDE_RULES
   "survey:base,link,mavlink_rx,mission,fence"
   "fence:base,link,mavlink_rx,mission,survey"
   # Above the plan folders: the workspace and the set-up pages, beside the later subsystems.
-  "project:base,link,mavlink_rx,mission,survey,fence,logs,sync"
+  "project:base,link,mavlink_rx,mission,survey,fence,logs"
   "setup:base,link,mavlink_rx,mission,survey,fence,camera")
 
 # Adds the build step that fails on an include the rules above forbid.

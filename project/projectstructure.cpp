@@ -1,12 +1,11 @@
 #include "project/projectstructure.h"
+#include "project/projectservices.h"
 
 #include "base/pathname.h"
 #include "base/savefile.h"
 #include "base/stationcontext.h"
 #include "mission/selectplanbackend.h"
 #include "project/plansnapshot.h"
-#include "sync/flightnotifications.h"
-#include "sync/synchdatahandler.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -152,8 +151,8 @@ bool ProjectStructure::makePlanFolder(const QString &planFolder, const QJsonObje
         removeInsideWorkspace(planFolder);
         return false;
     }
-    FlightNotifications::getInstance()->setPlanLogFilePath(planFolder + QStringLiteral("/Logs/") + logName
-                                                           + QLatin1Char('-') + stamp + QStringLiteral(".txt"));
+    ProjectServices::current()->planLogFileChosen(planFolder + QStringLiteral("/Logs/") + logName + QLatin1Char('-')
+                                                  + stamp + QStringLiteral(".txt"));
     if (StationContext::current()->getNPNTFlagStatus() != 0)
         saveFileAtomically(planFolder + QStringLiteral("/PermissionArtifactList.json"), QByteArray());
     return true;
@@ -273,13 +272,13 @@ void ProjectStructure::deletProject(int projectIndex)
         return;
     }
     const QString path = m_projectPathList.at(projectIndex);
-    SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata(path, QString());
+    ProjectServices::current()->removingFromWorkspace(path, QString());
     removeInsideWorkspace(path);
 }
 
 void ProjectStructure::deletPlan(QString planName)
 {
-    SynchDataHandler::getInstance()->deleteProjectAndPlanFormMetadata(planName, planName);
+    ProjectServices::current()->removingFromWorkspace(planName, planName);
     removeInsideWorkspace(planName);
 }
 

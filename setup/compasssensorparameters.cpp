@@ -1,7 +1,7 @@
 #include "setup/compasssensorparameters.h"
 
 #include "base/clampedint.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>

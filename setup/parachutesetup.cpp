@@ -2,7 +2,7 @@
 
 #include "base/clampedint.h"
 #include "setup/codetable.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 
 #include <QDebug>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "setup/safetycontroller.h"
 
 #include "link/myserialport.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 
 
 SafetyController::SafetyController(QObject *parent) : QObject(parent) {}

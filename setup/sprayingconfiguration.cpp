@@ -4,7 +4,7 @@
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "setup/cameragimbalsettings.h"
-#include "setup/fieldcheck.h"
+#include "base/fieldcheck.h"
 
 #include <QDebug>
 #include <cmath>

@@ -1,0 +1,28 @@
+#ifndef PROJECTSERVICES_H
+#define PROJECTSERVICES_H
+
+#include <QString>
+
+// What the workspace tells the subsystems above it (the flight notices and the workspace sync),
+// which project/ cannot include. The shell installs its own when the core library loads; until
+// then nothing is told.
+class ProjectServices
+{
+public:
+    virtual ~ProjectServices() = default;
+
+    // A new plan's text log, where the notices of its flights are written.
+    virtual void planLogFileChosen(const QString &path) { Q_UNUSED(path) }
+    // A project (plan empty) or a plan about to be removed leaves the sync's metadata.
+    virtual void removingFromWorkspace(const QString &path, const QString &plan)
+    {
+        Q_UNUSED(path)
+        Q_UNUSED(plan)
+    }
+
+    static ProjectServices *current();
+    // Null puts the default back. The caller keeps ownership.
+    static void setCurrent(ProjectServices *services);
+};
+
+#endif // PROJECTSERVICES_H
