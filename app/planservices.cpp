@@ -5,6 +5,7 @@
 #include "fence/plancontext.h"
 #include "npnt/npnt_data_helper.h"
 #include "setup/sprayingconfiguration.h"
+#include "survey/surveypatterncontroller.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ public:
     {
         SprayingConfiguration::getInstance()->setOptimizeSprayingStatus(status);
     }
+    QList<QGeoCoordinate> patternOutline() override { return SurveyPatternController::getInstance()->offsetPolygonList(); }
+    void clearPatternOutline() override { SurveyPatternController::getInstance()->setOffsetPolygonList({}); }
     void setNpntMissionWayPoints(const QList<QGeoCoordinate> &points) override
     {
         NPNT_Data_helper::getInstance()->setMissionWayPointsList(points);

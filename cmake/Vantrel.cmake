@@ -33,7 +33,7 @@ set(VANTREL_INCLUDE_RULES
   # mission/plansettings.h, mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.
   "mission:base,fence,link,survey"
   "survey:base,link,mavlink_rx,mission,fence"
-  "fence:base,link,mavlink_rx,mission,survey"
+  "fence:base,link,mavlink_rx,mission"
   # Above the plan folders: the workspace and the set-up pages, beside the later subsystems.
   "project:base,link,mavlink_rx,mission,survey,fence,logs"
   "setup:base,link,mavlink_rx,mission,survey,fence,camera")

@@ -12,7 +12,6 @@
 #include "link/mavlinkadapter.h"
 #include "mission/mylistmodel.h"
 #include "mission/pathcontroller.h"
-#include "survey/surveypatterncontroller.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -329,7 +328,7 @@ bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
     m_workingList.clear();
     if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
         // Stored as its producer left it; these vertices have no altitude.
-        for (const QGeoCoordinate &c : SurveyPatternController::getInstance()->offsetPolygonList()) {
+        for (const QGeoCoordinate &c : PlanContext::current()->patternOutline()) {
             GeofenceData row;
             setPositionTexts(row, c);
             m_workingList.append(row);
@@ -390,7 +389,7 @@ int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
 
     if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
-        const QList<QGeoCoordinate> polygon = SurveyPatternController::getInstance()->offsetPolygonList();
+        const QList<QGeoCoordinate> polygon = PlanContext::current()->patternOutline();
         // Not generated yet: reporting success would leave the vehicle without the fence it expects.
         if (polygon.isEmpty() || !adapter->writeGeoFence(polygon, rtlLat, rtlLon)) {
             qDebug() << "GeoFencePolygon: fence upload refused, the plan's polygon has" << polygon.size()

@@ -46,7 +46,7 @@ void MapObstacleAvoidanceManager::refreshCircles()
 int MapObstacleAvoidanceManager::circleIndexOf(GeoLatLon point) const
 {
     for (int i = 0; i < m_circles.size(); ++i) {
-        if (MissionHelper::distance(point, m_circles.at(i).centre) <= m_circles.at(i).radius)
+        if (Geodesy::distance(point, m_circles.at(i).centre) <= m_circles.at(i).radius)
             return i;
     }
     return -1;
@@ -60,7 +60,7 @@ bool MapObstacleAvoidanceManager::insideAnyCircle(GeoLatLon point) const
 int MapObstacleAvoidanceManager::circleContaining(const QGeoCoordinate &coord)
 {
     refreshCircles();
-    return circleIndexOf(MissionHelper::latLon(coord));
+    return circleIndexOf(Geodesy::latLon(coord));
 }
 
 void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
@@ -85,10 +85,10 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
         return true;
     }
 
-    const GeoLatLon point = MissionHelper::latLon(coord);
+    const GeoLatLon point = Geodesy::latLon(coord);
     bool inside = false;
     for (const Circle &c : m_circles) {
-        if (MissionHelper::distance(point, c.centre) <= c.radius) {
+        if (Geodesy::distance(point, c.centre) <= c.radius) {
             qDebug() << "coordinate is inside circle ";
             inside = true;
         } else {
@@ -114,8 +114,8 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
 bool MapObstacleAvoidanceManager::legBlocked(GeoLatLon start, GeoLatLon end)
 {
     m_legSamples.clear();
-    const double bearing = MissionHelper::bearing(start, end);
-    const double distance = MissionHelper::distance(end, start);
+    const double bearing = Geodesy::bearing(start, end);
+    const double distance = Geodesy::distance(end, start);
     qDebug() << "Distance :" << distance;
 
     // Ten equal steps, or more so that no step is longer than half the smallest radius: a small
@@ -136,7 +136,7 @@ bool MapObstacleAvoidanceManager::legBlocked(GeoLatLon start, GeoLatLon end)
     m_legSamples.reserve(steps + 1);
     m_legSamples.append(start);
     for (int i = 1; i <= steps; ++i)
-        m_legSamples.append(MissionHelper::destination(start, distance * i / steps, bearing));
+        m_legSamples.append(Geodesy::destination(start, distance * i / steps, bearing));
     if (steps == 10) {
         for (const GeoLatLon &s : m_legSamples)
             qDebug().noquote() << QString::number(s.latitude, 'f', 9) + "," + QString::number(s.longitude, 'f', 9);
@@ -154,7 +154,7 @@ bool MapObstacleAvoidanceManager::legBlocked(GeoLatLon start, GeoLatLon end)
 bool MapObstacleAvoidanceManager::legCrossesCircle(const QGeoCoordinate &from, const QGeoCoordinate &to)
 {
     refreshCircles();
-    return !m_circles.isEmpty() && legBlocked(MissionHelper::latLon(from), MissionHelper::latLon(to));
+    return !m_circles.isEmpty() && legBlocked(Geodesy::latLon(from), Geodesy::latLon(to));
 }
 
 bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
@@ -173,7 +173,7 @@ bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, 
     const int startRow = n < 1 ? 0 : n - 1;
     // An empty list reads as latitude 0, longitude 0.
     const GeoLatLon start{list.getLatitudeFromList(startRow), list.getLongitudeFromList(startRow)};
-    if (legBlocked(start, MissionHelper::latLon(coord))) {
+    if (legBlocked(start, Geodesy::latLon(coord))) {
         m_pathResult = false;
         return false;
     }

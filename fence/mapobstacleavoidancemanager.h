@@ -1,7 +1,7 @@
 #ifndef MAPOBSTACLEAVOIDANCEMANAGER_H
 #define MAPOBSTACLEAVOIDANCEMANAGER_H
 
-#include "mission/missionhelper.h"
+#include "base/geodesy.h"
 #include "base/waypointdata.h"
 
 #include <QGeoCoordinate>

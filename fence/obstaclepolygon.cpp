@@ -2,7 +2,7 @@
 
 #include "base/planarcentroid.h"
 #include "base/textroletable.h"
-#include "mission/missionhelper.h"
+#include "base/geodesy.h"
 
 #include <QDebug>
 
@@ -33,7 +33,7 @@ ObstaclePolygonHelper makeRow(const QGeoCoordinate &coord, const QString &altitu
 
 QGeoCoordinate latLon(double latitude, double longitude)
 {
-    return MissionHelper::coordinate({latitude, longitude});
+    return Geodesy::coordinate({latitude, longitude});
 }
 } // namespace
 
@@ -178,15 +178,15 @@ void ObstaclePolygon::calcObstaclePolygonCoordinates(QList<ObstaclePolygonHelper
         return;
     m_densifiedOutline.reserve(5 * n);
     for (int i = 0; i < n; ++i) {
-        const GeoLatLon v = MissionHelper::latLon(vertices.at(i));
-        const GeoLatLon next = MissionHelper::latLon(vertices.at((i + 1) % n));
-        const double d = MissionHelper::distance(v, next);
-        const double b = MissionHelper::bearing(v, next);
+        const GeoLatLon v = Geodesy::latLon(vertices.at(i));
+        const GeoLatLon next = Geodesy::latLon(vertices.at((i + 1) % n));
+        const double d = Geodesy::distance(v, next);
+        const double b = Geodesy::bearing(v, next);
         m_densifiedOutline.append(latLon(v.latitude, v.longitude));
         double s = 0;
         for (int k = 1; k <= 4; ++k) {
             s += d / 5;
-            m_densifiedOutline.append(MissionHelper::coordinate(MissionHelper::destination(v, s, b)));
+            m_densifiedOutline.append(Geodesy::coordinate(Geodesy::destination(v, s, b)));
         }
     }
 }
@@ -205,10 +205,10 @@ void ObstaclePolygon::getObstaclePolygonWithOffset(QList<ObstaclePolygonHelper> 
         m_offsetOutline.clear();
         return;
     }
-    const GeoLatLon centre = MissionHelper::latLon(c);
+    const GeoLatLon centre = Geodesy::latLon(c);
     for (QGeoCoordinate &p : m_offsetOutline) {
-        const GeoLatLon from = MissionHelper::latLon(p);
-        p = MissionHelper::coordinate(MissionHelper::destination(from, 5, MissionHelper::bearing(centre, from)));
+        const GeoLatLon from = Geodesy::latLon(p);
+        p = Geodesy::coordinate(Geodesy::destination(from, 5, Geodesy::bearing(centre, from)));
     }
     m_offsetOutline.append(m_offsetOutline.first());
 }

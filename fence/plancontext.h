@@ -36,6 +36,10 @@ public:
     // The spraying set-up: the optimised-lines mode and its finding for the current plan.
     virtual bool sprayingType() = 0;
     virtual void setOptimizeSprayingStatus(bool status) = 0;
+    // The outline a survey or spraying plan's lanes were laid in, which its fence follows; a plan
+    // being opened clears it.
+    virtual QList<QGeoCoordinate> patternOutline() = 0;
+    virtual void clearPatternOutline() = 0;
     // The flight area an NPNT permission request carries.
     virtual void setNpntMissionWayPoints(const QList<QGeoCoordinate> &points) = 0;
 
