@@ -50,6 +50,25 @@ public:
     RallyPointModule &rallyPoint() override { return shell()->m_rallyPoint; }
     ObstaclePolygon &obstaclePolygon() override { return shell()->m_obstaclePolygon; }
     MissionDirection &missionDirection() override { return shell()->m_missionDirection; }
+    int planRowCount() override { return shell()->m_listModel.getListCount(); }
+    GeoLatLon planRowPosition(int row) override
+    {
+        return {shell()->m_listModel.getLatitudeFromList(row), shell()->m_listModel.getLongitudeFromList(row)};
+    }
+    void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
+                    const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,
+                    const QString &hoverTime, const QString &coordType, const QString &cameraAction) override
+    {
+        shell()->m_listModel.addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+                                      coordType, cameraAction);
+    }
+    void clearPlanRows() override { shell()->m_listModel.clearDataMarkers(); }
+    QList<QGeoCoordinate> pathPoints() override { return shell()->m_pathController.missionCoordinates(); }
+    void addPathPoint(const QGeoCoordinate &coord) override { shell()->m_pathController.addGeoCoordinates(coord); }
+    void addObstaclePathPoint(const QGeoCoordinate &coord) override
+    {
+        shell()->m_pathController.addObstacleCoordinate(coord);
+    }
     bool sprayingType() override { return SprayingConfiguration::getInstance()->getSprayingType(); }
     void setOptimizeSprayingStatus(bool status) override
     {

@@ -10,8 +10,6 @@
 #include "fence/plancontext.h"
 #include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -245,14 +243,15 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
         return true;
     m_workingList = m_geofenceList;
     const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_workingList);
-    MyListModel &waypoints = PlanContext::current()->listModel();
-    const int count = waypoints.getListCount();
+    PlanContext *plan = PlanContext::current();
+    const int count = plan->planRowCount();
     if (count == 0)
         return true;
     if (fence.vertexCount() == 0)
         return false;
     for (int i = 0; i < count; ++i) {
-        if (!fence.contains(waypoints.getLatitudeFromList(i), waypoints.getLongitudeFromList(i)))
+        const GeoLatLon p = plan->planRowPosition(i);
+        if (!fence.contains(p.latitude, p.longitude))
             return false;
     }
     return true;
@@ -287,10 +286,10 @@ void GeoFencePolygon::addObsGeofenceIntoAssest(const QList<GeofenceData> &vertic
     m_loadedObstacleFence = vertices;
     if (m_loadedObstacleFence.size() <= 1)
         return;
-    PathController &path = PlanContext::current()->pathController();
+    PlanContext *plan = PlanContext::current();
     for (int i = 0; i < m_loadedObstacleFence.size() - 1; ++i) {
         const GeofenceData &entry = m_loadedObstacleFence.at(i);
-        path.addObstacleCoordinate(QGeoCoordinate(entry.getLatitude().toDouble(), entry.getLongitude().toDouble()));
+        plan->addObstaclePathPoint(QGeoCoordinate(entry.getLatitude().toDouble(), entry.getLongitude().toDouble()));
     }
 }
 
@@ -354,10 +353,11 @@ bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
 
 bool GeoFencePolygon::returnPoint(double *latitude, double *longitude) const
 {
-    MyListModel &plan = PlanContext::current()->listModel();
-    if (plan.getListCount() > 0) {
-        *latitude = plan.getLatitudeFromList(0);
-        *longitude = plan.getLongitudeFromList(0);
+    PlanContext *plan = PlanContext::current();
+    if (plan->planRowCount() > 0) {
+        const GeoLatLon first = plan->planRowPosition(0);
+        *latitude = first.latitude;
+        *longitude = first.longitude;
         return true;
     }
     StationContext *settings = StationContext::current();

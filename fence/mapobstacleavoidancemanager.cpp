@@ -4,8 +4,6 @@
 #include "base/stationcontext.h"
 #include "fence/mapcirclelistmodel.h"
 #include "fence/plancontext.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 #include "base/waypointdata.h"
 
 #include <QDebug>
@@ -68,9 +66,9 @@ void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QS
                                            const QString &gimbalRoll, const QString &hoverTime)
 {
     PlanContext *context = PlanContext::current();
-    context->listModel().addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
-                                  kCoordTypeWaypoint, kCameraAction);
-    context->pathController().addGeoCoordinates(coord);
+    context->addPlanRow(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, kCoordTypeWaypoint,
+                        kCameraAction);
+    context->addPathPoint(coord);
 }
 
 bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
@@ -81,7 +79,7 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     refreshCircles();
     if (m_circles.isEmpty()) {
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        context->pathController().addGeoCoordinates(coord);
+        context->addPathPoint(coord);
         return true;
     }
 
@@ -98,7 +96,7 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     if (inside)
         return false;
 
-    if (context->listModel().getListCount() > 0) {
+    if (context->planRowCount() > 0) {
         const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
                                                    hoverTime);
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
@@ -168,11 +166,11 @@ bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, 
         return true;
     }
 
-    MyListModel &list = PlanContext::current()->listModel();
-    const int n = list.getListCount();
+    PlanContext *plan = PlanContext::current();
+    const int n = plan->planRowCount();
     const int startRow = n < 1 ? 0 : n - 1;
     // An empty list reads as latitude 0, longitude 0.
-    const GeoLatLon start{list.getLatitudeFromList(startRow), list.getLongitudeFromList(startRow)};
+    const GeoLatLon start = plan->planRowPosition(startRow);
     if (legBlocked(start, Geodesy::latLon(coord))) {
         m_pathResult = false;
         return false;
@@ -192,9 +190,9 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
         return;
     PlanContext *context = PlanContext::current();
     m_surveyList.clear();
-    context->listModel().clearDataMarkers();
+    context->clearPlanRows();
 
-    const QList<QGeoCoordinate> path = context->pathController().missionCoordinates();
+    const QList<QGeoCoordinate> path = context->pathPoints();
     WaypointData &scratch = context->waypointData();
     for (int i = 0; i < path.size(); ++i) {
         scratch.setLatitude(QString::number(path.at(i).latitude(), 'f', 9));
@@ -208,9 +206,9 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
         return;
 
     auto addRow = [&](const WaypointData &record) {
-        context->listModel().addAsset(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
-                                      altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
-                                      kCoordTypeWaypoint, kCameraAction);
+        context->addPlanRow(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()), altitude,
+                            speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, kCoordTypeWaypoint,
+                            kCameraAction);
     };
     addRow(m_surveyList.first());
     if (m_surveyList.size() >= 2)
@@ -262,5 +260,5 @@ int MapObstacleAvoidanceManager::getObsctacleAvoidanceCheckbox()
 
 int MapObstacleAvoidanceManager::getSurveyListCountWithOA()
 {
-    return PlanContext::current()->pathController().missionCoordinates().size();
+    return PlanContext::current()->pathPoints().size();
 }

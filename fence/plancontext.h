@@ -3,6 +3,9 @@
 
 #include <QGeoCoordinate>
 #include <QList>
+#include <QString>
+
+#include "base/geodesy.h"
 
 class GeoFencePolygon;
 class MapCircleListModel;
@@ -32,6 +35,20 @@ public:
     virtual RallyPointModule &rallyPoint() = 0;
     virtual ObstaclePolygon &obstaclePolygon() = 0;
     virtual MissionDirection &missionDirection() = 0;
+
+    // The plan page's waypoint rows and drawn path as the fence and obstacle code, which sits below
+    // the plan model, reads and extends them. A row outside the list reads as 0, 0.
+    virtual int planRowCount() = 0;
+    virtual GeoLatLon planRowPosition(int row) = 0;
+    virtual void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
+                            const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
+                            const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
+                            const QString &cameraAction) = 0;
+    // Empties the rows and their markers, not a mission being flown.
+    virtual void clearPlanRows() = 0;
+    virtual QList<QGeoCoordinate> pathPoints() = 0;
+    virtual void addPathPoint(const QGeoCoordinate &coord) = 0;
+    virtual void addObstaclePathPoint(const QGeoCoordinate &coord) = 0;
 
     // The spraying set-up: the optimised-lines mode and its finding for the current plan.
     virtual bool sprayingType() = 0;
