@@ -3,6 +3,7 @@
 #include "app/styleglobalconsts.h"
 #include "base/stationcontext.h"
 #include "fence/plancontext.h"
+#include "mission/missionstatistics.h"
 #include "npnt/npnt_data_helper.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/surveypatterncontroller.h"
@@ -42,14 +43,11 @@ class ShellPlanContext : public PlanContext
 {
 public:
     WaypointData &waypointData() override { return shell()->m_waypointData; }
-    MyListModel &listModel() override { return shell()->m_listModel; }
-    PathController &pathController() override { return shell()->m_pathController; }
     GeoFencePolygon &geoFencePolygon() override { return shell()->m_geoFencePolygon; }
     MapCircleListModel &mapCircleModel() override { return shell()->m_mapCircleModel; }
     SurveyMultipointPolygon &surveyPolygon() override { return shell()->m_surveyPolygon; }
     RallyPointModule &rallyPoint() override { return shell()->m_rallyPoint; }
     ObstaclePolygon &obstaclePolygon() override { return shell()->m_obstaclePolygon; }
-    MissionDirection &missionDirection() override { return shell()->m_missionDirection; }
     int planRowCount() override { return shell()->m_listModel.getListCount(); }
     GeoLatLon planRowPosition(int row) override
     {
@@ -69,6 +67,35 @@ public:
     {
         shell()->m_pathController.addObstacleCoordinate(coord);
     }
+    void clearPlanPath() override { shell()->m_pathController.clearGeoPath(); }
+    void clearPathPoints() override { shell()->m_pathController.clearMissionCoordinates(); }
+    void addFenceOutlinePoint(const QGeoCoordinate &coord) override
+    {
+        shell()->m_pathController.addGeofenceCoordinates(coord);
+    }
+    void clearFenceOutline() override { shell()->m_pathController.clearGeofenceGeoPath(); }
+    void addCorridorPathPoint(const QGeoCoordinate &coord) override
+    {
+        shell()->m_pathController.addCooridorPathCoordinates(coord);
+    }
+    void clearCorridorPath() override { shell()->m_pathController.clearCorridorPath(); }
+    void drawSurveyPattern() override { shell()->m_pathController.drawSurveyPatternWaypoints(); }
+    void drawOuterFenceRectangle() override { shell()->m_pathController.drawOuterFenceRectangle(); }
+    QList<GeofenceData> outerFenceRectangle() override { return shell()->m_pathController.outerFenceRectangleList(); }
+    QList<GeofenceData> crossGridRectangle() override { return shell()->m_pathController.crossGridRectangleList(); }
+    QList<QGeoCoordinate> kmlFence() override { return shell()->m_listModel.getFenceKMLOnMap(); }
+    void setDirectionMidpoints(const QList<QGeoCoordinate> &path) override
+    {
+        shell()->m_missionDirection.calcMidCoordinates(path);
+    }
+    void clearDirectionMidpoints() override { shell()->m_missionDirection.clearSurveyMidCoord(); }
+    void setSurveyTriggerDistance(double meters) override
+    {
+        MissionStatistics::getInstance()->setSurveyCamTriggDist(meters);
+    }
+    void setSurveyImageCount(double count) override { MissionStatistics::getInstance()->setSurveyImageCount(count); }
+    double imageFootprintHeight() override { return MissionStatistics::getInstance()->getImageFootprintHeight(); }
+    double imageFootprintWidth() override { return MissionStatistics::getInstance()->getImageFootprintWidth(); }
     bool sprayingType() override { return SprayingConfiguration::getInstance()->getSprayingType(); }
     void setOptimizeSprayingStatus(bool status) override
     {

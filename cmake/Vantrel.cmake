@@ -29,11 +29,12 @@ set(VANTREL_INCLUDE_RULES
   "joystick:camera,link,setup"
   "sync:base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
-  # The plan folders sit on the link; fence uses neither of the others (the plan rows reach it
-  # through fence/plancontext.h), mission and survey use each other. The shell reaches them through
-  # mission/plansettings.h, mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.
+  # The plan folders sit on the link, fence lowest, then survey, then mission, the plan model that
+  # draws and uploads what the others make. The plan rows, path and statistics reach fence and
+  # survey through fence/plancontext.h; the shell reaches them through mission/plansettings.h,
+  # mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.
   "mission:base,fence,link,survey"
-  "survey:base,link,mavlink_rx,mission,fence"
+  "survey:base,link,mavlink_rx,fence"
   "fence:base,link,mavlink_rx"
   # Above the plan folders: the workspace and the set-up pages, beside the later subsystems.
   "project:base,link,mavlink_rx,mission,survey,fence,logs"

@@ -6,13 +6,11 @@
 #include <QString>
 
 #include "base/geodesy.h"
+#include "fence/geofencedata.h"
 
 class GeoFencePolygon;
 class MapCircleListModel;
-class MissionDirection;
-class MyListModel;
 class ObstaclePolygon;
-class PathController;
 class RallyPointModule;
 class SurveyMultipointPolygon;
 class WaypointData;
@@ -27,17 +25,14 @@ public:
     virtual ~PlanContext() = default;
 
     virtual WaypointData &waypointData() = 0;
-    virtual MyListModel &listModel() = 0;
-    virtual PathController &pathController() = 0;
     virtual GeoFencePolygon &geoFencePolygon() = 0;
     virtual MapCircleListModel &mapCircleModel() = 0;
     virtual SurveyMultipointPolygon &surveyPolygon() = 0;
     virtual RallyPointModule &rallyPoint() = 0;
     virtual ObstaclePolygon &obstaclePolygon() = 0;
-    virtual MissionDirection &missionDirection() = 0;
 
-    // The plan page's waypoint rows and drawn path as the fence and obstacle code, which sits below
-    // the plan model, reads and extends them. A row outside the list reads as 0, 0.
+    // The plan page's waypoint rows and drawn path as the fence, obstacle and pattern code, which
+    // sit below the plan model, read and extend them. A row outside the list reads as 0, 0.
     virtual int planRowCount() = 0;
     virtual GeoLatLon planRowPosition(int row) = 0;
     virtual void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
@@ -49,6 +44,27 @@ public:
     virtual QList<QGeoCoordinate> pathPoints() = 0;
     virtual void addPathPoint(const QGeoCoordinate &coord) = 0;
     virtual void addObstaclePathPoint(const QGeoCoordinate &coord) = 0;
+
+    // What the pattern generators draw on the map page and report to the plan's statistics.
+    virtual void clearPlanPath() = 0;
+    virtual void clearPathPoints() = 0;
+    virtual void addFenceOutlinePoint(const QGeoCoordinate &coord) = 0;
+    virtual void clearFenceOutline() = 0;
+    virtual void addCorridorPathPoint(const QGeoCoordinate &coord) = 0;
+    virtual void clearCorridorPath() = 0;
+    virtual void drawSurveyPattern() = 0;
+    virtual void drawOuterFenceRectangle() = 0;
+    // The squares drawn around the survey fence, for the lanes and the cross grid.
+    virtual QList<GeofenceData> outerFenceRectangle() = 0;
+    virtual QList<GeofenceData> crossGridRectangle() = 0;
+    // The fence of an imported KML plan.
+    virtual QList<QGeoCoordinate> kmlFence() = 0;
+    virtual void setDirectionMidpoints(const QList<QGeoCoordinate> &path) = 0;
+    virtual void clearDirectionMidpoints() = 0;
+    virtual void setSurveyTriggerDistance(double meters) = 0;
+    virtual void setSurveyImageCount(double count) = 0;
+    virtual double imageFootprintHeight() = 0;
+    virtual double imageFootprintWidth() = 0;
 
     // The spraying set-up: the optimised-lines mode and its finding for the current plan.
     virtual bool sprayingType() = 0;

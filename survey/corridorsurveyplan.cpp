@@ -4,9 +4,6 @@
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/missiondirection.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 #include "survey/surveygeo.h"
 #include "survey/surveymultipointpolygon.h"
 #include "survey/surveypatterncontroller.h"
@@ -222,7 +219,7 @@ void CorridorSurveyPlan::drawCorridorPlanOnMap()
     auto visit = [&](const QGeoCoordinate &point) {
         context->geoFencePolygon().addGeoFenceAsset(point, QStringLiteral("0"), QStringLiteral("0"),
                                                     QStringLiteral("surveyItem"));
-        context->pathController().addGeofenceCoordinates(point);
+        context->addFenceOutlinePoint(point);
         m_outline.append(point);
     };
     for (const QGeoCoordinate &p : m_rightEdge)
@@ -323,21 +320,21 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
     }
 
     PlanContext *context = PlanContext::current();
-    context->pathController().clearCorridorPath();
-    context->missionDirection().clearSurveyMidCoord();
+    context->clearCorridorPath();
+    context->clearDirectionMidpoints();
     for (int i = 0; i < m_corridorAreaSurveyPlan.size(); ++i) {
-        context->pathController().addCooridorPathCoordinates(m_corridorAreaSurveyPlan.at(i));
+        context->addCorridorPathPoint(m_corridorAreaSurveyPlan.at(i));
         qDebug() << "m_corridorAreaSurveyPlan " << m_corridorAreaSurveyPlan.at(i) << " I " << i;
     }
-    context->missionDirection().calcMidCoordinates(m_corridorAreaSurveyPlan);
+    context->setDirectionMidpoints(m_corridorAreaSurveyPlan);
 }
 
 void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
 {
     PlanContext *context = PlanContext::current();
     // A new default corridor replaces the station's plan only; the vehicle keeps what it has.
-    context->listModel().clearDataMarkers();
-    context->pathController().clearGeoPath();
+    context->clearPlanRows();
+    context->clearPlanPath();
     context->geoFencePolygon().clearGeoFenceRows();
 
     m_corridorWidth = kDefaultWidth;
@@ -353,9 +350,8 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     const QString zero = QStringLiteral("0");
     for (const QGeoCoordinate &point : m_centreLine) {
-        context->listModel().addAsset(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero,
-                                      zero, zero);
-        context->pathController().addGeoCoordinates(point);
+        context->addPlanRow(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero, zero, zero);
+        context->addPathPoint(point);
     }
     calcMidcoordInCorridorPattern();
 }
@@ -369,10 +365,9 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     m_centreLine.clear();
     m_headings.clear();
     context->geoFencePolygon().clearGeoFenceRows();
-    context->pathController().clearGeofenceGeoPath();
+    context->clearFenceOutline();
 
-    MyListModel &rows = context->listModel();
-    const int count = rows.getListCount();
+    const int count = context->planRowCount();
     // A single point has no direction to build a band around.
     if (count < 2) {
         qDebug() << "CorridorSurveyPlan: a corridor needs at least two centre-line points, got" << count;
@@ -380,8 +375,10 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     }
     m_corridorWidth = corridorWidth;
     m_turnAroundDistance = corridorTurnDistance;
-    for (int i = 0; i < count; ++i)
-        m_centreLine.append(SurveyGeo::latLonOnly(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i)));
+    for (int i = 0; i < count; ++i) {
+        const GeoLatLon p = context->planRowPosition(i);
+        m_centreLine.append(SurveyGeo::latLonOnly(p.latitude, p.longitude));
+    }
     fillHeadings();
 
     m_leftEdge.clear();
@@ -413,12 +410,12 @@ void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
     PlanContext *context = PlanContext::current();
     context->surveyPolygon().clearSurveyMidCoordPolygonModel();
-    MyListModel &rows = context->listModel();
-    const int count = rows.getListCount();
+    const int count = context->planRowCount();
     for (int i = 1; i < count; ++i) {
-        const QGeoCoordinate a = SurveyGeo::latLonOnly(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i));
-        const QGeoCoordinate b =
-            SurveyGeo::latLonOnly(rows.getLatitudeFromList(i - 1), rows.getLongitudeFromList(i - 1));
+        const GeoLatLon pa = context->planRowPosition(i);
+        const GeoLatLon pb = context->planRowPosition(i - 1);
+        const QGeoCoordinate a = SurveyGeo::latLonOnly(pa.latitude, pa.longitude);
+        const QGeoCoordinate b = SurveyGeo::latLonOnly(pb.latitude, pb.longitude);
         context->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
     }
 }

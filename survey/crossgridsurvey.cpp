@@ -2,7 +2,6 @@
 
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/pathcontroller.h"
 #include "survey/surveygeo.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -60,7 +59,7 @@ double CrossGridSurvey::calcOuterFencePolygonCrossGridWaypoints(int turnAroundAn
     if (m_crossGridSurveyFlag != 1)
         return 1.0;
     m_crossGridWaypointList.clear();
-    const QList<GeofenceData> square = PlanContext::current()->pathController().crossGridRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->crossGridRectangle();
     if (square.size() < 4) {
         qDebug() << "CrossGridSurvey: no cross-grid square";
         return 1.0;

@@ -8,8 +8,6 @@
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 #include "survey/polygonoffset.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -388,7 +386,7 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
 
 void SurveyPatternCreator::setFenceCoordinatesFromKml()
 {
-    m_kmlFenceList = PlanContext::current()->listModel().getFenceKMLOnMap();
+    m_kmlFenceList = PlanContext::current()->kmlFence();
 }
 
 void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, double c, double d)
@@ -403,7 +401,7 @@ void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, d
 
 int SurveyPatternCreator::getSurveyWaypointsCount()
 {
-    return PlanContext::current()->pathController().missionCoordinates().size();
+    return PlanContext::current()->pathPoints().size();
 }
 
 bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAroundAngle, double sprayTriggerDistance,
@@ -414,7 +412,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAround
     // Points are only made while the distances move the cursor and the count stays bounded.
     m_surveyWaypointCount = count > 0 && count < 1000000 ? int(count) : 0;
     m_sprayingWaypointList.clear();
-    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
     if (square.size() < 4 || m_surveyWaypointCount == 0)
         return true;
     const QGeoCoordinate c2 = SurveyGeo::latLonOnly(square.at(2).getLatitude().toDouble(), square.at(2).getLongitude().toDouble());

@@ -1,7 +1,7 @@
 #ifndef SURVEYGEO_H
 #define SURVEYGEO_H
 
-#include "mission/missionhelper.h"
+#include "base/geodesy.h"
 
 #include <QGeoCoordinate>
 
@@ -13,28 +13,28 @@ namespace SurveyGeo {
 
 inline double distance(const QGeoCoordinate &a, const QGeoCoordinate &b)
 {
-    return MissionHelper::distance(MissionHelper::latLon(a), MissionHelper::latLon(b));
+    return Geodesy::distance(Geodesy::latLon(a), Geodesy::latLon(b));
 }
 
 inline double bearing(const QGeoCoordinate &from, const QGeoCoordinate &to)
 {
-    return MissionHelper::bearing(MissionHelper::latLon(from), MissionHelper::latLon(to));
+    return Geodesy::bearing(Geodesy::latLon(from), Geodesy::latLon(to));
 }
 
 inline QGeoCoordinate destination(const QGeoCoordinate &from, double meters, double bearingDegrees)
 {
-    return MissionHelper::coordinate(MissionHelper::destination(MissionHelper::latLon(from), meters, bearingDegrees));
+    return Geodesy::coordinate(Geodesy::destination(Geodesy::latLon(from), meters, bearingDegrees));
 }
 
 inline QGeoCoordinate midpoint(const QGeoCoordinate &a, const QGeoCoordinate &b)
 {
-    return MissionHelper::coordinate(MissionHelper::midpoint(MissionHelper::latLon(a), MissionHelper::latLon(b)));
+    return Geodesy::coordinate(Geodesy::midpoint(Geodesy::latLon(a), Geodesy::latLon(b)));
 }
 
 // Latitude and longitude only, built field by field so longitudes beyond +-180 survive.
 inline QGeoCoordinate latLonOnly(double latitude, double longitude)
 {
-    return MissionHelper::coordinate({latitude, longitude});
+    return Geodesy::coordinate({latitude, longitude});
 }
 
 // Bearings are compared as whole degrees, halves rounded up; 360 counts as 0 where asked.

@@ -5,7 +5,6 @@
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/pathcontroller.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -59,7 +58,7 @@ double SurveyPatternCreator::calcFencePolygonAreaWithTurnaroundDist(int dist, in
     for (int i = 0; i < n; ++i)
         m_fenceCoordinateList.append(recordCoordinate(m_fenceRowList.at(i)));
 
-    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
     if (square.size() < 3)
         return 0;
     QList<QGeoCoordinate> ring;
@@ -119,7 +118,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_laneRuns.clear();
     m_lanePairsKnown = true;
 
-    const QList<GeofenceData> square = PlanContext::current()->pathController().outerFenceRectangleList();
+    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
     if (square.size() >= 4) {
         const QGeoCoordinate c0 = recordCoordinate(square.at(0));
         const QGeoCoordinate c1 = recordCoordinate(square.at(1));

@@ -6,7 +6,6 @@
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/pathcontroller.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/polygonoffset.h"
 #include "survey/rungeointersection.h"
@@ -61,8 +60,8 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->setLanePointList({});
         creator->setSurveyWaypointList({});
         creator->setCoordTypeList({});
-        context->pathController().clearMissionCoordinates();
-        context->pathController().drawSurveyPatternWaypoints();
+        context->clearPathPoints();
+        context->drawSurveyPattern();
         calcMidpointsOfSurveyPolylines();
         return;
     }
@@ -73,11 +72,11 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
     const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
     const bool spraying = settings->getMissionPlanType() == PlanType::Spraying;
 
-    context->pathController().clearMissionCoordinates();
+    context->clearPathPoints();
     calcCentroidOfSurveyPolygon();
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     creator->calcOuterFencePolygonWaypoints(turnAroundAngle, d);
-    context->pathController().drawOuterFenceRectangle();
+    context->drawOuterFenceRectangle();
     creator->calcFencePolygonAreaWithTurnaroundDist(int(d), turnSign);
     creator->calcOuterFencePolygonSurveyPatternWaypoints(turnAroundAngle, startPt);
     if (copter && spraying)
@@ -97,7 +96,7 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->calcTotalSurveyDistance();
         creator->calcSprayingArea();
     }
-    context->pathController().drawSurveyPatternWaypoints();
+    context->drawSurveyPattern();
     calcMidpointsOfSurveyPolylines();
     if (spraying)
         checkOptimizeSprayingLines();

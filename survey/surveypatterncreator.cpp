@@ -5,9 +5,6 @@
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
-#include "mission/missionstatistics.h"
-#include "mission/mylistmodel.h"
-#include "mission/pathcontroller.h"
 #include "survey/surveygeo.h"
 
 #include <QDateTime>
@@ -73,9 +70,9 @@ QGeoCoordinate SurveyPatternCreator::getHomeLocationCoord()
 void SurveyPatternCreator::clearSurveyPattern()
 {
     PlanContext *context = PlanContext::current();
-    context->pathController().clearGeoPath();
-    context->pathController().clearGeofenceGeoPath();
-    context->listModel().clearDataMarkers();
+    context->clearPlanPath();
+    context->clearFenceOutline();
+    context->clearPlanRows();
     // The station's own fence rows only: the vehicle may be flying the old fence.
     context->geoFencePolygon().clearGeoFenceRows();
 
@@ -130,7 +127,7 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
         m_imageFootprintWidth = xCameraSensor;
         m_imageFootprintHeight = yCameraSensor;
     }
-    MissionStatistics::getInstance()->setSurveyCamTriggDist(m_imageFootprintHeight);
+    PlanContext::current()->setSurveyTriggerDistance(m_imageFootprintHeight);
 }
 
 double SurveyPatternCreator::getFlightGSD()
@@ -241,7 +238,7 @@ double SurveyPatternCreator::convertAreaAsPerUnit(double area)
 namespace {
 double legMeters(const QGeoCoordinate &a, const QGeoCoordinate &b)
 {
-    return MissionHelper::legKilometresSinglePrecision(a.latitude(), a.longitude(), b.latitude(), b.longitude())
+    return Geodesy::legKilometresSinglePrecision(a.latitude(), a.longitude(), b.latitude(), b.longitude())
            * 1000.0;
 }
 
@@ -262,7 +259,7 @@ double SurveyPatternCreator::calcTotalSurveyDistance()
     // A trigger distance of 0 (no footprint yet) gives no images rather than a division by zero.
     const double images = m_imageFootprintHeight > 0 ? m_totalPlanDistance / m_imageFootprintHeight : 0;
     m_imageCount = std::isfinite(images) && images < 2147483647.0 ? int(images) : 0;
-    MissionStatistics::getInstance()->setSurveyImageCount(m_imageCount);
+    PlanContext::current()->setSurveyImageCount(m_imageCount);
 
     StationContext *settings = StationContext::current();
     const int unit = settings->getDistanceUnit();
@@ -344,12 +341,12 @@ void SurveyPatternCreator::setLastCoord()
 
 double SurveyPatternCreator::calcDistance(QGeoCoordinate coord)
 {
-    MissionStatistics *stats = MissionStatistics::getInstance();
-    const double footprint = stats->getImageFootprintHeight() * stats->getImageFootprintWidth();
+    PlanContext *stats = PlanContext::current();
+    const double footprint = stats->imageFootprintHeight() * stats->imageFootprintWidth();
     if (footprint == 0)
         return 0;
     return 1000000.0
-           * MissionHelper::legKilometresSinglePrecision(m_lastCoord.latitude(), m_lastCoord.longitude(),
+           * Geodesy::legKilometresSinglePrecision(m_lastCoord.latitude(), m_lastCoord.longitude(),
                                                          coord.latitude(), coord.longitude())
            / footprint;
 }
@@ -359,9 +356,9 @@ double SurveyPatternCreator::calcTotalCoveredArea(QGeoCoordinate coord)
     m_lastCoord = coord;
     double increment = 20;
     if (StationContext::current()->getMissionPlanType() != PlanType::Spraying) {
-        MissionStatistics *stats = MissionStatistics::getInstance();
-        const double h = stats->getImageFootprintHeight();
-        const double w = stats->getImageFootprintWidth();
+        PlanContext *stats = PlanContext::current();
+        const double h = stats->imageFootprintHeight();
+        const double w = stats->imageFootprintWidth();
         increment = (h == 0 && w == 0) ? m_imageFootprintHeight * m_imageFootprintWidth : h * w;
     }
     m_coveredArea += increment;
