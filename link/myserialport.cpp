@@ -600,8 +600,14 @@ void MySerialPort::disconnectDevice()
         }
         break;
     case INTERFACE_TCP:
+        // A radio behind a working connection loses frames, so a vehicle already heard goes quiet
+        // for seconds at a time: its connection, still up, is left to the communication-lost timer,
+        // which keeps the transport open for its next heartbeat. Closed here, every frame sent
+        // until the reconnect was lost while the link still counted as open.
+        if (m_heartbeatSeen && m_tcpSocket->state() == QAbstractSocket::ConnectedState)
+            break;
         m_tcpSocket->close();
-        // A radio gap, not the operator's Disconnect: reconnect when the vehicle is back.
+        // The connection went away, not the operator's Disconnect: reconnect when the vehicle is back.
         if (m_heartbeatSeen)
             startReconnectTimer();
         break;

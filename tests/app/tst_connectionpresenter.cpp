@@ -133,7 +133,7 @@ void TestConnectionPresenter::tcpConnectsOnceTheConnectionIsMade()
     vehicle.stop();
 }
 
-// After a radio gap the link retries by itself; the operator's Disconnect ends that.
+// After the connection went away the link retries by itself; the operator's Disconnect ends that.
 void TestConnectionPresenter::disconnectEndsReconnecting()
 {
     FakeVehicle vehicle;
@@ -143,6 +143,7 @@ void TestConnectionPresenter::disconnectEndsReconnecting()
     MySerialPort *link = MySerialPort::getInstance();
     QTRY_VERIFY(link->hasVehicleHeartbeat());
     vehicle.stopHeartbeat();
+    vehicle.disconnectLink();
     QSignalSpy silent(link, &MySerialPort::noDataTimeout);
     QVERIFY(silent.wait(6000));
     presenter.refresh();

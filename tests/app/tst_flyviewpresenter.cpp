@@ -62,7 +62,7 @@ private slots:
     void commandAnswer();
     void gatingFollowsArming();
     void asksBeforeEndingAFlight();
-    void silentLinkIsStaleThenReconnects();
+    void silentLinkIsStaleThenRecovers();
     void telemetryIsCoalescedToTheDisplayRate();
     void hiddenPageIsBroughtUpToDateWhenShown();
 
@@ -588,9 +588,9 @@ void TestFlyViewPresenter::asksBeforeEndingAFlight()
     QVERIFY(altitude(0));
 }
 
-// A 4 s radio gap on TCP: the values go stale, the log and the speech say so, the link closes on
-// the no-data timer and reconnects by itself when the vehicle is back; a later Disconnect stays.
-void TestFlyViewPresenter::silentLinkIsStaleThenReconnects()
+// A 4 s radio gap on TCP: the values go stale, the log and the speech say so; the working
+// connection stays open, and the values come back on it with the vehicle.
+void TestFlyViewPresenter::silentLinkIsStaleThenRecovers()
 {
     FlyViewPresenter presenter;
     presenter.refresh();
@@ -615,17 +615,17 @@ void TestFlyViewPresenter::silentLinkIsStaleThenReconnects()
     QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Link lost: no data for "); }));
     QVERIFY(m_speech);
     QVERIFY(m_speech->spoken.contains("Drone Disconnected"));
-    QVERIFY(m_link->isReconnecting());
+    QVERIFY(!m_link->isReconnecting());
 
     QTest::qWait(1000);
     m_vehicle.startHeartbeat(200);
-    QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.tcpConnectionCount() > connections, 10000);
     QVERIFY(restored.wait(5000) || restored.count() == 1);
     presenter.refresh();
     QVERIFY(!presenter.stale());
     QVERIFY(presenter.canArm());
     QVERIFY(!m_link->isReconnecting());
     QCOMPARE(lost.count(), 1);
+    QCOMPARE(m_vehicle.tcpConnectionCount(), connections);
 }
 
 // A vehicle streaming at 50 Hz: the page gets attitude and map at most 30 times a second and the

@@ -49,6 +49,8 @@ private slots:
     void streamRateKeepsLowEightBits();
     void hostNameIsAccepted();
     void noDataClosesSocketAfterThreeSeconds();
+    void heardVehicleThroughGaps_data();
+    void heardVehicleThroughGaps();
     void reopenWhileOpenReconnects();
     void communicationLossAndReturn();
     void commLostTimeoutNeverZero();
@@ -222,6 +224,47 @@ void TestLinkTcp::noDataClosesSocketAfterThreeSeconds()
     // No parameter arrived within 5 s of the open: one link error.
     QVERIFY(linkError.wait(5000));
     QCOMPARE(linkError.count(), 1);
+}
+
+void TestLinkTcp::heardVehicleThroughGaps_data()
+{
+    QTest::addColumn<bool>("connectionDrops");
+    // A radio gap longer than the no-data time-out, shorter than the communication-lost time.
+    QTest::newRow("radio gap on a working connection") << false;
+    QTest::newRow("the vehicle's end closes the connection") << true;
+}
+
+// A vehicle once heard keeps its connection through a silent spell; a connection that went away
+// is closed and made again.
+void TestLinkTcp::heardVehicleThroughGaps()
+{
+    QFETCH(bool, connectionDrops);
+    openToFake();
+    m_vehicle.startHeartbeat(500);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->isSerialPortOpen(), 3000);
+    FakeVehicle::processEventsFor(1200);
+    const int connections = m_vehicle.tcpConnectionCount();
+    QSignalSpy dropped(&m_vehicle, &FakeVehicle::tcpClientDisconnected);
+    QSignalSpy lost(m_link, &MySerialPort::commLostFromTransmitter);
+    m_vehicle.stopHeartbeat();
+    if (connectionDrops)
+        m_vehicle.disconnectLink();
+    FakeVehicle::processEventsFor(4500);
+    m_vehicle.startHeartbeat(500);
+    if (connectionDrops) {
+        // The reconnect timer opens a new connection once the vehicle is there again.
+        QVERIFY(m_vehicle.waitForTcpClient(9000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.tcpConnectionCount(), connections + 1, 9000);
+        QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 3000) >= 0);
+        return;
+    }
+    QCOMPARE(dropped.count(), 0);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(m_vehicle.tcpConnectionCount(), connections);
+    // What the station sends after the gap arrives on the same connection.
+    const int mark = m_vehicle.frameCount();
+    QVERIFY(m_vehicle.waitForFrame(isStationHeartbeat, 3000, mark) >= 0);
+    QVERIFY(m_link->isSerialPortOpen());
 }
 
 void TestLinkTcp::reopenWhileOpenReconnects()
