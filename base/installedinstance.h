@@ -8,6 +8,14 @@ class InstalledInstance
 {
 public:
     static Interface *get() { return slot(); }
+    // The installed one, or else a `Fallback` made on first use and kept for the program's life.
+    template <typename Fallback = Interface>
+    static Interface *getOr()
+    {
+        static Fallback fallback;
+        Interface *instance = slot();
+        return instance ? instance : &fallback;
+    }
     static void set(Interface *instance) { slot() = instance; }
 
 private:

@@ -34,9 +34,7 @@ public:
 
 StationContext *StationContext::current()
 {
-    static DefaultStationContext fallback;
-    StationContext *context = InstalledInstance<StationContext>::get();
-    return context ? context : &fallback;
+    return InstalledInstance<StationContext>::getOr<DefaultStationContext>();
 }
 
 void StationContext::setCurrent(StationContext *context)

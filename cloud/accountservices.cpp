@@ -4,9 +4,7 @@
 
 AccountServices *AccountServices::current()
 {
-    static AccountServices fallback;
-    AccountServices *services = InstalledInstance<AccountServices>::get();
-    return services ? services : &fallback;
+    return InstalledInstance<AccountServices>::getOr();
 }
 
 void AccountServices::setCurrent(AccountServices *services)

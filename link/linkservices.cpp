@@ -4,9 +4,7 @@
 
 LinkServices *LinkServices::current()
 {
-    static LinkServices none;
-    LinkServices *services = InstalledInstance<LinkServices>::get();
-    return services ? services : &none;
+    return InstalledInstance<LinkServices>::getOr();
 }
 
 void LinkServices::setCurrent(LinkServices *services)

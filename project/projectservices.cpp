@@ -4,9 +4,7 @@
 
 ProjectServices *ProjectServices::current()
 {
-    static ProjectServices fallback;
-    ProjectServices *services = InstalledInstance<ProjectServices>::get();
-    return services ? services : &fallback;
+    return InstalledInstance<ProjectServices>::getOr();
 }
 
 void ProjectServices::setCurrent(ProjectServices *services)

@@ -434,6 +434,21 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
     emit receivedServerSyncReply(result);
 }
 
+bool SynchDataHandler::runSyncStep(int next, void (SynchDataHandler::*done)(QString),
+                                   int (SynchDataHandler::*process)())
+{
+    // Each step works from the server's metadata as the step before left it.
+    m_progress = 0.0f;
+    if (readJsonFile(kServerMetaData, m_serverMetadata) != 1) {
+        failSync(QStringLiteral("server metadata unreadable"));
+        return false;
+    }
+    m_state = next;
+    connect(this, done, this, &SynchDataHandler::syncStateHandler, Qt::UniqueConnection);
+    // Non-zero: the step waits for its transfers, whose end signal comes back here.
+    return (this->*process)() == 0;
+}
+
 void SynchDataHandler::syncStateHandler(QString m_data)
 {
     qDebug() << "syncCurrentState : " << m_state << m_data;
@@ -444,38 +459,15 @@ void SynchDataHandler::syncStateHandler(QString m_data)
             failSync(QStringLiteral("no usable projectSync reply"));
             return;
         }
-        if (readJsonFile(kServerMetaData, m_serverMetadata) != 1) {
-            failSync(QStringLiteral("server metadata unreadable"));
-            return;
-        }
-        m_state = 3;
-        connect(this, &SynchDataHandler::allFileUploaComplete, this, &SynchDataHandler::syncStateHandler,
-                Qt::UniqueConnection);
-        if (upsyncProcess() != 0)
+        if (!runSyncStep(3, &SynchDataHandler::allFileUploaComplete, &SynchDataHandler::upsyncProcess))
             return;
         Q_FALLTHROUGH();
     case 3:
-        m_progress = 0.0f;
-        if (readJsonFile(kServerMetaData, m_serverMetadata) != 1) {
-            failSync(QStringLiteral("server metadata unreadable"));
-            return;
-        }
-        m_state = 4;
-        connect(this, &SynchDataHandler::allFileDownloadComplete, this, &SynchDataHandler::syncStateHandler,
-                Qt::UniqueConnection);
-        if (downsyncProcess() != 0)
+        if (!runSyncStep(4, &SynchDataHandler::allFileDownloadComplete, &SynchDataHandler::downsyncProcess))
             return;
         Q_FALLTHROUGH();
     case 4:
-        m_progress = 0.0f;
-        if (readJsonFile(kServerMetaData, m_serverMetadata) != 1) {
-            failSync(QStringLiteral("server metadata unreadable"));
-            return;
-        }
-        m_state = 5;
-        connect(this, &SynchDataHandler::allFileDeleteComplete, this, &SynchDataHandler::syncStateHandler,
-                Qt::UniqueConnection);
-        if (deletesyncProcess() != 0)
+        if (!runSyncStep(5, &SynchDataHandler::allFileDeleteComplete, &SynchDataHandler::deletesyncProcess))
             return;
         Q_FALLTHROUGH();
     case 5:

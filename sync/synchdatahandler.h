@@ -96,6 +96,11 @@ public slots:
 
     // Blob chains over the server's lists: 1 while a request of theirs is under way, 0 when the
     // list is finished (or held nothing that could be sent).
+    // Reads the server metadata, moves to `next` and runs `process`, whose transfers end with `done`;
+    // true when the step is already over and the next follows at once.
+#ifndef Q_MOC_RUN
+    bool runSyncStep(int next, void (SynchDataHandler::*done)(QString), int (SynchDataHandler::*process)());
+#endif
     int upsyncProcess();
     int downsyncProcess();
     int deletesyncProcess();
