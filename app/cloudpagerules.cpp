@@ -235,3 +235,55 @@ QStringList CloudPageRules::workspaceProjects() const
     names.sort(Qt::CaseInsensitive);
     return names;
 }
+
+QString CloudPageRules::accountSignInFailureMessage(int httpStatus) const
+{
+    if (httpStatus <= 0 || httpStatus >= 500)
+        return signInFailureMessage(httpStatus);
+    return text("accountInvalidLogin");
+}
+
+QString CloudPageRules::syncStartProblem(bool signedIn, bool running) const
+{
+    if (!signedIn)
+        return text("loginWarn");
+    if (running)
+        return text("syncInProgress");
+    return QString();
+}
+
+QString CloudPageRules::syncOutcomeMessage(bool completed, bool cancelled, int httpStatus) const
+{
+    if (completed)
+        return text("syncDone");
+    if (cancelled)
+        return QString();
+    return syncFailureMessage(httpStatus);
+}
+
+QString CloudPageRules::planUploadProblem(const QString &planDir) const
+{
+    if (planDir.isEmpty())
+        return text("noPlanOpen");
+    return QString();
+}
+
+QString CloudPageRules::signInStepAfterLogin(const QString &step, bool npnt, bool accepted) const
+{
+    const bool signingIn = step == QLatin1String("signingIn");
+    if (!signingIn && step != QLatin1String("sendingOtp"))
+        return QString();
+    if (!accepted)
+        return QStringLiteral("credentials");
+    if (!npnt)
+        return QStringLiteral("done");
+    return signingIn ? QStringLiteral("sendingOtp") : QStringLiteral("otp");
+}
+
+QString CloudPageRules::signInStepAfterAccountReply(const QString &step, const QString &apiString,
+                                                    int otpStatusFlag) const
+{
+    if (apiString != QLatin1String("otp") || step != QLatin1String("verifying"))
+        return QString();
+    return otpStatusFlag == 1 ? QStringLiteral("done") : QStringLiteral("otp");
+}

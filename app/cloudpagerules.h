@@ -56,6 +56,29 @@ private:
 
     static QString text(const char *id);
     static QString transportOrServer(int httpStatus);
+
+public:
+    // ---- Account, sync and plan pages ----
+    // A sign-in of the account page that failed: no reply or a server fault says so, anything
+    // else refused the credentials.
+    Q_INVOKABLE QString accountSignInFailureMessage(int httpStatus) const;
+    // Why a sync cannot start now; empty when it can.
+    Q_INVOKABLE QString syncStartProblem(bool signedIn, bool running) const;
+    // The text of a sync that stopped; empty for one the operator cancelled (the cancel said so).
+    Q_INVOKABLE QString syncOutcomeMessage(bool completed, bool cancelled, int httpStatus) const;
+    // Why the current plan cannot be put on the cloud; empty when it can.
+    Q_INVOKABLE QString planUploadProblem(const QString &planDir) const;
+
+    // ---- Sign-in steps ----
+    // The sign-in page's steps: "credentials", "signingIn", "sendingOtp", "otp" (waiting for the
+    // operator's OTP), "verifying", "done". Each answers the step a reply leads to; empty when the
+    // reply is not the one the step waits for.
+    // A sign-in status update of the request layer; with NPNT a first accepted one means the OTP
+    // is being sent, and the second that it was.
+    Q_INVOKABLE QString signInStepAfterLogin(const QString &step, bool npnt, bool accepted) const;
+    // A handled account reply, named by the request layer; its OTP status flag is 1 for an accepted OTP.
+    Q_INVOKABLE QString signInStepAfterAccountReply(const QString &step, const QString &apiString,
+                                                    int otpStatusFlag) const;
 };
 
 #endif // CLOUDPAGERULES_H

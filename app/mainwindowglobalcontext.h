@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE int getNPNTFlagStatus();
     // The NPNT path is a build-time choice of the shipped station; tests and special builds set it.
     void setNPNTFlagStatus(int flag) { m_npntFlag = flag; }
+    // The request layer takes the NPNT sign-in only for flag 1; every page reads it the same way.
+    Q_INVOKABLE bool npntEnabled() const { return m_npntFlag == 1; }
     Q_INVOKABLE int getHerelinkFlagStatus();
     Q_INVOKABLE int getSkydroidFlagStatus();
     Q_INVOKABLE int getGCSTheme();

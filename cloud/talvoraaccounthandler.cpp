@@ -378,6 +378,12 @@ QString TalvoraAccountHandler::getUploadVideoUrl(const QString &flightId, const 
     return m_serverConfig->getUploadVideoUrl(flightId, streamKey);
 }
 
+void TalvoraAccountHandler::discardStoredSignIn()
+{
+    setTalvoraLoginStatus(false);
+    removeTalvoraLoginFile();
+}
+
 void TalvoraAccountHandler::getViewingMinuts()
 {
     QNetworkRequest request(QUrl(m_serverConfig->getViewerMinutesUrl(), QUrl::TolerantMode));

@@ -70,6 +70,9 @@ public slots:
     bool checkPreviousLogin();
     void logoutAccount();
     void removeTalvoraLoginFile();
+    // The operator goes on without a cloud sign-in: the stored one is discarded, signed out
+    // first so that the workspace's projects stay.
+    Q_INVOKABLE void discardStoredSignIn();
 
     void getViewingMinuts();
     void handleViewerAPIResponse(QNetworkReply *reply);

@@ -19,11 +19,7 @@ FocusScope {
     readonly property alias emailField: emailField
     readonly property alias sendButton: sendButton
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("ForgotPasswordPage: " + text)
-    }
+    function say(text, isFailure) { forgotMessage.say(root, text, isFailure) }
 
     function send() {
         var error = CloudPageRules.emailFieldError(emailField.text)
@@ -75,7 +71,9 @@ FocusScope {
             onAccepted: root.send()
         }
         CloudMessage {
+            id: forgotMessage
             objectName: "forgotMessage"
+            logName: "ForgotPasswordPage"
             width: parent.width
             text: root.message
             failure: root.failure

@@ -15,7 +15,7 @@ FocusScope {
     objectName: "loginPage"
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
-    readonly property bool npnt: MainWindowGlobalContext.getNPNTFlagStatus() === 1
+    readonly property bool npnt: MainWindowGlobalContext.npntEnabled()
     // "credentials", "signingIn", "sendingOtp", "otp" (waiting for the operator's OTP), "verifying", "done"
     property string stage: "credentials"
     property string message: ""
@@ -28,11 +28,7 @@ FocusScope {
     readonly property alias otpField: otpField
     readonly property alias signInButton: signInButton
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("LoginPage: " + text)
-    }
+    function say(text, isFailure) { loginMessage.say(root, text, isFailure) }
 
     function signIn() {
         var error = CloudPageRules.signInFieldError(emailField.text, passwordField.text)
@@ -68,10 +64,7 @@ FocusScope {
         say(LocalStrings.getLocalTextValue("loginSucc"), false)
         RestApiHelper.addTokenIntoLoginFile()
         TalvoraAccountHandler.getTalvoraUserLogin(mail, passwordField.text)
-        TalvoraAccountHandler.setLoginCredentials(mail, passwordField.text)
-        TalvoraAccountHandler.setTalvoraLoginStatus(true)
-        ReadTeams.setIsInitialSetup(0)
-        ReadTeams.callApi()
+        ReadTeams.signedIn(mail, passwordField.text)
         // Deferred: the window holding this page is closed by the switch.
         Qt.callLater(root.openMainWindow)
     }
@@ -82,31 +75,27 @@ FocusScope {
     Connections {
         target: RestApiHelper
         function onLoginsStatusUpdate(accepted, statusCode) {
-            if (root.stage !== "signingIn" && root.stage !== "sendingOtp")
-                return
-            if (!accepted) {
-                root.stage = "credentials"
-                root.say(CloudPageRules.signInFailureMessage(statusCode), true)
-                return
-            }
-            if (!root.npnt) {
+            var next = CloudPageRules.signInStepAfterLogin(root.stage, root.npnt, accepted)
+            if (next === "done") {
                 root.finish()
-            } else if (root.stage === "signingIn") {
+            } else if (next === "credentials") {
+                root.stage = next
+                root.say(CloudPageRules.signInFailureMessage(statusCode), true)
+            } else if (next === "sendingOtp") {
                 // The request layer now asks the server to send the OTP; its answer is a second update.
-                root.stage = "sendingOtp"
-            } else {
-                root.stage = "otp"
+                root.stage = next
+            } else if (next === "otp") {
+                root.stage = next
                 root.say(LocalStrings.getLocalTextValue("otpMessage"), false)
                 otpField.field.forceActiveFocus()
             }
         }
         function onAccountReplyHandled(apiString) {
-            if (apiString !== "otp" || root.stage !== "verifying")
-                return
-            if (RestApiHelper.getOtpStatusFlag() === 1) {
+            var next = CloudPageRules.signInStepAfterAccountReply(root.stage, apiString, RestApiHelper.getOtpStatusFlag())
+            if (next === "done") {
                 root.finish()
-            } else {
-                root.stage = "otp"
+            } else if (next === "otp") {
+                root.stage = next
                 root.say(LocalStrings.getLocalTextValue("otpRefused"), true)
             }
         }
@@ -165,7 +154,9 @@ FocusScope {
             onAccepted: root.verifyOtp()
         }
         CloudMessage {
+            id: loginMessage
             objectName: "loginMessage"
+            logName: "LoginPage"
             width: parent.width
             text: root.message
             failure: root.failure

@@ -113,10 +113,7 @@ Window {
                         // Takes the keyboard once the stack view holds the page.
                         Component.onCompleted: Qt.callLater(forceActiveFocus)
                         onClicked: {
-                            // Signed out first, so that discarding the stored sign-in keeps the
-                            // workspace's projects.
-                            TalvoraAccountHandler.setTalvoraLoginStatus(false)
-                            TalvoraAccountHandler.removeTalvoraLoginFile()
+                            TalvoraAccountHandler.discardStoredSignIn()
                             // Deferred: the window that holds this button is closed by the switch.
                             Qt.callLater(MainWindowGlobalContext.loadQml, "qrc:/main.qml")
                         }

@@ -41,7 +41,7 @@ Item {
     // The entries the drawer lists: the NPNT pages only on a station with the NPNT path on.
     property var shownEntries: []
     function updateShownEntries() {
-        var npnt = MainWindowGlobalContext.getNPNTFlagStatus() !== 0
+        var npnt = MainWindowGlobalContext.npntEnabled()
         shownEntries = entries.filter(function(e) { return !e.npnt || npnt })
     }
     Component.onCompleted: updateShownEntries()

@@ -25,11 +25,7 @@ FocusScope {
     readonly property alias userTypeBox: userTypeBox
     readonly property alias createButton: createButton
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("SignUpPage: " + text)
-    }
+    function say(text, isFailure) { signUpMessage.say(root, text, isFailure) }
 
     function create() {
         var error = CloudPageRules.signUpFieldError(firstNameField.text, lastNameField.text, emailField.text,
@@ -140,7 +136,9 @@ FocusScope {
             readOnly: root.busy
         }
         CloudMessage {
+            id: signUpMessage
             objectName: "signUpMessage"
+            logName: "SignUpPage"
             width: parent.width
             text: root.message
             failure: root.failure

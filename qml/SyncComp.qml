@@ -41,11 +41,7 @@ FocusScope {
     readonly property alias offlineButton: offlineButton
     readonly property alias planButton: planButton
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("SyncComp: " + text)
-    }
+    function say(text, isFailure) { syncMessage.say(root, text, isFailure) }
 
     function refresh() {
         signedIn = TalvoraAccountHandler.getTalvoraLoginStatus()
@@ -61,11 +57,10 @@ FocusScope {
 
     function startSync() {
         refresh()
-        if (!signedIn)
-            return
-        if (SynchDataHandler.isSyncInProgress()) {
-            say(LocalStrings.getLocalTextValue("syncInProgress"), false)
-            running = true
+        var problem = CloudPageRules.syncStartProblem(signedIn, running)
+        if (problem.length > 0) {
+            // Signed out is a failure; a sync already under way is only shown.
+            say(problem, !signedIn)
             return
         }
         completed = false
@@ -89,11 +84,9 @@ FocusScope {
         running = false
         progress = SynchDataHandler.updateProgressBarValue()
         projects = CloudPageRules.workspaceProjects()
-        if (completed) {
-            say(LocalStrings.getLocalTextValue("syncDone"), false)
-        } else if (!cancelled) {
-            say(CloudPageRules.syncFailureMessage(SynchDataHandler.getResponseCode()), true)
-        }
+        var outcome = CloudPageRules.syncOutcomeMessage(completed, cancelled, SynchDataHandler.getResponseCode())
+        if (outcome.length > 0)
+            say(outcome, !completed)
     }
 
     function uploadOfflineLogs() {
@@ -105,8 +98,9 @@ FocusScope {
     }
 
     function putPlanOnCloud() {
-        if (ProjectStructure.getPlanDirectoryPath().length === 0) {
-            planMessage = LocalStrings.getLocalTextValue("noPlanOpen")
+        var problem = CloudPageRules.planUploadProblem(ProjectStructure.getPlanDirectoryPath())
+        if (problem.length > 0) {
+            planMessage = problem
             planFailure = true
             return
         }
@@ -205,7 +199,9 @@ FocusScope {
             value: root.progress
         }
         CloudMessage {
+            id: syncMessage
             objectName: "syncMessage"
+            logName: "SyncComp"
             width: Math.min(parent.width, 520)
             text: root.message
             failure: root.failure

@@ -28,11 +28,7 @@ FocusScope {
     readonly property alias logoutButton: logoutButton
     readonly property alias logoutDialog: logoutDialog
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("TalvoraCloudLogin: " + text)
-    }
+    function say(text, isFailure) { accountMessage.say(root, text, isFailure) }
 
     function readAccount() {
         signedIn = TalvoraAccountHandler.getTalvoraLoginStatus()
@@ -57,18 +53,13 @@ FocusScope {
         busy = true
         say(LocalStrings.getLocalTextValue("signingIn"), false)
         TalvoraAccountHandler.getTalvoraUserLogin(userField.text.trim(), passwordField.text)
-        TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
     }
 
     function signedInHere() {
         busy = false
         readAccount()
-        TalvoraAccountHandler.setLoginCredentials(userField.text.trim(), passwordField.text)
-        TalvoraAccountHandler.loadLoginCredentials()
         say(LocalStrings.getLocalTextValue("loginSucc"), false)
-        ReadTeams.setIsInitialSetup(0)
-        ReadTeams.updateTeamIndex(0)
-        ReadTeams.callApi()
+        ReadTeams.signedIn(userField.text.trim(), passwordField.text)
     }
 
     onVisibleChanged: if (visible) refresh()
@@ -89,9 +80,7 @@ FocusScope {
                 return
             root.busy = false
             root.readAccount()
-            var status = TalvoraAccountHandler.getStatusCode()
-            root.say(status === 0 || status >= 500 ? CloudPageRules.signInFailureMessage(status)
-                                                   : LocalStrings.getLocalTextValue("accountInvalidLogin"), true)
+            root.say(CloudPageRules.accountSignInFailureMessage(TalvoraAccountHandler.getStatusCode()), true)
         }
     }
 
@@ -162,7 +151,9 @@ FocusScope {
             onAccepted: root.addAccount()
         }
         CloudMessage {
+            id: accountMessage
             objectName: "accountMessage"
+            logName: "TalvoraCloudLogin"
             width: Math.min(parent.width, 440)
             text: root.message
             failure: root.failure

@@ -29,11 +29,7 @@ FocusScope {
     readonly property alias refreshButton: refreshButton
     readonly property alias switchDialog: switchDialog
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("TeamsPopup: " + text)
-    }
+    function say(text, isFailure) { teamsMessage.say(root, text, isFailure) }
 
     function preselect() {
         currentTeam = ReadTeams.getTeamName()
@@ -55,15 +51,8 @@ FocusScope {
     // The confirmed switch: the old team's projects go, the list is read again and the chosen
     // team is selected, which starts the sync of its projects.
     function confirmSwitch() {
-        var index = teamList.currentIndex
-        if (index < 0 || index >= teams.length)
+        if (!ReadTeams.switchTeam(teamList.currentIndex))
             return
-        ReadTeams.deleteFiles()
-        // A team chosen here is not overridden by an automatic choice of the refreshed list.
-        ReadTeams.setIsInitialSetup(1)
-        ReadTeams.callApi()
-        ReadTeams.setTeamName(index)
-        ReadTeams.updateTeamName()
         currentTeam = ReadTeams.getTeamName()
         say(LocalStrings.getLocalTextValue("currentTeam") + ": " + currentTeam, false)
     }
@@ -159,7 +148,9 @@ FocusScope {
             }
         }
         CloudMessage {
+            id: teamsMessage
             objectName: "teamsMessage"
+            logName: "TeamsPopup"
             width: Math.min(parent.width, 520)
             text: root.loading ? LocalStrings.getLocalTextValue("loading") : root.message
             failure: !root.loading && root.failure

@@ -232,3 +232,29 @@ int ReadTeams::getSelectedTeamIndex(QStringList list, QString str) const
     const int index = list.indexOf(str);
     return index < 0 ? 0 : index;
 }
+
+void ReadTeams::signedIn(const QString &email, const QString &password)
+{
+    TalvoraAccountHandler *account = TalvoraAccountHandler::getInstance();
+    account->setLoginCredentials(email, password);
+    account->loadLoginCredentials();
+    account->setTalvoraLoginStatus(true);
+    setIsInitialSetup(0);
+    updateTeamIndex(0);
+    callApi();
+}
+
+bool ReadTeams::switchTeam(int index)
+{
+    if (index < 0 || index >= m_teamNames.size()) {
+        qWarning() << "ReadTeams: no team at index" << index;
+        return false;
+    }
+    deleteFiles();
+    // A team chosen here is not overridden by an automatic choice of the refreshed list.
+    setIsInitialSetup(1);
+    callApi();
+    setTeamName(index);
+    updateTeamName();
+    return true;
+}

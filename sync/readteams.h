@@ -50,6 +50,14 @@ public:
     QList<TeamPlans *> plans() const { return m_plans; }
     QJsonObject userDetails() const { return m_userDetails; }
 
+    // After a cloud sign-in: the typed values are remembered once, the account counts as signed
+    // in, and the user details are read again so that the first team is chosen afresh.
+    Q_INVOKABLE void signedIn(const QString &email, const QString &password);
+    // The confirmed switch to the team at `index`: the old team's projects go, the list is read
+    // again and the chosen team is selected, which starts the sync of its projects. False, with
+    // nothing done, for an index outside the team names.
+    Q_INVOKABLE bool switchTeam(int index);
+
 public slots:
     void handleUserDetailsResponse(QNetworkReply *reply);
 

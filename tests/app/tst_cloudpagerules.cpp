@@ -30,6 +30,17 @@ private slots:
     void droneRequestOutcome();
     void exportFolder();
     void workspaceProjects();
+    void accountSignInFailure_data();
+    void accountSignInFailure();
+    void syncStart_data();
+    void syncStart();
+    void syncOutcome_data();
+    void syncOutcome();
+    void planUploadProblem();
+    void signInStepAfterLogin_data();
+    void signInStepAfterLogin();
+    void signInStepAfterAccountReply_data();
+    void signInStepAfterAccountReply();
 
 private:
     CloudPageRules *rules = CloudPageRules::getInstance();
@@ -285,6 +296,135 @@ void TestCloudPageRules::workspaceProjects()
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();
     QCOMPARE(rules->workspaceProjects(), (QStringList{"Alpha", "beta"}));
+}
+
+void TestCloudPageRules::accountSignInFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Invalid username or password.");
+    QTest::newRow("no reply") << 0 << QStringLiteral(
+        "The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("server fault") << 500 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("gateway fault") << 504 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("unauthorised") << 401 << invalid;
+    QTest::newRow("redirect without code") << 302 << invalid;
+    QTest::newRow("token reply without token") << 200 << invalid;
+    QTest::newRow("last client status") << 499 << invalid;
+}
+
+void TestCloudPageRules::accountSignInFailure()
+{
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QCOMPARE(rules->accountSignInFailureMessage(status), message);
+}
+
+void TestCloudPageRules::syncStart_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("problem");
+    const QString signIn = QStringLiteral("Please log in first.");
+    QTest::newRow("ready") << true << false << QString();
+    QTest::newRow("already running") << true << true << QStringLiteral("A sync is already running.");
+    QTest::newRow("signed out") << false << false << signIn;
+    QTest::newRow("signed out outranks running") << false << true << signIn;
+}
+
+void TestCloudPageRules::syncStart()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(bool, running);
+    QFETCH(QString, problem);
+    QCOMPARE(rules->syncStartProblem(signedIn, running), problem);
+}
+
+void TestCloudPageRules::syncOutcome_data()
+{
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString done = QStringLiteral("Sync completed.");
+    QTest::newRow("completed") << true << false << 200 << done;
+    // A sync that completed before the cancel arrived still says so.
+    QTest::newRow("completed, cancel late") << true << true << 200 << done;
+    QTest::newRow("completed, status unread") << true << false << 0 << done;
+    QTest::newRow("cancelled") << false << true << 0 << QString();
+    QTest::newRow("cancelled after a fault") << false << true << 500 << QString();
+    QTest::newRow("failed, no reply") << false << false << 0
+                                      << QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("failed, token") << false << false << 403 << QStringLiteral("Invalid token. Please log in again.");
+    QTest::newRow("failed, server") << false << false << 502 << QStringLiteral("Server error. Please try again later.");
+    QTest::newRow("failed, unusable reply") << false << false << 200 << QStringLiteral("Cannot sync right now.");
+}
+
+void TestCloudPageRules::syncOutcome()
+{
+    QFETCH(bool, completed);
+    QFETCH(bool, cancelled);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QCOMPARE(rules->syncOutcomeMessage(completed, cancelled, status), message);
+}
+
+void TestCloudPageRules::planUploadProblem()
+{
+    QCOMPARE(rules->planUploadProblem(QString()), QStringLiteral("Open a plan in the plan view first."));
+    QCOMPARE(rules->planUploadProblem(QStringLiteral("VantrelWorkspace/Field/Plan1")), QString());
+}
+
+void TestCloudPageRules::signInStepAfterLogin_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("npnt");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("accepted") << "signingIn" << false << true << "done";
+    QTest::newRow("refused") << "signingIn" << false << false << "credentials";
+    QTest::newRow("npnt, password accepted") << "signingIn" << true << true << "sendingOtp";
+    QTest::newRow("npnt, password refused") << "signingIn" << true << false << "credentials";
+    QTest::newRow("npnt, OTP sent") << "sendingOtp" << true << true << "otp";
+    QTest::newRow("npnt, OTP not sent") << "sendingOtp" << true << false << "credentials";
+    // Updates that come while no sign-in waits for one change nothing.
+    QTest::newRow("before any sign-in") << "credentials" << false << true << "";
+    QTest::newRow("refusal before any sign-in") << "credentials" << true << false << "";
+    QTest::newRow("while the OTP is typed") << "otp" << true << true << "";
+    QTest::newRow("while the OTP is checked") << "verifying" << true << false << "";
+    QTest::newRow("after the sign-in") << "done" << false << true << "";
+}
+
+void TestCloudPageRules::signInStepAfterLogin()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, npnt);
+    QFETCH(bool, accepted);
+    QFETCH(QString, next);
+    QCOMPARE(rules->signInStepAfterLogin(step, npnt, accepted), next);
+}
+
+void TestCloudPageRules::signInStepAfterAccountReply_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("apiString");
+    QTest::addColumn<int>("otpFlag");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("OTP accepted") << "verifying" << "otp" << 1 << "done";
+    QTest::newRow("OTP refused") << "verifying" << "otp" << 0 << "otp";
+    QTest::newRow("OTP flag unknown") << "verifying" << "otp" << 2 << "otp";
+    QTest::newRow("another reply while verifying") << "verifying" << "signup" << 1 << "";
+    QTest::newRow("OTP reply while typing") << "otp" << "otp" << 1 << "";
+    QTest::newRow("OTP reply before any sign-in") << "credentials" << "otp" << 1 << "";
+}
+
+void TestCloudPageRules::signInStepAfterAccountReply()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, apiString);
+    QFETCH(int, otpFlag);
+    QFETCH(QString, next);
+    QCOMPARE(rules->signInStepAfterAccountReply(step, apiString, otpFlag), next);
 }
 
 QTEST_GUILESS_MAIN(TestCloudPageRules)

@@ -78,6 +78,8 @@ private slots:
     void consoleKeepsHundredLines();
     void dataObjectNotifiesChangesOnly();
     void listProviderStartsWithTenItems();
+    void npntEnabled_data();
+    void npntEnabled();
 };
 
 void TestShellContext::cleanup()
@@ -103,6 +105,27 @@ void TestShellContext::singletonAndInitialState()
     c->setRootQmlObject(&marker);
     QCOMPARE(c->getRootQmlObject(), &marker);
     c->setRootQmlObject(nullptr);
+}
+
+void TestShellContext::npntEnabled_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("off") << 0 << false;
+    QTest::newRow("on") << 1 << true;
+    // Only flag 1 takes the request layer's NPNT sign-in; no page may read another value as on.
+    QTest::newRow("other value") << 2 << false;
+    QTest::newRow("negative") << -1 << false;
+}
+
+void TestShellContext::npntEnabled()
+{
+    QFETCH(int, flag);
+    QFETCH(bool, enabled);
+    MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
+    c->setNPNTFlagStatus(flag);
+    QCOMPARE(c->npntEnabled(), enabled);
+    c->setNPNTFlagStatus(0);
 }
 
 void TestShellContext::storedTheme_data()

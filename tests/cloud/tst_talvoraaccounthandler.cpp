@@ -75,6 +75,7 @@ private slots:
     void offlineVideoRecordIsSingle();
     void rememberedCredentials();
     void requestUrls();
+    void discardStoredSignInKeepsProjects();
 
 private:
     CloudFake m_cloud;
@@ -363,6 +364,24 @@ void TestTalvoraAccountHandler::requestUrls()
     QCOMPARE(m_handler->getStartRequestUrl(), base + QStringLiteral("/Talvora/Wingorder/pilot/startRequest/"));
     QCOMPARE(m_handler->getEndRequestUrl(), base + QStringLiteral("/Talvora/Wingorder/pilot/endRequest/"));
     QCOMPARE(m_handler->getDroneRegistrationUrl(), base + QStringLiteral("/Talvora/drone/registration"));
+}
+
+void TestTalvoraAccountHandler::discardStoredSignInKeepsProjects()
+{
+    QVERIFY(writeFile(LoginDataRecords::fileName,
+                      records({{"TalvoraEmail", "pilot@x.in"}, {"LoginToken", "T"}, {"TalvoraStatusOk", "Ok"}})));
+    QVERIFY(m_handler->checkPreviousLogin());
+    QVERIFY(m_handler->getTalvoraLoginStatus());
+    QVERIFY(QDir().mkpath(QStringLiteral("VantrelWorkspace/Kept/Plan 1")));
+    ServerConfiguration::getInstance()->setSasToken(QStringLiteral("sas"));
+
+    m_handler->discardStoredSignIn();
+    QVERIFY(!m_handler->getTalvoraLoginStatus());
+    QVERIFY(!QFile::exists(LoginDataRecords::fileName));
+    QVERIFY2(QDir(QStringLiteral("VantrelWorkspace/Kept/Plan 1")).exists(), "going on without a sign-in loses no project");
+    QCOMPARE(ServerConfiguration::getInstance()->getLoginToken(), QString());
+    QCOMPARE(ServerConfiguration::getInstance()->getSasToken(), QString());
+    QVERIFY(!m_handler->checkPreviousLogin());
 }
 
 QTEST_MAIN(TestTalvoraAccountHandler)

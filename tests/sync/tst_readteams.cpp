@@ -78,6 +78,8 @@ private slots:
     void selectionByIndex();
     void teamListSignals();
     void deleteFiles();
+    void signedInChoosesAfresh();
+    void switchTeam();
 
 private:
     // Signs in, as a fresh sign-in or as a session restored from the stored login.
@@ -381,6 +383,62 @@ void TestReadTeams::deleteFiles()
     QVERIFY(QFileInfo::exists("VantrelWorkspace/notes.txt"));
     QVERIFY(QFileInfo(QStringLiteral("VantrelWorkspace/Linked")).isSymLink());
     QVERIFY(QFileInfo::exists("outside/kept/data.json"));
+}
+
+void TestReadTeams::signedInChoosesAfresh()
+{
+    TalvoraAccountHandler *handler = TalvoraAccountHandler::getInstance();
+    handler->setTalvoraLoginStatus(false);
+    handler->setLoginCredentials(QStringLiteral("old@x.in"), QStringLiteral("old"));
+    // A choice already made must not survive the new sign-in.
+    m_teams->setIsInitialSetup(1);
+    m_cloud.route("GET", kPath, HttpReply::json(200, teamsAB("true")));
+    TeamUserProfile::getInstance()->setUserId(kPending);
+    QSignalSpy selected(m_teams, &ReadTeams::teamSelected);
+
+    m_teams->signedIn(QStringLiteral("pilot@x.in"), QStringLiteral("s3cret"));
+    QVERIFY(handler->getTalvoraLoginStatus());
+    // Read back from the stored values, so they were remembered and not only held.
+    QCOMPARE(handler->getUserName(), QStringLiteral("pilot@x.in"));
+    QCOMPARE(handler->getPassword(), QStringLiteral("s3cret"));
+    QCOMPARE(m_teams->getTeamIndex(), 0);
+    QVERIFY(m_cloud.waitForRequests(1));
+    QCOMPARE(m_cloud.requestsTo(kPath).value(0).header("Authorization").trimmed(), QByteArray("Bearer TEAM-TOKEN"));
+    QVERIFY(QTest::qWaitFor([] { return TeamUserProfile::getInstance()->getUserId() != kPending; }));
+    QCOMPARE(m_teams->getTeamName(), QStringLiteral("B"));
+    QCOMPARE(selected.count(), 1);
+}
+
+void TestReadTeams::switchTeam()
+{
+    m_teams->setIsInitialSetup(1);
+    QVERIFY(exchange(HttpReply::json(200, teamsAB("true"))));
+    QDir().mkpath("VantrelWorkspace/Old Project/Plan 1");
+    m_cloud.clearRequests();
+    QSignalSpy sync(m_teams, &ReadTeams::syncProject);
+
+    for (int outside : {2, -1}) {
+        QVERIFY(!m_teams->switchTeam(outside));
+        QVERIFY2(QFileInfo::exists("VantrelWorkspace/Old Project"), "a refused switch empties nothing");
+    }
+    QCOMPARE(sync.count(), 0);
+
+    m_teams->setIsInitialSetup(0);
+    m_cloud.route("GET", kPath, HttpReply::json(200, teamsAB("true")));
+    TeamUserProfile::getInstance()->setUserId(kPending);
+    QVERIFY(m_teams->switchTeam(0));
+    QVERIFY(!QFileInfo::exists("VantrelWorkspace/Old Project"));
+    QCOMPARE(m_teams->getTeamName(), QStringLiteral("A"));
+    QCOMPARE(m_teams->getTeamIndex(), 0);
+    QVERIFY(!m_teams->getIsManagerFlag());
+    QCOMPARE(sync.count(), 1);
+    // Barrier: the only request since the refused switches is the list read by this one.
+    QVERIFY(m_cloud.waitForRequests(1));
+    QVERIFY(QTest::qWaitFor([] { return TeamUserProfile::getInstance()->getUserId() != kPending; }));
+    QCOMPARE(m_cloud.requestCount(), 1);
+    // The refreshed list does not override the operator's choice with the automatic one (B).
+    QCOMPARE(m_teams->getTeamName(), QStringLiteral("A"));
+    QCOMPARE(m_teams->getIsInitialSetup(), 1);
 }
 
 QTEST_MAIN(TestReadTeams)
