@@ -63,3 +63,13 @@ bool canMakeFolderInside(const QString &path, const QString &root)
     }
     return insideCanonical(QFileInfo(parent).canonicalFilePath(), QFileInfo(root).canonicalFilePath(), true);
 }
+
+bool resolvesInsideFolder(const QString &path, const QString &root)
+{
+    if (path.isEmpty())
+        return false;
+    QString folder = QFileInfo(path).path();
+    while (!QFileInfo::exists(folder) && folder != QLatin1String(".") && folder != QLatin1String("/"))
+        folder = QFileInfo(folder).path();
+    return insideCanonical(QFileInfo(folder).canonicalFilePath(), QFileInfo(root).canonicalFilePath(), true);
+}

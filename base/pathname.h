@@ -16,4 +16,8 @@ bool isStrictlyInsideFolder(const QString &path, const QString &root);
 // or holds a control character (the path is recorded as the plan's name).
 bool canMakeFolderInside(const QString &path, const QString &root);
 
+// Whether `path` (which need not exist) stays inside `root` once the symbolic links on its way are
+// followed: the nearest of its folders that exists is `root` or lies inside it.
+bool resolvesInsideFolder(const QString &path, const QString &root);
+
 #endif // PATHNAME_H

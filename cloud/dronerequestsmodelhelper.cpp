@@ -64,22 +64,6 @@ void DroneRequestsmodelHelper::clearRequestList()
     emit dataListPropertyChanged();
 }
 
-void DroneRequestsmodelHelper::addNewRequestItem(QString pid, QString prequester, QString ppilot, QString pflight_id,
-                                                 QString ptitle, QString pdescription, QString plat, QString plon,
-                                                 QString paddress, QString prequest_created_time,
-                                                 QString prequest_accepted_time, QString prequest_completed_time,
-                                                 QString pinvoice_id, QString pslot, QString first_name,
-                                                 QString last_name, QString phone, QString country, QString state,
-                                                 QString username)
-{
-    const std::array<QString *, FieldCount> values = {
-        &pid, &prequester, &ppilot, &pflight_id, &ptitle, &pdescription, &plat, &plon, &paddress,
-        &prequest_created_time, &prequest_accepted_time, &prequest_completed_time, &pinvoice_id, &pslot,
-        &first_name, &last_name, &phone, &country, &state, &username};
-    for (int f = 0; f < FieldCount; ++f)
-        m_fields[f].append(*values[f]);
-}
-
 static QStringList noneThen(const QStringList &entries, const char *title)
 {
     qDebug() << title;
@@ -204,27 +188,9 @@ void DroneRequestsmodelHelper::handlegetRequestListResponse(QNetworkReply *reply
     clearRequestList();
     for (const QJsonValue &element : requests) {
         const QJsonObject request = element.toObject();
-        std::array<QString, FieldCount> v;
+        // The fields are personal data (names, phone numbers, addresses): none goes to the log.
         for (int f = 0; f < FieldCount; ++f)
-            v[f] = APIProcessor::jsonText(request.value(jsonKey(Field(f))));
-        qDebug() << "--------------------------------";
-        qDebug() << "id : " << v[Id];
-        qDebug() << "requester : " << v[Requester];
-        qDebug() << "pilot : " << v[Pilot];
-        qDebug() << "request_created_time : " << v[RequestCreatedTime];
-        qDebug() << "title : " << v[Title];
-        qDebug() << "phone : " << v[Phone];
-        qDebug() << "country : " << v[Country];
-        qDebug() << "username : " << v[Username];
-        qDebug() << "description : " << v[Description];
-        qDebug() << "address : " << v[Address];
-        qDebug() << "first_name : " << v[FirstName];
-        qDebug() << "last_name : " << v[LastName];
-        qDebug() << "--------------------------------";
-        addNewRequestItem(v[Id], v[Requester], v[Pilot], v[FlightId], v[Title], v[Description], v[Lat], v[Lon],
-                          v[Address], v[RequestCreatedTime], v[RequestAcceptedTime], v[RequestCompletedTime],
-                          v[InvoiceId], v[Slot], v[FirstName], v[LastName], v[Phone], v[Country], v[State],
-                          v[Username]);
+            m_fields[f].append(APIProcessor::jsonText(request.value(jsonKey(Field(f)))));
     }
     emit dataListPropertyChanged();
     // An empty list from an error reply or a failed transfer is no list: only a good status says

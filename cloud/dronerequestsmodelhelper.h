@@ -80,11 +80,6 @@ public slots:
     void getRequestList();
     void handlegetRequestListResponse(QNetworkReply *reply);
     void clearRequestList();
-    void addNewRequestItem(QString pid, QString prequester, QString ppilot, QString pflight_id, QString ptitle,
-                           QString pdescription, QString plat, QString plon, QString paddress,
-                           QString prequest_created_time, QString prequest_accepted_time,
-                           QString prequest_completed_time, QString pinvoice_id, QString pslot, QString first_name,
-                           QString last_name, QString phone, QString country, QString state, QString username);
     void setCurrentDroneRequestIDIndex(int pId);
     void setSoftwareFlightStatus(int completed, int active, double minuts, int warnings);
 

@@ -176,7 +176,6 @@ public slots:
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
     void uploadFiles();
-    QStringList getFilesList();
 
     // NPNT enrolment of the connected drone with the cloud registry, and the registration check
     // run when a vehicle connects. The slots are the two state machines; every awaited answer
@@ -367,8 +366,6 @@ private:
     QString m_latestPAId;
     QString m_latestPATime;
     QString m_latestPADate;
-    int m_currentDate = 0;
-    int m_currentTime = 0;
     QString m_requestedDate;
     QString m_requestedStartTime;
     QString m_requestedEndTime;

@@ -4,6 +4,7 @@
 
 #include "cloud/restapihelper.h"
 
+#include "cloud/apiprocessor.h"
 #include "cloud/dronedetailshelper.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/zorv_commander.h"
@@ -26,7 +27,7 @@ void RestApiHelper::npntProgress(const QString &text, const QString &note, const
 
 bool RestApiHelper::registryReplyUsable(int status, bool complete, const char *step)
 {
-    if (status >= 200 && status <= 299 && complete)
+    if (APIProcessor::isSuccessStatus(status) && complete)
         return true;
     // The step stays where it is; a new start begins the process again.
     qDebug() << "RestApiHelper:" << step << "failed, status" << status << (complete ? "" : "(no value)");

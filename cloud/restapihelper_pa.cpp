@@ -3,6 +3,7 @@
 // a new artefact for.
 
 #include "cloud/restapihelper.h"
+#include "base/jsonfile.h"
 
 #include "npnt/planstructure.h"
 #include "npnt/zorv_commander.h"
@@ -88,24 +89,14 @@ float RestApiHelper::getPAUploadProgress()
 
 void RestApiHelper::readPermissionArtifactsFromJsonFile(QString folder)
 {
-    QFile file(Planstructure::getPAListFilePath(folder));
-    if (!file.exists()) {
+    const QString path = Planstructure::getPAListFilePath(folder);
+    if (!QFile::exists(path)) {
         m_latestPAId = QStringLiteral("NA");
         m_latestPATime.clear();
         m_latestPADate.clear();
         return;
     }
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        content = file.readAll();
-        file.close();
-    }
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "Error loading JSON:" << error.errorString() << "at offset" << error.offset;
-        document = QJsonDocument();
-    }
+    const QJsonDocument document = readJsonDocument(path);
     const QJsonArray list = document.array();
     if (!list.isEmpty()) {
         const QJsonObject latest =
@@ -132,8 +123,8 @@ bool RestApiHelper::checkPermissionArtifactsIsValid()
 {
     // One reading of the clock: a date and a time read apart could straddle midnight.
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    m_currentDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
-    m_currentTime = now.time().toString(QStringLiteral("hhmmss")).toInt();
+    const int currentDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
+    const int currentTime = now.time().toString(QStringLiteral("hhmmss")).toInt();
 
     const QDate paDate = QDate::fromString(QString::number(getPermissionArtifactsDate()), QStringLiteral("yyyyMMdd"));
     const QTime paTime = QTime::fromString(m_latestPATime, QStringLiteral("hhmmss"));
@@ -144,7 +135,7 @@ bool RestApiHelper::checkPermissionArtifactsIsValid()
     // The margin is taken from the artefact's date and time together, so a start just after
     // midnight ends the use on the evening before.
     const QDateTime limit = QDateTime(paDate, paTime).addSecs(-kValidityMarginSeconds);
-    qDebug() << "calcValidTime " << limit.time().toString(QStringLiteral("hhmmss")) << m_currentDate << m_currentTime;
+    qDebug() << "calcValidTime " << limit.time().toString(QStringLiteral("hhmmss")) << currentDate << currentTime;
     if (now < limit) {
         qDebug() << (now.date() < limit.date() ? "Permission artifacts are valid "
                                                 : " current time less than paValidTime PA valid ");

@@ -18,7 +18,6 @@
 
 namespace {
 const QString kTerrainFolder = QStringLiteral("Terrain");
-const QString kVehicleTerrainFolder = QStringLiteral("APM/TERRAIN");
 // The FTP client runs one operation at a time; a busy client is asked again after this.
 constexpr int kBusyRetryMs = 250;
 
@@ -73,12 +72,6 @@ void RestApiHelper::downloadTerrainData(QString link)
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &RestApiHelper::downloadProgressSlot);
     m_downloadProgress = 0;
     emit downloadStart();
-    if (m_fileTransfer) {
-        // The listing is only shown; it does not decide what is uploaded.
-        connect(m_fileTransfer, &VehicleFileTransfer::listCommandComplete, this, &RestApiHelper::getFilesList,
-                Qt::UniqueConnection);
-        m_fileTransfer->listDirectory(kVehicleTerrainFolder);
-    }
 }
 
 void RestApiHelper::downloadProgressSlot(qlonglong recieved, qlonglong total)
@@ -183,9 +176,4 @@ void RestApiHelper::uploadFiles()
     m_currentUploadFile = m_terrainFiles.at(m_uploadIndex);
     ++m_uploadIndex;
     m_fileTransfer->uploadFile(m_terrainFolder + QLatin1Char('/') + m_currentUploadFile);
-}
-
-QStringList RestApiHelper::getFilesList()
-{
-    return m_fileTransfer ? m_fileTransfer->listEntries() : QStringList();
 }

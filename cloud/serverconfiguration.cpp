@@ -206,6 +206,11 @@ QString ServerConfiguration::getAuthorizationValue() const
     return QString();
 }
 
+QByteArray ServerConfiguration::authorizationHeader() const
+{
+    return (getAuthType() + getAuthorizationValue()).toLocal8Bit();
+}
+
 QByteArray ServerConfiguration::getBase64Credentials() const
 {
     QMutexLocker lock(&m_mutex);

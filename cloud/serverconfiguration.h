@@ -35,6 +35,8 @@ public:
     QString getSignUpClientKey() const;
     QString getAuthType() const;
     QString getAuthorizationValue() const;
+    // The "Authorization" header value of the cloud requests: the scheme text and the value.
+    QByteArray authorizationHeader() const;
     QByteArray getBase64Credentials() const;
     void setToken(const QString &user, const QString &secret);
     QString getLoginToken() const;

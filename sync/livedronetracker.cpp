@@ -41,7 +41,7 @@ QNetworkRequest LiveDroneTracker::prepare(const QString &url, ReplySlot slot)
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     ServerConfiguration *config = ServerConfiguration::getInstance();
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
+    request.setRawHeader("Authorization", config->authorizationHeader());
     return request;
 }
 
@@ -75,13 +75,8 @@ void LiveDroneTracker::publishLocation(QString jsondata)
 void LiveDroneTracker::publishFlightLog(QString msg)
 {
     m_manager.post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
-                           &LiveDroneTracker::handleAPIPublishFlightLofResponse),
+                           &LiveDroneTracker::handleAPIPublishResponse),
                    msg.toUtf8());
-}
-
-void LiveDroneTracker::publishLocation(double, double, double, double, double, double, double, double, double, int,
-                                       QString, QString)
-{
 }
 
 void LiveDroneTracker::handleGetNewSessionResponse(QNetworkReply *reply)
@@ -129,9 +124,4 @@ void LiveDroneTracker::handleAPIPublishResponse(QNetworkReply *reply)
     qDebug() << "LiveDroneTracker: publish reply" << APIProcessor::httpStatus(reply);
     if (isCreated(reply))
         emit topicReceived(m_currentTopic);
-}
-
-void LiveDroneTracker::handleAPIPublishFlightLofResponse(QNetworkReply *reply)
-{
-    handleAPIPublishResponse(reply);
 }

@@ -30,18 +30,10 @@ public slots:
     void publishLocation(QString jsondata);
     void publishFlightLog(QString msg);
     QString getLiveTrackingAllowedStatus() const { return m_liveTrackingMessage; }
-    // The flight view's timer calls this; the flight's telemetry reaches the cloud through the
-    // live tracker's socket, so nothing is sent from here.
-    void publishLocation(double lat, double lng, double batt, double alt, double roll, double pitch, double yaw,
-                         double velocity, double heading, int sat, QString flightId, QString droneID);
-    // Kept for the pages that call them; the REST tracker needs no server set-up.
-    void initServer() {}
-    void kfInitServer(QString m_kfTopic) { Q_UNUSED(m_kfTopic); }
 
     void handleGetNewSessionResponse(QNetworkReply *reply);
     void handleGetTopicResponse(QNetworkReply *reply);
     void handleAPIPublishResponse(QNetworkReply *reply);
-    void handleAPIPublishFlightLofResponse(QNetworkReply *reply);
 
 signals:
     void topicReceived(QString topic);

@@ -72,7 +72,7 @@ QString LiveTracker::get_DroneID()
     return NPNT_Data_helper::getInstance()->getDroneIdProperty();
 }
 
-QString LiveTracker::teamId() const
+QString LiveTracker::teamId()
 {
     return TeamModeHelper::getInstance()->getTeamIDByName(ReadTeams::getInstance()->getTeamName());
 }

@@ -47,6 +47,8 @@ public:
     static QString flightLogType(const QString &text);
     // The station's service identifier sent with live messages and offline log uploads.
     static QString morvaneId();
+    // The id of the team chosen for this station's work, empty outside team mode.
+    static QString teamId();
     // The flight's CSV files may still grow (a flight is started or lines are being streamed).
     bool isWritingLogs() const { return m_flightStarted || m_teledataTimer.isActive(); }
 
@@ -69,7 +71,6 @@ private:
     Q_DISABLE_COPY(LiveTracker)
 
     bool signedIn() const;
-    QString teamId() const;
     QJsonObject envelope(const QString &key, const QJsonObject &data) const;
     void send(const QJsonObject &message);
     void sendKeepAlive();

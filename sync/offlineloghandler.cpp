@@ -4,9 +4,8 @@
 #include "cloud/apiprocessor.h"
 #include "cloud/serverconfiguration.h"
 #include "npnt/npnt_data_helper.h"
+#include "project/projectstructure.h"
 #include "sync/livetracker.h"
-#include "sync/readteams.h"
-#include "sync/teammodehelper.h"
 
 #include <QDebug>
 #include <QDir>
@@ -21,7 +20,7 @@
 #include <algorithm>
 
 namespace {
-const QString kWorkspace = QStringLiteral("VantrelWorkspace");
+const QString kWorkspace = ProjectStructure::workspaceRoot();
 const QString kOffline = QStringLiteral("offline_");
 
 // The path below the workspace folder; empty for a path outside it. Folder names above the
@@ -192,9 +191,9 @@ bool OfflineLogHandler::post(const QString &fileName)
     part.setBodyDevice(file);
     form->append(part);
 
-    const QString teamId = TeamModeHelper::getInstance()->getTeamIDByName(ReadTeams::getInstance()->getTeamName());
+    const QString teamId = LiveTracker::teamId();
     QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
+    request.setRawHeader("Authorization", config->authorizationHeader());
     request.setRawHeader("teamId", teamId.toUtf8());
     request.setRawHeader("flightId", flightId.toUtf8());
     request.setRawHeader("droneId", NPNT_Data_helper::getInstance()->getDroneIdProperty().toUtf8());

@@ -93,18 +93,9 @@ QString workspaceFileOfUrl(const QUrl &url)
     return workspaceFilePath(parts.join(QLatin1Char('/')));
 }
 
-// Whether `path` stays inside the workspace once the symbolic links on its way are followed: the
-// nearest of its folders that exists is the workspace or lies inside it.
 bool resolvesInsideWorkspace(const QString &path)
 {
-    const QString root = QFileInfo(kWorkspace).canonicalFilePath();
-    if (root.isEmpty())
-        return false;
-    QString folder = QFileInfo(path).path();
-    while (!QFileInfo::exists(folder) && folder != QLatin1String("."))
-        folder = QFileInfo(folder).path();
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
+    return resolvesInsideFolder(path, kWorkspace);
 }
 
 // The address and the headers, never the query: it holds the storage token.
@@ -300,16 +291,25 @@ QNetworkRequest SynchDataHandler::serverRequest(const QString &url) const
     ServerConfiguration *config = m_processor.serverConfig();
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
+    request.setRawHeader("Authorization", config->authorizationHeader());
     return request;
 }
 
-void SynchDataHandler::watchReply(QNetworkReply *reply, void (SynchDataHandler::*slot)(QNetworkReply *))
+void SynchDataHandler::watchReply(QNetworkReply *reply, void (SynchDataHandler::*handler)(QNetworkReply *),
+                                  const char *what)
 {
-    // Each reply goes to its own slot, so a late reply of a cancelled sync is never taken for
-    // the answer of the request that followed it.
+    // Each reply goes to its own handler, and a late reply of a cancelled sync stops here, so it
+    // is never taken for the answer of the request that followed it.
     reply->setProperty(kGenerationProperty, QVariant::fromValue(m_generation));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, slot] { (this->*slot)(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, handler, what] {
+        reply->deleteLater();
+        if (!isCurrentReply(reply)) {
+            qDebug().noquote() << QStringLiteral("SynchDataHandler: %1 reply of an earlier sync ignored")
+                                      .arg(QLatin1String(what));
+            return;
+        }
+        (this->*handler)(reply);
+    });
 }
 
 bool SynchDataHandler::isCurrentReply(QNetworkReply *reply) const
@@ -345,6 +345,7 @@ int SynchDataHandler::synchStart()
     disconnect(this, &SynchDataHandler::fileDelete, this, nullptr);
     m_progress = 0.0f;
     m_uploadedList.clear();
+    m_serverMetadata = QJsonDocument();
     m_state = 2;
     connect(this, &SynchDataHandler::receivedServerSyncReply, this, &SynchDataHandler::syncStateHandler,
             Qt::UniqueConnection);
@@ -388,17 +389,12 @@ int SynchDataHandler::sendSyncRequest(QString metadataFilePath)
     file.close();
     QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getProjectSyncUrl()),
                                            document.toJson(QJsonDocument::Indented));
-    watchReply(reply, &SynchDataHandler::handleSyncResponse);
+    watchReply(reply, &SynchDataHandler::handleSyncResponse, "projectSync");
     return 1;
 }
 
 void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (!isCurrentReply(reply)) {
-        qDebug() << "SynchDataHandler: projectSync reply of an earlier sync ignored";
-        return;
-    }
     QString result = QStringLiteral("failed");
     const int status = APIProcessor::httpStatus(reply);
     setResponseCode(status);
@@ -409,9 +405,14 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
         emit receivedServerSyncReply(result);
         return;
     }
-    if (writeJsonFile(kServerMetaData, document) == 1)
-        result = QStringLiteral("success");
-    if (result == QLatin1String("success") && (status == 200 || status == 202 || status == 203 || status == 204)) {
+    // The steps that follow work from these lists; the file keeps them for the next start.
+    if (writeJsonFile(kServerMetaData, document) != 1) {
+        emit receivedServerSyncReply(result);
+        return;
+    }
+    m_serverMetadata = document;
+    result = QStringLiteral("success");
+    if (status == 200 || status == 202 || status == 203 || status == 204) {
         const QJsonObject root = document.object();
         const QString message = APIProcessor::jsonText(root.value(QStringLiteral("message")));
         if (!message.isEmpty()) {
@@ -427,8 +428,6 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
                 m_sasToken = APIProcessor::jsonText(details.value(QStringLiteral("st")));
                 m_processor.serverConfig()->setSasToken(m_sasToken);
             }
-            result = writeJsonFile(kServerMetaData, document) == 1 ? QStringLiteral("success")
-                                                                    : QStringLiteral("failed");
         }
     }
     emit receivedServerSyncReply(result);
@@ -437,9 +436,10 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
 bool SynchDataHandler::runSyncStep(int next, void (SynchDataHandler::*done)(QString),
                                    int (SynchDataHandler::*process)())
 {
-    // Each step works from the server's metadata as the step before left it.
+    // Every step works from the lists of this sync's projectSync reply; nothing changes them
+    // between the steps.
     m_progress = 0.0f;
-    if (readJsonFile(kServerMetaData, m_serverMetadata) != 1) {
+    if (!m_serverMetadata.isObject()) {
         failSync(QStringLiteral("server metadata unreadable"));
         return false;
     }
@@ -704,7 +704,6 @@ int SynchDataHandler::deletesyncProcess()
         }
         connect(this, &SynchDataHandler::fileDelete, this, &SynchDataHandler::deletesyncProcess,
                 Qt::UniqueConnection);
-        m_currentDeletePath = address;
         if (deleteFile(address) == 1)
             return 1;
     }
@@ -735,7 +734,7 @@ int SynchDataHandler::uploadFile(QString localFilePath, QString serverFilePath)
     if (file.error() != QFileDevice::NoError)
         return 6;
     QNetworkReply *reply = m_manager->put(blobRequest(url, true), data);
-    watchReply(reply, &SynchDataHandler::handleUploadFileAPIResponse);
+    watchReply(reply, &SynchDataHandler::handleUploadFileAPIResponse, "upload");
     return 1;
 }
 
@@ -750,7 +749,7 @@ int SynchDataHandler::downoadFile(QString localFilePath, QString serverFilePath)
     qDebug() << "SynchDataHandler: download of" << localFilePath;
     const QNetworkRequest request = blobRequest(url, false);
     QNetworkReply *reply = m_manager->get(request);
-    watchReply(reply, &SynchDataHandler::handleDownloadFileAPIResponse);
+    watchReply(reply, &SynchDataHandler::handleDownloadFileAPIResponse, "download");
     logBlobRequest(request);
     return 1;
 }
@@ -765,7 +764,7 @@ int SynchDataHandler::deleteFile(QString localFilePath)
     qDebug() << "path : " << localFilePath;
     const QNetworkRequest request = blobRequest(url, true);
     QNetworkReply *reply = m_manager->deleteResource(request);
-    watchReply(reply, &SynchDataHandler::handleDeleteFileAPIResponse);
+    watchReply(reply, &SynchDataHandler::handleDeleteFileAPIResponse, "delete");
     logBlobRequest(request);
     return 1;
 }
@@ -779,15 +778,10 @@ void SynchDataHandler::reportProgress(const char *text, int replies)
 
 void SynchDataHandler::handleUploadFileAPIResponse(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (!isCurrentReply(reply)) {
-        qDebug() << "SynchDataHandler: upload reply of an earlier sync ignored";
-        return;
-    }
     const int status = APIProcessor::httpStatus(reply);
     ++m_uploadReplies;
     const QString path = workspaceFileOfUrl(reply->url());
-    if ((status == 200 || status == 201) && reply->error() == QNetworkReply::NoError) {
+    if (APIProcessor::isGoodReply(reply)) {
         if (!path.isEmpty() && !m_uploadedList.contains(path))
             m_uploadedList.append(path);
     } else {
@@ -829,17 +823,12 @@ void SynchDataHandler::writeDownloadedFile(const QString &path, const QByteArray
 
 void SynchDataHandler::handleDownloadFileAPIResponse(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (!isCurrentReply(reply)) {
-        qDebug() << "SynchDataHandler: download reply of an earlier sync ignored";
-        return;
-    }
     const QByteArray body = reply->readAll();
     const int status = APIProcessor::httpStatus(reply);
     ++m_downloadReplies;
     const QString path = workspaceFileOfUrl(reply->url());
     // A transfer broken off keeps its 200: only a complete reply replaces the local file.
-    if ((status == 200 || status == 201) && reply->error() == QNetworkReply::NoError && !path.isEmpty())
+    if (APIProcessor::isGoodReply(reply) && !path.isEmpty())
         writeDownloadedFile(path, body, m_currentDownloadTime);
     else
         qDebug() << "SynchDataHandler: download not written, status" << status << path;
@@ -849,11 +838,6 @@ void SynchDataHandler::handleDownloadFileAPIResponse(QNetworkReply *reply)
 
 void SynchDataHandler::handleDeleteFileAPIResponse(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (!isCurrentReply(reply)) {
-        qDebug() << "SynchDataHandler: delete reply of an earlier sync ignored";
-        return;
-    }
     const int status = APIProcessor::httpStatus(reply);
     ++m_deleteReplies;
     // The server has the file as deleted: it goes here whatever the storage answered.
@@ -883,17 +867,12 @@ int SynchDataHandler::sendUploadAckProcess(QJsonDocument *metaObjectJsonArray)
     writeJsonFile(kUploadAck, document);
     QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getUploadAckUrl()),
                                            document.toJson(QJsonDocument::Indented));
-    watchReply(reply, &SynchDataHandler::handleAckUploadResponse);
+    watchReply(reply, &SynchDataHandler::handleAckUploadResponse, "upload ack");
     return 1;
 }
 
 void SynchDataHandler::handleAckUploadResponse(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (!isCurrentReply(reply)) {
-        qDebug() << "SynchDataHandler: upload ack reply of an earlier sync ignored";
-        return;
-    }
     const QByteArray body = reply->readAll();
     qDebug() << "Received Data : " << body;
     qDebug() << "SynchDataHandler: upload ack status" << APIProcessor::httpStatus(reply);

@@ -85,22 +85,27 @@ public slots:
     void synchCancel();
     // 1 sent, 3 no path, 6 the file cannot be opened.
     int sendSyncRequest(QString metadataFilePath);
-    void handleSyncResponse(QNetworkReply *reply);
     void syncStateHandler(QString m_data);
     int sendUploadAckProcess(QJsonDocument *metaObjectJsonArray);
-    void handleAckUploadResponse(QNetworkReply *reply);
     float updateProgressBarValue() const { return m_progress; }
     bool isSyncInProgress() const { return m_inProgress; }
     int getResponseCode() const;
     void setResponseCode(int code);
 
+public:
+    // Settings key (group of the server configuration) of the blob transport scheme, "https://"
+    // by default; read when a sync starts.
+    static const QString blobSchemeKey;
+
+private:
+    explicit SynchDataHandler(QObject *parent = nullptr);
+    Q_DISABLE_COPY(SynchDataHandler)
+
     // Blob chains over the server's lists: 1 while a request of theirs is under way, 0 when the
     // list is finished (or held nothing that could be sent).
-    // Reads the server metadata, moves to `next` and runs `process`, whose transfers end with `done`;
+    // Moves to `next` and runs `process`, whose transfers end with `done`;
     // true when the step is already over and the next follows at once.
-#ifndef Q_MOC_RUN
     bool runSyncStep(int next, void (SynchDataHandler::*done)(QString), int (SynchDataHandler::*process)());
-#endif
     int upsyncProcess();
     int downsyncProcess();
     int deletesyncProcess();
@@ -113,18 +118,11 @@ public slots:
     int downoadFile(QString localFilePath, QString serverFilePath);
     // 1 sent, 3 empty or no blob address. The argument is the blob address.
     int deleteFile(QString localFilePath);
+    void handleSyncResponse(QNetworkReply *reply);
+    void handleAckUploadResponse(QNetworkReply *reply);
     void handleUploadFileAPIResponse(QNetworkReply *reply);
     void handleDownloadFileAPIResponse(QNetworkReply *reply);
     void handleDeleteFileAPIResponse(QNetworkReply *reply);
-
-public:
-    // Settings key (group of the server configuration) of the blob transport scheme, "https://"
-    // by default; read when a sync starts.
-    static const QString blobSchemeKey;
-
-private:
-    explicit SynchDataHandler(QObject *parent = nullptr);
-    Q_DISABLE_COPY(SynchDataHandler)
 
     QJsonObject metadataEntry(const QString &path);
     // Ends the sync without transfers or acknowledgement.
@@ -135,8 +133,9 @@ private:
     // an empty URL when `address` is no "http(s)://host/container/..." address.
     QUrl makeSignedBlobUrl(const QString &address) const;
     QNetworkRequest blobRequest(const QUrl &url, bool withBlobHeaders) const;
-    // Hands the reply to `slot` when it finishes, tagged with the running sync.
-    void watchReply(QNetworkReply *reply, void (SynchDataHandler::*slot)(QNetworkReply *));
+    // Hands the reply to `handler` when it finishes, unless it belongs to an earlier sync (then it
+    // is logged as the `what` reply of an earlier sync and dropped). The reply is deleted later.
+    void watchReply(QNetworkReply *reply, void (SynchDataHandler::*handler)(QNetworkReply *), const char *what);
     // False for a reply sent before the last synchStart: it must not drive the new sync.
     bool isCurrentReply(QNetworkReply *reply) const;
     void readBlobScheme();
@@ -163,7 +162,6 @@ private:
     int m_deleteSize = 0;
     QJsonArray m_downList;
     QJsonArray m_upList;
-    QString m_currentDeletePath;
     QJsonDocument m_serverMetadata;
     int m_state = 0;
     float m_progress = 0.0f;
