@@ -47,14 +47,8 @@ void TestDroneRequestServices::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("streamingHost"), QStringLiteral("stream.test"));
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("streamingHost"), QStringLiteral("stream.test")}});
     // Installed twice, as a restarted shell would: the link is still watched once.
     installDroneRequestServices();
     installDroneRequestServices();

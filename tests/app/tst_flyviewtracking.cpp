@@ -6,6 +6,7 @@
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
+#include "testfiles.h"
 #include "fakevehicle.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
@@ -39,28 +40,6 @@ const QString kLogDir = kPlanDir + QStringLiteral("/Flight_Log");
 const QString kSession = QStringLiteral("/Talvora/Vantrel/createNewGCSSession");
 const QString kStart = QStringLiteral("/Talvora/Morvane/requestFlightID");
 const QString kEnd = QStringLiteral("/Talvora/Morvane/endFlight");
-
-QStringList readLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLocal8Bit(f.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
-QList<QJsonObject> messagesOfKind(const QStringList &texts, const QString &key)
-{
-    QList<QJsonObject> out;
-    for (const QString &t : texts) {
-        const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
-        if (o.value(QStringLiteral("key")).toString() == key)
-            out << o;
-    }
-    return out;
-}
 
 QStringList logFiles()
 {
@@ -99,16 +78,7 @@ void TestFlyViewTracking::initTestCase()
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
     QVERIFY(m_ws.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("webSocketScheme"), QStringLiteral("ws://"));
-    s.setValue(QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("messagingPort"), m_ws.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), m_ws.port());
     TeamModeHelper::getInstance()->addNewTeam("5", "Gamma", "false", "x.png");
     ReadTeams::getInstance()->setTeamName(QStringLiteral("Gamma"));
     QVERIFY(QDir().mkpath(kPlanDir));
@@ -197,18 +167,18 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     // Telemetry of the vehicle, and its status texts, go out with the cloud's flight id.
     sendPosition(2);
     m_vehicle.sendStatusText(4, "PreArm: Compass not calibrated");
-    QTRY_VERIFY_WITH_TIMEOUT(!messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            const QList<QJsonObject> tele = messagesOfKind(m_ws.messages(), "AS_TELE_DATA");
+            const QList<QJsonObject> tele = CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_TELE_DATA");
             return !tele.isEmpty()
                    && qAbs(tele.last().value("message").toObject().value("data").toObject().value("lat").toString().toDouble()
                            - 12.5000002) < 1e-9;
         }(),
         5000);
-    for (const QJsonObject &m : messagesOfKind(m_ws.messages(), "AS_TELE_DATA"))
+    for (const QJsonObject &m : CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_TELE_DATA"))
         QCOMPARE(m.value("flightID").toString(), QStringLiteral("F-21"));
-    const QJsonObject flightLog = messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").first();
+    const QJsonObject flightLog = CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").first();
     QCOMPARE(flightLog.value("message").toObject().value("data").toObject(),
              QJsonObject({{"type", "WARN"}, {"message", "PreArm: Compass not calibrated"}}));
 
@@ -224,14 +194,14 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     QCOMPARE(ends.first().queryValue("distance_covered"), QStringLiteral("321.5"));
     QTRY_COMPARE_WITH_TIMEOUT(m_ws.clientCount(), 0, 5000);
 
-    const QStringList tele = readLines(kLogDir + '/' + files.at(1));
+    const QStringList tele = readFileLines(kLogDir + '/' + files.at(1));
     QCOMPARE(tele.first(), QStringLiteral("alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp"));
     const int footer = tele.indexOf(QStringLiteral("DroneId:,DRONE-7"));
     QVERIFY2(footer >= 2, qPrintable(tele.join('\n')));
     QCOMPARE(footer, tele.size() - 4);
     QVERIFY(qAbs(tele.at(footer - 1).section(',', 3, 3).toDouble() - 12.5000002) < 1e-9);
     QCOMPARE(tele.at(footer + 1), QStringLiteral("FlightId:,") + files.at(1).section('_', 1).chopped(4));
-    const QStringList events = readLines(kLogDir + '/' + files.at(0));
+    const QStringList events = readFileLines(kLogDir + '/' + files.at(0));
     QCOMPARE(events.at(1).section(',', 1), QStringLiteral("WARN,PreArm: Compass not calibrated"));
 
     // Streaming stopped with the flight: a status text handled and three telemetry periods later,
@@ -241,8 +211,8 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     m_vehicle.sendStatusText(6, "after the flight");
     QTRY_COMPARE(HandleMavlinkResponse::getInstance()->getErrorMessage(), QStringLiteral("after the flight"));
     QTest::qWait(qMax<int>(0, 300 - int(periods.elapsed())));
-    QCOMPARE(readLines(kLogDir + '/' + files.at(1)), tele);
-    QCOMPARE(readLines(kLogDir + '/' + files.at(0)), events);
+    QCOMPARE(readFileLines(kLogDir + '/' + files.at(1)), tele);
+    QCOMPARE(readFileLines(kLogDir + '/' + files.at(0)), events);
 }
 
 void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
@@ -256,12 +226,12 @@ void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
     QVERIFY2(files.at(0).startsWith("offline_flightdata_") && files.at(1).startsWith("offline_teledata_"),
              qPrintable(files.join(',')));
     const QString telePath = kLogDir + '/' + files.at(1);
-    QTRY_VERIFY_WITH_TIMEOUT(readLines(telePath).size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFileLines(telePath).size() >= 3, 5000);
     const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
     QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Flight logged offline_"); }));
     QVERIFY(vehicleState(kDisarmed));
-    QTRY_VERIFY(readLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
-    QVERIFY(qAbs(readLines(telePath).at(1).section(',', 3, 3).toDouble() - 12.5000005) < 1e-9);
+    QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+    QVERIFY(qAbs(readFileLines(telePath).at(1).section(',', 3, 3).toDouble() - 12.5000005) < 1e-9);
 
     // Nothing went to the cloud: a request made now is the first one the fake sees.
     TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(true);
@@ -294,7 +264,7 @@ void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
     QCOMPARE(m_cloud.requestsTo(kEnd).first().queryValue("flightID"), QStringLiteral("F-22"));
     QTRY_COMPARE(logFiles().size(), 2);
     const QString telePath = kLogDir + '/' + logFiles().at(1);
-    QTRY_VERIFY(readLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+    QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
 
     // The ended flight streamed nothing: the next flight's socket is the first the server sees.
     QVERIFY(vehicleState(kArmed));

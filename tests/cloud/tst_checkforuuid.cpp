@@ -64,13 +64,7 @@ private:
 void TestCheckForUUID::initTestCase()
 {
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFile::remove(CheckForUUID::fileName);
     CheckForUUID::getInstance();

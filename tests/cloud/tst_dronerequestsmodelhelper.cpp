@@ -116,14 +116,8 @@ void TestDroneRequestsmodelHelper::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("streamingHost"), QStringLiteral("stream.test"));
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("streamingHost"), QStringLiteral("stream.test")}});
     // The drone requests send the account's user token, not the configuration's login token.
     QCOMPARE(LoginDataRecords::getInstance()->append(QStringLiteral("LoginToken"), kUserToken),
              LoginDataRecords::Recorded);

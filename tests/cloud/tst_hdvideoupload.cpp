@@ -69,13 +69,7 @@ void TestHdVideoUpload::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     m_cloud.setPartStoreLimit(4096);
     m_cloud.setBodyStoreLimit(4096);
     TalvoraAccountHandler::setVideoUploadSource([this] { return m_upload; });

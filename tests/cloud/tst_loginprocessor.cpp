@@ -55,14 +55,7 @@ void TestLoginProcessor::initTestCase()
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
     // The configuration reads its settings once, when it is first used.
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("serverCredentials"), kClientCredential);
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0, {{QStringLiteral("serverCredentials"), kClientCredential}});
     m_processor = new loginprocessor;
 }
 

@@ -80,16 +80,10 @@ void TestRestApiHelper::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("devServerPort"), m_cloud.port());
-    s.setValue(QStringLiteral("devServerTokenOverHttp"), true);
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("devServerPort"), m_cloud.port()},
+                               {QStringLiteral("devServerTokenOverHttp"), true}});
     m_helper = RestApiHelper::getInstance();
 }
 

@@ -60,15 +60,9 @@ void TestRestApiHelperAccount::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("clientName"), QStringLiteral("IAM Ostrel&x"));
-    s.setValue(QStringLiteral("signUpClientKey"), kSignUpKey);
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("clientName"), QStringLiteral("IAM Ostrel&x")},
+                               {QStringLiteral("signUpClientKey"), kSignUpKey}});
     m_helper = RestApiHelper::getInstance();
 }
 

@@ -110,13 +110,7 @@ void TestRestApiHelperEnrolment::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(1);
     m_helper = RestApiHelper::getInstance();
     // 25 s and 10 s of key polling become 500 ms and 200 ms.

@@ -2,45 +2,20 @@
 // validity window around the clock, and the fields of a verified artefact (signed at test time).
 
 #include "artefactsigner.h"
+#include "cloudfake.h"
+#include "testfiles.h"
 #include "app/mainwindowglobalcontext.h"
 #include "cloud/restapihelper.h"
 #include "npnt/libnpnthandler.h"
 #include "npnt/npnt_data_helper.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
-
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
 const QDate kToday(2025, 3, 10);
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
-
-bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
-{
-    QFile::remove(path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto &e : entries) {
-        QuaZipFile out(&zip);
-        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
-            return false;
-        out.write(e.second);
-        out.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
 
 // A list file of (id, time, date) records, in the order given.
 QByteArray paList(const QList<QStringList> &records)
@@ -87,22 +62,13 @@ void TestRestApiHelperPA::initTestCase()
     m_keys = QDir::currentPath() + QStringLiteral("/keys");
     QString error;
     QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {"req", "-new", "-x509", "-key", m_keys + "/authority.key", "-subj",
-                                              "/CN=Authority", "-days", "2"});
-    QVERIFY(openssl.waitForFinished(20000));
-    QByteArray pem = openssl.readAllStandardOutput();
-    QVERIFY2(pem.startsWith("-----BEGIN CERTIFICATE-----"), openssl.readAllStandardError().constData());
-    m_certificate = pem.replace("-----BEGIN CERTIFICATE-----", "").replace("-----END CERTIFICATE-----", "").trimmed();
-    QVERIFY(QDir().mkpath(QStringLiteral("NPNT")));
-    QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
+    m_certificate = ArtefactSigner::certificateBody(m_keys, QStringLiteral("authority"), &error);
+    QVERIFY2(!m_certificate.isEmpty(), qPrintable(error));
+    QVERIFY2(ArtefactSigner::installAuthorityKey(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
     m_plan = QDir::currentPath() + QStringLiteral("/plans/Field");
     QVERIFY(QDir().mkpath(m_plan + QStringLiteral("/NPNT")));
     libNpntHandler::setPlanFolderProvider([this] { return m_plan; });
-    QList<QGeoCoordinate> plan;
-    for (const auto &p : ArtefactSigner::defaultFence())
-        plan.append(QGeoCoordinate(p.first.toDouble(), p.second.toDouble()));
-    NPNT_Data_helper::getInstance()->setMissionWayPointsList(plan);
+    NPNT_Data_helper::getInstance()->setMissionWayPointsList(ArtefactSigner::coordinates(ArtefactSigner::defaultFence()));
     m_helper = RestApiHelper::getInstance();
 }
 
@@ -124,19 +90,18 @@ void TestRestApiHelperPA::writeBundle(const QString &id, bool signedArtefact, co
             fields.flightStartTime = start;
             fields.flightEndTime = start.left(11) + QStringLiteral("23:00:00");
         }
-        fields.extraInSignature =
-            "<KeyInfo><X509Data><X509Certificate>" + m_certificate + "</X509Certificate></X509Data></KeyInfo>";
+        fields.extraInSignature = ArtefactSigner::keyInfo(m_certificate);
         QString error;
         xml = ArtefactSigner::build(fields, m_keys + QStringLiteral("/authority.key"), &error);
         QVERIFY2(!xml.isEmpty(), qPrintable(error));
     }
-    QVERIFY(writeZip(m_plan + QStringLiteral("/NPNT/") + id + QStringLiteral(".zip"),
-                     {{QStringLiteral("permission_artifact_1.xml"), xml}}));
+    QVERIFY(writeFileBytes(m_plan + QStringLiteral("/NPNT/") + id + QStringLiteral(".zip"),
+                           CloudFake::makeZip({{QByteArrayLiteral("permission_artifact_1.xml"), xml}})));
 }
 
 void TestRestApiHelperPA::writeList(const QByteArray &content)
 {
-    QVERIFY(writeFile(m_plan + QStringLiteral("/PermissionArtifactList.json"), content));
+    QVERIFY(writeFileBytes(m_plan + QStringLiteral("/PermissionArtifactList.json"), content));
 }
 
 void TestRestApiHelperPA::latestEntry_data()

@@ -1,4 +1,5 @@
 #include "cloud/serverconfiguration.h"
+#include "cloudfake.h"
 #include "messagecapture.h"
 
 #include <QCoreApplication>
@@ -46,18 +47,12 @@ private:
 void TestServerConfiguration::initTestCase()
 {
     // Point the API at loopback before the instance is first built.
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), 18443);
-    s.setValue(QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("streamingHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("firmwareIdentifier"), QStringLiteral("fw id/7"));
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(18443, 0,
+                              {{QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("streamingHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("firmwareIdentifier"), QStringLiteral("fw id/7")}});
 }
 
 void TestServerConfiguration::singleton()

@@ -86,15 +86,9 @@ void TestTalvoraAccountHandler::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("loginClientKey"), kClientKey);
-    s.setValue(QStringLiteral("serverCredentials"), kServerCredential);
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("loginClientKey"), kClientKey},
+                               {QStringLiteral("serverCredentials"), kServerCredential}});
     TalvoraAccountHandler::setEmailCheck([](const QString &m) { return LoginValidation::getInstance()->isValid(m); });
     m_handler = TalvoraAccountHandler::getInstance();
 }

@@ -11,6 +11,7 @@
 #include "cloud/talvoraaccounthandler.h"
 #include "cloud/serverconfiguration.h"
 #include "cloudfake.h"
+#include "qmlfixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,41 +66,6 @@ private:
     CloudFake *m_fake;
 };
 
-class WorkingFiles : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE bool write(const QString &path, const QString &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        return f.write(content.toUtf8()) == content.toUtf8().size();
-    }
-    Q_INVOKABLE QString read(const QString &path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    Q_INVOKABLE bool exists(const QString &path) const { return QFileInfo::exists(path); }
-    Q_INVOKABLE bool makeDir(const QString &path) const { return QDir().mkpath(path); }
-    Q_INVOKABLE bool remove(const QString &path) const
-    {
-        const QFileInfo info(path);
-        return info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-    }
-    Q_INVOKABLE QString absolute(const QString &path) const { return QDir::current().absoluteFilePath(path); }
-};
-
-// The build-time flags a special build sets, switched by the tests.
-class StationFlags : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void setNpnt(bool on) { MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(on ? 1 : 0); }
-};
-
 class Setup : public QObject
 {
     Q_OBJECT
@@ -109,12 +75,8 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
         if (!m_cloud.listen())
             qFatal("tst_cloudpages: the cloud fake does not listen");
+        CloudFake::pointStationAt(m_cloud.port());
         QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-        s.beginGroup(ServerConfiguration::settingsGroup);
-        s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-        s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-        s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-        s.endGroup();
         s.setValue(QStringLiteral("NetConnectivity/probeUrl"), m_cloud.url(QStringLiteral("/probe")).toString());
         s.sync();
         m_probe.reset();
@@ -137,7 +99,7 @@ public slots:
 private:
     CloudFake m_cloud;
     CloudProbe m_probe{&m_cloud};
-    WorkingFiles m_files;
+    WorkFiles m_files;
     StationFlags m_flags;
 };
 

@@ -72,8 +72,7 @@ void CameraNpntE2E::initTestCase()
     m_keys = QDir::currentPath() + QStringLiteral("/keys");
     QString error;
     QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
-    QVERIFY(QDir().mkpath(QStringLiteral("NPNT")));
-    QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
+    QVERIFY2(ArtefactSigner::installAuthorityKey(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
 
     QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0);

@@ -129,13 +129,8 @@ void CloudE2E::initTestCase()
     const QUrl api = startFake(m_api, QStringLiteral("scenario.json"));
     QVERIFY2(api.isValid() && api.port() > 0, "the cloud fake starts");
 
+    CloudFake::pointStationAt(api.port(), 0, {{SynchDataHandler::blobSchemeKey, QStringLiteral("http://")}});
     QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), api.port());
-    s.setValue(SynchDataHandler::blobSchemeKey, QStringLiteral("http://"));
-    s.endGroup();
     s.setValue(QStringLiteral("NetConnectivity/probeUrl"), api.resolved(QUrl(QStringLiteral("/probe"))).toString());
     s.sync();
 

@@ -116,17 +116,11 @@ void ToolsE2E::initTestCase()
     QVERIFY(m_cloud.listen());
     // The maker's firmware service and the cloud at the loopback fake, before the configuration is
     // first built.
-    {
-        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-        s.beginGroup(ServerConfiguration::settingsGroup);
-        s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-        s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-        s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-        s.setValue(QStringLiteral("manufacturerScheme"), QStringLiteral("http://"));
-        s.setValue(QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1"));
-        s.setValue(QStringLiteral("manufacturerPort"), m_cloud.port());
-        s.setValue(QStringLiteral("firmwareIdentifier"), QStringLiteral("VT-0042"));
-    }
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("manufacturerScheme"), QStringLiteral("http://")},
+                               {QStringLiteral("manufacturerHost"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("manufacturerPort"), m_cloud.port()},
+                               {QStringLiteral("firmwareIdentifier"), QStringLiteral("VT-0042")}});
 
     // The firmware list is fetched from a loopback port nothing listens on: the resource copy is used
     // and no request leaves the machine.

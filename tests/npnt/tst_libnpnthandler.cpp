@@ -6,6 +6,7 @@
 #include "cloudfake.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "testfiles.h"
 #include "app/mainwindowglobalcontext.h"
 #include "npnt/libnpnthandler.h"
 #include "npnt/npnt_data_helper.h"
@@ -18,9 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QtTest>
-
-#include <quazip.h>
-#include <quazipfile.h>
 
 #include <cstring>
 
@@ -76,23 +74,6 @@ qint64 secondsIn(const mavlink_npnt_command_transfer_t &c)
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | c.data[i];
     return qint64(v);
-}
-
-bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
-{
-    QFile::remove(path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto &e : entries) {
-        QuaZipFile out(&zip);
-        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
-            return false;
-        out.write(e.second);
-        out.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
 }
 
 } // namespace
@@ -152,9 +133,7 @@ void TestLibNpntHandler::initTestCase()
         QVERIFY2(!body.isEmpty(), qPrintable(error));
         m_certificates.insert(QLatin1String(stem), body);
     }
-    QDir().mkpath(QStringLiteral("NPNT"));
-    QFile::remove(QStringLiteral("NPNT/dgcaPubliceKey.pem"));
-    QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
+    QVERIFY2(ArtefactSigner::installAuthorityKey(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
     m_plan = QDir::currentPath() + QStringLiteral("/plans/Field");
     QVERIFY(QDir().mkpath(m_plan));
     libNpntHandler::setPlanFolderProvider([this] { return m_plan; });
@@ -211,7 +190,7 @@ void TestLibNpntHandler::bundle()
 {
     QFETCH(QList<int>, passing);
     QFETCH(int, valid);
-    QList<QPair<QString, QByteArray>> entries;
+    QList<QPair<QByteArray, QByteArray>> entries;
     QList<QByteArray> files;
     for (int n = 1; n <= 4; ++n) {
         ArtefactFields fields;
@@ -223,10 +202,10 @@ void TestLibNpntHandler::bundle()
         const QByteArray xml = artefact(fields, pass || n % 2 == 0 ? "authority" : "other");
         QVERIFY(!xml.isEmpty());
         files.append(xml);
-        entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n), xml});
+        entries.append({QStringLiteral("permission_artifact_%1.xml").arg(n).toLatin1(), xml});
     }
     QVERIFY(QDir().mkpath(npntFolder()));
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("BUNDLE-9.zip"), entries));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("BUNDLE-9.zip"), CloudFake::makeZip(entries)));
 
     libNpntHandler handler;
     QSignalSpy message(&handler, &libNpntHandler::sendToMessageBox);
@@ -379,10 +358,10 @@ void TestLibNpntHandler::hostileBundleEntries()
     fields.fence = ArtefactSigner::defaultFence();
     const QByteArray xml = artefact(fields);
     QVERIFY(QDir().mkpath(npntFolder()));
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("HOSTILE.zip"),
-                     {{QStringLiteral("../../evil.xml"), QByteArray("evil")},
-                      {QStringLiteral("sub/permission_artifact_2.xml"), xml},
-                      {QStringLiteral("permission_artifact_1.xml"), xml}}));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("HOSTILE.zip"),
+                           CloudFake::makeZip({{QByteArrayLiteral("../../evil.xml"), QByteArray("evil")},
+                                               {QByteArrayLiteral("sub/permission_artifact_2.xml"), xml},
+                                               {QByteArrayLiteral("permission_artifact_1.xml"), xml}})));
     libNpntHandler handler;
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("HOSTILE")), 0);
     QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
@@ -390,7 +369,7 @@ void TestLibNpntHandler::hostileBundleEntries()
     QVERIFY(!QFileInfo::exists(npntFolder() + QStringLiteral("sub")));
     QVERIFY(!QFileInfo::exists(npntFolder() + QStringLiteral("permission_artifact_2.xml")));
 
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("EMPTY.zip"), {{QStringLiteral("../x.xml"), xml}}));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("EMPTY.zip"), CloudFake::makeZip({{QByteArrayLiteral("../x.xml"), xml}})));
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("EMPTY")), -1);
     QCOMPARE(handler.pa_parse_status, 14);
     // An id that is not a plain name is not taken.
@@ -413,7 +392,7 @@ void TestLibNpntHandler::strictOnlyForChosenFiles()
     QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
     QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("loose.xml"))), -1);
     QCOMPARE(status.value(0).value(0).toString(), QString("Failed To verify Permission Artifacts<br>Invalid Operator Id : OP-BAD"));
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("LOOSE.zip"), {{QStringLiteral("permission_artifact_1.xml"), xml}}));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("LOOSE.zip"), CloudFake::makeZip({{QByteArrayLiteral("permission_artifact_1.xml"), xml}})));
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("LOOSE")), 0);
     QCOMPARE(handler.valid_PA_npnt_handle_num, 0);
     QCOMPARE(handler.pa_parse_status, 8);
@@ -425,7 +404,7 @@ void TestLibNpntHandler::missingUinIsReadAgain()
     ArtefactFields fields;
     fields.withUin = false;
     fields.fence = ArtefactSigner::defaultFence();
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("NOUIN.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(fields)}}));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("NOUIN.zip"), CloudFake::makeZip({{QByteArrayLiteral("permission_artifact_1.xml"), artefact(fields)}})));
     libNpntHandler handler;
     QSignalSpy notes(&handler, &libNpntHandler::npntNotification);
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("NOUIN")), 0);
@@ -442,7 +421,7 @@ void TestLibNpntHandler::noVehicleLink()
     ArtefactFields fields;
     fields.fence = ArtefactSigner::defaultFence();
     QVERIFY(QDir().mkpath(npntFolder()));
-    QVERIFY(writeZip(npntFolder() + QStringLiteral("OFFLINE.zip"), {{QStringLiteral("permission_artifact_1.xml"), artefact(fields)}}));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("OFFLINE.zip"), CloudFake::makeZip({{QByteArrayLiteral("permission_artifact_1.xml"), artefact(fields)}})));
     libNpntHandler handler;
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("OFFLINE")), 0);
     QCOMPARE(handler.valid_PA_npnt_handle_num, 0);

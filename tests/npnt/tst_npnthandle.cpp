@@ -58,10 +58,13 @@ class TestNpntHandle : public QObject
 
     void provisionAuthorityKey(bool present = true)
     {
+        if (present) {
+            QString error;
+            QVERIFY2(ArtefactSigner::installAuthorityKey(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
+            return;
+        }
         QDir().mkpath(QStringLiteral("NPNT"));
         QFile::remove(QStringLiteral("NPNT/dgcaPubliceKey.pem"));
-        if (present)
-            QVERIFY(QFile::copy(m_keys + QStringLiteral("/authority.pem"), QStringLiteral("NPNT/dgcaPubliceKey.pem")));
     }
 
     int load(const QByteArray &xml, bool strict, NpntHandle *handle, NpntVerifyContext *context)

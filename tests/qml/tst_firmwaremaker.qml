@@ -4,6 +4,7 @@ import QtTest 1.15
 import FirmwareUploaderLib 1.0
 import SerialPortLib 1.0
 import "qrc:/"
+import "testhelpers.js" as TestHelpers
 
 // The upgrade dialog's maker firmware: each stage of the download as its log line, Flash taking
 // the downloaded file only once it is there, a dialog not shown answering nothing, and the
@@ -24,23 +25,8 @@ Item {
 
         property var dialog: null
 
-        function findChild(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            var children = item.children !== undefined ? item.children : []
-            for (var i = 0; i < children.length; ++i) {
-                var found = findChild(children[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item)
-                return findChild(item.contentItem, name)
-            return null
-        }
         function logText() {
-            var area = findChild(dialog.contentItem, "firmwareStatusLog")
+            var area = TestHelpers.findChild(dialog.contentItem, "firmwareStatusLog")
             return area.getText(0, area.length)
         }
 
@@ -75,7 +61,7 @@ Item {
         function test_a_failed_download_is_not_flashed() {
             FirmwareUploader.firmwareDownloadStatus("FirmwareDownloadFinished")
             verify(dialog.makerFirmwareReady)
-            verify(findChild(dialog.contentItem, "firmwareState").text.indexOf(" downloaded. Plug in your board") > 0)
+            verify(TestHelpers.findChild(dialog.contentItem, "firmwareState").text.indexOf(" downloaded. Plug in your board") > 0)
             FirmwareUploader.firmwareDownloadStatus("FirmwareFileNotFound")
             verify(!dialog.makerFirmwareReady, "a later failure takes the file back")
             // A new dialog never starts with an old download.
@@ -97,7 +83,7 @@ Item {
 
         function test_signature_needs_the_vehicle_link() {
             verify(!MySerialPort.isSerialPortOpen(), "this test runs without a link")
-            mouseClick(findChild(dialog.contentItem, "verifySignatureButton"))
+            mouseClick(TestHelpers.findChild(dialog.contentItem, "verifySignatureButton"))
             compare(logText().trim(), "• Connect the vehicle to verify the firmware signature.")
         }
     }

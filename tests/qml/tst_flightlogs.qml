@@ -4,6 +4,7 @@ import QtTest 1.15
 import FlightLogsLib 1.0 as Records
 import SelectPlanBackendLib 1.0
 import "qrc:/"
+import "testhelpers.js" as TestHelpers
 
 // The flight-log page over a plan's "Flight_Log" folder: the finished flights newest first with
 // their count, the analysis (summary, charts, events) and details (attitude, distance, telemetry
@@ -42,24 +43,9 @@ Item {
 
         property var page: null
 
-        function findChild(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            var children = item.children !== undefined ? item.children : []
-            for (var i = 0; i < children.length; ++i) {
-                var found = findChild(children[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item)
-                return findChild(item.contentItem, name)
-            return null
-        }
         function rowItem(table, name) {
             var found = null
-            tryVerify(function() { found = findChild(table.list, name); return found !== null }, 3000, name + " is drawn")
+            tryVerify(function() { found = TestHelpers.findChild(table.list, name); return found !== null }, 3000, name + " is drawn")
             return found
         }
         function cells(table, i) {
@@ -89,15 +75,15 @@ Item {
             mouseClick(page.refreshButton)
             compare(page.table.list.count, 0)
             compare(page.countText, "Total Flights: 0")
-            compare(findChild(page, "flightLogsMessage").text, "Open a plan to see its recorded flights.")
+            compare(TestHelpers.findChild(page, "flightLogsMessage").text, "Open a plan to see its recorded flights.")
             verify(!page.analyseButton.enabled)
             verify(!page.exportButton.enabled)
         }
 
         function test_finished_flights_newest_first() {
             compare(page.table.list.count, 2)
-            compare(findChild(page, "flightCountText").text, "Total Flights: 2")
-            compare(findChild(page, "flightPlanText").text, "Plan: " + plan)
+            compare(TestHelpers.findChild(page, "flightCountText").text, "Total Flights: 2")
+            compare(TestHelpers.findChild(page, "flightPlanText").text, "Plan: " + plan)
             compare(cells(page.table, 0), ["D2", "4620", Records.FlightLogs.getDateTime("1700001000"),
                                            Records.FlightLogs.getDateTime("1700001100")])
             compare(cells(page.table, 1)[1], "9137")
@@ -124,7 +110,7 @@ Item {
             compare(summary["Average speed"], "200 cm/sec")
             compare(summary["Start"], Records.FlightLogs.getTime(Records.FlightLogs.getDateTime("1700000000")))
             compare(summary["End"], Records.FlightLogs.getTime(Records.FlightLogs.getDateTime("1700000063")))
-            compare(findChild(analysis, "summaryValue_Duration").text, "0 min,3 sec")
+            compare(TestHelpers.findChild(analysis, "summaryValue_Duration").text, "0 min,3 sec")
 
             tryVerify(function() { return analysis.chartsFilled }, 5000, "the charts are drawn")
             compare(analysis.altitudeChart.pointCount, 3)
@@ -140,7 +126,7 @@ Item {
             compare(analysis.eventTable.rows[1].slice(1), ["Battery", "Low"])
             verify(analysis.eventTable.rows[0][0].length > 0)
 
-            mouseClick(findChild(analysis, "viewDetailsButton"))
+            mouseClick(TestHelpers.findChild(analysis, "viewDetailsButton"))
             var details = page.stack.currentItem
             compare(details.objectName, "flightStatusLogs")
             tryVerify(function() { return details.chartsFilled }, 5000, "the detail charts are drawn")
@@ -156,9 +142,9 @@ Item {
             compare(details.telemetryTable.rows[0].slice(0, 12),
                     ["10", "90", "0", "12.97", "77.59", "4", "-7", "5", "10", "100", "40", "1.005"])
 
-            mouseClick(findChild(details, "statusBackButton"))
+            mouseClick(TestHelpers.findChild(details, "statusBackButton"))
             compare(page.stack.currentItem, analysis)
-            mouseClick(findChild(analysis, "analysisBackButton"))
+            mouseClick(TestHelpers.findChild(analysis, "analysisBackButton"))
             compare(page.stack.depth, 1)
             compare(page.table.list.count, 2)
         }
@@ -182,8 +168,8 @@ Item {
                 compare(page.savedDialog.message, "File downloaded successfully.")
                 compare(workFiles.read(target + "/teledata_9137.csv"), teleA)
                 compare(workFiles.read(target + "/flightdata_9137.csv"), eventsA)
-                compare(findChild(page, "flightLogsMessage").text, "")
-                mouseClick(findChild(page.savedDialog.contentItem, "okButton"))
+                compare(TestHelpers.findChild(page, "flightLogsMessage").text, "")
+                mouseClick(TestHelpers.findChild(page.savedDialog.contentItem, "okButton"))
                 tryCompare(page.savedDialog, "visible", false)
             } else {
                 verify(!page.savedDialog.opened)

@@ -4,6 +4,7 @@ import QtTest 1.15
 import SerialPortLib 1.0
 import LogDownloadControllerLib 1.0
 import "qrc:/"
+import "testhelpers.js" as TestHelpers
 
 // The "Bin Files" page against the fake vehicle's log store over TCP: the empty list, the rows
 // of a listing, selection by click, a download with its saved-folder message, a refused download,
@@ -24,22 +25,6 @@ Item {
 
         property var page: null
 
-        function findChild(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            var children = item.children !== undefined ? item.children : []
-            for (var i = 0; i < children.length; ++i) {
-                var found = findChild(children[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item)
-                return findChild(item.contentItem, name)
-            return null
-        }
-
         function listed(n) {
             mouseClick(page.refreshButton)
             tryVerify(function() { return !LogDownloadController.requestingList
@@ -51,7 +36,7 @@ Item {
         // The delegate of a row, once the list has drawn it.
         function rowItem(i) {
             var found = null
-            tryVerify(function() { found = findChild(page.logList, "logRow_" + i); return found !== null }, 3000,
+            tryVerify(function() { found = TestHelpers.findChild(page.logList, "logRow_" + i); return found !== null }, 3000,
                       "row " + i + " is drawn")
             return found
         }
@@ -85,16 +70,16 @@ Item {
             mouseClick(page.refreshButton)
             tryVerify(function() { return !LogDownloadController.requestingList }, 5000)
             compare(page.logList.count, 0)
-            var empty = findChild(page, "noLogsText")
+            var empty = TestHelpers.findChild(page, "noLogsText")
             tryVerify(function() { return empty.visible }, 3000, "the empty text shows")
             compare(empty.text, "Data not found.")
-            compare(findChild(page, "logPageTitle").text, "Bin Files")
+            compare(TestHelpers.findChild(page, "logPageTitle").text, "Bin Files")
         }
 
         function test_rows_show_the_listing() {
             fakeVehicle.setOnboardLogSizes([1023, 1536, 1572864])
             listed(3)
-            tryVerify(function() { return !findChild(page, "noLogsText").visible }, 3000, "the empty text hides")
+            tryVerify(function() { return !TestHelpers.findChild(page, "noLogsText").visible }, 3000, "the empty text hides")
             verify(page.logModel.get(0).sizeStr.indexOf("B") < 0, "below 1 kB without unit")
             compare(page.logModel.get(1).sizeStr, "1.5kB")
             compare(page.logModel.get(2).sizeStr, "1.5MB")
@@ -148,13 +133,13 @@ Item {
             tryCompare(page.signatureDialog, "opened", true)
             compare(page.signatureDialog.message,
                     "This process may take some time. Make sure vehicle is landed and disarm.\nDo you want to proceed?")
-            mouseClick(findChild(page.signatureDialog.contentItem, "noButton"))
+            mouseClick(TestHelpers.findChild(page.signatureDialog.contentItem, "noButton"))
             tryCompare(page.signatureDialog, "visible", false)
             compare(page.signatureText, "Signature : Failed to Load", "no answer without a yes")
 
             mouseClick(page.signatureButton)
             tryCompare(page.signatureDialog, "opened", true)
-            mouseClick(findChild(page.signatureDialog.contentItem, "yesButton"))
+            mouseClick(TestHelpers.findChild(page.signatureDialog.contentItem, "yesButton"))
             // This runner has no NPNT endpoint: the page says so instead of waiting for ever.
             tryCompare(page, "signatureText", "Signature : No signature service")
         }

@@ -10,6 +10,7 @@
 #include "app/qmlregistry.h"
 #include "app/speechengine.h"
 #include "cloudfake.h"
+#include "qmlfixtures.h"
 #include "fakebluetooth.h"
 #include "fakeserialportprovider.h"
 #include "fakespeechengine.h"
@@ -137,36 +138,6 @@ class HomeFiles : public QObject
     Q_OBJECT
 public:
     Q_INVOKABLE bool removeDownloads() { return QDir(QDir::homePath() + QStringLiteral("/Downloads")).removeRecursively(); }
-};
-
-// Switches of the station that a shipped build fixes, set the way start-up sets them.
-class StationFlags : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void setNpnt(bool on) { MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(on ? 1 : 0); }
-};
-
-// Fixture files in the working directory, with the age a page sorts them by.
-class WorkFiles : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE bool write(const QString &path, const QString &text, int ageSeconds = 0)
-    {
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
-            return false;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) != text.toUtf8().size())
-            return false;
-        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
-    }
-    Q_INVOKABLE QString read(const QString &path) const { return QString::fromUtf8(readFileBytes(path)); }
-    Q_INVOKABLE bool exists(const QString &path) const { return QFileInfo::exists(path); }
-    Q_INVOKABLE QString absolute(const QString &path) const { return QFileInfo(path).absoluteFilePath(); }
-    Q_INVOKABLE bool removeFolder(const QString &path) const { return QDir(path).removeRecursively(); }
-    Q_INVOKABLE bool remove(const QString &path) const { return QFile::remove(path); }
 };
 
 class Setup : public QObject

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
 import "qrc:/"
+import "testhelpers.js" as TestHelpers
 
 // The logs page: the station's log files of the working directory (settings never among them),
 // the picked one shown in a log window with its status bar, and the NPNT log when none is picked.
@@ -25,24 +26,9 @@ Item {
         property var page: null
         property var logs: null
 
-        function findChild(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            var children = item.children !== undefined ? item.children : []
-            for (var i = 0; i < children.length; ++i) {
-                var found = findChild(children[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item)
-                return findChild(item.contentItem, name)
-            return null
-        }
         function rowItem(name) {
             var found = null
-            tryVerify(function() { found = findChild(logs.table.list, name); return found !== null }, 3000,
+            tryVerify(function() { found = TestHelpers.findChild(logs.table.list, name); return found !== null }, 3000,
                       name + " is drawn")
             return found
         }
@@ -74,9 +60,9 @@ Item {
 
         function test_lists_only_the_logs() {
             compare(logs.table.rows, [["file : logfile.json"], ["file : VantrelLogs.txt"]])
-            compare(findChild(rowItem("logFileRow_1"), "cell_0").text, "file : VantrelLogs.txt")
+            compare(TestHelpers.findChild(rowItem("logFileRow_1"), "cell_0").text, "file : VantrelLogs.txt")
             verify(workFiles.write("logfile.txt", "{}\n"))
-            mouseClick(findChild(logs, "logFilesRefreshButton"))
+            mouseClick(TestHelpers.findChild(logs, "logFilesRefreshButton"))
             compare(logs.table.rows[2], ["file : logfile.txt"])
         }
 
@@ -96,7 +82,7 @@ Item {
             compare(window.title, "Log window")
             compare(window.logFile, data.file)
             compare(window.textArea.text, data.text)
-            compare(findChild(window.contentItem, "logWindowStatus").text, "file : " + data.file + "  ·  " + data.lines)
+            compare(TestHelpers.findChild(window.contentItem, "logWindowStatus").text, "file : " + data.file + "  ·  " + data.lines)
             window.close()
             tryCompare(logs, "logWindow", null)
         }

@@ -150,3 +150,19 @@ QByteArray ArtefactSigner::build(const ArtefactFields &fields, const QString &pr
         + "</SignedInfo>" + between + "<SignatureValue>" + wrapped + "</SignatureValue>" + fields.extraInSignature
         + "</Signature>" + tail;
 }
+
+bool ArtefactSigner::installAuthorityKey(const QString &dir, const QString &stem, QString *error)
+{
+    const QString from = dir + QLatin1Char('/') + stem + QStringLiteral(".pem");
+    const QString to = QStringLiteral("NPNT/dgcaPubliceKey.pem");
+    QString why;
+    if (!QDir().mkpath(QStringLiteral("NPNT")))
+        why = QStringLiteral("cannot make the NPNT folder");
+    else if (QFile::exists(to) && !QFile::remove(to))
+        why = QStringLiteral("cannot replace ") + to;
+    else if (!QFile::copy(from, to))
+        why = QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to;
+    if (error && !why.isEmpty())
+        *error = why;
+    return why.isEmpty();
+}

@@ -53,6 +53,9 @@ public:
     {
         return "<KeyInfo><X509Data><X509Certificate>" + certificateBody + "</X509Certificate></X509Data></KeyInfo>";
     }
+    // The station's authority key: "<stem>.pem" of `dir` copied to "NPNT/dgcaPubliceKey.pem" of the
+    // working directory, replacing one there.
+    static bool installAuthorityKey(const QString &dir, const QString &stem, QString *error);
     // An RSA PKCS#1 v1.5 SHA-256 signature over `data`, Base64.
     static QByteArray signBase64(const QByteArray &data, const QString &privateKeyPath, QString *error);
 };

@@ -1,5 +1,6 @@
 #include "cloudfake.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QSettings>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -1174,4 +1176,33 @@ void CloudFake::keepStationOffline(QSettings &settings)
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
     }
     settings.sync();
+}
+
+void CloudFake::pointStationAt(quint16 apiPort, quint16 messagingPort, const QVariantMap &extra)
+{
+    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+    s.beginGroup(QStringLiteral("ServerConfiguration"));
+    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
+    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
+    s.setValue(QStringLiteral("apiPort"), apiPort);
+    if (messagingPort != 0) {
+        s.setValue(QStringLiteral("webSocketScheme"), QStringLiteral("ws://"));
+        s.setValue(QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("messagingPort"), messagingPort);
+    }
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        s.setValue(it.key(), it.value());
+    s.endGroup();
+    s.sync();
+}
+
+QList<QJsonObject> CloudFakeWebSocket::messagesOfKind(const QStringList &texts, const QString &key)
+{
+    QList<QJsonObject> out;
+    for (const QString &t : texts) {
+        const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+        if (o.value(QStringLiteral("key")).toString() == key)
+            out << o;
+    }
+    return out;
 }

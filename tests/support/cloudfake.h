@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QNetworkProxyFactory>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -214,6 +216,10 @@ public:
     // Keeps a station run on this machine: the cloud API and the firmware catalogue at a closed
     // loopback port, maps without tiles from the network. Keys the run set itself stay as they are.
     static void keepStationOffline(QSettings &settings);
+    // Points the station's cloud settings (before the configuration is first built) at a fake on
+    // 127.0.0.1: the API at `apiPort`, the messaging WebSocket at `messagingPort` when one is
+    // given, and `extra` keys of the same settings group as given.
+    static void pointStationAt(quint16 apiPort, quint16 messagingPort = 0, const QVariantMap &extra = {});
 
     // A minimal stored zip archive (no compression) of the given entries, names taken as given.
     static QByteArray makeZip(const QList<QPair<QByteArray, QByteArray>> &entries);
@@ -274,6 +280,8 @@ public:
     void sendToAll(const QString &text);
     void closeAll();
     void clear() { m_messages.clear(); m_handshakes.clear(); }
+    // The JSON objects among `texts` whose "key" is `key`, in order.
+    static QList<QJsonObject> messagesOfKind(const QStringList &texts, const QString &key);
 
 signals:
     void messageReceived(const QString &text);

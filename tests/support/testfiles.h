@@ -2,8 +2,11 @@
 #define TESTFILES_H
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 
 // Whole-file reads and writes for tests: a file that cannot be read reads as empty; a write
@@ -18,6 +21,25 @@ inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// As writeFileBytes, making the file's folders first.
+inline bool writeFileMakingFolders(const QString &path, const QByteArray &bytes)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFileBytes(path, bytes);
+}
+
+// The lines of a text file in the local encoding, without the last line's end; none when the
+// file cannot be read.
+inline QStringList readFileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(f.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
 }
 
 // A write the running test depends on: a failed one fails it, naming the file.

@@ -3,6 +3,7 @@
 
 #include "cloud/serverconfiguration.h"
 #include "cloudfake.h"
+#include "testfiles.h"
 #include "sync/synchdatahandler.h"
 
 #include <QCoreApplication>
@@ -33,19 +34,6 @@ const QString kSas = QStringLiteral("sv=2015-02-21&sr=c&sig=k%2Bq%3D");
 const QDateTime kStamp(QDate(2026, 3, 4), QTime(5, 6, 7));
 const QStringList kMetaFiles = {"localWorkspaceMetaData.json", "serverWorkspaceMetaData.json",
                                 "uploadAckFileList.json"};
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 QStringList texts(const QSignalSpy &spy)
 {
@@ -90,7 +78,7 @@ QMap<QString, QByteArray> filesOutsideWorkspace()
         if (path.startsWith("VantrelWorkspace/") || path.startsWith("home/") || path.startsWith("runtime/")
             || path.startsWith("certs/") || kMetaFiles.contains(path))
             continue;
-        out.insert(path, readAll(path));
+        out.insert(path, readFileBytes(path));
     }
     return out;
 }
@@ -135,6 +123,9 @@ private:
     // For each blob request as it arrives, how many texts starting with `prefix` had been shown:
     // 0, 1, 2... when each request waits for the reply of the one before.
     void recordArrivals(const QSignalSpy *progress, const QString &prefix);
+    // Starts a sync that downloads `first` ("one") and `second` ("two"), holds the blob requests
+    // from the moment the sync reply is in, and cancels the sync once the first one is held.
+    void startTwoDownloadsThenCancel(const QString &first, const QString &second);
 
     CloudFake m_cloud;
     SynchDataHandler *m_handler = nullptr;
@@ -148,13 +139,7 @@ void TestBlobTransfers::initTestCase()
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
     m_cloud.enableBlobStore(QStringLiteral("c1"));
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("SYNC-TOKEN"));
     ServerConfiguration::getInstance()->setContainer(QStringLiteral("c1"));
     m_handler = SynchDataHandler::getInstance();
@@ -174,7 +159,7 @@ void TestBlobTransfers::init()
         QVERIFY(QDir(folder).removeRecursively());
     QFile::remove(QStringLiteral("victim.txt"));
     // A plan without a non-empty mission is pruned when the projects are reloaded at the end.
-    QVERIFY(writeAll("VantrelWorkspace/P/Q/Mission.json", "{}"));
+    QVERIFY(writeFileMakingFolders("VantrelWorkspace/P/Q/Mission.json", "{}"));
     QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
     s.beginGroup(ServerConfiguration::settingsGroup);
     s.setValue(SynchDataHandler::blobSchemeKey, QStringLiteral("http://"));
@@ -248,7 +233,7 @@ void TestBlobTransfers::uploads()
     for (int i = 0; i < paths.size(); ++i) {
         const bool middle = i == 1;
         if (!middle || middleFile)
-            QVERIFY(writeAll(paths.at(i), "content of " + paths.at(i).toUtf8()));
+            QVERIFY(writeFileMakingFolders(paths.at(i), "content of " + paths.at(i).toUtf8()));
         // The server may give the path with or without the leading "./".
         up.append(QJsonObject{{"path", (i == 2 ? "./" : "") + paths.at(i)},
                               {"cloud_link", middle && middleLink != "-" ? middleLink : link(paths.at(i))},
@@ -350,8 +335,8 @@ void TestBlobTransfers::downloads()
     m_cloud.putBlob(fresh, "fresh from the team");
     m_cloud.putBlob(existing, "the team's version");
     m_cloud.route("GET", "/c1/" + broken, HttpReply::close(HttpReply::CloseMidBody, 200, QByteArray(400, 'z')));
-    QVERIFY(writeAll(existing, "local version"));
-    QVERIFY(writeAll(broken, "kept"));
+    QVERIFY(writeFileMakingFolders(existing, "local version"));
+    QVERIFY(writeFileMakingFolders(broken, "kept"));
 
     auto entry = [&](const QString &path, const QJsonValue &deleted = 0) {
         return QJsonObject{{"path", "./" + path}, {"cloud_link", link(path)}, {"deleted", deleted},
@@ -381,10 +366,10 @@ void TestBlobTransfers::downloads()
     QCOMPARE(m_arrivals, QList<int>({0, 1, 2, 3}));
     QCOMPARE(startingWith(texts(progress), "Downloading files.("), counts("Downloading files.(", 4));
 
-    QCOMPARE(readAll(fresh), QByteArray("fresh from the team"));
-    QCOMPARE(readAll(existing), QByteArray("the team's version"));
+    QCOMPARE(readFileBytes(fresh), QByteArray("fresh from the team"));
+    QCOMPARE(readFileBytes(existing), QByteArray("the team's version"));
     QVERIFY(!QFileInfo::exists(gone));
-    QCOMPARE(readAll(broken), QByteArray("kept"));
+    QCOMPARE(readFileBytes(broken), QByteArray("kept"));
     QVERIFY(!QFileInfo::exists("VantrelWorkspace/P/deleted.json"));
     for (const QString &path : {fresh, existing}) {
         const QDateTime written = QFileInfo(path).lastModified();
@@ -394,7 +379,7 @@ void TestBlobTransfers::downloads()
             QVERIFY2(qAbs(written.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(written.toString()));
     }
     // The downloaded files are in the metadata rebuilt at the end of the sync.
-    const QByteArray meta = readAll("localWorkspaceMetaData.json");
+    const QByteArray meta = readFileBytes("localWorkspaceMetaData.json");
     QVERIFY(meta.contains(("./" + fresh).toUtf8()));
 }
 
@@ -406,7 +391,7 @@ void TestBlobTransfers::deletes()
     m_cloud.putBlob(stored, "old");
     m_cloud.putBlob(other, "other");
     for (const QString &p : {stored, missing, other})
-        QVERIFY(writeAll(p, "local"));
+        QVERIFY(writeFileMakingFolders(p, "local"));
     const QJsonArray del = {QJsonObject{{"path", link(stored)}}, QJsonObject{{"path", ""}},
                             QJsonObject{{"path", link(missing)}}};
 
@@ -437,7 +422,7 @@ void TestBlobTransfers::deletes()
     // Both listed files go locally, the 404 included; the store keeps only the unlisted blob.
     QVERIFY(!QFileInfo::exists(stored));
     QVERIFY(!QFileInfo::exists(missing));
-    QCOMPARE(readAll(other), QByteArray("local"));
+    QCOMPARE(readFileBytes(other), QByteArray("local"));
     QCOMPARE(QStringList(m_cloud.blobs().keys()), QStringList({other}));
 }
 
@@ -459,7 +444,7 @@ void TestBlobTransfers::unsendableListEndsOnce_data()
 void TestBlobTransfers::unsendableListEndsOnce()
 {
     QFETCH(QByteArray, body);
-    QVERIFY(writeAll("VantrelWorkspace/P/Q/Mission.json", "m"));
+    QVERIFY(writeFileMakingFolders("VantrelWorkspace/P/Q/Mission.json", "m"));
     QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
     QSignalSpy done(m_handler, &SynchDataHandler::syncCompleted);
     QSignalSpy upDone(m_handler, &SynchDataHandler::allFileUploaComplete);
@@ -507,7 +492,7 @@ void TestBlobTransfers::hostilePaths()
     QFETCH(int, requests);
 
     for (const QString &victim : QStringList{"victim.txt", "Other/victim.txt", "VantrelWorkspaceX/victim.txt", "abs/victim.txt"})
-        QVERIFY(writeAll(victim, "precious"));
+        QVERIFY(writeFileMakingFolders(victim, "precious"));
     if (setup == "dirlink")
         QVERIFY(QFile::link("../Other", "VantrelWorkspace/link"));
     if (setup == "filelink") {
@@ -516,7 +501,7 @@ void TestBlobTransfers::hostilePaths()
     }
     const QString good = "VantrelWorkspace/P/Q/good.json";
     const QString doomed = "VantrelWorkspace/P/Q/doomed.json";
-    QVERIFY(writeAll(doomed, "local"));
+    QVERIFY(writeFileMakingFolders(doomed, "local"));
     m_cloud.putBlob(good, "good");
     m_cloud.putBlob(QUrl::fromPercentEncoding(path.toUtf8()), "EVIL");
     const QMap<QString, QByteArray> before = filesOutsideWorkspace();
@@ -536,35 +521,41 @@ void TestBlobTransfers::hostilePaths()
     QVERIFY(!m_cloud.blobs().contains("VantrelWorkspace/P/stolen.json"));
     QVERIFY(!m_cloud.blobs().contains("VantrelWorkspace/P/stolen2.json"));
     // The chains went on past the refused entry.
-    QCOMPARE(readAll(good), QByteArray("good"));
+    QCOMPARE(readFileBytes(good), QByteArray("good"));
     QVERIFY(!QFileInfo::exists(doomed));
     QCOMPARE(blobRequests().size(), 2 + requests);
     if (setup == "filelink")
         QVERIFY(!QFileInfo::exists("VantrelWorkspace/P/ln.txt") && !QFileInfo("VantrelWorkspace/P/ln.txt").isSymLink());
 }
 
-void TestBlobTransfers::cancelDuringDownload()
+void TestBlobTransfers::startTwoDownloadsThenCancel(const QString &first, const QString &second)
 {
-    const QString first = "VantrelWorkspace/P/Q/first.json";
-    const QString second = "VantrelWorkspace/P/Q/second.json";
     m_cloud.putBlob(first, "one");
     m_cloud.putBlob(second, "two");
     const QJsonArray down = {QJsonObject{{"cloud_link", link(first)}, {"modified", ""}},
                              QJsonObject{{"cloud_link", link(second)}, {"modified", ""}}};
     m_cloud.route("POST", kSync, HttpReply::json(200, syncBody({}, down, {})));
-    // Hold the blob requests from the moment the sync reply is in.
     connect(m_handler, &SynchDataHandler::receivedServerSyncReply, this, [this] { m_cloud.setHolding(true); });
-    QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
     m_handler->synchStart();
     QTRY_COMPARE_WITH_TIMEOUT(m_cloud.heldCount(), 1, 5000);
     disconnect(m_handler, &SynchDataHandler::receivedServerSyncReply, this, nullptr);
     m_handler->synchCancel();
+}
+
+void TestBlobTransfers::cancelDuringDownload()
+{
+    const QString first = "VantrelWorkspace/P/Q/first.json";
+    const QString second = "VantrelWorkspace/P/Q/second.json";
+    QSignalSpy progress(m_handler, &SynchDataHandler::progressMessage);
+    startTwoDownloadsThenCancel(first, second);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!m_handler->isSyncInProgress());
 
     // The reply in flight still writes its file; no further download starts.
     m_cloud.setHolding(false);
     m_cloud.releaseHeld();
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(first), QByteArray("one"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFileBytes(first), QByteArray("one"), 5000);
     m_cloud.clearRoutes();
     m_cloud.route("POST", kAck, HttpReply::json(200, "{}"));
     QVERIFY(runSync(syncBody({}, {}, {}))); // barrier
@@ -579,16 +570,9 @@ void TestBlobTransfers::lateReplyDoesNotDriveNextSync()
 {
     const QString first = "VantrelWorkspace/P/Q/first.json";
     const QString second = "VantrelWorkspace/P/Q/second.json";
-    m_cloud.putBlob(first, "one");
-    m_cloud.putBlob(second, "two");
-    const QJsonArray down = {QJsonObject{{"cloud_link", link(first)}, {"modified", ""}},
-                             QJsonObject{{"cloud_link", link(second)}, {"modified", ""}}};
-    m_cloud.route("POST", kSync, HttpReply::json(200, syncBody({}, down, {})));
-    connect(m_handler, &SynchDataHandler::receivedServerSyncReply, this, [this] { m_cloud.setHolding(true); });
-    m_handler->synchStart();
-    QTRY_COMPARE_WITH_TIMEOUT(m_cloud.heldCount(), 1, 5000);
-    disconnect(m_handler, &SynchDataHandler::receivedServerSyncReply, this, nullptr);
-    m_handler->synchCancel();
+    startTwoDownloadsThenCancel(first, second);
+    if (QTest::currentTestFailed())
+        return;
 
     // The next sync's request is held as well; the old GET reply is released first.
     m_cloud.clearRoutes();
@@ -638,7 +622,7 @@ void TestBlobTransfers::httpsByDefault()
     tls->enableBlobStore("c1");
     const QString up = "VantrelWorkspace/P/Q/Mission.json";
     const QString down = "VantrelWorkspace/P/Q/fetched.json";
-    QVERIFY(writeAll(up, "mission"));
+    QVERIFY(writeFileMakingFolders(up, "mission"));
     tls->putBlob(down, "fetched");
 
     const QByteArray body = syncBody({QJsonObject{{"path", up}, {"cloud_link", link(up, tls->port())}}},
@@ -656,7 +640,7 @@ void TestBlobTransfers::httpsByDefault()
             QCOMPARE(QString::fromUtf8(r.query), kSas);
         }
         QCOMPARE(tls->blobs().value(up).data, QByteArray("mission"));
-        QCOMPARE(readAll(down), QByteArray("fetched"));
+        QCOMPARE(readFileBytes(down), QByteArray("fetched"));
         // The acknowledged address keeps the link's own form.
         QCOMPARE(acked.size(), 1);
         QCOMPARE(acked.at(0).toObject().value("cloud_link").toString(),

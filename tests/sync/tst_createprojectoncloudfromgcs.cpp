@@ -93,13 +93,7 @@ void TestCreateProjectOnCloud::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     m_upload = CreateProjectOnCloudFromGCS::getInstance();
     // Beta Two is listed before Beta: the selected Beta is sent by its own id.
     TeamModeHelper::getInstance()->addNewTeam("7", "Beta Two", "false", "x.png");

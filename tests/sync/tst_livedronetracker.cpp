@@ -73,13 +73,7 @@ void TestLiveDroneTracker::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     ServerConfiguration::getInstance()->setLoginToken(kToken);
     DroneDetailsHelper::getInstance()->setCurrentDroneID(QStringLiteral("DRONE-7"), QStringLiteral("Hawk"));
     m_tracker = LiveDroneTracker::getInstance();

@@ -4,6 +4,7 @@
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
+#include "testfiles.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/uiupdater.h"
 #include "mission/selectplanbackend.h"
@@ -35,27 +36,6 @@ const QString kStart = QStringLiteral("/Talvora/Morvane/requestFlightID");
 const QString kEnd = QStringLiteral("/Talvora/Morvane/endFlight");
 const QString kSession = QStringLiteral("/Talvora/Vantrel/createNewGCSSession");
 
-QStringList readLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLocal8Bit(f.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
-QList<QJsonObject> messagesOfKind(const QStringList &texts, const QString &key)
-{
-    QList<QJsonObject> out;
-    for (const QString &t : texts) {
-        const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
-        if (o.value(QStringLiteral("key")).toString() == key)
-            out << o;
-    }
-    return out;
-}
 } // namespace
 
 class TestLiveTracker : public QObject
@@ -88,17 +68,8 @@ void TestLiveTracker::initTestCase()
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
     QVERIFY(m_ws.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("webSocketScheme"), QStringLiteral("ws://"));
-    s.setValue(QStringLiteral("messagingHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("messagingPort"), m_ws.port());
-    s.setValue(QStringLiteral("morvaneID"), QStringLiteral("11111111-2222-3333-4444-555555555555"));
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), m_ws.port(),
+                              {{QStringLiteral("morvaneID"), QStringLiteral("11111111-2222-3333-4444-555555555555")}});
     TeamModeHelper::getInstance()->addNewTeam("3", "Beta", "false", "x.png");
     ReadTeams::getInstance()->setTeamName(QStringLiteral("Beta"));
     QVERIFY(QDir().mkpath(kPlanDir));
@@ -245,12 +216,12 @@ void TestLiveTracker::csvLogs()
     emit HandleMavlinkResponse::getInstance()->preArmError(QStringLiteral("PreArm: GPS, ERROR low sats"));
     emit HandleMavlinkResponse::getInstance()->preArmError(QStringLiteral("Battery ERROR"));
     emit HandleMavlinkResponse::getInstance()->preArmError(QStringLiteral("Armed"));
-    QTRY_VERIFY_WITH_TIMEOUT(readLines(tele).size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFileLines(tele).size() >= 4, 5000);
     m_tracker->flight_end();
     m_tracker->stopSendingLiveData();
     m_tracker->flight_end(); // no second footer
 
-    const QStringList t = readLines(tele);
+    const QStringList t = readFileLines(tele);
     QCOMPARE(t.first(), QStringLiteral("alt,bat,dir,lat,lon,mod,pit,rol,sat,vel,yaw,coveredDist,timestamp"));
     QCOMPARE(t.filter(QStringLiteral("DroneId:,")).size(), 1);
     const int footerAt = t.indexOf(QStringLiteral("DroneId:,DRONE-42"));
@@ -269,7 +240,7 @@ void TestLiveTracker::csvLogs()
     QVERIFY(t.at(footerAt + 3).startsWith(QStringLiteral("EndTime:,")));
     QVERIFY(t.at(footerAt + 3).section(',', 1).toLongLong() >= t.at(footerAt + 2).section(',', 1).toLongLong());
 
-    const QStringList e = readLines(events);
+    const QStringList e = readFileLines(events);
     QCOMPARE(e.size(), 1 + 3 + 4);
     QCOMPARE(e.at(0), QStringLiteral("timestamp,type,message,"));
     QCOMPARE(e.at(1).section(',', 1), QStringLiteral("WARN,PreArm: GPS  ERROR low sats"));
@@ -302,14 +273,14 @@ void TestLiveTracker::liveMessages()
     QCOMPARE(urls.first().toString(QUrl::FullyEncoded).section('/', 3),
              QStringLiteral("?server=prod?type=sender?topics=topic-9?token=SOCKET-TOKEN"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(messagesOfKind(m_ws.messages(), "AS_KEEP_ALIVE").size() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_KEEP_ALIVE").size() >= 1, 5000);
     emit HandleMavlinkResponse::getInstance()->preArmError(QStringLiteral("PreArm: a, b"));
-    QTRY_VERIFY_WITH_TIMEOUT(messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_FLIGHT_LOG").size() == 1, 5000);
 
     const QStringList all = m_ws.messages();
     QSet<QString> ids;
     for (const QString &key : QStringList{"AS_KEEP_ALIVE", "AS_TELE_DATA", "AS_FLIGHT_LOG"}) {
-        const QList<QJsonObject> list = messagesOfKind(all, key);
+        const QList<QJsonObject> list = CloudFakeWebSocket::messagesOfKind(all, key);
         QVERIFY2(!list.isEmpty(), qPrintable(key));
         const QJsonObject m = list.first();
         QVERIFY(QUuid::fromString(m.value("id").toString()).toString(QUuid::WithoutBraces) == m.value("id").toString());
@@ -343,8 +314,8 @@ void TestLiveTracker::cadence()
     startStreaming();
     QTest::qWait(1200);
     const QStringList all = m_ws.messages();
-    const int tele = messagesOfKind(all, "AS_TELE_DATA").size();
-    const int keep = messagesOfKind(all, "AS_KEEP_ALIVE").size();
+    const int tele = CloudFakeWebSocket::messagesOfKind(all, "AS_TELE_DATA").size();
+    const int keep = CloudFakeWebSocket::messagesOfKind(all, "AS_KEEP_ALIVE").size();
     // 50 ms and 100 ms periods counted from the end of each tick: about twice as many telemetry.
     QVERIFY2(keep >= 4 && tele >= 8, qPrintable(QStringLiteral("%1 %2").arg(tele).arg(keep)));
     QVERIFY2(tele >= keep * 3 / 2 && tele <= keep * 3, qPrintable(QStringLiteral("%1 %2").arg(tele).arg(keep)));
@@ -356,7 +327,7 @@ void TestLiveTracker::reconnectAfterClose()
     m_tracker->setIntervals(250, 500);
     auto restore = qScopeGuard([this] { m_tracker->setIntervals(50, 100); });
     startStreaming();
-    QTRY_VERIFY_WITH_TIMEOUT(!messagesOfKind(m_ws.messages(), "AS_TELE_DATA").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!CloudFakeWebSocket::messagesOfKind(m_ws.messages(), "AS_TELE_DATA").isEmpty(), 5000);
     m_ws.closeAll();
     QTRY_VERIFY_WITH_TIMEOUT(m_ws.handshakeUrls().size() >= 2, 5000);
     for (const QUrl &url : m_ws.handshakeUrls())

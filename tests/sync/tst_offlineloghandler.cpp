@@ -4,6 +4,7 @@
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
+#include "testfiles.h"
 #include "messagecapture.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
@@ -37,17 +38,12 @@ QByteArray contentOf(const QString &path)
 // A log at `path` (below the workspace) holding a text of its own.
 bool makeLog(const QString &path)
 {
-    const QString full = kWs + path;
-    if (!QDir().mkpath(QFileInfo(full).absolutePath()))
-        return false;
-    QFile f(full);
-    return f.open(QIODevice::WriteOnly) && f.write(contentOf(path)) > 0;
+    return writeFileMakingFolders(kWs + path, contentOf(path));
 }
 
 QByteArray read(const QString &path)
 {
-    QFile f(kWs + path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readFileBytes(kWs + path);
 }
 
 QString absolute(const QString &path)
@@ -93,14 +89,8 @@ void TestOfflineLogHandler::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.setValue(QStringLiteral("morvaneID"), QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"));
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port(), 0,
+                              {{QStringLiteral("morvaneID"), QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee")}});
     TeamModeHelper::getInstance()->addNewTeam("7", "Gamma", "false", "x.png");
     ReadTeams::getInstance()->setTeamName(QStringLiteral("Gamma"));
     NPNT_Data_helper::getInstance()->setDroneIdProperty(QStringLiteral("DRONE-9"));

@@ -98,13 +98,7 @@ void TestReadTeams::initTestCase()
 {
     qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_cloud.listen());
-    QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
-    s.beginGroup(ServerConfiguration::settingsGroup);
-    s.setValue(QStringLiteral("scheme"), QStringLiteral("http://"));
-    s.setValue(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1"));
-    s.setValue(QStringLiteral("apiPort"), m_cloud.port());
-    s.endGroup();
-    s.sync();
+    CloudFake::pointStationAt(m_cloud.port());
     TalvoraAccountHandler::setEmailCheck([](const QString &m) { return m.contains(QLatin1Char('@')); });
     m_teams = ReadTeams::getInstance();
     m_teams->setEnvironment(&m_env);
