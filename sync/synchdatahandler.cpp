@@ -338,7 +338,8 @@ int SynchDataHandler::synchStart()
     readBlobScheme();
     m_inProgress = true;
     m_downloadReplies = m_uploadReplies = m_deleteReplies = 0;
-    m_upIndex = m_downIndex = m_deleteIndex = 0;
+    m_jobs.clear();
+    m_jobIndex = 0;
     m_stepTotal = 0;
     disconnect(this, &SynchDataHandler::fileUpload, this, nullptr);
     disconnect(this, &SynchDataHandler::fileDownload, this, nullptr);
@@ -433,8 +434,7 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
     emit receivedServerSyncReply(result);
 }
 
-bool SynchDataHandler::runSyncStep(int next, void (SynchDataHandler::*done)(QString),
-                                   int (SynchDataHandler::*process)())
+bool SynchDataHandler::runSyncStep(int next, StepSignal done, int (SynchDataHandler::*process)())
 {
     // Every step works from the lists of this sync's projectSync reply; nothing changes them
     // between the steps.
@@ -542,64 +542,48 @@ QNetworkRequest SynchDataHandler::blobRequest(const QUrl &url, bool withBlobHead
     return request;
 }
 
-bool SynchDataHandler::uploadJob(const QJsonObject &entry, QString *local, QString *address, QString *why) const
+bool SynchDataHandler::uploadJob(const QJsonObject &entry, BlobJob *job, QString *why) const
 {
     const QString path = APIProcessor::jsonText(entry.value(QStringLiteral("path")));
-    *address = APIProcessor::jsonText(entry.value(QStringLiteral("cloud_link")));
-    if (markedDeleted(entry) || path.isEmpty() || address->isEmpty())
+    job->address = APIProcessor::jsonText(entry.value(QStringLiteral("cloud_link")));
+    if (markedDeleted(entry) || path.isEmpty() || job->address.isEmpty())
         return false;
     // Only workspace files go up: a listed path must not send any other file of this machine.
-    *local = workspaceFilePath(path);
-    if (local->isEmpty()) {
+    job->local = workspaceFilePath(path);
+    if (job->local.isEmpty()) {
         *why = QStringLiteral("outside the workspace");
         return false;
     }
-    const QFileInfo info(*local);
+    const QFileInfo info(job->local);
     if (!info.exists())
         return false;
-    if (!isStrictlyInsideFolder(*local, kWorkspace)) {
+    if (!isStrictlyInsideFolder(job->local, kWorkspace)) {
         *why = QStringLiteral("leads outside the workspace");
         return false;
     }
     if (!info.isFile() || !info.isReadable())
         return false;
-    if (makeSignedBlobUrl(*address).isEmpty()) {
+    job->url = makeSignedBlobUrl(job->address);
+    if (job->url.isEmpty()) {
         *why = QStringLiteral("no blob address");
         return false;
     }
     return true;
 }
 
-bool SynchDataHandler::downloadJob(const QJsonObject &entry, QString *address, QString *why) const
+bool SynchDataHandler::blobAddressJob(const QJsonObject &entry, const QString &key, bool skipDeleted, BlobJob *job,
+                                      QString *why) const
 {
-    *address = APIProcessor::jsonText(entry.value(QStringLiteral("cloud_link")));
-    if (markedDeleted(entry) || address->isEmpty())
+    job->address = APIProcessor::jsonText(entry.value(key));
+    if ((skipDeleted && markedDeleted(entry)) || job->address.isEmpty())
         return false;
-    const QUrl url = makeSignedBlobUrl(*address);
-    if (url.isEmpty()) {
+    job->url = makeSignedBlobUrl(job->address);
+    if (job->url.isEmpty()) {
         *why = QStringLiteral("no blob address");
         return false;
     }
-    const QString local = workspaceFileOfUrl(url);
-    if (local.isEmpty() || !resolvesInsideWorkspace(local)) {
-        *why = QStringLiteral("outside the workspace");
-        return false;
-    }
-    return true;
-}
-
-bool SynchDataHandler::deleteJob(const QJsonObject &entry, QString *address, QString *why) const
-{
-    *address = APIProcessor::jsonText(entry.value(QStringLiteral("path")));
-    if (address->isEmpty())
-        return false;
-    const QUrl url = makeSignedBlobUrl(*address);
-    if (url.isEmpty()) {
-        *why = QStringLiteral("no blob address");
-        return false;
-    }
-    const QString local = workspaceFileOfUrl(url);
-    if (local.isEmpty() || !resolvesInsideWorkspace(local)) {
+    job->local = workspaceFileOfUrl(job->url);
+    if (job->local.isEmpty() || !resolvesInsideWorkspace(job->local)) {
         *why = QStringLiteral("outside the workspace");
         return false;
     }
@@ -608,161 +592,127 @@ bool SynchDataHandler::deleteJob(const QJsonObject &entry, QString *address, QSt
 
 int SynchDataHandler::upsyncProcess()
 {
-    // The state machine makes the first call; the later ones come from each reply's fileUpload.
-    const bool first = m_upIndex == 0;
-    if (first) {
-        emit progressMessage(QStringLiteral("Started upsync process."));
-        m_upList = m_serverMetadata.object().value(QStringLiteral("upSync")).toArray();
-        m_upSize = m_upList.size();
-        m_stepTotal = 0;
-        QString local, address, why;
-        for (const QJsonValue &value : qAsConst(m_upList))
-            m_stepTotal += uploadJob(value.toObject(), &local, &address, &why) ? 1 : 0;
-    } else if (m_upIndex > m_upSize) {
-        return 0;
+    emit progressMessage(QStringLiteral("Started upsync process."));
+    QVector<BlobJob> jobs;
+    const QJsonArray list = m_serverMetadata.object().value(QStringLiteral("upSync")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject entry = value.toObject();
+        BlobJob job;
+        QString why;
+        if (uploadJob(entry, &job, &why))
+            jobs.append(job);
+        else if (!why.isEmpty())
+            qDebug() << "SynchDataHandler: upload entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
     }
-    while (m_upIndex < m_upSize) {
-        const QJsonObject entry = m_upList.at(m_upIndex++).toObject();
-        QString local, address, why;
-        if (!uploadJob(entry, &local, &address, &why)) {
-            if (!why.isEmpty())
-                qDebug() << "SynchDataHandler: upload entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
-            continue;
-        }
-        connect(this, &SynchDataHandler::fileUpload, this, &SynchDataHandler::upsyncProcess, Qt::UniqueConnection);
-        if (uploadFile(local, address) == 1)
-            return 1;
-    }
-    m_upIndex = m_upSize + 1;
-    m_progress = 1.0f;
-    disconnect(this, &SynchDataHandler::fileUpload, this, &SynchDataHandler::upsyncProcess);
-    // Nothing was sent when the first call ends the chain: the state machine goes on by itself.
-    if (!first)
-        emit allFileUploaComplete(QStringLiteral("success"));
-    return 0;
+    return startBlobJobs(jobs, &SynchDataHandler::fileUpload, &SynchDataHandler::allFileUploaComplete,
+                         &SynchDataHandler::uploadFile);
 }
 
 int SynchDataHandler::downsyncProcess()
 {
-    const bool first = m_downIndex == 0;
-    if (first) {
-        m_downList = m_serverMetadata.object().value(QStringLiteral("downSync")).toArray();
-        m_downSize = m_downList.size();
-        if (m_downSize > 0 && !QDir().mkpath(kWorkspace))
-            qDebug() << "SynchDataHandler: cannot make" << kWorkspace;
-        m_stepTotal = 0;
-        QString address, why;
-        for (const QJsonValue &value : qAsConst(m_downList))
-            m_stepTotal += downloadJob(value.toObject(), &address, &why) ? 1 : 0;
-    } else if (m_downIndex > m_downSize) {
-        return 0;
-    }
-    while (m_downIndex < m_downSize) {
-        const QJsonObject entry = m_downList.at(m_downIndex++).toObject();
-        QString address, why;
-        if (!downloadJob(entry, &address, &why)) {
-            if (!why.isEmpty())
-                qDebug() << "SynchDataHandler: download entry skipped," << why << ":" << entry.value(QStringLiteral("cloud_link"));
-            continue;
+    const QJsonArray list = m_serverMetadata.object().value(QStringLiteral("downSync")).toArray();
+    // The workspace must exist for the entries' places to be checked against it.
+    if (!list.isEmpty() && !QDir().mkpath(kWorkspace))
+        qDebug() << "SynchDataHandler: cannot make" << kWorkspace;
+    QVector<BlobJob> jobs;
+    for (const QJsonValue &value : list) {
+        const QJsonObject entry = value.toObject();
+        BlobJob job;
+        QString why;
+        if (blobAddressJob(entry, QStringLiteral("cloud_link"), true, &job, &why)) {
+            job.modified = APIProcessor::jsonText(entry.value(QStringLiteral("modified")));
+            jobs.append(job);
+        } else if (!why.isEmpty()) {
+            qDebug() << "SynchDataHandler: download entry skipped," << why << ":" << entry.value(QStringLiteral("cloud_link"));
         }
-        connect(this, &SynchDataHandler::fileDownload, this, &SynchDataHandler::downsyncProcess,
-                Qt::UniqueConnection);
-        m_currentDownloadTime = APIProcessor::jsonText(entry.value(QStringLiteral("modified")));
-        if (downoadFile(address, address) == 1)
-            return 1;
     }
-    m_downIndex = m_downSize + 1;
-    m_progress = 1.0f;
-    disconnect(this, &SynchDataHandler::fileDownload, this, &SynchDataHandler::downsyncProcess);
-    if (!first)
-        emit allFileDownloadComplete(QStringLiteral("success"));
-    return 0;
+    return startBlobJobs(jobs, &SynchDataHandler::fileDownload, &SynchDataHandler::allFileDownloadComplete,
+                         &SynchDataHandler::downloadFile);
 }
 
 int SynchDataHandler::deletesyncProcess()
 {
-    const bool first = m_deleteIndex == 0;
-    if (first)
-        emit progressMessage(QStringLiteral("Started sync delete process."));
-    else if (m_deleteIndex > m_deleteSize)
-        return 0;
+    emit progressMessage(QStringLiteral("Started sync delete process."));
+    QVector<BlobJob> jobs;
     const QJsonArray list = m_serverMetadata.object().value(QStringLiteral("toDelete")).toArray();
-    m_deleteSize = list.size();
-    if (first) {
-        m_stepTotal = 0;
-        QString address, why;
-        for (const QJsonValue &value : list)
-            m_stepTotal += deleteJob(value.toObject(), &address, &why) ? 1 : 0;
+    for (const QJsonValue &value : list) {
+        const QJsonObject entry = value.toObject();
+        BlobJob job;
+        QString why;
+        if (blobAddressJob(entry, QStringLiteral("path"), false, &job, &why))
+            jobs.append(job);
+        else if (!why.isEmpty())
+            qDebug() << "SynchDataHandler: delete entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
     }
-    while (m_deleteIndex < m_deleteSize) {
-        const QJsonObject entry = list.at(m_deleteIndex++).toObject();
-        QString address, why;
-        if (!deleteJob(entry, &address, &why)) {
-            if (!why.isEmpty())
-                qDebug() << "SynchDataHandler: delete entry skipped," << why << ":" << entry.value(QStringLiteral("path"));
-            continue;
-        }
-        connect(this, &SynchDataHandler::fileDelete, this, &SynchDataHandler::deletesyncProcess,
-                Qt::UniqueConnection);
-        if (deleteFile(address) == 1)
+    return startBlobJobs(jobs, &SynchDataHandler::fileDelete, &SynchDataHandler::allFileDeleteComplete,
+                         &SynchDataHandler::deleteFile);
+}
+
+int SynchDataHandler::startBlobJobs(const QVector<BlobJob> &jobs, void (SynchDataHandler::*replied)(),
+                                    StepSignal done, BlobSender send)
+{
+    m_jobs = jobs;
+    m_jobIndex = 0;
+    m_stepTotal = jobs.size();
+    m_jobReplied = replied;
+    m_jobsDone = done;
+    m_jobSend = send;
+    connect(this, replied, this, &SynchDataHandler::blobJobReplied, Qt::UniqueConnection);
+    return sendNextBlobJob();
+}
+
+int SynchDataHandler::sendNextBlobJob()
+{
+    while (m_jobIndex < m_jobs.size()) {
+        if ((this->*m_jobSend)(m_jobs.at(m_jobIndex++)) == 1)
             return 1;
     }
-    m_deleteIndex = m_deleteSize + 1;
     m_progress = 1.0f;
-    disconnect(this, &SynchDataHandler::fileDelete, this, &SynchDataHandler::deletesyncProcess);
-    if (!first)
-        emit allFileDeleteComplete(QStringLiteral("success"));
+    disconnect(this, m_jobReplied, this, &SynchDataHandler::blobJobReplied);
     return 0;
 }
 
-int SynchDataHandler::uploadFile(QString localFilePath, QString serverFilePath)
+void SynchDataHandler::blobJobReplied()
 {
-    if (localFilePath.isEmpty() || serverFilePath.isEmpty())
-        return 3;
-    const QString local = workspaceFilePath(localFilePath);
-    if (local.isEmpty() || !QFileInfo(local).isFile() || !isStrictlyInsideFolder(local, kWorkspace))
+    // Nothing was sent when the first call ends the chain: the state machine goes on by itself.
+    if (sendNextBlobJob() == 0)
+        emit (this->*m_jobsDone)(QStringLiteral("success"));
+}
+
+int SynchDataHandler::uploadFile(const BlobJob &job)
+{
+    // Checked again as it is read: the file may have been replaced since the list was made.
+    if (!QFileInfo(job.local).isFile() || !isStrictlyInsideFolder(job.local, kWorkspace))
         return 4;
-    qDebug() << "server file path to upload :" << serverFilePath;
-    const QUrl url = makeSignedBlobUrl(serverFilePath);
-    if (url.isEmpty())
-        return 3;
-    qDebug() << "path : " << serverFilePath;
-    QFile file(local);
+    qDebug() << "server file path to upload :" << job.address;
+    qDebug() << "path : " << job.address;
+    QFile file(job.local);
     if (!file.open(QIODevice::ReadOnly))
         return 6;
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return 6;
-    QNetworkReply *reply = m_manager->put(blobRequest(url, true), data);
+    QNetworkReply *reply = m_manager->put(blobRequest(job.url, true), data);
     watchReply(reply, &SynchDataHandler::handleUploadFileAPIResponse, "upload");
     return 1;
 }
 
-int SynchDataHandler::downoadFile(QString localFilePath, QString serverFilePath)
+int SynchDataHandler::downloadFile(const BlobJob &job)
 {
-    if (localFilePath.isEmpty() || serverFilePath.isEmpty())
-        return 3;
-    const QUrl url = makeSignedBlobUrl(serverFilePath);
-    if (url.isEmpty() || workspaceFileOfUrl(url).isEmpty())
-        return 3;
-    qDebug() << "path : " << serverFilePath;
-    qDebug() << "SynchDataHandler: download of" << localFilePath;
-    const QNetworkRequest request = blobRequest(url, false);
+    qDebug() << "path : " << job.address;
+    qDebug() << "SynchDataHandler: download of" << job.local;
+    m_currentDownloadTime = job.modified;
+    const QNetworkRequest request = blobRequest(job.url, false);
     QNetworkReply *reply = m_manager->get(request);
     watchReply(reply, &SynchDataHandler::handleDownloadFileAPIResponse, "download");
     logBlobRequest(request);
     return 1;
 }
 
-int SynchDataHandler::deleteFile(QString localFilePath)
+int SynchDataHandler::deleteFile(const BlobJob &job)
 {
-    if (localFilePath.isEmpty())
-        return 3;
-    const QUrl url = makeSignedBlobUrl(localFilePath);
-    if (url.isEmpty() || workspaceFileOfUrl(url).isEmpty())
-        return 3;
-    qDebug() << "path : " << localFilePath;
-    const QNetworkRequest request = blobRequest(url, true);
+    qDebug() << "path : " << job.address;
+    const QNetworkRequest request = blobRequest(job.url, true);
     QNetworkReply *reply = m_manager->deleteResource(request);
     watchReply(reply, &SynchDataHandler::handleDeleteFileAPIResponse, "delete");
     logBlobRequest(request);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -101,23 +102,39 @@ private:
     explicit SynchDataHandler(QObject *parent = nullptr);
     Q_DISABLE_COPY(SynchDataHandler)
 
-    // Blob chains over the server's lists: 1 while a request of theirs is under way, 0 when the
-    // list is finished (or held nothing that could be sent).
-    // Moves to `next` and runs `process`, whose transfers end with `done`;
-    // true when the step is already over and the next follows at once.
-    bool runSyncStep(int next, void (SynchDataHandler::*done)(QString), int (SynchDataHandler::*process)());
+    using StepSignal = void (SynchDataHandler::*)(QString);
+    // One transfer of a blob step: the workspace file, its blob address as listed and signed, and
+    // (for a download) the modification time the server gave.
+    struct BlobJob
+    {
+        QString local;
+        QString address;
+        QUrl url;
+        QString modified;
+    };
+    using BlobSender = int (SynchDataHandler::*)(const BlobJob &);
+
+    // Moves to `next` and runs `process`, whose transfers end with `done`; true when the step is
+    // already over and the next follows at once.
+    bool runSyncStep(int next, StepSignal done, int (SynchDataHandler::*process)());
+    // The blob steps build their job list from the server's lists: 1 while a request of theirs is
+    // under way, 0 when the list is finished (or held nothing that could be sent).
     int upsyncProcess();
     int downsyncProcess();
     int deletesyncProcess();
+    // Starts the step's jobs: each reply's `replied` signal sends the next one, and the last reply
+    // emits `done`. Nothing is emitted when no job could be sent (the state machine goes on).
+    int startBlobJobs(const QVector<BlobJob> &jobs, void (SynchDataHandler::*replied)(), StepSignal done,
+                      BlobSender send);
+    // Sends the next job that can be sent; 0 when none is left.
+    int sendNextBlobJob();
+    void blobJobReplied();
 
-    // 1 sent, 3 a path is empty or the address is no blob address, 4 the local file does not exist
-    // (or lies outside the workspace), 6 it cannot be opened.
-    int uploadFile(QString localFilePath, QString serverFilePath);
-    // 1 sent, 3 a path is empty or the address is no blob address. The file's place comes from
-    // the address.
-    int downoadFile(QString localFilePath, QString serverFilePath);
-    // 1 sent, 3 empty or no blob address. The argument is the blob address.
-    int deleteFile(QString localFilePath);
+    // 1 sent, 4 the file is no longer a workspace file, 6 it cannot be opened.
+    int uploadFile(const BlobJob &job);
+    // Always 1 (sent).
+    int downloadFile(const BlobJob &job);
+    int deleteFile(const BlobJob &job);
     void handleSyncResponse(QNetworkReply *reply);
     void handleAckUploadResponse(QNetworkReply *reply);
     void handleUploadFileAPIResponse(QNetworkReply *reply);
@@ -141,9 +158,10 @@ private:
     void readBlobScheme();
     // Whether an entry can be sent; fills the local file and the blob address. `why` is set when
     // the entry is refused for its path or its address (worth a debug line).
-    bool uploadJob(const QJsonObject &entry, QString *local, QString *address, QString *why) const;
-    bool downloadJob(const QJsonObject &entry, QString *address, QString *why) const;
-    bool deleteJob(const QJsonObject &entry, QString *address, QString *why) const;
+    bool uploadJob(const QJsonObject &entry, BlobJob *job, QString *why) const;
+    // A download ("cloud_link", entries marked deleted skipped) or delete ("path") entry.
+    bool blobAddressJob(const QJsonObject &entry, const QString &key, bool skipDeleted, BlobJob *job,
+                        QString *why) const;
     void writeDownloadedFile(const QString &path, const QByteArray &body, const QString &modified);
     void reportProgress(const char *text, int replies);
 
@@ -154,14 +172,11 @@ private:
     int m_downloadReplies = 0;
     int m_uploadReplies = 0;
     int m_deleteReplies = 0;
-    int m_upIndex = 0;
-    int m_upSize = 0;
-    int m_downIndex = 0;
-    int m_downSize = 0;
-    int m_deleteIndex = 0;
-    int m_deleteSize = 0;
-    QJsonArray m_downList;
-    QJsonArray m_upList;
+    QVector<BlobJob> m_jobs;
+    int m_jobIndex = 0;
+    void (SynchDataHandler::*m_jobReplied)() = nullptr;
+    StepSignal m_jobsDone = nullptr;
+    BlobSender m_jobSend = nullptr;
     QJsonDocument m_serverMetadata;
     int m_state = 0;
     float m_progress = 0.0f;
