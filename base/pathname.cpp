@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 // A newline or an escape in a folder name ends up in settings files, logs and the lists.
@@ -62,4 +63,20 @@ bool canMakeFolderInside(const QString &path, const QString &root)
             return false;
     }
     return insideCanonical(QFileInfo(parent).canonicalFilePath(), QFileInfo(root).canonicalFilePath(), true);
+}
+
+QString localPathFromUrlText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(t);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return t;
+}
+
+QString fileUrlText(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }

@@ -16,4 +16,11 @@ bool isStrictlyInsideFolder(const QString &path, const QString &root);
 // or holds a control character (the path is recorded as the plan's name).
 bool canMakeFolderInside(const QString &path, const QString &root);
 
+// The local path of a file dialog's answer or a typed path: a "file:" URL becomes its decoded
+// local path, anything else is returned trimmed but otherwise as typed.
+QString localPathFromUrlText(const QString &text);
+
+// The "file:" URL of a local path, every character a URL would misread percent-encoded.
+QString fileUrlText(const QString &path);
+
 #endif // PATHNAME_H

@@ -29,12 +29,14 @@ FocusScope {
     function load() {
         var a = Analysis.FlightLogsAnalysis
         a.parseFile()
-        var entry = String(Records.FlightLogs.getLogsList()).split(",")
+        var row = Records.FlightLogs.selectedIndex()
+        var startTime = Records.FlightLogs.startTimeAt(row)
+        var endTime = Records.FlightLogs.endTimeAt(row)
         summary = [
             { name: "Plan", value: SelectPlanBackend.getPlanName() },
             { name: "Date", value: a.getDate() },
-            { name: "Start", value: entry.length > 2 ? Records.FlightLogs.getTime(entry[2]) : "" },
-            { name: "End", value: entry.length > 3 ? Records.FlightLogs.getTime(entry[3]) : "" },
+            { name: "Start", value: startTime.length > 0 ? Records.FlightLogs.getTime(startTime) : "" },
+            { name: "End", value: endTime.length > 0 ? Records.FlightLogs.getTime(endTime) : "" },
             { name: "Duration", value: a.getDuration() },
             { name: "Average altitude", value: a.getAvgAltitude() + " m" },
             { name: "Average speed", value: a.getAvgSpeed() }
