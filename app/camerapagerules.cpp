@@ -1,8 +1,8 @@
 #include "app/camerapagerules.h"
 
 #include "app/localstrings.h"
+#include "base/pathname.h"
 
-#include <QUrl>
 
 #include <cmath>
 
@@ -19,10 +19,7 @@ CameraPageRules::CameraPageRules(QObject *parent)
 
 QString CameraPageRules::localPath(const QString &text) const
 {
-    const QString t = text.trimmed();
-    if (t.startsWith(QLatin1String("file://")))
-        return QUrl(t).toLocalFile();
-    return t;
+    return localPathFromUrlText(text);
 }
 
 QString CameraPageRules::geotagLogFile(const QString &project, const QString &plan) const

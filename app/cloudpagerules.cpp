@@ -2,6 +2,8 @@
 
 #include "app/localstrings.h"
 #include "app/loginvalidation.h"
+#include "base/pathname.h"
+#include "cloud/dronedetailshelper.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,10 +13,6 @@
 namespace {
 const QString kWorkspace = QStringLiteral("VantrelWorkspace");
 
-bool isSuccess(int httpStatus)
-{
-    return httpStatus == 200 || httpStatus == 201;
-}
 } // namespace
 
 CloudPageRules *CloudPageRules::getInstance()
@@ -132,8 +130,7 @@ QString CloudPageRules::forgotPasswordMessage(int statusFlag, int httpStatus) co
 
 bool CloudPageRules::droneRegistrationSucceeded(int httpStatus, const QString &body) const
 {
-    // The server has answered a refused ownership check with a success status.
-    return isSuccess(httpStatus) && !body.contains(QLatin1String("Drone ownership check failed"));
+    return DroneDetailsHelper::registrationSucceeded(httpStatus, body);
 }
 
 QString CloudPageRules::droneRegistrationMessage(int httpStatus, const QString &body) const
@@ -209,24 +206,14 @@ QString CloudPageRules::planUploadFailureMessage(int httpStatus) const
 
 QString CloudPageRules::localFolder(const QString &url) const
 {
-    if (url.trimmed().isEmpty())
+    const QString t = url.trimmed();
+    if (t.isEmpty())
         return QString();
-    const QUrl parsed(url.trimmed());
-    if (parsed.isLocalFile())
-        return QDir::cleanPath(parsed.toLocalFile());
-    if (parsed.scheme().isEmpty())
-        return QDir::cleanPath(url.trimmed());
-    return QString();
-}
-
-bool CloudPageRules::isExportFolder(const QString &folder) const
-{
-    if (folder.isEmpty())
-        return false;
-    const QFileInfo info(folder);
-    if (!info.isDir())
-        return false;
-    return info.canonicalFilePath() != QFileInfo(QDir::currentPath()).canonicalFilePath();
+    // A URL of any other scheme names no local folder.
+    const QUrl parsed(t);
+    if (!parsed.isLocalFile() && !parsed.scheme().isEmpty())
+        return QString();
+    return QDir::cleanPath(localPathFromUrlText(t));
 }
 
 QStringList CloudPageRules::workspaceProjects() const
@@ -286,4 +273,26 @@ QString CloudPageRules::signInStepAfterAccountReply(const QString &step, const Q
     if (apiString != QLatin1String("otp") || step != QLatin1String("verifying"))
         return QString();
     return otpStatusFlag == 1 ? QStringLiteral("done") : QStringLiteral("otp");
+}
+
+QString CloudPageRules::localPathFromUrl(const QString &text) const
+{
+    return localPathFromUrlText(text);
+}
+
+QString CloudPageRules::fileUrlFromPath(const QString &path) const
+{
+    return fileUrlText(path);
+}
+
+QString CloudPageRules::droneRequestMessage(const QString &outcome, int requestCount) const
+{
+    if (outcome == QLatin1String("ReceivedDroneRequestList") && requestCount == 0)
+        return text("noDroneRequests");
+    return droneRequestMessage(outcome);
+}
+
+bool CloudPageRules::droneRequestFailed(const QString &outcome) const
+{
+    return outcome.startsWith(QLatin1String("Failed"));
 }

@@ -43,12 +43,21 @@ public:
     // ---- Notification export ----
     // The local folder of a folder dialog's URL ("file:///x" or a plain path); empty when it is none.
     Q_INVOKABLE QString localFolder(const QString &url) const;
-    // A folder the notification file may be copied into: an existing folder other than the working
-    // directory, whose own file the copy would replace.
-    Q_INVOKABLE bool isExportFolder(const QString &folder) const;
 
     // The project folders of the workspace, sorted.
     Q_INVOKABLE QStringList workspaceProjects() const;
+
+    // ---- Paths of file dialogs ----
+    // The local path of a dialog's "file:" URL (decoded), or the text as typed.
+    Q_INVOKABLE QString localPathFromUrl(const QString &text) const;
+    // The "file:" URL of a local path, percent-encoded.
+    Q_INVOKABLE QString fileUrlFromPath(const QString &path) const;
+
+    // ---- Drone requests ----
+    // The text for a drone-request outcome; a received list that is empty says there is none.
+    Q_INVOKABLE QString droneRequestMessage(const QString &outcome, int requestCount) const;
+    // Whether the outcome is a failed call.
+    Q_INVOKABLE bool droneRequestFailed(const QString &outcome) const;
 
 private:
     explicit CloudPageRules(QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 // A newline or an escape in a folder name ends up in settings files, logs and the lists.
@@ -72,4 +73,20 @@ bool resolvesInsideFolder(const QString &path, const QString &root)
     while (!QFileInfo::exists(folder) && folder != QLatin1String(".") && folder != QLatin1String("/"))
         folder = QFileInfo(folder).path();
     return insideCanonical(QFileInfo(folder).canonicalFilePath(), QFileInfo(root).canonicalFilePath(), true);
+}
+
+QString localPathFromUrlText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(t);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return t;
+}
+
+QString fileUrlText(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }

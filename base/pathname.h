@@ -20,4 +20,11 @@ bool canMakeFolderInside(const QString &path, const QString &root);
 // followed: the nearest of its folders that exists is `root` or lies inside it.
 bool resolvesInsideFolder(const QString &path, const QString &root);
 
+// The local path of a file dialog's answer or a typed path: a "file:" URL becomes its decoded
+// local path, anything else is returned trimmed but otherwise as typed.
+QString localPathFromUrlText(const QString &text);
+
+// The "file:" URL of a local path, every character a URL would misread percent-encoded.
+QString fileUrlText(const QString &path);
+
 #endif // PATHNAME_H

@@ -183,6 +183,16 @@ QStringList DroneDetailsHelper::readDroneNamesFromFile() const
     return names;
 }
 
+QStringList DroneDetailsHelper::uniqueDroneNames() const
+{
+    QStringList names;
+    for (const DroneDetailsRecord &r : m_records) {
+        if (!r.droneName.isEmpty() && !names.contains(r.droneName))
+            names.append(r.droneName);
+    }
+    return names;
+}
+
 void DroneDetailsHelper::addDroneIDToFile(QString m_droneID, QString droneName)
 {
     if (getDroneRegisteredStatus(m_droneID) == 1)
@@ -246,8 +256,15 @@ QNetworkRequest registrationRequest(const QByteArray &authorization)
 }
 } // namespace
 
+bool DroneDetailsHelper::registrationSucceeded(int httpStatus, const QString &body)
+{
+    return (httpStatus == 200 || httpStatus == 201) && !body.contains(QLatin1String("Drone ownership check failed"));
+}
+
 void DroneDetailsHelper::callDroneRegAPI(QString droneID, QString DroneName)
 {
+    m_pendingId = droneID;
+    m_pendingName = DroneName;
     const QJsonObject body{{QStringLiteral("droneID"), droneID}, {QStringLiteral("droneName"), DroneName}};
     QNetworkAccessManager *manager = APIProcessor::newRequestManager();
     connect(manager, &QNetworkAccessManager::finished, this, &DroneDetailsHelper::handle_droneRegRes);
@@ -266,6 +283,8 @@ void DroneDetailsHelper::handle_droneRegRes(QNetworkReply *reply)
     m_responseText = QString::fromUtf8(reply->readAll());
     m_responseCode = APIProcessor::httpStatus(reply);
     qDebug() << "DroneDetailsHelper: registration reply" << m_responseCode;
+    if (registrationSucceeded(m_responseCode, m_responseText))
+        addDroneIDToFile(m_pendingId, m_pendingName);
     emit resReceived();
 }
 

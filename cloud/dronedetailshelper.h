@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE int getDroneNameRegisteredStatus(QString m_droneName) const;
     Q_INVOKABLE QStringList readDronesIDsFromFile() const;
     Q_INVOKABLE QStringList readDroneNamesFromFile() const;
+    // The stored drone names without blanks or repeats, in the order first stored.
+    Q_INVOKABLE QStringList uniqueDroneNames() const;
     Q_INVOKABLE void addDroneIDToFile(QString m_droneID, QString droneName);
     Q_INVOKABLE QString getCurrentDroneID() const { return m_currentDroneId; }
     Q_INVOKABLE QString getCurrentDroneName() const { return m_currentDroneName; }
@@ -55,6 +57,9 @@ public:
     Q_INVOKABLE int getRespoceCode() const { return m_responseCode; }
     Q_INVOKABLE QString getResCodeString() const { return m_responseText; }
     Q_INVOKABLE bool getDroneIDStatus() const;
+    // A registration reply that registered the drone: a success status whose body is not the
+    // refused ownership check (which the server answers with a success status).
+    static bool registrationSucceeded(int httpStatus, const QString &body);
 
 public slots:
     void registerdrone();
@@ -85,6 +90,9 @@ private:
     QString m_currentDroneName;
     int m_responseCode = 0;
     QString m_responseText;
+    // The drone of the registration in flight, stored once the reply registers it.
+    QString m_pendingId;
+    QString m_pendingName;
     QString m_droneNameProperty;
 };
 

@@ -234,7 +234,16 @@ void DroneRequestsmodelHelper::handlegetStartRequestResponse(QNetworkReply *repl
     } else {
         qDebug() << "DroneRequestsmodelHelper: no stream target, the stream key is not handed on";
     }
+    setStarted(true);
     emit droneRequestsStatus(QStringLiteral("SuccessStartRequest"));
+}
+
+void DroneRequestsmodelHelper::setStarted(bool started)
+{
+    if (m_started == started)
+        return;
+    m_started = started;
+    emit startedChanged();
 }
 
 void DroneRequestsmodelHelper::stopRequest()
@@ -249,8 +258,10 @@ void DroneRequestsmodelHelper::handlegetStopRequestResponse(QNetworkReply *reply
 {
     int status = 0;
     readReply(reply, &status);
-    emit droneRequestsStatus(APIProcessor::isGoodReply(reply) ? QStringLiteral("SuccessStopRequest")
-                                               : QStringLiteral("FailedToStopRequest"));
+    const bool stopped = APIProcessor::isGoodReply(reply);
+    if (stopped)
+        setStarted(false);
+    emit droneRequestsStatus(stopped ? QStringLiteral("SuccessStopRequest") : QStringLiteral("FailedToStopRequest"));
 }
 
 void DroneRequestsmodelHelper::getDroneRegistrationStatus(QString droneId, QString droneName)

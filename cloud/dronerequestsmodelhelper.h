@@ -24,6 +24,8 @@ class DroneRequestsmodelHelper : public QObject
     Q_PROPERTY(int active READ getActive NOTIFY activePropertyChanged)
     Q_PROPERTY(QString hours READ getHours NOTIFY hoursPropertyChanged)
     Q_PROPERTY(int warnings READ getWarnings NOTIFY warningPropertyChanged)
+    // A request was started and not yet stopped (set before its outcome is announced).
+    Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
 
 public:
     static DroneRequestsmodelHelper *getInstance();
@@ -87,6 +89,8 @@ public slots:
     void handlegetStartRequestResponse(QNetworkReply *reply);
     void stopRequest();
     void handlegetStopRequestResponse(QNetworkReply *reply);
+    bool isStarted() const { return m_started; }
+
     void getDroneRegistrationStatus(QString droneId, QString droneName);
     void handlegetgetDroneRegistrationStatusResponse(QNetworkReply *reply);
 
@@ -97,6 +101,7 @@ signals:
     void hoursPropertyChanged();
     void warningPropertyChanged();
     void droneRequestsStatus(QString msg);
+    void startedChanged();
 
 private:
     explicit DroneRequestsmodelHelper(QObject *parent = nullptr);
@@ -107,6 +112,7 @@ private:
     // manager per call. A null body sends a GET.
     void send(const QString &url, const QJsonObject *body, void (DroneRequestsmodelHelper::*slot)(QNetworkReply *));
     // Reads the whole body and the HTTP status; the body is logged with `secretKeys` hidden.
+    void setStarted(bool started);
     static QJsonObject readReply(QNetworkReply *reply, int *status, const QStringList &secretKeys = {});
 
     std::array<QStringList, FieldCount> m_fields;
@@ -119,6 +125,7 @@ private:
     int m_active = 0;
     double m_minutes = 0.0;
     int m_warnings = 0;
+    bool m_started = false;
 
     StreamTarget *m_streamTarget = nullptr;
 };

@@ -110,6 +110,29 @@ QString FlightLogs::getLogsList()
     return m_selectedIndex >= 0 && m_selectedIndex < m_entries.size() ? m_entries.at(m_selectedIndex) : QString();
 }
 
+QString FlightLogs::entryField(int row, int field) const
+{
+    if (row < 0 || row >= m_entries.size())
+        return QString();
+    // Split keeping empty fields: an entry without a drone id still has its flight id second.
+    return m_entries.at(row).split(QLatin1Char(',')).value(field);
+}
+
+QString FlightLogs::flightIdAt(int row) const
+{
+    return entryField(row, 1);
+}
+
+QString FlightLogs::startTimeAt(int row) const
+{
+    return entryField(row, 2);
+}
+
+QString FlightLogs::endTimeAt(int row) const
+{
+    return entryField(row, 3);
+}
+
 QString FlightLogs::flightEntry(const QString &filePath, const QString &entryPath)
 {
     QFile file(filePath);

@@ -23,6 +23,12 @@ public:
     Q_INVOKABLE QString getDateTime(QString unixSeconds);
     Q_INVOKABLE QString getTime(QString displayDateTime);
     Q_INVOKABLE QString getFileCount();
+    // The fields of the entry at `row` of the last scan; empty for a row that is not there.
+    Q_INVOKABLE int selectedIndex() const { return m_selectedIndex; }
+    Q_INVOKABLE QString flightIdAt(int row) const;
+    Q_INVOKABLE QString startTimeAt(int row) const;
+    Q_INVOKABLE QString endTimeAt(int row) const;
+    int entryCount() const { return m_entries.size(); }
 
     // Unix seconds as Qt's text date in local time, split at blanks ("Wed", "May", "20",
     // "03:40:13", "1998"); a text that is not a number is 0.
@@ -44,6 +50,7 @@ private:
     Q_DISABLE_COPY(FlightLogs)
 
     QString flightEntry(const QString &filePath, const QString &entryPath);
+    QString entryField(int row, int field) const;
 
     QString m_folderPath;
     QStringList m_entries;

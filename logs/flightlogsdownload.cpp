@@ -1,12 +1,13 @@
 #include "logs/flightlogsdownload.h"
 
+#include "base/pathname.h"
+#include "logs/flightlogs.h"
 #include "mission/selectplanbackend.h"
 
 #include <QDebug>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 FlightLogsDownload::FlightLogsDownload(QObject *parent) : QObject(parent) {}
 
@@ -18,8 +19,25 @@ FlightLogsDownload *FlightLogsDownload::getInstance()
 
 void FlightLogsDownload::setFilePath1(QString path, QString UUID)
 {
-    if (path.startsWith(QLatin1String("file:")))
-        path = QUrl(path).toLocalFile();
+    copyFlightFiles(path, UUID);
+}
+
+QString FlightLogsDownload::exportFlight(int row, const QString &folder)
+{
+    const FlightLogs *flights = FlightLogs::getInstance();
+    if (row < 0 || row >= flights->entryCount())
+        return QStringLiteral("Select a flight to export first.");
+    const QString path = folder.trimmed();
+    if (path.isEmpty())
+        return QStringLiteral("Choose the folder to export to first.");
+    if (!copyFlightFiles(path, flights->flightIdAt(row)))
+        return QStringLiteral("The flight's files could not be exported to ") + path + QStringLiteral(".");
+    return QString();
+}
+
+bool FlightLogsDownload::copyFlightFiles(QString path, const QString &UUID)
+{
+    path = localPathFromUrlText(path);
     const QString destination = path + QLatin1Char('/');
     SelectPlanBackend *plans = SelectPlanBackend::getInstance();
     const QString plan = plans->getPlanName();
@@ -54,6 +72,8 @@ void FlightLogsDownload::setFilePath1(QString path, QString UUID)
         if (ok)
             ++copied;
     }
-    if (copied == 2)
-        emit fileLogsSaved();
+    if (copied != 2)
+        return false;
+    emit fileLogsSaved();
+    return true;
 }

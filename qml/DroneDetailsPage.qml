@@ -20,9 +20,6 @@ FocusScope {
     property bool busy: false
     property string message: ""
     property bool failure: false
-    // The drone being registered, kept for the reply.
-    property string pendingId: ""
-    property string pendingName: ""
 
     readonly property alias droneIdField: droneIdField
     readonly property alias droneNameField: droneNameField
@@ -51,11 +48,9 @@ FocusScope {
             say(error, true)
             return
         }
-        pendingId = droneIdField.text.trim()
-        pendingName = droneNameField.text.trim()
         busy = true
         say(LocalStrings.getLocalTextValue("sendingRequest"), false)
-        DroneDetailsHelper.callDroneRegAPI(pendingId, pendingName)
+        DroneDetailsHelper.callDroneRegAPI(droneIdField.text.trim(), droneNameField.text.trim())
     }
 
     onVisibleChanged: if (visible) refresh()
@@ -69,10 +64,9 @@ FocusScope {
             var status = DroneDetailsHelper.getRespoceCode()
             var body = DroneDetailsHelper.getResCodeString()
             var registered = CloudPageRules.droneRegistrationSucceeded(status, body)
-            if (registered) {
-                DroneDetailsHelper.addDroneIDToFile(root.pendingId, root.pendingName)
+            // The helper has stored the drone already.
+            if (registered)
                 droneNameField.text = ""
-            }
             root.say(CloudPageRules.droneRegistrationMessage(status, body), !registered)
             root.refresh()
         }

@@ -20,7 +20,7 @@ FocusScope {
     readonly property var requests: DroneRequestsmodelHelper.dataList
     property int openIndex: -1
     property bool busy: false
-    property bool started: false
+    readonly property bool started: DroneRequestsmodelHelper.started
     property string message: ""
     property bool failure: false
     property var droneIds: []
@@ -81,14 +81,8 @@ FocusScope {
         target: DroneRequestsmodelHelper
         function onDroneRequestsStatus(outcome) {
             root.busy = false
-            if (outcome === "SuccessStartRequest")
-                root.started = true
-            else if (outcome === "SuccessStopRequest")
-                root.started = false
-            var text = CloudPageRules.droneRequestMessage(outcome)
-            if (outcome === "ReceivedDroneRequestList" && root.requests.length === 0)
-                text = LocalStrings.getLocalTextValue("noDroneRequests")
-            root.say(text, outcome.indexOf("Failed") === 0)
+            root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length),
+                     CloudPageRules.droneRequestFailed(outcome))
         }
     }
 

@@ -6,6 +6,7 @@ import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import FirmUpHlprLib 1.0
 import FirmwareUploaderLib 1.0
+import CloudPageRulesLib 1.0
 
 // Flashes a firmware file of the operator's own (".apj") to a board plugged in over USB.
 FocusScope {
@@ -25,7 +26,7 @@ FocusScope {
             return
         }
         message = ""
-        var url = path.indexOf("file:") === 0 ? path : "file://" + encodeURI(path)
+        var url = path.indexOf("file:") === 0 ? path : CloudPageRules.fileUrlFromPath(path)
         // The file is also the one whose signature the vehicle can be asked to check.
         FirmwareUploader.setFirmwareURL(url)
         FirmUpHlpr.startBoardSearch()
@@ -97,7 +98,7 @@ FocusScope {
         title: "Firmware file"
         nameFilters: ["Firmware (*.apj)"]
         selectExisting: true
-        onAccepted: fileField.text = decodeURIComponent(fileUrl.toString().replace(/^file:\/\//, ""))
+        onAccepted: fileField.text = CloudPageRules.localPathFromUrl(fileUrl.toString())
     }
 
     FirmwareUpgrade {

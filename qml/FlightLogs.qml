@@ -7,6 +7,7 @@ import LocalStringsLib 1.0
 import FlightLogsLib 1.0 as Records
 import FlightLogsDownloadLib 1.0
 import LogDownloadControllerLib 1.0
+import CloudPageRulesLib 1.0
 import SelectPlanBackendLib 1.0
 
 // The recorded flights of the open plan: their count, the analysis of the one picked and the
@@ -38,9 +39,6 @@ FocusScope {
         table.currentIndex = -1
         message = planName.length > 0 ? "" : "Open a plan to see its recorded flights."
     }
-    function fieldsOf(entry) {
-        return String(entry).split(",")
-    }
     function analyse(row) {
         if (row < 0 || row >= entries.length)
             return
@@ -48,22 +46,7 @@ FocusScope {
         openAnalysis()
     }
     function exportFlight(folder) {
-        var row = table.currentIndex
-        if (row < 0 || row >= entries.length) {
-            message = "Select a flight to export first."
-            return
-        }
-        var path = String(folder).trim()
-        if (path.length === 0) {
-            message = "Choose the folder to export to first."
-            return
-        }
-        d.saved = false
-        message = ""
-        FlightLogsDownload.setFilePath1(path, fieldsOf(entries[row])[1])
-        // The export copies synchronously; no signal means a file was not copied.
-        if (!d.saved)
-            message = "The flight's files could not be exported to " + path + "."
+        message = FlightLogsDownload.exportFlight(table.currentIndex, String(folder))
     }
 
     onVisibleChanged: {
@@ -72,15 +55,9 @@ FocusScope {
     }
     Component.onCompleted: refresh()
 
-    QtObject {
-        id: d
-        property bool saved: false
-    }
-
     Connections {
         target: FlightLogsDownload
         function onFileLogsSaved() {
-            d.saved = true
             savedDialog.ask(LocalStrings.getLocalTextValue("flightLogs"), "File downloaded successfully.")
         }
     }
@@ -146,7 +123,7 @@ FocusScope {
                 selectable: true
                 columns: ["Drone ID", "Flight ID", "Start", "End"]
                 widths: [0.2, 0.36, 0.22, 0.22]
-                rows: root.entries.map(function(entry) { return root.fieldsOf(entry).slice(0, 4) })
+                rows: root.entries.map(function(entry) { return String(entry).split(",").slice(0, 4) })
                 onRowDoubleClicked: root.analyse(row)
             }
 
@@ -224,7 +201,7 @@ FocusScope {
         title: "Export the flight's files to"
         selectFolder: true
         onAccepted: {
-            exportFolder.text = decodeURIComponent(fileUrl.toString().replace(/^file:\/\//, ""))
+            exportFolder.text = CloudPageRules.localPathFromUrl(fileUrl.toString())
             root.exportFlight(exportFolder.text)
         }
     }

@@ -20,7 +20,7 @@ FocusScope {
     property var summary: []
     property var events: []
     // Set once every point of the three charts is drawn.
-    property bool chartsFilled: false
+    readonly property bool chartsFilled: altitudeChart.filled && speedChart.filled && batteryChart.filled
     readonly property alias altitudeChart: altitudeChart
     readonly property alias speedChart: speedChart
     readonly property alias batteryChart: batteryChart
@@ -29,12 +29,14 @@ FocusScope {
     function load() {
         var a = Analysis.FlightLogsAnalysis
         a.parseFile()
-        var entry = String(Records.FlightLogs.getLogsList()).split(",")
+        var row = Records.FlightLogs.selectedIndex()
+        var startTime = Records.FlightLogs.startTimeAt(row)
+        var endTime = Records.FlightLogs.endTimeAt(row)
         summary = [
             { name: "Plan", value: SelectPlanBackend.getPlanName() },
             { name: "Date", value: a.getDate() },
-            { name: "Start", value: entry.length > 2 ? Records.FlightLogs.getTime(entry[2]) : "" },
-            { name: "End", value: entry.length > 3 ? Records.FlightLogs.getTime(entry[3]) : "" },
+            { name: "Start", value: startTime.length > 0 ? Records.FlightLogs.getTime(startTime) : "" },
+            { name: "End", value: endTime.length > 0 ? Records.FlightLogs.getTime(endTime) : "" },
             { name: "Duration", value: a.getDuration() },
             { name: "Average altitude", value: a.getAvgAltitude() + " m" },
             { name: "Average speed", value: a.getAvgSpeed() }
@@ -44,47 +46,12 @@ FocusScope {
         speedChart.reset(a.getSpeedMinY(), a.getSpeedMaxY(), n)
         batteryChart.reset(a.getBatteryMinY(), a.getBatteryMaxY(), n)
         events = a.dataList.map(function(row) { return String(row).split(",") })
-        chartsFilled = false
-        filler.awaiting = true
-        a.emitAltSignal()
+        altitudeChart.fill(n, function(i) { return [a.getAltChartData(i)] })
+        speedChart.fill(n, function(i) { return [a.getSpeedChartData(i)] })
+        batteryChart.fill(n, function(i) { return [a.getBatteryChartData(i)] })
     }
 
     Component.onCompleted: load()
-
-    // Appends the points a slice per tick, so that a long flight does not stall the window.
-    Timer {
-        id: filler
-        property bool awaiting: false
-        property int next: 0
-        interval: 1
-        repeat: true
-        onTriggered: {
-            var a = Analysis.FlightLogsAnalysis
-            var n = a.getCount()
-            var end = Math.min(n, next + 600)
-            for (var i = next; i < end; ++i) {
-                altitudeChart.append(0, i, a.getAltChartData(i))
-                speedChart.append(0, i, a.getSpeedChartData(i))
-                batteryChart.append(0, i, a.getBatteryChartData(i))
-            }
-            next = end
-            if (next >= n) {
-                stop()
-                root.chartsFilled = true
-            }
-        }
-    }
-    Connections {
-        target: Analysis.FlightLogsAnalysis
-        function onAltDataUpdate() {
-            // Only the request this page made; the details page asks for its own.
-            if (!filler.awaiting)
-                return
-            filler.awaiting = false
-            filler.next = 0
-            filler.start()
-        }
-    }
 
     Rectangle {
         anchors.fill: parent

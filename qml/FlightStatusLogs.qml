@@ -16,7 +16,7 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
     property var rows: []
-    property bool chartsFilled: false
+    readonly property bool chartsFilled: attitudeChart.filled && altitudeChart.filled && distanceChart.filled
     readonly property alias attitudeChart: attitudeChart
     readonly property alias altitudeChart: altitudeChart
     readonly property alias distanceChart: distanceChart
@@ -31,48 +31,14 @@ FocusScope {
         distanceChart.reset(0, a.getDistMaxY(), n)
         distanceChart.resetRight(a.getBatteryMinY(), a.getBatteryMaxY())
         rows = a.logsList.map(function(row) { return String(row).split(",") })
-        chartsFilled = false
-        filler.awaiting = true
-        a.emitAltSignal()
+        attitudeChart.fill(n, function(i) {
+            return [a.getRollChartData(i), a.getPitchChartData(i), a.getYawChartData(i)]
+        })
+        altitudeChart.fill(n, function(i) { return [a.getAltChartData(i)] })
+        distanceChart.fill(n, function(i) { return [a.getDistanceChartData(i), a.getBatteryChartData(i)] })
     }
 
     Component.onCompleted: load()
-
-    Timer {
-        id: filler
-        property bool awaiting: false
-        property int next: 0
-        interval: 1
-        repeat: true
-        onTriggered: {
-            var a = Analysis.FlightLogsAnalysis
-            var n = a.getCount()
-            var end = Math.min(n, next + 600)
-            for (var i = next; i < end; ++i) {
-                attitudeChart.append(0, i, a.getRollChartData(i))
-                attitudeChart.append(1, i, a.getPitchChartData(i))
-                attitudeChart.append(2, i, a.getYawChartData(i))
-                altitudeChart.append(0, i, a.getAltChartData(i))
-                distanceChart.append(0, i, a.getDistanceChartData(i))
-                distanceChart.append(1, i, a.getBatteryChartData(i))
-            }
-            next = end
-            if (next >= n) {
-                stop()
-                root.chartsFilled = true
-            }
-        }
-    }
-    Connections {
-        target: Analysis.FlightLogsAnalysis
-        function onAltDataUpdate() {
-            if (!filler.awaiting)
-                return
-            filler.awaiting = false
-            filler.next = 0
-            filler.start()
-        }
-    }
 
     Rectangle {
         anchors.fill: parent

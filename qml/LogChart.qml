@@ -13,6 +13,8 @@ ChartView {
     readonly property alias yRightAxis: axisYRight
     // Points appended so far to the first line (every line gets one per second).
     readonly property int pointCount: d.points
+    // Set once the last fill has appended every point.
+    readonly property bool filled: d.filled
 
     function range(minY, maxY) {
         var low = isFinite(minY) ? minY : 0
@@ -28,6 +30,8 @@ ChartView {
     }
     // Empties the lines and sets the axes for `count` points between minY and maxY.
     function reset(minY, maxY, count) {
+        filler.stop()
+        d.filled = false
         for (var i = 0; i < chart.count; ++i)
             chart.series(i).clear()
         d.points = 0
@@ -62,9 +66,43 @@ ChartView {
     margins.left: 4
     margins.right: 4
 
+    // Appends points 0 .. count-1 a slice per tick, so that a long flight does not stall the
+    // window; getter(i) gives the values of point i, one per line.
+    function fill(count, getter) {
+        filler.stop()
+        d.filled = false
+        filler.count = count
+        filler.getter = getter
+        filler.next = 0
+        filler.start()
+    }
+
     QtObject {
         id: d
         property int points: 0
+        property bool filled: false
+    }
+
+    Timer {
+        id: filler
+        property int count: 0
+        property var getter: null
+        property int next: 0
+        interval: 1
+        repeat: true
+        onTriggered: {
+            var end = Math.min(count, next + 600)
+            for (var i = next; i < end; ++i) {
+                var values = getter(i)
+                for (var line = 0; line < values.length; ++line)
+                    chart.append(line, i, values[line])
+            }
+            next = end
+            if (next >= count) {
+                stop()
+                d.filled = true
+            }
+        }
     }
 
     ValueAxis {

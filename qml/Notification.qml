@@ -3,7 +3,6 @@ import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
-import CloudPageRulesLib 1.0
 import DroneDetailsHelperLib 1.0
 import FlightNotificationsLib 1.0
 import FlightNotificationListLib 1.0
@@ -23,7 +22,6 @@ FocusScope {
     property var droneNames: []
     property string message: ""
     property bool failure: false
-    property bool saved: false
 
     readonly property alias droneFilter: droneFilter
     readonly property alias typeFilter: typeFilter
@@ -39,58 +37,25 @@ FocusScope {
 
     // The store's views need a drone; without one every notification is listed.
     function applyFilters() {
-        FlightNotifications.readFlightLogs()
-        if (droneFilter.currentIndex <= 0)
-            return
-        var drone = droneNames[droneFilter.currentIndex - 1]
-        switch (typeFilter.currentIndex) {
-        case 1: FlightNotifications.getFlightTypeNotification(drone); break
-        case 2: FlightNotifications.getFlightWarningsNotification(drone); break
-        case 3: FlightNotifications.getNPNTTypeNotification(drone); break
-        default: FlightNotifications.getLogsAsPerDroneName(drone); break
-        }
+        var drone = droneFilter.currentIndex > 0 ? droneNames[droneFilter.currentIndex - 1] : ""
+        FlightNotifications.applyFilter(drone, typeFilter.currentIndex)
     }
 
     function refresh() {
-        var names = DroneDetailsHelper.readDroneNamesFromFile()
-        var unique = []
-        for (var i = 0; i < names.length; ++i) {
-            if (names[i].length > 0 && unique.indexOf(names[i]) < 0)
-                unique.push(names[i])
-        }
-        droneNames = unique
+        droneNames = DroneDetailsHelper.uniqueDroneNames()
         if (droneFilter.currentIndex > droneNames.length)
             droneFilter.currentIndex = 0
+        FlightNotifications.readFlightLogs()
         applyFilters()
     }
 
     function exportTo(url) {
-        if (!NotificationDownload.getIsLogsPresent()) {
-            say(LocalStrings.getLocalTextValue("noNotificationsToSave"), true)
-            return
-        }
-        var folder = CloudPageRules.localFolder(url)
-        if (!CloudPageRules.isExportFolder(folder)) {
-            say(LocalStrings.getLocalTextValue("notificationSaveFailed"), true)
-            return
-        }
-        saved = false
-        NotificationDownload.setFilePath(folder)
-        // The copy is made before setFilePath returns; without fileSaved it failed.
-        if (!saved)
-            say(LocalStrings.getLocalTextValue("notificationSaveFailed"), true)
+        var text = NotificationDownload.exportTo(url)
+        say(text, text !== LocalStrings.getLocalTextValue("fileDownloadedSuccess"))
     }
 
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: if (visible) refresh()
-
-    Connections {
-        target: NotificationDownload
-        function onFileSaved() {
-            root.saved = true
-            root.say(LocalStrings.getLocalTextValue("fileDownloadedSuccess"), false)
-        }
-    }
 
     Rectangle {
         anchors.fill: parent

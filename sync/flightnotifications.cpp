@@ -242,3 +242,17 @@ int FlightNotifications::getFlightWarningsCount()
     }
     return m_warningsCount;
 }
+
+void FlightNotifications::applyFilter(const QString &drone, int type)
+{
+    if (drone.isEmpty()) {
+        fillList([](const QJsonObject &, bool) { return true; });
+        return;
+    }
+    switch (type) {
+    case 1: getFlightTypeNotification(drone); break;
+    case 2: getFlightWarningsNotification(drone); break;
+    case 3: getNPNTTypeNotification(drone); break;
+    default: getLogsAsPerDroneName(drone); break;
+    }
+}

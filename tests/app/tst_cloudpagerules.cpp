@@ -41,6 +41,9 @@ private slots:
     void signInStepAfterLogin();
     void signInStepAfterAccountReply_data();
     void signInStepAfterAccountReply();
+    void dialogPaths();
+    void droneRequestPage_data();
+    void droneRequestPage();
 
 private:
     CloudPageRules *rules = CloudPageRules::getInstance();
@@ -277,14 +280,8 @@ void TestCloudPageRules::exportFolder()
     QCOMPARE(rules->localFolder(folder + QLatin1Char('/')), folder);
     QCOMPARE(rules->localFolder(QStringLiteral("https://example.com/x")), QString());
     QCOMPARE(rules->localFolder(QString()), QString());
-    QVERIFY(rules->isExportFolder(folder));
-    // The working directory holds the store's own file, which a copy there would replace.
-    QVERIFY(!rules->isExportFolder(QDir::currentPath()));
-    QVERIFY(!rules->isExportFolder(QDir::current().absoluteFilePath(QStringLiteral("exports/none"))));
-    QFile plain(QStringLiteral("exports/file"));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    QVERIFY(!rules->isExportFolder(plain.fileName()));
+    QCOMPARE(rules->localFolder(QUrl::fromLocalFile(folder + QStringLiteral("/a b/../x#y")).toString()),
+             folder + QStringLiteral("/x#y"));
 }
 
 void TestCloudPageRules::workspaceProjects()
@@ -425,6 +422,42 @@ void TestCloudPageRules::signInStepAfterAccountReply()
     QFETCH(int, otpFlag);
     QFETCH(QString, next);
     QCOMPARE(rules->signInStepAfterAccountReply(step, apiString, otpFlag), next);
+}
+
+void TestCloudPageRules::dialogPaths()
+{
+    QCOMPARE(rules->localPathFromUrl(QStringLiteral("file:///op/fw%20dir/a%23b.apj")), QStringLiteral("/op/fw dir/a#b.apj"));
+    QCOMPARE(rules->localPathFromUrl(QStringLiteral(" /op/typed ")), QStringLiteral("/op/typed"));
+    QCOMPARE(rules->fileUrlFromPath(QStringLiteral("/op/fw dir/a#b.apj")), QStringLiteral("file:///op/fw%20dir/a%23b.apj"));
+}
+
+void TestCloudPageRules::droneRequestPage_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("empty list") << "ReceivedDroneRequestList" << 0 << QStringLiteral("No drone request.") << false;
+    QTest::newRow("list") << "ReceivedDroneRequestList" << 3 << QString() << false;
+    QTest::newRow("list failed, none listed") << "FailedToGetDroneRequestList" << 0
+                                              << QStringLiteral("The drone requests could not be loaded.") << true;
+    QTest::newRow("started") << "SuccessStartRequest" << 0 << QStringLiteral("The request has started.") << false;
+    QTest::newRow("start failed") << "FailedToStartRequest" << 2 << QStringLiteral("The request could not be started.")
+                                  << true;
+    QTest::newRow("stopped") << "SuccessStopRequest" << 2 << QStringLiteral("The request has stopped.") << false;
+    QTest::newRow("stop failed") << "FailedToStopRequest" << 2 << QStringLiteral("The request could not be stopped.")
+                                 << true;
+    QTest::newRow("failed inside, not first") << "NotFailed" << 1 << QStringLiteral("The request failed.") << false;
+}
+
+void TestCloudPageRules::droneRequestPage()
+{
+    QFETCH(QString, outcome);
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    QFETCH(bool, failed);
+    QCOMPARE(rules->droneRequestMessage(outcome, count), message);
+    QCOMPARE(rules->droneRequestFailed(outcome), failed);
 }
 
 QTEST_GUILESS_MAIN(TestCloudPageRules)

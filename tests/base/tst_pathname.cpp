@@ -12,6 +12,8 @@ private slots:
     void safeName();
     void folderInside_data();
     void folderInside();
+    void urlText_data();
+    void urlText();
 };
 
 void TestPathName::safeName_data()
@@ -66,6 +68,31 @@ void TestPathName::folderInside()
     QFETCH(bool, allowed);
     QVERIFY(QDir().mkpath("W/P/K1"));
     QCOMPARE(canMakeFolderInside(path, "W"), allowed);
+}
+
+void TestPathName::urlText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("file url") << "file:///home/op/logs" << "/home/op/logs";
+    QTest::newRow("encoded space") << "file:///home/op/my%20logs" << "/home/op/my logs";
+    QTest::newRow("encoded hash") << "file:///home/op/a%23b" << "/home/op/a#b";
+    QTest::newRow("padded url") << "  file:///tmp/x \n" << "/tmp/x";
+    QTest::newRow("plain path kept") << "/home/op/a%20b" << "/home/op/a%20b";
+    QTest::newRow("relative path") << "out/flights" << "out/flights";
+    QTest::newRow("other scheme kept as typed") << "https://example.com/x" << "https://example.com/x";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPathName::urlText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QCOMPARE(localPathFromUrlText(text), path);
+    // Paths with characters a URL reads specially come back as they were.
+    if (path.startsWith(QLatin1Char('/')))
+        QCOMPARE(localPathFromUrlText(fileUrlText(path)), path);
+    QCOMPARE(fileUrlText(QStringLiteral("/op/a b#c?d%e")), QStringLiteral("file:///op/a%20b%23c%3Fd%25e"));
 }
 
 QTEST_GUILESS_MAIN(TestPathName)

@@ -54,6 +54,7 @@ private slots:
     void freshStoreThenOneAdd();
     void emptyNameRecordsAndReplace();
     void shorterRenameLeavesNoTailAndReloads();
+    void uniqueNamesSkipBlanksAndRepeats();
     void currentDroneFromVehicle();
     void damagedFileKeptAside_data();
     void damagedFileKeptAside();
@@ -131,6 +132,24 @@ void TestDroneDetailsHelper::emptyNameRecordsAndReplace()
     }
     QCOMPARE(echoes, 2);
     QCOMPARE(m_helper->readDroneNamesFromFile().size(), loaded.size());
+}
+
+void TestDroneDetailsHelper::uniqueNamesSkipBlanksAndRepeats()
+{
+    m_helper->addDroneIDToFile(QStringLiteral("U1"), QStringLiteral("Osprey"));
+    m_helper->addDroneIDToFile(QStringLiteral("U2"), QString());
+    m_helper->addDroneIDToFile(QStringLiteral("U3"), QStringLiteral("Heron"));
+    m_helper->addDroneIDToFile(QStringLiteral("U4"), QStringLiteral("Osprey"));
+    QStringList expected;
+    for (const QString &name : m_helper->readDroneNamesFromFile()) {
+        if (!name.isEmpty() && !expected.contains(name))
+            expected.append(name);
+    }
+    const QStringList unique = m_helper->uniqueDroneNames();
+    QCOMPARE(unique, expected);
+    QCOMPARE(unique.count(QStringLiteral("Osprey")), 1);
+    QVERIFY(!unique.contains(QString()));
+    QVERIFY(unique.indexOf(QStringLiteral("Osprey")) < unique.indexOf(QStringLiteral("Heron")));
 }
 
 void TestDroneDetailsHelper::shorterRenameLeavesNoTailAndReloads()
@@ -218,13 +237,19 @@ void TestDroneDetailsHelper::registrationRequestAndReply_data()
     QTest::addColumn<HttpReply>("reply");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("body");
-    QTest::newRow("registered") << HttpReply::json(200, R"({"message":"Drone has been registered"})") << 200
-                                << QStringLiteral(R"({"message":"Drone has been registered"})");
+    QTest::addColumn<bool>("stored"); // the drone is in the store once the reply is in
     QTest::newRow("ownership failed, verbatim")
         << HttpReply::json(403, R"({"message":"Drone ownership check failed"})") << 403
-        << QStringLiteral(R"({"message":"Drone ownership check failed"})");
+        << QStringLiteral(R"({"message":"Drone ownership check failed"})") << false;
+    QTest::newRow("ownership failed under a success status")
+        << HttpReply::json(200, R"({"message":"Drone ownership check failed"})") << 200
+        << QStringLiteral(R"({"message":"Drone ownership check failed"})") << false;
     QTest::newRow("non-JSON body") << HttpReply::text(502, "Bad Gateway <hr>") << 502
-                                   << QStringLiteral("Bad Gateway <hr>");
+                                   << QStringLiteral("Bad Gateway <hr>") << false;
+    QTest::newRow("registered") << HttpReply::json(200, R"({"message":"Drone has been registered"})") << 200
+                                << QStringLiteral(R"({"message":"Drone has been registered"})") << true;
+    QTest::newRow("created") << HttpReply::json(201, R"({"message":"Drone has been registered"})") << 201
+                             << QStringLiteral(R"({"message":"Drone has been registered"})") << true;
 }
 
 void TestDroneDetailsHelper::registrationRequestAndReply()
@@ -232,6 +257,8 @@ void TestDroneDetailsHelper::registrationRequestAndReply()
     QFETCH(HttpReply, reply);
     QFETCH(int, code);
     QFETCH(QString, body);
+    QFETCH(bool, stored);
+    const QByteArray storeBefore = fileBytes(DroneDetailsHelper::fileName);
     m_cloud.route("POST", QStringLiteral("/Talvora/drone/registration"), reply);
     QSignalSpy received(m_helper, &DroneDetailsHelper::resReceived);
     m_helper->callDroneRegAPI(QStringLiteral("D 9/x"), QStringLiteral("Ñandú"));
@@ -247,6 +274,18 @@ void TestDroneDetailsHelper::registrationRequestAndReply()
                                 {QStringLiteral("droneName"), QStringLiteral("Ñandú")}}));
     QCOMPARE(m_helper->getRespoceCode(), code);
     QCOMPARE(m_helper->getResCodeString(), body);
+    if (stored) {
+        QCOMPARE(m_helper->getDroneRegisteredStatus(QStringLiteral("D 9/x")), 1);
+        QCOMPARE(m_helper->getCurrentDroneName(), QStringLiteral("Ñandú"));
+        QList<DroneDetailsRecord> loaded;
+        DroneDetailsHelper::loadStore(DroneDetailsHelper::fileName, &loaded);
+        int records = 0;
+        for (const DroneDetailsRecord &r : loaded)
+            records += r.droneId == QLatin1String("D 9/x") && r.droneName == QStringLiteral("Ñandú");
+        QCOMPARE(records, 1);
+    } else {
+        QCOMPARE(fileBytes(DroneDetailsHelper::fileName), storeBefore);
+    }
 }
 
 void TestDroneDetailsHelper::droneListReply_data()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -63,6 +64,10 @@ private slots:
     void exportFlight();
     void exportWithFewerMatches_data();
     void exportWithFewerMatches();
+    void entryFields_data();
+    void entryFields();
+    void exportFlightAnswers_data();
+    void exportFlightAnswers();
 };
 
 void TestFlightLogs::init()
@@ -209,6 +214,79 @@ void TestFlightLogs::exportWithFewerMatches()
     FlightLogsDownload::getInstance()->setFilePath1("out", uuid);
     QCOMPARE(saved.count(), 0);
     QCOMPARE(QDir("out").entryList(QDir::Files), copied);
+}
+
+// Newest first: row 0 is the flight without a drone id, row 1 the complete one, row 2 the one
+// whose closing block stops after its start time.
+void TestFlightLogs::entryFields_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("flight");
+    QTest::addColumn<qint64>("start"); // 0: none
+    QTest::addColumn<qint64>("end");
+    QTest::newRow("no drone id") << 0 << "NoDrone" << kMidnight << kNoon;
+    QTest::newRow("complete") << 1 << "Full" << kMorning << kNight;
+    QTest::newRow("no end time") << 2 << "Open" << kNoon << qint64(0);
+    QTest::newRow("past the end") << 3 << "" << qint64(0) << qint64(0);
+    QTest::newRow("negative") << -1 << "" << qint64(0) << qint64(0);
+}
+
+void TestFlightLogs::entryFields()
+{
+    QFETCH(int, row);
+    QFETCH(QString, flight);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QVERIFY(writeAged(kFolder + "/teledata_Open.csv",
+                      telemetry("D3", "Open", kNoon, kNight, false) + "DroneId:,D3\nFlightId:,Open\nStartTime:,"
+                          + QByteArray::number(kNoon) + "\n", 30));
+    QVERIFY(writeAged(kFolder + "/teledata_Full.csv", telemetry("D1", "Full", kMorning, kNight), 20));
+    QVERIFY(writeAged(kFolder + "/teledata_NoDrone.csv", telemetry("", "NoDrone", kMidnight, kNoon), 10));
+    QCOMPARE(logs()->logsList().size(), 3);
+    QCOMPARE(logs()->entryCount(), 3);
+    QCOMPARE(logs()->flightIdAt(row), flight);
+    QCOMPARE(logs()->startTimeAt(row), start ? logs()->getDateTime(QString::number(start)) : QString());
+    QCOMPARE(logs()->endTimeAt(row), end ? logs()->getDateTime(QString::number(end)) : QString());
+}
+
+void TestFlightLogs::exportFlightAnswers_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("folder"); // "<abs>" prefix: made absolute; "<url>": as a file URL
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("copied") << 0 << "out" << "" << true;
+    QTest::newRow("padded folder") << 0 << "  out  " << "" << true;
+    QTest::newRow("folder as url") << 0 << "<url>out" << "" << true;
+    QTest::newRow("no row chosen") << -1 << "out" << "Select a flight to export first." << false;
+    QTest::newRow("row past the end") << 1 << "out" << "Select a flight to export first." << false;
+    QTest::newRow("no folder") << 0 << "   " << "Choose the folder to export to first." << false;
+    QTest::newRow("missing folder") << 0 << "<abs>missing"
+                                    << "The flight's files could not be exported to <abs>missing." << false;
+}
+
+void TestFlightLogs::exportFlightAnswers()
+{
+    QFETCH(int, row);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QFETCH(bool, copied);
+    QVERIFY(writeFileBytes(kFolder + "/teledata_Ab12.csv", telemetry("D1", "Ab12", kMorning, kNight)));
+    QVERIFY(writeFileBytes(kFolder + "/flightdata_Ab12.csv", "events"));
+    QCOMPARE(logs()->logsList().size(), 1);
+    QDir("out").removeRecursively();
+    QVERIFY(QDir().mkpath("out"));
+    const QString abs = QDir::currentPath() + QLatin1Char('/');
+    message.replace(QLatin1String("<abs>"), abs);
+    if (folder.startsWith(QLatin1String("<url>")))
+        folder = QUrl::fromLocalFile(abs + folder.mid(5)).toString();
+    folder.replace(QLatin1String("<abs>"), abs);
+    QSignalSpy saved(FlightLogsDownload::getInstance(), &FlightLogsDownload::fileLogsSaved);
+    QCOMPARE(FlightLogsDownload::getInstance()->exportFlight(row, folder), message);
+    QCOMPARE(saved.count(), copied ? 1 : 0);
+    QCOMPARE(QDir("out").entryList(QDir::Files).size(), copied ? 2 : 0);
+    if (copied)
+        QCOMPARE(readFileBytes("out/flightdata_Ab12.csv"), QByteArray("events"));
 }
 
 QTEST_GUILESS_MAIN(TestFlightLogs)

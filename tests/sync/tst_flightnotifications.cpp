@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +86,10 @@ private slots:
     void exportCopiesAndReplaces();
     void exportOntoItsOwnFileIsANoOp();
     void exportWithoutStoreDoesNothing();
+    void pageFilter_data();
+    void pageFilter();
+    void exportToAnswers_data();
+    void exportToAnswers();
 };
 
 void TestFlightNotifications::init()
@@ -371,14 +376,15 @@ void TestFlightNotifications::exportCopiesAndReplaces()
 
 void TestFlightNotifications::exportOntoItsOwnFileIsANoOp()
 {
+    // The working directory holds the store itself: refused, and the store is left as it was.
     FlightNotifications::getInstance()->addFlightLogs("P1", "Hawk", "Flight", "F1", "mine");
     const QByteArray before = readAll(kStore);
     QSignalSpy saved(NotificationDownload::getInstance(), &NotificationDownload::fileSaved);
     NotificationDownload::getInstance()->setFilePath(QDir::currentPath());
-    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.count(), 0);
     QCOMPARE(readAll(kStore), before);
     NotificationDownload::getInstance()->setFilePath(QStringLiteral("."));
-    QCOMPARE(saved.count(), 2);
+    QCOMPARE(saved.count(), 0);
     QCOMPARE(readAll(kStore), before);
 }
 
@@ -391,6 +397,83 @@ void TestFlightNotifications::exportWithoutStoreDoesNothing()
     dl->setFilePath(dir.path());
     QCOMPARE(saved.count(), 0);
     QVERIFY(!QFile::exists(dir.filePath(kStore)));
+}
+
+void TestFlightNotifications::pageFilter_data()
+{
+    QTest::addColumn<QString>("drone");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("no drone lists all") << "" << 0 << QStringList({"w", "n", "f"});
+    QTest::newRow("no drone ignores the type") << "" << 2 << QStringList({"w", "n", "f"});
+    QTest::newRow("drone, all types") << "Hawk" << 0 << QStringList({"w", "f"});
+    QTest::newRow("drone, flight") << "Hawk" << 1 << QStringList({"f"});
+    QTest::newRow("drone, warnings") << "Hawk" << 2 << QStringList({"w"});
+    QTest::newRow("drone, npnt") << "Hawk" << 3 << QStringList({"n"});
+    QTest::newRow("type out of range") << "Hawk" << 9 << QStringList({"w", "f"});
+    QTest::newRow("negative type") << "Hawk" << -1 << QStringList({"w", "f"});
+    QTest::newRow("other drone") << "Kite" << 0 << QStringList();
+}
+
+void TestFlightNotifications::pageFilter()
+{
+    QFETCH(QString, drone);
+    QFETCH(int, type);
+    QFETCH(QStringList, rows);
+    writeAll(kStore, "[" + element("2024-01-01 00:00:01", "P1", "Hawk", "F1", "f", "Flight") + ","
+                         + element("2024-01-01 00:00:02", "P1", "Hawk", "F1", "n", "NPNT") + ","
+                         + element("2024-01-01 00:00:03", "P1", "Hawk", "F1", "w", "Warnings") + "]");
+    FlightNotifications *store = FlightNotifications::getInstance();
+    store->readFlightLogs();
+    // The filter works on the records read; a later change to the file waits for the next read.
+    writeAll(kStore, "[" + element("2024-01-01 00:00:04", "P1", "Hawk", "F1", "later", "Flight") + "]");
+    store->applyFilter(drone, type);
+    QCOMPARE(rowTexts(), rows);
+}
+
+void TestFlightNotifications::exportToAnswers_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::addColumn<QString>("folder"); // relative to the working directory; "<url>" prefix: as a file URL
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("copied");
+    const QString saved = QStringLiteral("File downloaded successfully.");
+    const QString failed = QStringLiteral("The notifications could not be saved in that folder.");
+    QTest::newRow("no store") << false << "<url>exports" << "There are no notifications to save." << false;
+    QTest::newRow("file url") << true << "<url>exports" << saved << true;
+    QTest::newRow("plain path") << true << "exports" << saved << true;
+    QTest::newRow("trailing slash") << true << "exports/" << saved << true;
+    QTest::newRow("working directory") << true << "<url>." << failed << false;
+    QTest::newRow("working directory by dot") << true << "." << failed << false;
+    QTest::newRow("missing folder") << true << "<url>missing" << failed << false;
+    QTest::newRow("a file, not a folder") << true << "<url>exports/file" << failed << false;
+    QTest::newRow("other scheme") << true << "https://example.com/exports" << failed << false;
+    QTest::newRow("empty") << true << "" << failed << false;
+}
+
+void TestFlightNotifications::exportToAnswers()
+{
+    QFETCH(bool, store);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QFETCH(bool, copied);
+    QVERIFY(QDir().mkpath(QStringLiteral("exports")));
+    QFile::remove(QStringLiteral("exports/") + kStore);
+    writeAll(QStringLiteral("exports/file"), "plain");
+    // A text of its own per row: a repeat within the second is not recorded.
+    if (store)
+        FlightNotifications::getInstance()->addFlightLogs("P1", "Hawk", "Flight", "F1", QTest::currentDataTag());
+    QCOMPARE(QFile::exists(kStore), store);
+    const QByteArray before = readAll(kStore);
+    if (folder.startsWith(QLatin1String("<url>")))
+        folder = QUrl::fromLocalFile(QDir::current().absoluteFilePath(folder.mid(5))).toString();
+    QSignalSpy saved(NotificationDownload::getInstance(), &NotificationDownload::fileSaved);
+    QCOMPARE(NotificationDownload::getInstance()->exportTo(folder), message);
+    QCOMPARE(saved.count(), copied ? 1 : 0);
+    QCOMPARE(QFile::exists(QStringLiteral("exports/") + kStore), copied);
+    if (copied)
+        QCOMPARE(readAll(QStringLiteral("exports/") + kStore), before);
+    QCOMPARE(readAll(kStore), before);
 }
 
 QTEST_GUILESS_MAIN(TestFlightNotifications)
