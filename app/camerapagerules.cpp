@@ -2,6 +2,8 @@
 
 #include "app/localstrings.h"
 #include "base/pathname.h"
+#include "camera/geotagging.h"
+#include "camera/imageupload.h"
 
 
 #include <cmath>
@@ -47,8 +49,7 @@ QString CameraPageRules::imageUploadProblem(int projectCount, bool signedIn, con
                                             const QString &setName, const QString &folder) const
 {
     if (projectCount <= 0)
-        return signedIn ? QStringLiteral("No project found.")
-                        : QStringLiteral("Sign in to the cloud account to list its projects.");
+        return emptyProjectListMessage(signedIn);
     if (project.isEmpty() || plan.isEmpty())
         return QStringLiteral("Choose the project and the plan.");
     if (setName.trimmed().isEmpty())
@@ -60,14 +61,14 @@ QString CameraPageRules::imageUploadProblem(int projectCount, bool signedIn, con
 
 QString CameraPageRules::noImagesMessage() const
 {
-    return QStringLiteral("The folder holds no images (*.jpg, *.jpeg, *.png).");
+    return ImageUpload::noImagesText();
 }
 
 QString CameraPageRules::imageStatusText(const QString &icon) const
 {
-    if (icon == QLatin1String("uploaded.png"))
+    if (icon == ImageUpload::uploadedIcon())
         return QStringLiteral("Uploaded");
-    if (icon == QLatin1String("uploadFailed.png"))
+    if (icon == ImageUpload::uploadFailedIcon())
         return QStringLiteral("Upload failed");
     return QStringLiteral("Uploading");
 }
@@ -173,4 +174,49 @@ QString CameraPageRules::flightLogProblem(bool linkOpen, const QString &artefact
     if (artefactId.isEmpty())
         return QStringLiteral("Load the flight's permission artefact first.");
     return QString();
+}
+
+QString CameraPageRules::emptyProjectListMessage(bool signedIn) const
+{
+    return signedIn ? QStringLiteral("No project found.")
+                    : QStringLiteral("Sign in to the cloud account to list its projects.");
+}
+
+QString CameraPageRules::artefactSendMessage(int result, bool linkOpen) const
+{
+    if (result == 0)
+        return LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("uploadingArtifact"));
+    return linkOpen ? QStringLiteral("No valid artefact to send.") : QStringLiteral("Connect to the vehicle first.");
+}
+
+QString CameraPageRules::streamingToggleMessage(bool starting, bool running, const QString &cameraName) const
+{
+    if (!starting)
+        return QStringLiteral("Streaming stopped.");
+    return running ? QStringLiteral("Streaming ") + cameraName + QLatin1Char('.')
+                   : QStringLiteral("Streaming could not start.");
+}
+
+QString CameraPageRules::videoUploadProblem(bool signedIn) const
+{
+    return signedIn ? QString() : QStringLiteral("Sign in to the cloud account first.");
+}
+
+QString CameraPageRules::terrainDoneMessage(bool cancelled) const
+{
+    if (cancelled)
+        return QStringLiteral("The download was cancelled.");
+    return LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("terrainDataUpload")) + QStringLiteral("...");
+}
+
+int CameraPageRules::geotagLocationCount(const QString &project, const QString &plan) const
+{
+    if (project.trimmed().isEmpty() || plan.trimmed().isEmpty())
+        return -1;
+    return Geotagging().getTotalWaypointsCount(geotagLogFile(project, plan));
+}
+
+QString CameraPageRules::geotagLogPath(const QString &outputFolder) const
+{
+    return localPath(outputFolder) + QStringLiteral("/geotag.log");
 }

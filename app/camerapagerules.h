@@ -50,6 +50,21 @@ public:
     Q_INVOKABLE QString enrolmentProblem(bool linkOpen) const;
     Q_INVOKABLE QString flightLogProblem(bool linkOpen, const QString &artefactId) const;
 
+    // ---- Added for the pages' remaining texts ----
+    // Why the image upload's project list is empty: no project on the account, or no sign-in.
+    Q_INVOKABLE QString emptyProjectListMessage(bool signedIn) const;
+    // The answer to Send To Vehicle by the send's result (0: on its way).
+    Q_INVOKABLE QString artefactSendMessage(int result, bool linkOpen) const;
+    // The answer to the stream button: a stop, or a start that did or did not get going.
+    Q_INVOKABLE QString streamingToggleMessage(bool starting, bool running, const QString &cameraName) const;
+    Q_INVOKABLE QString videoUploadProblem(bool signedIn) const;
+    // The end of a terrain download: cancelled, or on its way to the vehicle.
+    Q_INVOKABLE QString terrainDoneMessage(bool cancelled) const;
+    // Locations in the trigger log of a project and plan; -1 while either is not named.
+    Q_INVOKABLE int geotagLocationCount(const QString &project, const QString &plan) const;
+    // Where the geotagging results of an output folder are written.
+    Q_INVOKABLE QString geotagLogPath(const QString &outputFolder) const;
+
 private:
     explicit CameraPageRules(QObject *parent = nullptr);
 };

@@ -80,6 +80,12 @@ QStringList CameraGimbleController::getAvailableCameraList()
     return (m_cameraList ? m_cameraList : CameraListSource::multimedia())->deviceNames();
 }
 
+QString CameraGimbleController::currentCameraName() const
+{
+    const QStringList names = (m_cameraList ? m_cameraList : CameraListSource::multimedia())->deviceNames();
+    return m_cameraIndex >= 0 && m_cameraIndex < names.size() ? names.at(m_cameraIndex) : QString();
+}
+
 QStringList CameraGimbleController::getAvailableCameraRes(int cameraIndex)
 {
     CameraListSource *list = m_cameraList ? m_cameraList : CameraListSource::multimedia();

@@ -204,6 +204,9 @@ public slots:
     QString getCameraId() const { return m_cameraId; }
     int getCameraCurretIndex() const { return m_cameraIndex; }
     QStringList getAvailableCameraList();
+    // The name of the chosen local camera in that list, which the stream captures; empty when
+    // the chosen index is not in the list (none chosen, or the camera went away).
+    QString currentCameraName() const;
     // Still resolutions ("640x480") of camera cameraIndex counted from 1; 0 or less: the first,
     // past the end: the last; empty without cameras.
     QStringList getAvailableCameraRes(int cameraIndex);

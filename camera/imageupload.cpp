@@ -17,10 +17,6 @@
 
 namespace {
 
-const QString kUploading = QStringLiteral("uploading.png");
-const QString kUploaded = QStringLiteral("uploaded.png");
-const QString kUploadFailed = QStringLiteral("uploadFailed.png");
-
 QNetworkRequest jsonRequest(const QString &url)
 {
     QNetworkRequest request{QUrl(url)};
@@ -51,6 +47,51 @@ ImageUpload *ImageUpload::getInstance()
 }
 
 ImageUpload::ImageUpload(QObject *parent) : QObject(parent) {}
+
+QString ImageUpload::uploadingIcon()
+{
+    return QStringLiteral("uploading.png");
+}
+
+QString ImageUpload::uploadedIcon()
+{
+    return QStringLiteral("uploaded.png");
+}
+
+QString ImageUpload::uploadFailedIcon()
+{
+    return QStringLiteral("uploadFailed.png");
+}
+
+QString ImageUpload::noImagesText()
+{
+    return QStringLiteral("The folder holds no images (*.jpg, *.jpeg, *.png).");
+}
+
+QString ImageUpload::startUpload(const QString &projectName, const QString &planName, const QString &setName,
+                                 const QString &folder)
+{
+    setFolderPath(folder);
+    // The server would get an empty set that never ends.
+    if (m_totalImages == 0)
+        return noImagesText();
+    const QString set = setName.trimmed();
+    setCurrentProjName(projectName);
+    setCurrentPlanName(planName);
+    setCurrentCollName(set);
+    setCurrPath(folder);
+    callCreateCollectionID(projectName, planName, set);
+    return QString();
+}
+
+int ImageUpload::failedCount() const
+{
+    int failed = 0;
+    for (QObject *row : m_rows)
+        if (static_cast<const ImageHelper *>(row)->getStatus() == uploadFailedIcon())
+            ++failed;
+    return failed;
+}
 
 void ImageUpload::get(const QString &url, void (ImageUpload::*slot)(QNetworkReply *))
 {
@@ -192,18 +233,18 @@ void ImageUpload::startUploadingImages()
     m_cancelled = false;
     m_nextIndex = 0;
     for (int i = 0; i < m_filePaths.size(); ++i)
-        addNewImageData(i, QFileInfo(m_filePaths.at(i)).fileName(), 10, 10, kUploading);
+        addNewImageData(i, QFileInfo(m_filePaths.at(i)).fileName(), 10, 10, uploadingIcon());
     if (m_filePaths.isEmpty()) {
         endBatch();
         return;
     }
     const int first = qMin(int(m_filePaths.size()), maxRunningUploads);
     for (int i = 0; i < first; ++i)
-        startUpload(i);
+        startWorker(i);
     m_nextIndex = first;
 }
 
-void ImageUpload::startUpload(int index)
+void ImageUpload::startWorker(int index)
 {
     const QUrl url(ImageUploadServices::current()->imageUploadUrl(m_collectionId));
     auto *worker = new threadImpl(index, m_filePaths.at(index), url, ImageUploadServices::current()->authorization(), this);
@@ -225,7 +266,7 @@ void ImageUpload::startNextUpload()
 {
     if (m_cancelled || m_nextIndex >= m_filePaths.size())
         return;
-    startUpload(m_nextIndex);
+    startWorker(m_nextIndex);
     ++m_nextIndex;
 }
 
@@ -257,9 +298,9 @@ void ImageUpload::updateImageStatus(int index, QString result)
         return;
     auto *row = static_cast<ImageHelper *>(m_rows.at(index));
     if (result == QLatin1String("Uploaded"))
-        row->setStatus(kUploaded);
+        row->setStatus(uploadedIcon());
     else if (result == QLatin1String("Uploading Failed"))
-        row->setStatus(kUploadFailed);
+        row->setStatus(uploadFailedIcon());
     emit imageDataListPropertyChanged();
 }
 
@@ -294,7 +335,7 @@ void ImageUpload::cancelThread()
     m_cancelled = true;
     // Images not started yet will not be sent.
     for (int i = m_nextIndex; i < m_rows.size(); ++i)
-        static_cast<ImageHelper *>(m_rows.at(i))->setStatus(kUploadFailed);
+        static_cast<ImageHelper *>(m_rows.at(i))->setStatus(uploadFailedIcon());
     m_nextIndex = m_filePaths.size();
     emit imageDataListPropertyChanged();
     if (m_running.isEmpty()) {

@@ -51,6 +51,19 @@ public:
     Q_INVOKABLE int getCollectionStatus() const { return m_collectionStatus; }
     // Aborts the running uploads (their rows fail), starts no more, and ends the batch.
     Q_INVOKABLE void cancelThread();
+    // Lists the folder and, when it holds images, asks for the image set (the set name trimmed);
+    // the uploads start on the server's answer. Returns why nothing was asked, empty otherwise.
+    Q_INVOKABLE QString startUpload(const QString &projectName, const QString &planName, const QString &setName,
+                                    const QString &folder);
+    // Rows whose upload failed.
+    Q_INVOKABLE int failedCount() const;
+
+    // A row's status icon names.
+    static QString uploadingIcon();
+    static QString uploadedIcon();
+    static QString uploadFailedIcon();
+    // The folder listed no images, so no image set may be created (it would never end).
+    static QString noImagesText();
 
     QString getCollectionId() const { return m_collectionId; }
     void updateImageStatus(int index, QString result);
@@ -76,7 +89,7 @@ signals:
 private:
     explicit ImageUpload(QObject *parent = nullptr);
     void get(const QString &url, void (ImageUpload::*slot)(QNetworkReply *));
-    void startUpload(int index);
+    void startWorker(int index);
     void startNextUpload();
     void setProgressCount();
     void onUploadResult(int batch, int index, const QString &result);

@@ -3,6 +3,7 @@
 #include "base/pathname.h"
 #include "firmware/firmfiledecoder.h"
 #include "firmware/firmwareservers.h"
+#include "firmware/firmwareuploader.h"
 #include "firmware/threaderfirup.h"
 
 #include <QDebug>
@@ -315,6 +316,15 @@ void FirmUpHlpr::flashFirmwareUrl(QString firmwareUrl)
 {
     _firmwareFilePath = _normalisedPath(firmwareUrl);
     flashFirmwareUrl();
+}
+
+QString FirmUpHlpr::firmwareToFlash(bool maker, bool manual, int boardIndex) const
+{
+    if (maker)
+        return FirmwareUploader::getInstance()->getFirmwareFilePath();
+    if (manual)
+        return _firmwareFilePath;
+    return _apmFirmwareUrls.value(boardIndex);
 }
 
 void FirmUpHlpr::flashFirmwareUrl()

@@ -131,6 +131,9 @@ public:
     Q_INVOKABLE void setSelectedFirmwareBuildType(int firmwareType, int vehicletype, int osTypechibinut);
     Q_INVOKABLE FirmUpHlpr::FirmwareVehicleType_t vehicleTypeFromFirmwareSelectionIndex(int index);
     Q_INVOKABLE QStringList availableBoardsName();
+    // What Flash writes: the maker's downloaded firmware, else in manual mode the chosen file,
+    // else the firmware of the board listed at boardIndex (empty when that is not in the list).
+    Q_INVOKABLE QString firmwareToFlash(bool maker, bool manual, int boardIndex) const;
 
     // The URL table of a board (PX4, PX4Flow, SiK radio); empty when none is known.
     UrlTable px4UrlTableForBoard(int boardId) const { return _px4UrlTableForBoard(boardId); }

@@ -1,6 +1,7 @@
 #include "firmware/firmwareuploader.h"
 
 #include "base/pathname.h"
+#include "firmware/firmuphlpr.h"
 #include "base/savefile.h"
 #include "cloud/serverconfiguration.h"
 #include "npnt/npntfilestore.h"
@@ -138,6 +139,9 @@ void FirmwareUploader::logFields(const FirmwareFields &f)
 
 void FirmwareUploader::downloadLatestFirmwareInfo(QString boardType)
 {
+    // Nothing picked: the board plugged in.
+    if (boardType.isEmpty())
+        boardType = FirmUpHlpr::getInstance()->boardType();
     m_boardType.clear();
     m_firmwareFilePath.clear();
     m_current = FirmwareFields();
@@ -383,6 +387,40 @@ QByteArray FirmwareUploader::stripFirmwareSignature()
 void FirmwareUploader::hashStrippedFirmware(const QByteArray &stripped)
 {
     m_digest = sha256(stripped);
+}
+
+QString FirmwareUploader::downloadStatusText(const QString &msg)
+{
+    if (msg == QLatin1String("FirmwareInfoDownloading"))
+        return QStringLiteral("<br>• Downloading firmware info from server.");
+    if (msg == QLatin1String("FirmwareInfoReceived"))
+        return QStringLiteral("<br>• Firmware information received.");
+    if (msg == QLatin1String("FailedToFetchFirmwareInfo"))
+        return QStringLiteral("<br>• Failed to download firmware info");
+    if (msg == QLatin1String("FirmwareFileDownloading"))
+        return QStringLiteral("<br>• Downloading firmware file.");
+    if (msg == QLatin1String("FirmwareFileNotFound"))
+        return QStringLiteral("<br>• Firmware file not found.");
+    if (msg == QLatin1String("FirmwareDownloadFinished"))
+        return QStringLiteral("<br>• Firmware parsing completede.");
+    return QString();
+}
+
+bool FirmwareUploader::downloadStatusReady(const QString &msg)
+{
+    return msg == QLatin1String("FirmwareDownloadFinished");
+}
+
+QString FirmwareUploader::verifySignature(bool linkOpen)
+{
+    const QString file = m_firmwareFilePath;
+    if (!linkOpen)
+        return QStringLiteral("<br>• Connect the vehicle to verify the firmware signature.");
+    if (file.isEmpty())
+        return QStringLiteral("<br>• Choose or download a firmware first.");
+    testFirmwareUploader();
+    return QStringLiteral("<br>• Firmware digest and signature of ") + file
+           + QStringLiteral(" sent to the vehicle for checking.");
 }
 
 void FirmwareUploader::testFirmwareUploader()

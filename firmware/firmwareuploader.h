@@ -31,6 +31,15 @@ public:
     QQuickItem *progressBar() const { return m_progressBar; }
     void setProgressBar(QQuickItem *item) { m_progressBar = item; }
 
+    // The status log line of a download status word; empty for a word without one.
+    Q_INVOKABLE static QString downloadStatusText(const QString &msg);
+    // Whether the maker's firmware is saved and may be flashed once this word has come: any
+    // word but the last one of a good download means one under way or failed.
+    Q_INVOKABLE static bool downloadStatusReady(const QString &msg);
+    // Hands the firmware's digest and signature to the vehicle when there is a link and a
+    // firmware; the status log line that says what happened.
+    Q_INVOKABLE QString verifySignature(bool linkOpen);
+
     // Where a downloaded firmware is saved (and the page flashes it from).
     static const QString downloadedFirmwareName;
 
@@ -43,6 +52,7 @@ signals:
 public slots:
     void testFirmwareUploader();
     QString getFirmwareFilePath();
+    // An empty board type stands for the board plugged in.
     void downloadLatestFirmwareInfo(QString boardType);
     QString getFirmwareURL(QString firmwareTitle);
     void setFirmwareURL(QString firmwarePath);

@@ -33,17 +33,11 @@ FocusScope {
     readonly property alias videoUploadButton: videoUploadButton
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    // The display name of the selected camera, which the stream captures.
-    function cameraName() {
-        var names = CameraGimbleController.getAvailableCameraList()
-        var i = CameraGimbleController.getCameraCurretIndex()
-        return (i >= 0 && i < names.length) ? names[i] : ""
-    }
     function toggleStreaming() {
         if (streaming) {
             CameraGimbleController.stopFFMPEGStreaming()
             streaming = false
-            streamMessage = "Streaming stopped."
+            streamMessage = CameraPageRules.streamingToggleMessage(false, false, "")
             return
         }
         var problem = CameraPageRules.streamingProblem(cameraId, CameraGimbleController.getDroneVideoStreamKey())
@@ -51,9 +45,10 @@ FocusScope {
             streamMessage = problem
             return
         }
-        CameraGimbleController.startFFMPEGStreaming(cameraName())
+        var name = CameraGimbleController.currentCameraName()
+        CameraGimbleController.startFFMPEGStreaming(name)
         streaming = CameraGimbleController.isFFMPEGStreamingRunning() === 1
-        streamMessage = streaming ? "Streaming " + cameraName() + "." : "Streaming could not start."
+        streamMessage = CameraPageRules.streamingToggleMessage(true, streaming, name)
     }
     function gimbalStep(kind, direction) {
         gimbalMessage = CameraPageRules.gimbalProblem(linkOpen, gimbalReported)
@@ -68,11 +63,12 @@ FocusScope {
     }
     function uploadVideo() {
         var path = CameraPageRules.localPath(videoField.text)
-        if (!TalvoraAccountHandler.getTalvoraLoginStatus()) {
-            videoMessage = "Sign in to the cloud account first."
+        var problem = CameraPageRules.videoUploadProblem(TalvoraAccountHandler.getTalvoraLoginStatus())
+        if (problem.length > 0) {
+            videoMessage = problem
             return
         }
-        var problem = CameraGimbleController.recordVideoFilePath(path)
+        problem = CameraGimbleController.recordVideoFilePath(path)
         if (problem.length > 0) {
             videoMessage = problem
             return
@@ -102,7 +98,7 @@ FocusScope {
         function onGimbalDataChanged() { root.gimbalReported = true }
         function onStreamingStopped() {
             root.streaming = false
-            root.streamMessage = "Streaming stopped."
+            root.streamMessage = CameraPageRules.streamingToggleMessage(false, false, "")
         }
     }
     Connections {

@@ -20,7 +20,7 @@ Popup {
     property string state: ""
     property bool bootloaderReady: false
     property bool finished: false
-    // The maker's firmware is downloaded and is what Flash writes.
+    // The maker's firmware is downloaded and is what Flash writes (a new dialog starts without).
     property bool makerFirmwareReady: false
     property bool makerFlash: false
     // Boards plugged in that a firmware can be written to.
@@ -28,16 +28,6 @@ Popup {
     readonly property alias statusLog: statusLog
     readonly property alias progressBar: progressBar
     readonly property var buildTypes: [FirmUpHlpr.StableFirmware, FirmUpHlpr.BetaFirmware, FirmUpHlpr.DeveloperFirmware]
-
-    // The log line of each stage of the maker download.
-    readonly property var makerStatusTexts: ({
-        "FirmwareInfoDownloading": "<br>• Downloading firmware info from server.",
-        "FirmwareInfoReceived": "<br>• Firmware information received.",
-        "FailedToFetchFirmwareInfo": "<br>• Failed to download firmware info",
-        "FirmwareFileDownloading": "<br>• Downloading firmware file.",
-        "FirmwareFileNotFound": "<br>• Firmware file not found.",
-        "FirmwareDownloadFinished": "<br>• Firmware parsing completede."
-    })
 
     function refreshBoards() {
         var picked = makerBoardBox.currentText
@@ -48,21 +38,10 @@ Popup {
         makerFirmwareReady = false
         progressBar.value = 0
         FirmwareUploader.progressBar = progressBar
-        FirmwareUploader.downloadLatestFirmwareInfo(makerBoardBox.currentText.length > 0 ? makerBoardBox.currentText
-                                                                                         : FirmUpHlpr.boardType)
+        FirmwareUploader.downloadLatestFirmwareInfo(makerBoardBox.currentText)
     }
     function verifySignature() {
-        var file = FirmwareUploader.getFirmwareFilePath()
-        if (!MySerialPort.isSerialPortOpen()) {
-            statusLog.append("<br>• Connect the vehicle to verify the firmware signature.")
-            return
-        }
-        if (file.length === 0) {
-            statusLog.append("<br>• Choose or download a firmware first.")
-            return
-        }
-        FirmwareUploader.testFirmwareUploader()
-        statusLog.append("<br>• Firmware digest and signature of " + file + " sent to the vehicle for checking.")
+        statusLog.append(FirmwareUploader.verifySignature(MySerialPort.isSerialPortOpen()))
     }
 
     function start(manual) {
@@ -81,12 +60,7 @@ Popup {
     }
     function flashNow() {
         makerFlash = makerFirmwareReady
-        if (makerFlash)
-            FirmUpHlpr.flashFirmwareUrl(FirmwareUploader.getFirmwareFilePath())
-        else if (manualMode)
-            FirmUpHlpr.flashFirmwareUrl()
-        else
-            FirmUpHlpr.flashFirmwareUrl(FirmUpHlpr.apmFirmwareUrls[boardBox.currentIndex] || "")
+        FirmUpHlpr.flashFirmwareUrl(FirmUpHlpr.firmwareToFlash(makerFlash, manualMode, boardBox.currentIndex))
         state = "Flashing..."
     }
 
@@ -136,16 +110,13 @@ Popup {
         // Each firmware page has its own dialog; only the one shown answers.
         enabled: dialog.visible
         function onFirmwareDownloadStatus(msg) {
-            var line = dialog.makerStatusTexts[msg]
-            if (line !== undefined)
+            var line = FirmwareUploader.downloadStatusText(msg)
+            if (line.length > 0)
                 statusLog.append(line)
-            if (msg === "FirmwareDownloadFinished") {
-                dialog.makerFirmwareReady = true
+            dialog.makerFirmwareReady = FirmwareUploader.downloadStatusReady(msg)
+            if (dialog.makerFirmwareReady)
                 dialog.state = "Firmware " + FirmwareUploader.getVersion() + " downloaded. "
                                + (dialog.bootloaderReady ? "Click Flash to write it." : "Plug in your board via USB to write it.")
-            } else if (msg === "FailedToFetchFirmwareInfo" || msg === "FirmwareFileNotFound") {
-                dialog.makerFirmwareReady = false
-            }
         }
     }
 

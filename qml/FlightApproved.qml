@@ -81,8 +81,7 @@ FocusScope {
     function sendToVehicle() {
         var result = RestApiHelper.sendValidatedPAToRPAS()
         refresh()
-        message = result === 0 ? LocalStrings.getLocalTextValue("uploadingArtifact")
-                               : (linkOpen ? "No valid artefact to send." : "Connect to the vehicle first.")
+        message = CameraPageRules.artefactSendMessage(result, linkOpen)
     }
 
     Component.onCompleted: {

@@ -31,7 +31,6 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function localPath(text) { return CameraPageRules.localPath(text) }
     function refreshCounts() {
         total = Cloud.ImageUpload.getTotalImages()
         uploaded = Cloud.ImageUpload.getUploadedImages()
@@ -50,21 +49,15 @@ FocusScope {
         }
         busy = true
         message = ""
-        var folder = localPath(folderField.text)
-        Cloud.ImageUpload.setFolderPath(folder)
+        problem = Cloud.ImageUpload.startUpload(projectBox.currentText, planBox.currentText, setNameField.text,
+                                                CameraPageRules.localPath(folderField.text))
         refreshCounts()
-        if (total === 0) {
-            // The server would get an empty set that never ends.
+        if (problem.length > 0) {
             busy = false
-            message = CameraPageRules.noImagesMessage()
+            message = problem
             return
         }
-        Cloud.ImageUpload.setCurrentProjName(projectBox.currentText)
-        Cloud.ImageUpload.setCurrentPlanName(planBox.currentText)
-        Cloud.ImageUpload.setCurrentCollName(setNameField.text.trim())
-        Cloud.ImageUpload.setCurrPath(folder)
         message = "Creating the image set..."
-        Cloud.ImageUpload.callCreateCollectionID(projectBox.currentText, planBox.currentText, setNameField.text.trim())
     }
 
     Component.onCompleted: {
@@ -81,7 +74,7 @@ FocusScope {
             Cloud.ImageUpload.callGetProjectListAPI()
             // The project list stays empty without a cloud sign-in.
             if (!TalvoraAccountHandler.getTalvoraLoginStatus())
-                message = "Sign in to the cloud account to list its projects."
+                message = CameraPageRules.emptyProjectListMessage(false)
         }
     }
 
@@ -92,7 +85,7 @@ FocusScope {
             root.message = ""
         }
         function onReceivedPlanList() { planBox.model = Cloud.ImageUpload.getPlanList() }
-        function onEmptyProjectList() { root.message = "No project found." }
+        function onEmptyProjectList() { root.message = CameraPageRules.emptyProjectListMessage(true) }
         function onDuplicateCollectionName() {
             root.busy = false
             root.message = "Collection name already exist please enter different one."
@@ -110,12 +103,7 @@ FocusScope {
         function onUploadFinished() {
             root.busy = false
             root.refreshCounts()
-            var failed = 0
-            var rows = Cloud.ImageUpload.imageDataList
-            for (var i = 0; i < rows.length; ++i)
-                if (rows[i].status === "uploadFailed.png")
-                    ++failed
-            root.message = CameraPageRules.imageUploadSummary(root.total, failed)
+            root.message = CameraPageRules.imageUploadSummary(root.total, Cloud.ImageUpload.failedCount())
         }
     }
 
@@ -264,6 +252,6 @@ FocusScope {
         id: folderDialog
         title: LocalStrings.getLocalTextValue("imgfolder")
         selectFolder: true
-        onAccepted: folderField.text = root.localPath(fileUrl.toString())
+        onAccepted: folderField.text = CameraPageRules.localPath(fileUrl.toString())
     }
 }

@@ -55,8 +55,7 @@ Rectangle {
         }
         function onDownloadDone() {
             panel.downloading = false
-            panel.message = RestApiHelper.getDownloadCancel() ? "The download was cancelled."
-                                                              : LocalStrings.getLocalTextValue("terrainDataUpload") + "..."
+            panel.message = CameraPageRules.terrainDoneMessage(RestApiHelper.getDownloadCancel())
         }
         function onAllFilesUploaded() { panel.message = "The terrain data is on the vehicle." }
         function onShowErrorMessageBox(err) {

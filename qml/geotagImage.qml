@@ -34,18 +34,16 @@ FocusScope {
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
-    function localPath(text) { return CameraPageRules.localPath(text) }
     function logFile() { return CameraPageRules.geotagLogFile(projectBox.editText, planBox.editText) }
     function countLocations() {
-        locationCount = (projectBox.editText.trim().length > 0 && planBox.editText.trim().length > 0)
-                ? geotagging.getTotalWaypointsCount(logFile()) : -1
+        locationCount = CameraPageRules.geotagLocationCount(projectBox.editText, planBox.editText)
     }
     function chooseInputFolder(path) {
-        inputField.text = localPath(path)
+        inputField.text = CameraPageRules.localPath(path)
         inputChanged()
     }
     function inputChanged() {
-        var folder = localPath(inputField.text)
+        var folder = CameraPageRules.localPath(inputField.text)
         if (folder.length === 0) {
             imageCount = -1
             return
@@ -67,12 +65,24 @@ FocusScope {
             message = problem
             return
         }
+        begin(true)
+    }
+    // fresh: a new run that creates the output folder and refuses a full one; otherwise the
+    // operator has agreed to write into the full one.
+    function begin(fresh) {
         message = ""
-        progress = 0
-        imageInWork = ""
+        if (fresh) {
+            progress = 0
+            imageInWork = ""
+        }
         running = true
         poll.start()
-        geotagging.init(localPath(inputField.text), logFile(), localPath(outputField.text))
+        var input = CameraPageRules.localPath(inputField.text)
+        var output = CameraPageRules.localPath(outputField.text)
+        if (fresh)
+            geotagging.init(input, logFile(), output)
+        else
+            geotagging.init_new(input, logFile(), output)
     }
     function stopPolling(text) {
         poll.stop()
@@ -88,7 +98,7 @@ FocusScope {
 
     Geotagging {
         id: geotagging
-        onCppSend: root.message = "Geotagging log can be found at " + root.localPath(outputField.text) + "/geotag.log"
+        onCppSend: root.message = "Geotagging log can be found at " + CameraPageRules.geotagLogPath(outputField.text)
         onWrongImageCount: root.stopPolling("Image count and log messages count doesn't match")
         onCancelPressed: root.stopPolling("The geotagging process has been stopped.")
         onNonEmpFolder: {
@@ -103,7 +113,7 @@ FocusScope {
             root.progress = geotagging.updateProgressBarValue()
             root.running = false
             root.message = "Geotagging finished: " + geotagging.getImageCount() + " images. Log: "
-                    + root.localPath(outputField.text) + "/geotag.log"
+                    + CameraPageRules.geotagLogPath(outputField.text)
         }
     }
 
@@ -121,7 +131,7 @@ FocusScope {
             root.progress = geotagging.updateProgressBarValue()
             var name = geotagging.getImageName()
             if (name.length > 0)
-                root.imageInWork = root.localPath(outputField.text) + "/" + name
+                root.imageInWork = CameraPageRules.localPath(outputField.text) + "/" + name
             if (root.progress >= 100)
                 stop()
         }
@@ -280,17 +290,12 @@ FocusScope {
         id: outputDialog
         title: LocalStrings.getLocalTextValue("o/pimgfolder")
         selectFolder: true
-        onAccepted: outputField.text = root.localPath(fileUrl.toString())
+        onAccepted: outputField.text = CameraPageRules.localPath(fileUrl.toString())
     }
 
     VantrelConfirmDialog {
         id: confirmDialog
         objectName: "geotagConfirmDialog"
-        onAccepted: {
-            root.message = ""
-            root.running = true
-            poll.start()
-            geotagging.init_new(root.localPath(inputField.text), root.logFile(), root.localPath(outputField.text))
-        }
+        onAccepted: root.begin(false)
     }
 }

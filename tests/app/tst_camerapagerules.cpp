@@ -1,5 +1,7 @@
 #include "app/camerapagerules.h"
+#include "testfiles.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <limits>
@@ -23,6 +25,16 @@ private slots:
     void artefactTexts_data();
     void artefactTexts();
     void npntRefusals();
+    void emptyProjectList();
+    void artefactSend_data();
+    void artefactSend();
+    void streamingToggle_data();
+    void streamingToggle();
+    void videoAndTerrainTexts();
+    void geotagLocations_data();
+    void geotagLocations();
+    void geotagLogPath_data();
+    void geotagLogPath();
 
 private:
     CameraPageRules *rules = CameraPageRules::getInstance();
@@ -182,6 +194,111 @@ void TestCameraPageRules::npntRefusals()
     QCOMPARE(rules->flightLogProblem(false, "PA"), QString("Connect to the vehicle first: the log comes from it."));
     QCOMPARE(rules->flightLogProblem(true, ""), QString("Load the flight's permission artefact first."));
     QCOMPARE(rules->flightLogProblem(true, "PA"), QString());
+}
+
+void TestCameraPageRules::emptyProjectList()
+{
+    QCOMPARE(rules->emptyProjectListMessage(true), QString("No project found."));
+    QCOMPARE(rules->emptyProjectListMessage(false), QString("Sign in to the cloud account to list its projects."));
+    // The upload's refusal is the same text.
+    QCOMPARE(rules->imageUploadProblem(0, true, "", "", "", ""), rules->emptyProjectListMessage(true));
+    QCOMPARE(rules->imageUploadProblem(0, false, "", "", "", ""), rules->emptyProjectListMessage(false));
+    QCOMPARE(rules->noImagesMessage(), QString("The folder holds no images (*.jpg, *.jpeg, *.png)."));
+}
+
+void TestCameraPageRules::artefactSend_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sent") << 0 << true << "Uploading artefact...";
+    QTest::newRow("sent, link gone since") << 0 << false << "Uploading artefact...";
+    QTest::newRow("nothing valid") << 1 << true << "No valid artefact to send.";
+    QTest::newRow("no link") << 1 << false << "Connect to the vehicle first.";
+    QTest::newRow("other refusal, no link") << -1 << false << "Connect to the vehicle first.";
+}
+
+void TestCameraPageRules::artefactSend()
+{
+    QFETCH(int, result);
+    QFETCH(bool, link);
+    QFETCH(QString, text);
+    QCOMPARE(rules->artefactSendMessage(result, link), text);
+}
+
+void TestCameraPageRules::streamingToggle_data()
+{
+    QTest::addColumn<bool>("starting");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stopped") << false << false << "" << "Streaming stopped.";
+    QTest::newRow("stopped, name ignored") << false << true << "/dev/video0" << "Streaming stopped.";
+    QTest::newRow("started") << true << true << "/dev/video0" << "Streaming /dev/video0.";
+    QTest::newRow("started, no name") << true << true << "" << "Streaming .";
+    QTest::newRow("did not start") << true << false << "/dev/video0" << "Streaming could not start.";
+}
+
+void TestCameraPageRules::streamingToggle()
+{
+    QFETCH(bool, starting);
+    QFETCH(bool, running);
+    QFETCH(QString, camera);
+    QFETCH(QString, text);
+    QCOMPARE(rules->streamingToggleMessage(starting, running, camera), text);
+}
+
+void TestCameraPageRules::videoAndTerrainTexts()
+{
+    QCOMPARE(rules->videoUploadProblem(false), QString("Sign in to the cloud account first."));
+    QCOMPARE(rules->videoUploadProblem(true), QString());
+    QCOMPARE(rules->terrainDoneMessage(true), QString("The download was cancelled."));
+    QCOMPARE(rules->terrainDoneMessage(false), QString("Upload Terrain Data..."));
+}
+
+void TestCameraPageRules::geotagLocations_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<int>("count");
+    QTest::newRow("three locations") << "Farm" << "North" << 3;
+    QTest::newRow("names trimmed") << " Farm " << " North" << 3;
+    QTest::newRow("empty log") << "Farm" << "Empty" << 0;
+    QTest::newRow("not JSON") << "Farm" << "Broken" << 0;
+    QTest::newRow("no log") << "Farm" << "South" << 0;
+    QTest::newRow("no project") << "" << "North" << -1;
+    QTest::newRow("blank plan") << "Farm" << "  " << -1;
+}
+
+void TestCameraPageRules::geotagLocations()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, plan);
+    QFETCH(int, count);
+    const QString farm = QStringLiteral("VantrelWorkspace/Farm/");
+    for (const QString &p : {QStringLiteral("North"), QStringLiteral("Empty"), QStringLiteral("Broken")})
+        QVERIFY(QDir().mkpath(farm + p));
+    writeFileOrFail(farm + "North/Location.json",
+                    R"({"Locations":[{"lat":"18.5"},{"lat":"18.6"},{"lat":"18.7"}]})");
+    writeFileOrFail(farm + "Empty/Location.json", R"({"Locations":[]})");
+    writeFileOrFail(farm + "Broken/Location.json", "Locations: 3");
+    QCOMPARE(rules->geotagLocationCount(project, plan), count);
+}
+
+void TestCameraPageRules::geotagLogPath_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("path") << "/tmp/out" << "/tmp/out/geotag.log";
+    QTest::newRow("padded") << " /tmp/out " << "/tmp/out/geotag.log";
+    QTest::newRow("dialog URL") << "file:///tmp/some%20out" << "/tmp/some out/geotag.log";
+}
+
+void TestCameraPageRules::geotagLogPath()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, path);
+    QCOMPARE(rules->geotagLogPath(output), path);
 }
 
 QTEST_MAIN(TestCameraPageRules)

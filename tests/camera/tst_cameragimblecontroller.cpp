@@ -76,6 +76,8 @@ private slots:
     void orientationReports();
     void shortOrientationPayload();
     void cameraChoice();
+    void currentCameraName_data();
+    void currentCameraName();
     void cameraResolutions_data();
     void cameraResolutions();
 
@@ -583,6 +585,33 @@ void TestCameraGimbleController::cameraChoice()
     cameras.names = QStringList{"/dev/video0", "/dev/video2"};
     QCOMPARE(c.getAvailableCameraList(), cameras.names);
     c.setCameraListSource(nullptr);
+}
+
+void TestCameraGimbleController::currentCameraName_data()
+{
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 2 << 0 << "/dev/video0";
+    QTest::newRow("last") << 2 << 1 << "/dev/video1";
+    QTest::newRow("past the end") << 2 << 2 << "";
+    QTest::newRow("negative") << 2 << -1 << "";
+    QTest::newRow("highest int") << 2 << std::numeric_limits<int>::max() << "";
+    QTest::newRow("no camera") << 0 << 0 << "";
+}
+
+void TestCameraGimbleController::currentCameraName()
+{
+    QFETCH(int, cameras);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    FakeCameraList list;
+    for (int i = 0; i < cameras; ++i)
+        list.names << QStringLiteral("/dev/video%1").arg(i);
+    CameraGimbleController c;
+    c.setCameraListSource(&list);
+    c.setCameraId(QStringLiteral("cam"), index);
+    QCOMPARE(c.currentCameraName(), name);
 }
 
 void TestCameraGimbleController::cameraResolutions_data()

@@ -85,6 +85,8 @@ private slots:
     void planList();
     void collection_data();
     void collection();
+    void startUpload_data();
+    void startUpload();
     void folderResults_data();
     void folderResults();
     void emptyFolderFinishesAtOnce();
@@ -303,6 +305,58 @@ void TestImageUpload::collection()
     }
 }
 
+void TestImageUpload::startUpload_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("setName");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("sentName"); // the set asked for; empty: nothing asked
+
+    const QString none = QStringLiteral("The folder holds no images (*.jpg, *.jpeg, *.png).");
+    QTest::newRow("images, name trimmed") << QStringList{"a.jpg", "b.png"} << "  Set A " << "" << "Set A";
+    QTest::newRow("one image") << QStringList{"c.jpeg"} << "Set" << "" << "Set";
+    QTest::newRow("no images") << QStringList{"readme.txt"} << "Set" << none << "";
+    QTest::newRow("empty folder") << QStringList() << "Set" << none << "";
+    QTest::newRow("no such folder") << QStringList{"missing"} << "Set" << none << "";
+}
+
+void TestImageUpload::startUpload()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, setName);
+    QFETCH(QString, problem);
+    QFETCH(QString, sentName);
+    QString folder = m_images;
+    if (files == QStringList{"missing"})
+        folder += QStringLiteral("/missing");
+    else
+        makeImages(files);
+    m_cloud.route("POST", QStringLiteral("/api/addImageCollection"), HttpReply::json(200, R"({"collection":{"id":"c-7"}})"));
+    m_cloud.route("POST", QStringLiteral("/api/image/upload/{id}"), HttpReply::json(200, "{}"));
+    QSignalSpy finishedSpy(m_upload, &ImageUpload::uploadFinished);
+
+    QCOMPARE(m_upload->startUpload(QStringLiteral("Farm 1"), QStringLiteral("North"), setName, folder), problem);
+    QCOMPARE(m_upload->getTotalImages(), problem.isEmpty() ? int(files.size()) : 0);
+    QCOMPARE(m_upload->getCurrPath(), folder);
+    if (sentName.isEmpty()) {
+        barrier();
+        QCOMPARE(m_cloud.requestsTo(QStringLiteral("/api/addImageCollection")).size(), 0);
+        QVERIFY(!m_upload->getIsImageUploading());
+        QCOMPARE(finishedSpy.count(), 0);
+        return;
+    }
+    QCOMPARE(m_upload->getCurrentProjName(), QStringLiteral("Farm 1"));
+    QCOMPARE(m_upload->getCurrentPlanName(), QStringLiteral("North"));
+    QCOMPARE(m_upload->getCurrentCollName(), sentName);
+    QTRY_COMPARE(finishedSpy.count(), 1);
+    const QList<HttpRequest> asked = m_cloud.requestsTo(QStringLiteral("/api/addImageCollection"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(asked.first().body).object(),
+             (QJsonObject{{"collection_name", sentName}, {"plan_name", "North"}, {"project_name", "Farm 1"}}));
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/api/image/upload/")).size(), files.size());
+    QCOMPARE(m_upload->failedCount(), 0);
+}
+
 void TestImageUpload::folderResults_data()
 {
     QTest::addColumn<int>("status"); // 0: the upload server is unreachable
@@ -333,6 +387,7 @@ void TestImageUpload::folderResults()
     names.sort();
     QCOMPARE(names, (QStringList{"a.jpg", "b.PNG", "c.JPEG"}));
     QCOMPARE(rowStatuses(m_upload), repeated(3, rowStatus));
+    QCOMPARE(m_upload->failedCount(), rowStatus == ImageUpload::uploadFailedIcon() ? 3 : 0);
     QCOMPARE(m_upload->getUploadedImages(), 3);
     QCOMPARE(m_upload->getProgressCount(), 1.0);
     QVERIFY(!m_upload->getIsImageUploading());
@@ -413,6 +468,7 @@ void TestImageUpload::batchRunsAtMostTenAndEveryRowGetsItsResult()
         got << r->getStatus();
     }
     QCOMPARE(got, expected);
+    QCOMPARE(m_upload->failedCount(), int(expected.count(QStringLiteral("uploadFailed.png"))));
     QSet<QByteArray> files;
     for (const HttpRequest &r : m_cloud.requestsTo(QStringLiteral("/api/image/upload/")))
         files.insert(r.parts.value(0).fileName());
@@ -436,6 +492,7 @@ void TestImageUpload::cancelMidBatch()
     QTRY_COMPARE(finishedSpy.count(), 1);
     QVERIFY(!m_upload->getIsImageUploading());
     QCOMPARE(rowStatuses(m_upload), repeated(25, QStringLiteral("uploadFailed.png")));
+    QCOMPARE(m_upload->failedCount(), 25);
     QTRY_COMPARE(m_upload->runningUploads(), 0);
 
     m_upload->cancelThread(); // nothing left to cancel

@@ -6,6 +6,7 @@
 #include "firmware/firmbootloaderhlpr.h"
 #include "firmware/firmuphlpr.h"
 #include "firmware/firmwareservers.h"
+#include "firmware/firmwareuploader.h"
 #include "localhttpserver.h"
 #include "lockedserialportprovider.h"
 #include "testfiles.h"
@@ -68,6 +69,8 @@ private slots:
     void searchWhileRunningClearsTheListsSilently();
     void firmwarePathNormalised_data();
     void firmwarePathNormalised();
+    void firmwareToFlash_data();
+    void firmwareToFlash();
     void downloadNames_data();
     void downloadNames();
     void px4UrlTables();
@@ -421,6 +424,36 @@ void TestFirmUpHlpr::firmwarePathNormalised()
     QFETCH(QString, stored);
     m_ctl->setFirmwareFilePath(given);
     QCOMPARE(m_ctl->getFirmwareFilePath(), stored);
+}
+
+void TestFirmUpHlpr::firmwareToFlash_data()
+{
+    QTest::addColumn<bool>("maker");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<int>("boardIndex");
+    QTest::addColumn<QString>("flashed");
+    const QString downloaded = QStringLiteral("arducopter.apj");
+    const QString chosen = QStringLiteral("/home/op/fw/chosen.apj");
+    const QString board = QStringLiteral("https://example.invalid/CubeOrange.apj");
+    QTest::newRow("maker download wins over manual") << true << true << 1 << downloaded;
+    QTest::newRow("maker download wins over the board") << true << false << 1 << downloaded;
+    QTest::newRow("manual file") << false << true << 1 << chosen;
+    QTest::newRow("board listed") << false << false << 1 << board;
+    QTest::newRow("first entry (no firmware)") << false << false << 0 << QString();
+    QTest::newRow("no board chosen") << false << false << -1 << QString();
+    QTest::newRow("past the list") << false << false << 2 << QString();
+}
+
+void TestFirmUpHlpr::firmwareToFlash()
+{
+    QFETCH(bool, maker);
+    QFETCH(bool, manual);
+    QFETCH(int, boardIndex);
+    QFETCH(QString, flashed);
+    FirmwareUploader::getInstance()->setFirmwareURL(QStringLiteral("arducopter.apj"));
+    m_ctl->setFirmwareFilePath(QStringLiteral("file:///home/op/fw/chosen.apj"));
+    m_ctl->setApmFirmwareUrls({"", "https://example.invalid/CubeOrange.apj"});
+    QCOMPARE(m_ctl->firmwareToFlash(maker, manual, boardIndex), flashed);
 }
 
 void TestFirmUpHlpr::downloadNames_data()

@@ -118,6 +118,10 @@ private slots:
     void progress();
     void digestAndSignatureAtTheVehicle_data();
     void digestAndSignatureAtTheVehicle();
+    void statusLinesAndReadiness_data();
+    void statusLinesAndReadiness();
+    void verifySignature_data();
+    void verifySignature();
 
 private:
     // Runs until `replies` replies of the uploader's network manager have finished (each one's
@@ -285,6 +289,8 @@ void TestFirmwareUploader::downloadStatusWords()
     QCOMPARE(listChanged.count(), infoStatus == 302 ? 0 : 1);
     QCOMPARE(readFileBytes(kApj), savedApj);
     QCOMPARE(uploader.getFirmwareFilePath(), got.last() == QLatin1String("FirmwareDownloadFinished") ? kApj : QString());
+    // The last word says the file may be flashed exactly when it was saved.
+    QCOMPARE(FirmwareUploader::downloadStatusReady(got.last()), uploader.getFirmwareFilePath() == kApj);
     QStringList files = QDir().entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, after);
@@ -546,6 +552,78 @@ void TestFirmwareUploader::digestAndSignatureAtTheVehicle()
         QCOMPARE(readFileBytes(path), text);
     QCOMPARE(QDir(QStringLiteral("fw dir")).entryList(QDir::Files),
              text == "missing" ? QStringList() : QStringList{QStringLiteral("CubeOrange.apj")});
+}
+
+void TestFirmwareUploader::statusLinesAndReadiness_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("info requested") << "FirmwareInfoDownloading"
+                                    << QString::fromUtf8("<br>• Downloading firmware info from server.") << false;
+    QTest::newRow("info received") << "FirmwareInfoReceived" << QString::fromUtf8("<br>• Firmware information received.")
+                                   << false;
+    QTest::newRow("no info") << "FailedToFetchFirmwareInfo" << QString::fromUtf8("<br>• Failed to download firmware info")
+                             << false;
+    QTest::newRow("file requested") << "FirmwareFileDownloading" << QString::fromUtf8("<br>• Downloading firmware file.")
+                                    << false;
+    QTest::newRow("no file") << "FirmwareFileNotFound" << QString::fromUtf8("<br>• Firmware file not found.") << false;
+    QTest::newRow("file saved") << "FirmwareDownloadFinished" << QString::fromUtf8("<br>• Firmware parsing completede.")
+                                << true;
+    QTest::newRow("unknown word") << "FirmwareSomethingElse" << QString() << false;
+    QTest::newRow("empty word") << "" << QString() << false;
+}
+
+void TestFirmwareUploader::statusLinesAndReadiness()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, line);
+    QFETCH(bool, ready);
+    QCOMPARE(FirmwareUploader::downloadStatusText(word), line);
+    QCOMPARE(FirmwareUploader::downloadStatusReady(word), ready);
+}
+
+void TestFirmwareUploader::verifySignature_data()
+{
+    QTest::addColumn<bool>("linkOpen");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("no link") << false << true
+                             << QString::fromUtf8("<br>• Connect the vehicle to verify the firmware signature.") << 0;
+    QTest::newRow("no link, no file") << false << false
+                                      << QString::fromUtf8("<br>• Connect the vehicle to verify the firmware signature.")
+                                      << 0;
+    QTest::newRow("no file") << true << false << QString::fromUtf8("<br>• Choose or download a firmware first.") << 0;
+    QTest::newRow("sent") << true << true
+                          << QString::fromUtf8("<br>• Firmware digest and signature of %1 sent to the vehicle for checking.")
+                                 .arg(QStringLiteral("CubeOrange.apj"))
+                          << 3;
+}
+
+void TestFirmwareUploader::verifySignature()
+{
+    QFETCH(bool, linkOpen);
+    QFETCH(bool, withFile);
+    QFETCH(QString, line);
+    QFETCH(int, frames);
+    const auto isKey = [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_NPNT_KEY_TRANSFER; };
+    const QByteArray text = apjText(pattern(256, 2).toBase64(), 1);
+    QVERIFY(writeFileBytes(QStringLiteral("CubeOrange.apj"), text));
+    FirmwareUploader uploader;
+    if (withFile)
+        uploader.setFirmwareURL(QStringLiteral("CubeOrange.apj"));
+    QCOMPARE(uploader.verifySignature(linkOpen), line);
+
+    // The barrier: a check sent afterwards; whatever the call above sent arrived before it.
+    uploader.setFirmwareURL(QStringLiteral("CubeOrange.apj"));
+    uploader.testFirmwareUploader();
+    QVERIFY(m_vehicle.waitForFrames(isKey, frames + 3));
+    const QList<FakeVehicle::Frame> sent = m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER);
+    QCOMPARE(sent.size(), frames + 3);
+    QCOMPARE(keyData(sent.at(0), 32), QCryptographicHash::hash(withoutSignatureLine(text), QCryptographicHash::Sha256));
+    if (frames > 0)
+        QCOMPARE(keyData(sent.at(1), 128), pattern(256, 2).left(128));
 }
 
 QTEST_MAIN(TestFirmwareUploader)
