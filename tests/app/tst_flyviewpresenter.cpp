@@ -67,7 +67,6 @@ private slots:
     void hiddenPageIsBroughtUpToDateWhenShown();
 
 private:
-    bool vehicleState(uint8_t baseMode, uint32_t customMode);
     bool vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode);
     // Index of the station's marker command (change speed) at the fake vehicle, sent after `from`.
     int sendMarker(int from);
@@ -95,7 +94,7 @@ void TestFlyViewPresenter::init()
     m_vehicle.setHeartbeat({MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed, kLoiter, 3, 3});
     m_vehicle.clearCommandResults();
     m_vehicle.setDefaultCommandResult(MAV_RESULT_ACCEPTED);
-    QVERIFY(vehicleState(kDisarmed, kLoiter));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed, kLoiter));
 }
 
 void TestFlyViewPresenter::cleanupTestCase()
@@ -104,18 +103,6 @@ void TestFlyViewPresenter::cleanupTestCase()
     m_link->stopReconnectTimer();
     m_link->closeSerialPort(0);
     m_vehicle.stop();
-}
-
-bool TestFlyViewPresenter::vehicleState(uint8_t baseMode, uint32_t customMode)
-{
-    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
-    hb.baseMode = baseMode;
-    hb.customMode = customMode;
-    m_vehicle.setHeartbeat(hb);
-    m_vehicle.sendHeartbeat();
-    UIUpdater *store = UIUpdater::getInstance();
-    return QTest::qWaitFor([&] { return store->getBaseModeValue() == baseMode
-                                        && store->getCustomModeValue() == int(customMode); }, 3000);
 }
 
 bool TestFlyViewPresenter::vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode)
@@ -538,7 +525,7 @@ void TestFlyViewPresenter::gatingFollowsArming()
     QVERIFY(!presenter.canDisarm());
     QVERIFY(!presenter.canLand());
     QVERIFY(presenter.canTakeOff());
-    QVERIFY(vehicleState(kArmed, kLoiter));
+    QVERIFY(showVehicleState(m_vehicle, kArmed, kLoiter));
     presenter.refresh();
     QVERIFY(!presenter.canArm());
     QVERIFY(presenter.canDisarm());
@@ -563,7 +550,7 @@ void TestFlyViewPresenter::gatingFollowsArming()
 // Disarm always asks; land and return to launch ask while the vehicle flies, not on the ground.
 void TestFlyViewPresenter::asksBeforeEndingAFlight()
 {
-    QVERIFY(vehicleState(kArmed, kLoiter));
+    QVERIFY(showVehicleState(m_vehicle, kArmed, kLoiter));
     FlyViewPresenter presenter;
     auto altitude = [&](int millimetres) {
         mavlink_global_position_int_t pos{};
@@ -662,7 +649,7 @@ void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
     values.clear();
     const qint64 from = clock.nsecsElapsed();
     QTest::qWait(1000);
-    QVERIFY(vehicleState(kArmed, kGuided));
+    QVERIFY(showVehicleState(m_vehicle, kArmed, kGuided));
     QVERIFY(stateAtOnce);
     QTest::qWait(1000);
     const double seconds = double(clock.nsecsElapsed() - from) * 1e-9;
@@ -699,7 +686,7 @@ void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
     QVERIFY2(values.last() >= lastValuesStored
                  && values.last() - lastValuesStored <= FlyViewPresenter::kValuesMs * 1000000LL + 20000000,
              qPrintable(QString::number(values.last() - lastValuesStored)));
-    QVERIFY(vehicleState(kDisarmed, kLoiter));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed, kLoiter));
 }
 
 // A hidden page is not redrawn for telemetry; shown again, it has the newest values at once.

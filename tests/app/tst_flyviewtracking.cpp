@@ -64,7 +64,6 @@ private slots:
     void disarmBeforeTheRegistrationEndsThatFlight();
 
 private:
-    bool vehicleState(uint8_t baseMode);
     void sendPosition(int n);
 
     CloudFake m_cloud;
@@ -97,7 +96,7 @@ void TestFlyViewTracking::initTestCase()
 
 void TestFlyViewTracking::init()
 {
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     m_cloud.clearRoutes();
     m_cloud.clearRequests();
     m_cloud.setHolding(false);
@@ -110,7 +109,7 @@ void TestFlyViewTracking::init()
 
 void TestFlyViewTracking::cleanup()
 {
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
 }
 
@@ -120,15 +119,6 @@ void TestFlyViewTracking::cleanupTestCase()
     m_link->stopReconnectTimer();
     m_link->closeSerialPort(0);
     m_vehicle.stop();
-}
-
-bool TestFlyViewTracking::vehicleState(uint8_t baseMode)
-{
-    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
-    hb.baseMode = baseMode;
-    m_vehicle.setHeartbeat(hb);
-    m_vehicle.sendHeartbeat();
-    return QTest::qWaitFor([&] { return UIUpdater::getInstance()->getBaseModeValue() == baseMode; }, 3000);
 }
 
 void TestFlyViewTracking::sendPosition(int n)
@@ -150,7 +140,7 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     sendPosition(1);
 
     // Arming begins the flight: topic, registration, then the live data on the socket.
-    QVERIFY(vehicleState(kArmed));
+    QVERIFY(showVehicleState(m_vehicle, kArmed));
     QVERIFY(m_ws.waitForClients(1));
     QCOMPARE(m_cloud.requests().size(), 2);
     QCOMPARE(m_cloud.requests().at(0).decodedPath(), kSession);
@@ -186,7 +176,7 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     const QStringList files = logFiles();
     QCOMPARE(files.size(), 2);
     QVERIFY2(files.at(0).startsWith("flightdata_") && files.at(1).startsWith("teledata_"), qPrintable(files.join(',')));
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     QVERIFY(m_cloud.waitForRequests(3));
     const QList<HttpRequest> ends = m_cloud.requestsTo(kEnd);
     QCOMPARE(ends.size(), 1);
@@ -220,7 +210,7 @@ void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
     TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
     FlyViewPresenter presenter;
     sendPosition(5);
-    QVERIFY(vehicleState(kArmed));
+    QVERIFY(showVehicleState(m_vehicle, kArmed));
     QTRY_COMPARE(logFiles().size(), 2);
     const QStringList files = logFiles();
     QVERIFY2(files.at(0).startsWith("offline_flightdata_") && files.at(1).startsWith("offline_teledata_"),
@@ -229,7 +219,7 @@ void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
     QTRY_VERIFY_WITH_TIMEOUT(readFileLines(telePath).size() >= 3, 5000);
     const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
     QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Flight logged offline_"); }));
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
     QVERIFY(qAbs(readFileLines(telePath).at(1).section(',', 3, 3).toDouble() - 12.5000005) < 1e-9);
 
@@ -250,12 +240,12 @@ void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
     // Each request waits until released: the registration comes back after the disarm.
     m_cloud.setHolding(true);
     FlyViewPresenter presenter;
-    QVERIFY(vehicleState(kArmed));
+    QVERIFY(showVehicleState(m_vehicle, kArmed));
     QVERIFY(m_cloud.waitForRequests(1));
     m_cloud.releaseHeld();
     QVERIFY(m_cloud.waitForRequests(2));
     QCOMPARE(m_cloud.requests().at(1).decodedPath(), kStart);
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     m_cloud.setHolding(false);
     m_cloud.releaseHeld();
 
@@ -267,11 +257,11 @@ void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
     QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
 
     // The ended flight streamed nothing: the next flight's socket is the first the server sees.
-    QVERIFY(vehicleState(kArmed));
+    QVERIFY(showVehicleState(m_vehicle, kArmed));
     QVERIFY(m_ws.waitForClients(1));
     QCOMPARE(m_ws.handshakeUrls().size(), 1);
     QCOMPARE(m_cloud.requestsTo(kStart).size(), 2);
-    QVERIFY(vehicleState(kDisarmed));
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     QTRY_COMPARE(m_cloud.requestsTo(kEnd).size(), 2);
 }
 

@@ -45,11 +45,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString text(const QString &name) const
-    {
-        QQuickItem *found = m_station.visibleItem(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void shot(const QString &name) const { m_station.shot(m_outputDir, name); }
 
     InProcessStation m_station;
@@ -127,12 +122,12 @@ void CameraNpntE2E::flightApprovalSendsTheFence()
         QCOMPARE(p.lat, expected.first.toFloat());
         QCOMPARE(p.lng, expected.second.toFloat());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("paIdText")), QString("PA-E2E"), 5000);
-    QCOMPARE(text(QStringLiteral("paUinText")), fields.uinNo);
+    QTRY_COMPARE_WITH_TIMEOUT(m_station.textOf(QStringLiteral("paIdText")), QString("PA-E2E"), 5000);
+    QCOMPARE(m_station.textOf(QStringLiteral("paUinText")), fields.uinNo);
     // A chosen file's window (10:00 to 12:00 in the artefact) is read as UTC and shown in India's time.
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    QCOMPARE(text(QStringLiteral("paStartText")), day + QStringLiteral("   15:30:00"));
-    QCOMPARE(text(QStringLiteral("paStopText")), day + QStringLiteral("   17:30:00"));
+    QCOMPARE(m_station.textOf(QStringLiteral("paStartText")), day + QStringLiteral("   15:30:00"));
+    QCOMPARE(m_station.textOf(QStringLiteral("paStopText")), day + QStringLiteral("   17:30:00"));
     QVERIFY(m_station.visibleItem(QStringLiteral("paSendButton"))->isEnabled());
     shot(QStringLiteral("flight_approval"));
 }
@@ -169,20 +164,20 @@ void CameraNpntE2E::geotagsAFolder()
     QVERIFY(project && plan);
     QVERIFY(m_station.typeInto(project->property("contentItem").value<QQuickItem *>(), QStringLiteral("Farm")));
     QVERIFY(m_station.typeInto(plan->property("contentItem").value<QQuickItem *>(), QStringLiteral("North")));
-    QTRY_COMPARE(text(QStringLiteral("geotagLocationCount")), QString("Locations in log: 3"));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("geotagLocationCount")), QString("Locations in log: 3"));
 
     // Starting without a folder says why.
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("geotagStartButton"))));
-    QTRY_VERIFY(!text(QStringLiteral("geotagMessage")).isEmpty());
+    QTRY_VERIFY(!m_station.textOf(QStringLiteral("geotagMessage")).isEmpty());
 
     QVERIFY(m_station.typeInto(m_station.visibleItem(QStringLiteral("geotagInputField")), images));
     QTest::keyClick(m_station.mainWindow(), Qt::Key_Tab);
-    QTRY_COMPARE(text(QStringLiteral("geotagImageCount")), QString("Total Images: 3"));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("geotagImageCount")), QString("Total Images: 3"));
     QCOMPARE(m_station.visibleItem(QStringLiteral("geotagOutputField"))->property("text").toString(),
              images + QStringLiteral("/geotagged"));
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("geotagStartButton"))));
-    QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("geotagMessage")).startsWith(QStringLiteral("Geotagging finished")), 15000);
-    QCOMPARE(text(QStringLiteral("geotagProgressText")), QString("100% Completed Geotagging "));
+    QTRY_VERIFY_WITH_TIMEOUT(m_station.textOf(QStringLiteral("geotagMessage")).startsWith(QStringLiteral("Geotagging finished")), 15000);
+    QCOMPARE(m_station.textOf(QStringLiteral("geotagProgressText")), QString("100% Completed Geotagging "));
 
     // One tool run per photograph, in name order, each with its own position.
     const QList<QStringList> runs = tool.runs();
@@ -203,7 +198,7 @@ void CameraNpntE2E::cameraViewAnswers()
     QVERIFY(m_station.visibleItem(QStringLiteral("cameraViewNoCamera")));
     // Nothing streams without a camera, and the page says so.
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("cameraStreamButton"))));
-    QTRY_VERIFY(text(QStringLiteral("cameraStreamMessage")).startsWith(QStringLiteral("Camera not selected")));
+    QTRY_VERIFY(m_station.textOf(QStringLiteral("cameraStreamMessage")).startsWith(QStringLiteral("Camera not selected")));
     // The trigger goes to the vehicle as one DO_DIGICAM_CONTROL.
     QTRY_VERIFY(m_station.visibleItem(QStringLiteral("cameraTriggerButton"))->isEnabled());
     const int from = m_vehicle.frameCount();
@@ -214,11 +209,11 @@ void CameraNpntE2E::cameraViewAnswers()
     }, 5000, from) >= 0);
     // Before the gimbal has reported its attitude, a step says why instead of sending.
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("gimbalCenterButton"))));
-    QTRY_VERIFY(text(QStringLiteral("cameraGimbalMessage")).startsWith(QStringLiteral("Waiting for the gimbal")));
+    QTRY_VERIFY(m_station.textOf(QStringLiteral("cameraGimbalMessage")).startsWith(QStringLiteral("Waiting for the gimbal")));
     // A video file that is not there is refused with its reason.
     QVERIFY(m_station.typeInto(m_station.visibleItem(QStringLiteral("cameraVideoField")), QStringLiteral("/nonexistent.mp4")));
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("cameraVideoUploadButton"))));
-    QTRY_VERIFY(!text(QStringLiteral("cameraVideoMessage")).isEmpty());
+    QTRY_VERIFY(!m_station.textOf(QStringLiteral("cameraVideoMessage")).isEmpty());
     shot(QStringLiteral("camera_view"));
 }
 
@@ -226,21 +221,21 @@ void CameraNpntE2E::npntPagesSayWhy()
 {
     QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntInit"), QStringLiteral("npntSetupPage")),
              "the NPNT set-up did not open");
-    QTRY_COMPARE(text(QStringLiteral("npntLinkText")), QString("Connected"));
-    QCOMPARE(text(QStringLiteral("npntDroneIdText")), kDrone);
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("npntLinkText")), QString("Connected"));
+    QCOMPARE(m_station.textOf(QStringLiteral("npntDroneIdText")), kDrone);
     // The enrolment starts by asking the vehicle for its drone id, and the page shows the step.
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("npntStartButton"))));
-    QTRY_COMPARE(text(QStringLiteral("npntProgressText")), QString("Started Init process"));
-    QTRY_COMPARE(text(QStringLiteral("npntStepText")), QString("Step 1 of 9"));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("npntProgressText")), QString("Started Init process"));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("npntStepText")), QString("Step 1 of 9"));
     shot(QStringLiteral("npnt_setup"));
     QVERIFY2(m_station.openFromDrawer(QStringLiteral("npntLogs"), QStringLiteral("npntLogsPage")),
              "the NPNT log page did not open");
-    QTRY_COMPARE(text(QStringLiteral("npntLogsArtefact")), QString("Artefact: PA-E2E"));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("npntLogsArtefact")), QString("Artefact: PA-E2E"));
     shot(QStringLiteral("npnt_logs"));
     QVERIFY2(m_station.openFromDrawer(QStringLiteral("imguplod"), QStringLiteral("imageUploadPage")),
              "the image upload page did not open");
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("uploadStartButton"))));
-    QTRY_VERIFY(!text(QStringLiteral("uploadMessage")).isEmpty());
+    QTRY_VERIFY(!m_station.textOf(QStringLiteral("uploadMessage")).isEmpty());
     shot(QStringLiteral("image_upload"));
 }
 

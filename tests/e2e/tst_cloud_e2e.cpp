@@ -49,14 +49,9 @@ private slots:
 private:
     // Starts the cloud fake program on `scenario`; its base URL, or empty.
     QUrl startFake(QProcess &process, const QString &scenario);
-    QString text(const QString &name) const
-    {
-        QQuickItem *found = m_station.visibleItem(name);
-        return found ? found->property("text").toString() : QString();
-    }
     bool waitForText(const QString &name, const QString &expected, int timeoutMs = 10000) const
     {
-        return QTest::qWaitFor([&] { return text(name) == expected; }, timeoutMs);
+        return QTest::qWaitFor([&] { return m_station.textOf(name) == expected; }, timeoutMs);
     }
     bool confirmDialog()
     {
@@ -175,7 +170,7 @@ void CloudE2E::signsInThroughThePage()
     QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("forgotEmailField")), QStringLiteral("pilot@example.com")));
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("sendResetLinkButton"))));
     QVERIFY2(waitForText(QStringLiteral("forgotMessage"), QStringLiteral("A password reset link has been sent.")),
-             qPrintable(text(QStringLiteral("forgotMessage"))));
+             qPrintable(m_station.textOf(QStringLiteral("forgotMessage"))));
     shot(QStringLiteral("02b-password-reset"));
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("forgotBackButton"))));
     QVERIFY(QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 3000));
@@ -190,7 +185,7 @@ void CloudE2E::signsInThroughThePage()
     QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("loginPasswordField")), QStringLiteral("wrong")));
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("signInButton"))));
     QVERIFY2(waitForText(QStringLiteral("loginMessage"), QStringLiteral("Invalid e-mail ID or password.")),
-             qPrintable(text(QStringLiteral("loginMessage"))));
+             qPrintable(m_station.textOf(QStringLiteral("loginMessage"))));
     shot(QStringLiteral("02c-login-refused"));
 
     QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("loginPasswordField")), QStringLiteral("right")));
@@ -224,15 +219,15 @@ void CloudE2E::choosesATeamAndSyncsItsProjectDown()
     // The selection starts the sync on the sync page; the project comes down from the storage.
     QVERIFY(m_station.waitForItem(QStringLiteral("syncComp")));
     QVERIFY2(waitForText(QStringLiteral("syncMessage"), QStringLiteral("Sync completed."), 20000),
-             qPrintable(text(QStringLiteral("syncMessage"))));
+             qPrintable(m_station.textOf(QStringLiteral("syncMessage"))));
     QCOMPARE(ReadTeams::getInstance()->getTeamName(), QStringLiteral("Survey Team"));
     const QString mission = QStringLiteral("VantrelWorkspace/") + kProject + QStringLiteral("/Plan1/Mission.json");
     QFile file(mission);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(mission));
     QCOMPARE(file.readAll(), kMission);
     QVERIFY2(!QFileInfo::exists(QStringLiteral("VantrelWorkspace/LocalOnly")), "the other team's projects are gone");
-    QCOMPARE(text(QStringLiteral("syncProjectList")), kProject);
-    QCOMPARE(text(QStringLiteral("syncTeamText")), QStringLiteral("Current team: Survey Team"));
+    QCOMPARE(m_station.textOf(QStringLiteral("syncProjectList")), kProject);
+    QCOMPARE(m_station.textOf(QStringLiteral("syncTeamText")), QStringLiteral("Current team: Survey Team"));
     QVERIFY(m_station.visibleItem(QStringLiteral("syncNowButton"))->isEnabled());
     QVERIFY(!m_station.visibleItem(QStringLiteral("syncCancelButton"))->isEnabled());
     shot(QStringLiteral("06-sync-done"));
@@ -248,7 +243,7 @@ void CloudE2E::registersADrone()
     QVERIFY(m_station.typeInto(m_station.waitForItem(QStringLiteral("droneNameField")), QStringLiteral("Falcon")));
     QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("saveDroneButton"))));
     QVERIFY2(waitForText(QStringLiteral("droneMessage"), QStringLiteral("Drone has been registered.")),
-             qPrintable(text(QStringLiteral("droneMessage"))));
+             qPrintable(m_station.textOf(QStringLiteral("droneMessage"))));
     QVERIFY(m_station.waitForItem(QStringLiteral("droneRow_0")));
     shot(QStringLiteral("07-drone-registered"));
 }

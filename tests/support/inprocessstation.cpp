@@ -190,6 +190,12 @@ QQuickItem *InProcessStation::visibleItem(const QString &name) const
     return window ? findInTree(window->contentItem(), name, true) : nullptr;
 }
 
+QString InProcessStation::textOf(const QString &name) const
+{
+    QQuickItem *found = visibleItem(name);
+    return found ? found->property("text").toString() : QString();
+}
+
 QQuickItem *InProcessStation::waitForItem(const QString &name, int timeoutMs) const
 {
     QQuickItem *found = nullptr;

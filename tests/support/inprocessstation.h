@@ -36,6 +36,8 @@ public:
     QQuickItem *item(const QString &name) const;
     // The first such item that is shown (hidden pages keep theirs).
     QQuickItem *visibleItem(const QString &name) const;
+    // The "text" of the first shown item of that name; empty if none is shown.
+    QString textOf(const QString &name) const;
     QQuickItem *waitForItem(const QString &name, int timeoutMs = 5000) const;
     // A left click in the middle of a visible, enabled item.
     bool click(QQuickItem *target) const;

@@ -3,8 +3,10 @@
 
 #include "fakevehicle.h"
 #include "link/myserialport.h"
+#include "link/uiupdater.h"
 
 #include <QString>
+#include <QTest>
 
 // Aims the station's link at a listening fake vehicle over TCP on loopback.
 inline void aimLinkAtTcp(MySerialPort *link, const FakeVehicle &vehicle)
@@ -44,6 +46,21 @@ inline QString openTcpLinkVia(MySerialPort *link, FakeVehicle &vehicle, quint16 
         return QStringLiteral("station never reached the vehicle");
     vehicle.startHeartbeat(heartbeatMs);
     return QString();
+}
+
+// Sends a heartbeat with `baseMode` (and `customMode` when not negative; else the vehicle's own)
+// and waits until the station shows it.
+inline bool showVehicleState(FakeVehicle &vehicle, uint8_t baseMode, qint64 customMode = -1)
+{
+    FakeVehicle::Heartbeat hb = vehicle.heartbeat();
+    hb.baseMode = baseMode;
+    if (customMode >= 0)
+        hb.customMode = uint32_t(customMode);
+    vehicle.setHeartbeat(hb);
+    vehicle.sendHeartbeat();
+    UIUpdater *store = UIUpdater::getInstance();
+    return QTest::qWaitFor([&] { return store->getBaseModeValue() == baseMode
+                                        && (customMode < 0 || store->getCustomModeValue() == int(uint32_t(customMode))); }, 3000);
 }
 
 #endif // LINKFIXTURE_H
