@@ -5,7 +5,6 @@
 #include "camera/geotagging.h"
 #include "camera/imageupload.h"
 
-
 #include <cmath>
 
 CameraPageRules *CameraPageRules::getInstance()

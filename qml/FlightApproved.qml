@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import CameraPageRulesLib 1.0
+import CloudPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import SerialPortLib 1.0
 import SelectPlanBackendLib 1.0
@@ -64,7 +65,7 @@ FocusScope {
         var path = fileField.text.trim()
         message = LocalStrings.getLocalTextValue("verifyArtifact")
         uploadStatus = ""
-        RestApiHelper.readPermissionArtifactsFromXmlFile(path.indexOf("file:") === 0 ? path : "file://" + encodeURI(path))
+        RestApiHelper.readPermissionArtifactsFromXmlFile(CloudPageRules.fileUrlFromPath(CameraPageRules.localPath(path)))
         refresh()
         message = statusText(parseStatus)
     }
@@ -218,6 +219,6 @@ FocusScope {
         title: LocalStrings.getLocalTextValue("pa")
         nameFilters: ["Permission artefact (*.xml)"]
         selectExisting: true
-        onAccepted: fileField.text = decodeURIComponent(fileUrl.toString().replace(/^file:\/\//, ""))
+        onAccepted: fileField.text = CameraPageRules.localPath(fileUrl.toString())
     }
 }
