@@ -5,7 +5,6 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import CameraPageRulesLib 1.0
-import CloudPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import SerialPortLib 1.0
 import SelectPlanBackendLib 1.0
@@ -65,7 +64,7 @@ FocusScope {
         var path = fileField.text.trim()
         message = LocalStrings.getLocalTextValue("verifyArtifact")
         uploadStatus = ""
-        RestApiHelper.readPermissionArtifactsFromXmlFile(CloudPageRules.fileUrlFromPath(CameraPageRules.localPath(path)))
+        RestApiHelper.readPermissionArtifactsFromXmlFile(CameraPageRules.localPath(path))
         refresh()
         message = statusText(parseStatus)
     }
