@@ -26,11 +26,7 @@ FocusScope {
     readonly property alias saveButton: saveButton
     readonly property alias droneList: droneList
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("DroneDetailsPage: " + text)
-    }
+    function say(text, isFailure) { droneMessage.say(root, text, isFailure) }
 
     function refresh() {
         signedIn = TalvoraAccountHandler.getTalvoraLoginStatus()
@@ -168,7 +164,9 @@ FocusScope {
             }
         }
         CloudMessage {
+            id: droneMessage
             objectName: "droneMessage"
+            logName: "DroneDetailsPage"
             width: Math.min(parent.width, 560)
             text: root.message
             failure: root.failure

@@ -31,11 +31,7 @@ FocusScope {
     readonly property alias droneBox: droneBox
     readonly property alias noAccountDialog: noAccountDialog
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("DroneRequest: " + text)
-    }
+    function say(text, isFailure) { droneRequestMessage.say(root, text, isFailure) }
 
     function refresh() {
         TalvoraAccountHandler.checkUserData()
@@ -218,7 +214,9 @@ FocusScope {
             }
         }
         CloudMessage {
+            id: droneRequestMessage
             objectName: "droneRequestMessage"
+            logName: "DroneRequest"
             width: Math.min(content.width, 760)
             text: root.message
             failure: root.failure

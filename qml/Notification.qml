@@ -29,11 +29,7 @@ FocusScope {
     readonly property alias exportButton: exportButton
     readonly property alias folderDialog: folderDialog
 
-    function say(text, isFailure) {
-        message = text
-        failure = isFailure
-        console.info("Notification: " + text)
-    }
+    function say(text, isFailure) { notificationMessage.say(root, text, isFailure) }
 
     // The store's views need a drone; without one every notification is listed.
     function applyFilters() {
@@ -122,7 +118,9 @@ FocusScope {
             }
         }
         CloudMessage {
+            id: notificationMessage
             objectName: "notificationMessage"
+            logName: "Notification"
             width: content.width
             text: root.message
             failure: root.failure
