@@ -46,6 +46,12 @@ void assign(T &field, const T &value, bool &changed)
     changed = true;
 }
 
+// Whether the vehicle counts as flying, which changes what the actions offer.
+bool flying(bool armed, double altitudeMetres)
+{
+    return armed && altitudeMetres > FlyViewPresenter::kAirborneMetres;
+}
+
 } // namespace
 
 FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
@@ -447,7 +453,7 @@ void FlyViewPresenter::refreshState()
         assign(m_modeList, selectableModes(store->getCustomeModeList()), changed);
     if (!m_armed)
         assign(m_missionPaused, false, changed);
-    assign(m_airborne, m_armed && m_altitude > kAirborneMetres, changed);
+    assign(m_airborne, flying(m_armed, m_altitude), changed);
     assign(m_shownVehicleSeen, m_vehicleSeen, changed);
     assign(m_shownStale, m_stale, changed);
     assign(m_shownStaleSeconds, m_stale ? staleSeconds() : 0, changed);
@@ -506,7 +512,6 @@ void FlyViewPresenter::refreshValues()
     assign(m_homeLongitude, settings->getHomeLongitude(), changed);
     assign(m_homeValid, m_homeSeen && isValidCoordinate(m_homeLatitude, m_homeLongitude), changed);
 
-    settings->getDistanceUnit();
     assign(m_distanceUnitLabel, settings->getUnitDistance(), changed);
     const QString speedUnit = settings->getUnitSpeed();
     assign(m_altitudeText, oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_altitude), m_distanceUnitLabel),
@@ -523,7 +528,7 @@ void FlyViewPresenter::refreshValues()
 void FlyViewPresenter::updateAirborne()
 {
     bool changed = false;
-    assign(m_airborne, m_armed && m_altitude > kAirborneMetres, changed);
+    assign(m_airborne, flying(m_armed, m_altitude), changed);
     if (changed)
         emit stateChanged();
 }

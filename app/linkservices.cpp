@@ -87,8 +87,6 @@ public:
             return std::nullopt;
         return QGeoCoordinate(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
     }
-    QString distanceUnitName() override { return SettingsHandler::getInstance()->getUnitDistance(); }
-    double feetToMeters(double feet) override { return SettingsHandler::getInstance()->convertFeetsIntoMeters(feet); }
     double planeMinSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMinSpeed(); }
     double planeMaxSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMaxSpeed(); }
     QString planName() override { return SelectPlanBackend::getInstance()->getPlanName(); }

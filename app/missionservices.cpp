@@ -8,8 +8,6 @@
 #include "npnt/npnt_data_helper.h"
 #include "setup/sprayingconfiguration.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 class StationMissionServices : public MissionServices
@@ -46,11 +44,15 @@ public:
 
 } // namespace
 
+// Installed when the core library loads, like the link's and the plan's services: only a source
+// and a stateless object are set, so the settings are still made on first use.
 void installMissionServices()
 {
     PlanSettings::setSource([]() -> PlanSettings * { return SettingsHandler::getInstance(); });
-    static StationMissionServices *services = new StationMissionServices();
-    MissionServices::setCurrent(services);
+    static StationMissionServices services;
+    MissionServices::setCurrent(&services);
 }
 
-Q_COREAPP_STARTUP_FUNCTION(installMissionServices)
+namespace {
+[[maybe_unused]] const bool kMissionServicesInstalled = (installMissionServices(), true);
+} // namespace

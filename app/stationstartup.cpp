@@ -83,7 +83,6 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     installLogsServices();
     installNpntServices();
     installCameraServices();
-    installMissionServices();
     installTeamsServices();
     installDroneRequestServices();
     installCloudServices();

@@ -1,5 +1,7 @@
 #include "camera/imageuploadservices.h"
 
+#include "base/installedinstance.h"
+
 namespace {
 
 class NoImageUploadServices : public ImageUploadServices
@@ -12,22 +14,14 @@ public:
     QByteArray authorization() override { return QByteArray(); }
 };
 
-ImageUploadServices *&installed()
-{
-    static ImageUploadServices *services = nullptr;
-    return services;
-}
-
 } // namespace
 
 ImageUploadServices *ImageUploadServices::current()
 {
-    static NoImageUploadServices fallback;
-    ImageUploadServices *services = installed();
-    return services ? services : &fallback;
+    return InstalledInstance<ImageUploadServices>::getOr<NoImageUploadServices>();
 }
 
 void ImageUploadServices::setCurrent(ImageUploadServices *services)
 {
-    installed() = services;
+    InstalledInstance<ImageUploadServices>::set(services);
 }

@@ -1,15 +1,14 @@
 #include "camera/streamingcontext.h"
 
-namespace {
-StreamingContext *g_context = nullptr;
-}
+#include "base/installedinstance.h"
 
+// Null until installed: the caller skips the request then.
 StreamingContext *StreamingContext::current()
 {
-    return g_context;
+    return InstalledInstance<StreamingContext>::get();
 }
 
 void StreamingContext::setCurrent(StreamingContext *context)
 {
-    g_context = context;
+    InstalledInstance<StreamingContext>::set(context);
 }

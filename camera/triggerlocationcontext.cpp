@@ -1,5 +1,7 @@
 #include "camera/triggerlocationcontext.h"
 
+#include "base/installedinstance.h"
+
 namespace {
 
 class DefaultTriggerLocationContext : public TriggerLocationContext
@@ -9,22 +11,14 @@ public:
     double currentAltitude() override { return 0.0; }
 };
 
-TriggerLocationContext *&installed()
-{
-    static TriggerLocationContext *context = nullptr;
-    return context;
-}
-
 } // namespace
 
 TriggerLocationContext *TriggerLocationContext::current()
 {
-    static DefaultTriggerLocationContext fallback;
-    TriggerLocationContext *context = installed();
-    return context ? context : &fallback;
+    return InstalledInstance<TriggerLocationContext>::getOr<DefaultTriggerLocationContext>();
 }
 
 void TriggerLocationContext::setCurrent(TriggerLocationContext *context)
 {
-    installed() = context;
+    InstalledInstance<TriggerLocationContext>::set(context);
 }

@@ -1,28 +1,12 @@
 #include "link/batterysafertl.h"
 #include "link/linklogging.h"
 
+#include "base/geodesy.h"
 #include "base/stationcontext.h"
 #include "link/uiupdater.h"
 
 #include <QDebug>
-#include <QtMath>
 #include <cmath>
-
-namespace {
-constexpr double EarthRadiusMeters = 6371000.0;
-
-// Great-circle (haversine) distance in metres.
-double haversineMeters(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg)
-{
-    const double lat1 = qDegreesToRadians(lat1Deg);
-    const double lat2 = qDegreesToRadians(lat2Deg);
-    const double dLat = lat2 - lat1;
-    const double dLon = qDegreesToRadians(lon2Deg - lon1Deg);
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-                     + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2.0 * EarthRadiusMeters * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
-}
-} // namespace
 
 BatterySafeRTL::BatterySafeRTL(QObject *parent) : QObject(parent) {}
 
@@ -36,8 +20,8 @@ double BatterySafeRTL::calcTimeToReachHome()
 {
     StationContext *settings = StationContext::current();
     UIUpdater *ui = UIUpdater::getInstance();
-    const double distance = haversineMeters(settings->getHomeLatitude(), settings->getHomeLongitude(),
-                                            ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue());
+    const double distance = Geodesy::distance({settings->getHomeLatitude(), settings->getHomeLongitude()},
+                                              {ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue()});
     const double speed = settings->getFlightSpeed();
     const double time = distance / speed;
     if (speed != 0.0 && std::isfinite(time))

@@ -88,9 +88,6 @@ public:
     }
     // The last point of the plan page's list; nothing when the list is empty.
     virtual std::optional<QGeoCoordinate> lastPlanPoint() { return std::nullopt; }
-    // The operator's distance unit name ("fts" for feet) and its feet-to-metres conversion.
-    virtual QString distanceUnitName() { return QString(); }
-    virtual double feetToMeters(double feet) { return feet; }
     // The plane's airspeed limits from the settings.
     virtual double planeMinSpeed() { return 0.0; }
     virtual double planeMaxSpeed() { return 0.0; }

@@ -1,32 +1,16 @@
 #include "link/vehicletypemanager.h"
 #include "link/linklogging.h"
 
+#include "base/geodesy.h"
 #include "base/localtext.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "mavlink.h"
 
 #include <QDebug>
-#include <QtMath>
 #include <cmath>
-
-namespace {
-constexpr double EarthRadiusMeters = 6371000.0;
-
-// Point `distance` metres from `source` at bearing `heading` degrees on a sphere.
-QGeoCoordinate destinationFromHeading(const QGeoCoordinate &source, double distance, double heading)
-{
-    const double lat1 = qDegreesToRadians(source.latitude());
-    const double lon1 = qDegreesToRadians(source.longitude());
-    const double bearing = qDegreesToRadians(heading);
-    const double angular = distance / EarthRadiusMeters;
-    const double lat2 = std::asin(std::sin(lat1) * std::cos(angular)
-                                  + std::cos(lat1) * std::sin(angular) * std::cos(bearing));
-    const double lon2 = lon1 + std::atan2(std::sin(bearing) * std::sin(angular) * std::cos(lat1),
-                                          std::cos(angular) - std::sin(lat1) * std::sin(lat2));
-    return QGeoCoordinate(qRadiansToDegrees(lat2), qRadiansToDegrees(lon2));
-}
-} // namespace
 
 VehicleTypeManager::VehicleTypeManager(QObject *parent) : QObject(parent) {}
 
@@ -204,10 +188,10 @@ void VehicleTypeManager::setWPRadiusParam(double paramValue)
 
 void VehicleTypeManager::sendWPRadius()
 {
-    LinkServices *settings = LinkServices::current();
+    const int unit = StationContext::current()->getDistanceUnit();
     double radius = m_wpRadius;
-    if (settings->distanceUnitName() == QLatin1String("fts"))
-        radius = std::trunc(settings->feetToMeters(m_wpRadius));
+    if (unit == Units::Feet)
+        radius = std::trunc(Units::distanceToMeters(m_wpRadius, unit));
     writeParameter(QStringLiteral("WP_RADIUS"), static_cast<float>(radius));
 }
 
@@ -265,7 +249,8 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
     const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
     if (!last)
         return m_landCoordinate;
-    m_landCoordinate = destinationFromHeading(*last, 50.0, 0.0);
+    // 50 m north of the last point.
+    m_landCoordinate = Geodesy::coordinate(Geodesy::destination(Geodesy::latLon(*last), 50.0, 0.0));
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;

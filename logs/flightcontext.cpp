@@ -1,5 +1,7 @@
 #include "logs/flightcontext.h"
 
+#include "base/installedinstance.h"
+
 namespace {
 
 class DefaultFlightContext : public FlightContext
@@ -12,22 +14,14 @@ public:
     QString flightId() override { return QString(); }
 };
 
-FlightContext *&installed()
-{
-    static FlightContext *context = nullptr;
-    return context;
-}
-
 } // namespace
 
 FlightContext *FlightContext::current()
 {
-    static DefaultFlightContext fallback;
-    FlightContext *context = installed();
-    return context ? context : &fallback;
+    return InstalledInstance<FlightContext>::getOr<DefaultFlightContext>();
 }
 
 void FlightContext::setCurrent(FlightContext *context)
 {
-    installed() = context;
+    InstalledInstance<FlightContext>::set(context);
 }

@@ -1,10 +1,10 @@
 #include "mission/dragandupdateplan.h"
 
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
 
@@ -46,7 +46,7 @@ void DragAndUpdatePlan::updateMissionCoordList()
     PlanLists *context = &PlanLists::shared();
     PathController &path = context->pathController;
     MyListModel &rows = context->listModel;
-    const int planType = PlanSettings::current()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
 
     if (planType == PlanType::Survey || planType == PlanType::Spraying) {
         rows.clearDataMarkers();
@@ -116,7 +116,7 @@ void DragAndUpdatePlan::updateListModel()
     context->listModel.clearDataMarkers();
     context->geoFencePolygon.clearGeoFenceRows();
 
-    PlanSettings *settings = PlanSettings::current();
+    StationContext *settings = StationContext::current();
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     const int planType = settings->getMissionPlanType();

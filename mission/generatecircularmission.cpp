@@ -1,8 +1,8 @@
 #include "mission/generatecircularmission.h"
 
+#include "base/stationcontext.h"
 #include "mission/missionhelper.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 #include "mission/regionofinterest.h"
 
 #include <QDebug>
@@ -37,7 +37,7 @@ void GenerateCircularMission::setWaypointCountAndCircleRadius(int coordCount, do
     m_pointCount = coordCount;
     m_radius = circleRadius;
     m_defaultRadius = circleRadius;
-    PlanSettings *settings = PlanSettings::current();
+    StationContext *settings = StationContext::current();
     m_defaultCentre = QGeoCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude());
     m_defaultFirstPointHeading = 0;
 }
@@ -152,7 +152,7 @@ void GenerateCircularMission::writePlan(const QList<QGeoCoordinate> &points)
     path.clearGeoPath();
     m_ring.clear();
 
-    PlanSettings *settings = PlanSettings::current();
+    StationContext *settings = StationContext::current();
     const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
     m_ring.reserve(points.size() + 1);

@@ -1,22 +1,23 @@
 #include "mission/missionservices.h"
 #include "mission/plansettings.h"
 
+#include "base/installedinstance.h"
+
 namespace {
 
-MissionServices g_noServices;
-MissionServices *g_services = &g_noServices;
 PlanSettings::Source g_settingsSource = nullptr;
 
 } // namespace
 
 MissionServices *MissionServices::current()
 {
-    return g_services;
+    // The base class hands nothing over: it serves until the shell installs its own.
+    return InstalledInstance<MissionServices>::getOr();
 }
 
 void MissionServices::setCurrent(MissionServices *services)
 {
-    g_services = services ? services : &g_noServices;
+    InstalledInstance<MissionServices>::set(services);
 }
 
 PlanSettings *PlanSettings::current()

@@ -3,6 +3,8 @@
 #include "base/jsonfile.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionservices.h"
@@ -30,9 +32,14 @@ PlanSettings *settings()
     return PlanSettings::current();
 }
 
+StationContext *station()
+{
+    return StationContext::current();
+}
+
 bool feet()
 {
-    return settings()->getUnitDistance() == QLatin1String("fts");
+    return station()->getDistanceUnit() == Units::Feet;
 }
 
 // A missing key, or one of another JSON type, reads as 0, "" or false.
@@ -111,21 +118,21 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     const double turnaround = survey->getTurnAroundDistance();
-    const int type = s->getMissionPlanType();
+    const int type = station()->getMissionPlanType();
 
     QJsonObject e;
     // The SI copy the plan flies: the display value converted back would not be the stored one.
     e.insert("missionDefaultAltitude", s->getFlightAltitudeMeters());
-    e.insert("missionDefaultSpeed", s->getSpeedInMPS());
-    e.insert("missionHomeLatitude", s->getHomeLatitude());
-    e.insert("missionHomeLongitude", s->getHomeLongitude());
+    e.insert("missionDefaultSpeed", station()->getSpeedInMPS());
+    e.insert("missionHomeLatitude", station()->getHomeLatitude());
+    e.insert("missionHomeLongitude", station()->getHomeLongitude());
     e.insert("missionHomeAltitude", s->getHomeAltitude());
     e.insert("verticalMission", vertical->getVerticalPlanFlag());
     e.insert("verticalRularScaleMaxValue", vertical->getMaximumScaleAltitudeInMeters());
     e.insert("surveyCoordCount", 0);
     e.insert("missionType", type);
     e.insert("wpRadius", VehicleTypeManager::getInstance()->getWPRadius());
-    e.insert("vehicleType", s->getVehicleTypeSetFromUI());
+    e.insert("vehicleType", station()->getVehicleTypeSetFromUI());
     e.insert("planeMinSpeed", s->getPlaneFlightMinSpeed());
     e.insert("planeMaxSpeed", s->getPlaneFlightMaxSpeed());
     e.insert("takeOffAltitude", s->getTakeOffAltitude());
@@ -166,7 +173,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("turnaroundAngle", survey->getTurnAroundAngle());
         e.insert("surveyArea", survey->getSurveyArea());
         e.insert("flightGSD", survey->getFlightGSD());
-        e.insert("speed", s->getSpeedInMPS());
+        e.insert("speed", station()->getSpeedInMPS());
         e.insert("surveyAltitude", survey->getSurveyAltitude());
         e.insert("surveyCoordCount", survey->getSurveyWaypointsCount());
         e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
@@ -175,7 +182,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("imageFootprintHeight", survey->getImageFootprintHeight());
         e.insert("imageFootprintWidth", survey->getImageFootprintWidth());
         e.insert("crossGridEnable", CrossGridSurvey::getInstance()->getCrossGridSurveyFlag());
-        if (isPlane(s->getVehicleTypeSetFromUI())) {
+        if (isPlane(station()->getVehicleTypeSetFromUI())) {
             for (int i = 0; i < 4; ++i)
                 e.insert(QLatin1String(kOvershootLeadInKeys[i]), survey->getSurveyOvershootLeadIn(i));
         }
@@ -191,7 +198,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("sprayingSpot", survey->getImageCount());
         e.insert("turnaroundDistance", turnaround);
         e.insert("turnaroundAngle", survey->getTurnAroundAngle());
-        e.insert("speed", s->getSpeedInMPS());
+        e.insert("speed", station()->getSpeedInMPS());
         e.insert("sprayingAltitude", survey->getSurveyAltitude());
         e.insert("surveyCoordCount", survey->getSurveyWaypointsCount());
         e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
@@ -217,7 +224,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("turnaroundDistance", corridor->getCorridorTurnAroundDistance());
         e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
         e.insert("surveyCamTriggerDist", corridor->getCorridorImageHeight());
-        e.insert("speed", s->getSpeedInMPS());
+        e.insert("speed", station()->getSpeedInMPS());
         e.insert("totalPlanDistance", corridor->getCorridorPlanDistanceInMeters());
     } else if (type == PlanType::Circular) {
         GenerateCircularMission *circle = GenerateCircularMission::getInstance();
@@ -366,7 +373,7 @@ void MissionStatistics::readMissionStatistics()
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
     VerticalPlanGeneration::getInstance()->setMaximumScaleAltitude(m_verticalScaleMax);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(m_crossGridFlag);
@@ -442,9 +449,9 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_defaultMissionAltitudeMeters = defaultAltitudeMeters;
     if (feet()) {
         // Shown by the inverse of the factor that stored them, so that taking them back moves nothing.
-        m_defaultMissionAltitude = s->metersInDisplayUnit(m_defaultMissionAltitude);
-        m_turnaroundDistance = s->metersInDisplayUnit(m_turnaroundDistance);
-        m_verticalScaleMax = s->metersInDisplayUnit(m_verticalScaleMax);
+        m_defaultMissionAltitude = Units::metersToDistance(m_defaultMissionAltitude, Units::Feet);
+        m_turnaroundDistance = Units::metersToDistance(m_turnaroundDistance, Units::Feet);
+        m_verticalScaleMax = Units::metersToDistance(m_verticalScaleMax, Units::Feet);
     }
     m_surveyAltitude = m_defaultMissionAltitude;
 
@@ -453,7 +460,7 @@ void MissionStatistics::readMissionStatistics(QString unused)
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     s->setROILatitude(m_roiLatitude);
     s->setROILongitude(m_roiLongitude);
     s->setPlaneFlightMinSpeed(m_planeMinSpeed);
@@ -501,11 +508,11 @@ void MissionStatistics::readMissionFileFallback()
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), s->getMissionPlanType()},
+    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), station()->getMissionPlanType()},
                                      {QStringLiteral("missionDefaultAltitude"), m_defaultMissionAltitude},
-                                     {QStringLiteral("missionDefaultSpeed"), s->getSpeedInMPS()},
-                                     {QStringLiteral("missionHomeLatitude"), s->getHomeLatitude()},
-                                     {QStringLiteral("missionHomeLongitude"), s->getHomeLongitude()},
+                                     {QStringLiteral("missionDefaultSpeed"), station()->getSpeedInMPS()},
+                                     {QStringLiteral("missionHomeLatitude"), station()->getHomeLatitude()},
+                                     {QStringLiteral("missionHomeLongitude"), station()->getHomeLongitude()},
                                      {QStringLiteral("missionHomeAltitude"), s->getHomeAltitude()}};
     qDebug() << "Values set to plan : " << m_statisticsObject;
 }
@@ -518,7 +525,7 @@ void MissionStatistics::setMissionStatistics()
     // The file holds m/s: the plan flies them as stored.
     s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    s->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     s->setPlaneFlightMinSpeed(m_planeMinSpeed);
     s->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
@@ -527,12 +534,11 @@ void MissionStatistics::setMissionStatistics()
 
 double MissionStatistics::getTurnaroundDistance(int index)
 {
-    PlanSettings *s = settings();
-    if (!isPlane(s->getVehicleTypeSetFromUI()))
+    if (!isPlane(station()->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
     if (feet() && !m_overshootLeadInInMeters) {
         for (double &v : m_overshootLeadIn)
-            v = s->convertFeetsIntoMeters(v);
+            v = Units::distanceToMeters(v, Units::Feet);
         m_overshootLeadInInMeters = true;
     }
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();

@@ -1,7 +1,9 @@
 #include "mission/missiontypeuiwidget.h"
 
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/textroletable.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
@@ -56,7 +58,7 @@ QHash<int, QByteArray> MissionTypeUiWidget::roleNames() const
 
 void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
 {
-    const QString vehicle = PlanSettings::current()->getVehicleTypeSetFromUI();
+    const QString vehicle = StationContext::current()->getVehicleTypeSetFromUI();
     const bool copter = vehicle == QLatin1String("QuadCopter");
     const bool plane = vehicle == QLatin1String("Plane") || vehicle == QLatin1String("QuadPlane");
     if (!copter && !plane) {
@@ -121,7 +123,7 @@ void MissionTypeUiWidget::loadMissionTypeModel(int index)
 {
     PlanSettings *settings = PlanSettings::current();
     settings->readGeneralSettingsData();
-    settings->updateUnits();
+    StationContext::current()->updateUnits();
     m_speedUnitText = settings->getUnitSpeed();
     m_distanceUnitText = settings->getUnitDistance();
     resetMissionTypeModel();
@@ -229,7 +231,7 @@ void MissionTypeUiWidget::refreshMissionTypeItemsModel(int index, QString value)
 double MissionTypeUiWidget::inMeters(double value) const
 {
     if (m_distanceUnitText == QLatin1String("fts"))
-        return PlanSettings::current()->convertFeetsIntoMeters(value);
+        return Units::distanceToMeters(value, Units::Feet);
     return value;
 }
 
@@ -312,8 +314,9 @@ bool MissionTypeUiWidget::loadDefaultMissionFromParam(int index, int vehicleType
     const bool passed = checkParametersRange(index, vehicleTypeIndex);
     if (!passed)
         return false;
+    StationContext *station = StationContext::current();
+    const QGeoCoordinate home(station->getHomeLatitude(), station->getHomeLongitude());
     PlanSettings *settings = PlanSettings::current();
-    const QGeoCoordinate home(settings->getHomeLatitude(), settings->getHomeLongitude());
     if (index == PlanType::Survey) {
         settings->setFlightAltitude(5.0);
     } else if (index == PlanType::Vertical) {

@@ -1,6 +1,7 @@
 #include "mission/mylistmodel.h"
 
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "base/textroletable.h"
 #include "base/units.h"
 #include "base/worldlimits.h"
@@ -8,7 +9,6 @@
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -36,12 +36,9 @@ const TextRoleTable<WaypointData> &roles()
     return table;
 }
 
-constexpr int kDistanceMeters = 0;
-constexpr int kDistanceFeet = 1;
-
-PlanSettings *settings()
+StationContext *settings()
 {
-    return PlanSettings::current();
+    return StationContext::current();
 }
 
 } // namespace
@@ -106,7 +103,7 @@ bool MyListModel::acceptableAltitude(const QString &altitude) const
     // An altitude that is not a number reads as 0, as everywhere in the rows.
     bool ok = false;
     const double value = altitude.toDouble(&ok);
-    if (!ok || WorldLimits::validAltitudeMeters(settings()->distanceInMeters(value)))
+    if (!ok || WorldLimits::validAltitudeMeters(Units::distanceToMeters(value, settings()->getDistanceUnit())))
         return true;
     qDebug() << "MyListModel: altitude outside the world refused" << altitude;
     return false;
@@ -418,15 +415,10 @@ double MyListModel::printGeoCoordinates()
         arrows.clearSurveyMidCoord();
     }
 
-    if (points.size() < 2) {
-        m_totalPlanDistance = 0;
-        return m_totalPlanDistance;
-    }
+    if (points.size() < 2)
+        return 0;
     const double meters = pathMeters(points);
-    m_totalPlanDistance = settings()->getDistanceUnit() == kDistanceFeet
-        ? settings()->convertMetersIntoFeets(QStringLiteral("fts"), meters)
-        : meters;
-    return m_totalPlanDistance;
+    return settings()->getDistanceUnit() == Units::Feet ? meters * Units::kMetersToFeet : meters;
 }
 
 double MyListModel::getTotalPlanDistance()
@@ -447,10 +439,10 @@ double MyListModel::calcTotalPathDistance()
         points.append(row.position());
     m_pathDistanceMeters = pathMeters(points);
     const int unit = settings()->getDistanceUnit();
-    if (unit == kDistanceMeters)
+    if (unit == Units::Meters)
         m_pathDistance = m_pathDistanceMeters;
-    else if (unit == kDistanceFeet)
-        m_pathDistance = settings()->convertMetersIntoFeets(QStringLiteral("fts"), m_pathDistanceMeters);
+    else if (unit == Units::Feet)
+        m_pathDistance = m_pathDistanceMeters * Units::kMetersToFeet;
     GenerateCircularMission::getInstance()->setCircularMissionDistance(m_pathDistance);
     calcCircularMissionTime();
     return m_pathDistance;
@@ -466,9 +458,7 @@ double MyListModel::calcDistanceBetweenPreviousToCurrentCoord(double sourceLatit
                                                                    destinationLatitude, destinationLongitude)
         * 1000.0;
     calcTotalPathDistance();
-    m_pathDistance = settings()->getDistanceUnit() == kDistanceFeet
-        ? settings()->convertMetersIntoFeets(QStringLiteral("fts"), leg)
-        : leg;
+    m_pathDistance = settings()->getDistanceUnit() == Units::Feet ? leg * Units::kMetersToFeet : leg;
     return m_pathDistance;
 }
 

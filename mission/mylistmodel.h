@@ -202,7 +202,6 @@ private:
     int m_rowCounter = 0;
     QList<WaypointData> m_uploadList;
     QList<WaypointData> m_openedPlanList;
-    double m_totalPlanDistance = 0;
     double m_pathDistance = 0;
     double m_pathDistanceMeters = 0;
     double m_uploadProgress = 0;

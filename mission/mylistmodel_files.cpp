@@ -4,6 +4,7 @@
 
 #include "base/plantype.h"
 #include "base/savefile.h"
+#include "base/stationcontext.h"
 #include "base/units.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -31,9 +32,14 @@ PlanSettings *settings()
     return PlanSettings::current();
 }
 
+StationContext *station()
+{
+    return StationContext::current();
+}
+
 int planType()
 {
-    return settings()->getMissionPlanType();
+    return station()->getMissionPlanType();
 }
 
 QJsonObject positionObject(const WaypointData &row)
@@ -82,22 +88,22 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     row.setPosition(point);
     row.setCoordType(coordType);
     if (like) {
-        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), settings()->getDistanceUnit());
-        row.setSpeedShown(like->getSpeed(), like->speedMps(), settings()->getSpeedUnit());
+        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), station()->getDistanceUnit());
+        row.setSpeedShown(like->getSpeed(), like->speedMps(), station()->getSpeedUnit());
         return row;
     }
     // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
     // does not pass through the display rounding.
-    const QString altitude = QString::number(settings()->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(settings()->getFlightSpeed(), 'g', 6);
-    if (settings()->getDistanceUnit() == Units::Meters)
+    const QString altitude = QString::number(station()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(station()->getFlightSpeed(), 'g', 6);
+    if (station()->getDistanceUnit() == Units::Meters)
         row.setAltitude(altitude, Units::Meters);
     else
-        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), settings()->getDistanceUnit());
-    if (settings()->getSpeedUnit() == Units::MetersPerSecond)
+        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), station()->getDistanceUnit());
+    if (station()->getSpeedUnit() == Units::MetersPerSecond)
         row.setSpeed(speed, Units::MetersPerSecond);
     else
-        row.setSpeedShown(speed, settings()->getSpeedInMPS(), settings()->getSpeedUnit());
+        row.setSpeedShown(speed, station()->getSpeedInMPS(), station()->getSpeedUnit());
     row.setCoordType(coordType);
     return row;
 }

@@ -2,6 +2,8 @@
 
 #include "mission/mylistmodel.h"
 
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "mission/planlists.h"
 #include "mission/plansettings.h"
 
@@ -39,18 +41,19 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
     endResetModel();
     PlanSettings *s = PlanSettings::current();
     s->readGeneralSettingsData();
+    StationContext *station = StationContext::current();
     PathController &path = PlanLists::shared().pathController;
-    const double speedMps = s->speedInMetersPerSecond(speed);
+    const double speedMps = Units::speedToMetersPerSecond(speed, station->getSpeedUnit());
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
         // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
         // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
-        m_kmlAltitude = QString::number(s->metersInDisplayUnit(altitude), 'g', 6);
+        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, station->getDistanceUnit()), 'g', 6);
         s->setFlightAltitudeMeters(altitude);
         WaypointData item;
         item.setPosition(point);
-        item.setAltitudeMeters(altitude, s->getDistanceUnit());
-        item.setSpeedMps(speedMps, s->getSpeedUnit());
+        item.setAltitudeMeters(altitude, station->getDistanceUnit());
+        item.setSpeedMps(speedMps, station->getSpeedUnit());
         addMetricAsset(item);
         path.addGeoCoordinates(point);
     }

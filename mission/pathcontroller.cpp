@@ -2,9 +2,9 @@
 
 #include "base/plantype.h"
 #include "base/savefile.h"
+#include "base/stationcontext.h"
 #include "mission/missiondirection.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -15,7 +15,7 @@ namespace {
 
 int planType()
 {
-    return PlanSettings::current()->getMissionPlanType();
+    return StationContext::current()->getMissionPlanType();
 }
 
 MissionDirection &arrows()

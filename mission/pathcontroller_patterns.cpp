@@ -5,12 +5,12 @@
 #include "mission/pathcontroller.h"
 
 #include "base/plantype.h"
+#include "base/stationcontext.h"
 #include "mission/filemissionopen.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/missionservices.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
@@ -50,7 +50,7 @@ void PathController::drawSurveyPatternWaypoints()
     context->missionDirection.calcMidCoordinates(points);
     const int n = points.size();
     if (n > 0) {
-        PlanSettings *settings = PlanSettings::current();
+        StationContext *settings = StationContext::current();
         const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
         const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
         const QString zero = QStringLiteral("0");
@@ -125,7 +125,7 @@ void PathController::addDGCAGeoCoordinates()
     m_dgcaFenceCoordinates.clear();
     clearDGCAPath();
     QList<QGeoCoordinate> source;
-    const int planType = PlanSettings::current()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     if (MissionServices::current()->npntEnabled())
         source = MissionServices::current()->permittedFence();
     else if (PlanType::isLanePattern(planType))
@@ -171,7 +171,7 @@ void PathController::addOpenPath()
     QList<QGeoCoordinate> surveyPoints;
     GenerateCircularMission *circle = GenerateCircularMission::getInstance();
     circle->clearRing();
-    const int planType = PlanSettings::current()->getMissionPlanType();
+    const int planType = StationContext::current()->getMissionPlanType();
     for (int i = 0; i < m_missionRowCopy.size(); ++i) {
         const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i));
         addGeoCoordinates(c);
@@ -188,7 +188,7 @@ void PathController::openCorridorPath()
 {
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     corridor->setCorridorAreaSurveyPlan({});
-    if (PlanSettings::current()->getMissionPlanType() != PlanType::Corridor)
+    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QList<QGeoCoordinate> lanes;
     const QList<WaypointData> rows = FileMissionOpen::getInstance()->m_corridorItems;

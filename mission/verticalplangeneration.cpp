@@ -1,5 +1,7 @@
 #include "mission/verticalplangeneration.h"
 
+#include "base/stationcontext.h"
+#include "base/units.h"
 #include "mission/planlists.h"
 #include "mission/plansettings.h"
 
@@ -48,10 +50,7 @@ double VerticalPlanGeneration::getMaximumScaleAltitude()
 double VerticalPlanGeneration::getMaximumScaleAltitudeInMeters()
 {
     qDebug() << "m_maxScaleAlt : " << m_maxScaleAltitude;
-    PlanSettings *settings = PlanSettings::current();
-    if (settings->getDistanceUnit() == 1)
-        return settings->convertFeetsIntoMeters(m_maxScaleAltitude);
-    return m_maxScaleAltitude;
+    return Units::distanceToMeters(m_maxScaleAltitude, StationContext::current()->getDistanceUnit());
 }
 
 void VerticalPlanGeneration::setMaximumScaleAltitude(double maxScaleAlt)

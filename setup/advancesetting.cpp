@@ -261,10 +261,11 @@ void AdvanceSetting::setData()
 
 int AdvanceSetting::loadParameters(QString text)
 {
+    // The rows built by setData, one per cached parameter and in its order.
     QList<ParameterRow> matches;
-    for (const valueFromDB &param : qAsConst(m_paramList)) {
-        if (param.paramId.contains(text, Qt::CaseInsensitive))
-            matches.append(buildRow(param));
+    for (const ParameterRow &row : qAsConst(m_allRows)) {
+        if (row.name.contains(text, Qt::CaseInsensitive))
+            matches.append(row);
     }
     m_rowModel.setRows(matches);
     return int(matches.size());
@@ -490,10 +491,11 @@ QString AdvanceSetting::exportValueText(float value)
 
 bool AdvanceSetting::exportParameters()
 {
-    m_paramList = m_readDatabase.readAllParametersFromDatabase();
+    // Read apart from the list shown: the rows and their positions stay those setData built.
+    const QList<valueFromDB> params = m_readDatabase.readAllParametersFromDatabase();
     QByteArray data;
-    for (int i = 0; i < m_paramList.size(); ++i) {
-        const valueFromDB &param = m_paramList.at(i);
+    for (int i = 0; i < params.size(); ++i) {
+        const valueFromDB &param = params.at(i);
         // A gap in the vehicle's indices lists as an empty name, which no upload could write.
         if (param.paramId.isEmpty())
             continue;

@@ -2,6 +2,7 @@
 
 #include "link/myserialport.h"
 #include "base/fieldcheck.h"
+#include "setup/setflightparameters.h"
 
 
 SafetyController::SafetyController(QObject *parent) : QObject(parent) {}
@@ -159,9 +160,10 @@ QStringList SafetyController::throttleFailsafeLabels()
             QStringLiteral("Always Land")};
 }
 
+// The fence page's list: both pages write the same FENCE_ACTION.
 QStringList SafetyController::fenceActionLabels()
 {
-    return {QStringLiteral("Report Only"), QStringLiteral("RTL or Land")};
+    return SetFlightParameters::fenceActionLabels();
 }
 
 namespace {

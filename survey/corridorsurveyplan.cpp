@@ -393,10 +393,7 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
 
 double CorridorSurveyPlan::getCorridorPlanDistanceInMeters()
 {
-    StationContext *settings = StationContext::current();
-    if (settings->getDistanceUnit() == Units::Feet)
-        return Units::distanceToMeters(m_planDistance, Units::Feet);
-    return m_planDistance;
+    return Units::distanceToMeters(m_planDistance, StationContext::current()->getDistanceUnit());
 }
 
 int CorridorSurveyPlan::getCorridorImageCount()

@@ -66,9 +66,7 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         return;
     }
     StationContext *settings = StationContext::current();
-    double d = turnAroundDist;
-    if (settings->getDistanceUnit() == Units::Feet)
-        d = Units::distanceToMeters(d, Units::Feet);
+    const double d = Units::distanceToMeters(turnAroundDist, settings->getDistanceUnit());
     const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
     const bool spraying = settings->getMissionPlanType() == PlanType::Spraying;
 

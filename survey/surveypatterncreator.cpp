@@ -102,8 +102,7 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
 {
     StationContext *settings = StationContext::current();
     settings->updateUnits();
-    if (settings->getDistanceUnit() == Units::Feet)
-        surveyAltitude = Units::distanceToMeters(surveyAltitude, Units::Feet);
+    surveyAltitude = Units::distanceToMeters(surveyAltitude, settings->getDistanceUnit());
 
     m_sensorWidth = xCameraSensor;
     m_sensorHeight = yCameraSensor;
@@ -263,9 +262,8 @@ double SurveyPatternCreator::calcTotalSurveyDistance()
 
     StationContext *settings = StationContext::current();
     const int unit = settings->getDistanceUnit();
-    if (unit == 1)
-        m_totalPlanDistance = Units::metersToDistance(m_totalPlanDistance, Units::Feet);
-    if (unit == 0 || unit == 1)
+    m_totalPlanDistance = Units::metersToDistance(m_totalPlanDistance, unit);
+    if (unit == Units::Meters || unit == Units::Feet)
         m_totalDistance = m_totalPlanDistance;
     return m_totalPlanDistance;
 }
@@ -275,27 +273,20 @@ double SurveyPatternCreator::calcTotalPlanDistance(QList<QGeoCoordinate> coorido
     if (cooridorCoord.size() < 2)
         return 0;
     m_totalDistance = summedLegMeters(cooridorCoord);
-    StationContext *settings = StationContext::current();
-    if (settings->getDistanceUnit() == Units::Feet)
-        m_totalDistance = Units::metersToDistance(m_totalDistance, Units::Feet);
+    m_totalDistance = Units::metersToDistance(m_totalDistance, StationContext::current()->getDistanceUnit());
     return m_totalDistance;
 }
 
 double SurveyPatternCreator::getTotalPlanDistanceInMeters()
 {
-    StationContext *settings = StationContext::current();
-    if (settings->getDistanceUnit() == Units::Feet)
-        return Units::distanceToMeters(m_totalPlanDistance, Units::Feet);
-    return m_totalPlanDistance;
+    return Units::distanceToMeters(m_totalPlanDistance, StationContext::current()->getDistanceUnit());
 }
 
 QString SurveyPatternCreator::calcTotalSurveyFlightTime()
 {
     StationContext *settings = StationContext::current();
     const double speed = settings->getSpeedInMPS();
-    double meters = m_totalDistance;
-    if (settings->getDistanceUnit() == Units::Feet)
-        meters = Units::distanceToMeters(meters, Units::Feet);
+    const double meters = Units::distanceToMeters(m_totalDistance, settings->getDistanceUnit());
     // A speed of 0 would give an unbounded time; show no time instead.
     const double seconds = speed > 0 ? meters / speed : 0;
     m_flightTime = Units::flightTimeText(seconds);
