@@ -148,22 +148,19 @@ FocusScope {
     Timer {
         interval: 250
         repeat: true
-        running: root.running || root.offlineUploading
+        running: root.running
         onTriggered: {
-            if (root.running) {
-                root.progress = SynchDataHandler.updateProgressBarValue()
-                if (!SynchDataHandler.isSyncInProgress())
-                    root.syncStopped()
-            }
-            if (root.offlineUploading) {
-                var left = OfflineLogHandler.getOfflineFileCount()
-                if (left === root.offlineCount)
-                    return
-                root.offlineCount = left
-                if (left === 0)
-                    root.offlineUploading = false
-            }
+            root.progress = SynchDataHandler.updateProgressBarValue()
+            if (!SynchDataHandler.isSyncInProgress())
+                root.syncStopped()
         }
+    }
+
+    // The offline upload says when each file is done and when the run ends.
+    Connections {
+        target: OfflineLogHandler
+        function onOfflineCountChanged(count) { root.offlineCount = count }
+        function onRunFinished() { root.offlineUploading = false }
     }
 
     Rectangle {

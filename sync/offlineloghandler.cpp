@@ -254,6 +254,8 @@ void OfflineLogHandler::finishCurrent()
     if (!m_fileList.isEmpty())
         m_fileList.removeFirst();
     qDebug() << "m_fileList.count() " << m_fileList.size();
+    // One scan per finished file, so the page need not poll the workspace.
+    emit offlineCountChanged(int(scanWorkspace().size()));
     if (m_fileList.isEmpty())
         endRun();
     else
@@ -265,6 +267,7 @@ void OfflineLogHandler::endRun()
     m_nextFileTimer.stop();
     m_running = false;
     qDebug() << "OfflineLogHandler: run finished";
+    emit runFinished();
 }
 
 bool OfflineLogHandler::renameAccepted(const QString &path)

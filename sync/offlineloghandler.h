@@ -24,6 +24,11 @@ public:
     QStringList fileList() const { return m_fileList; }
     QString currentFile() const { return m_currentFile; }
 
+signals:
+    // After each file of a run: the logs still named "offline_" in the workspace.
+    void offlineCountChanged(int count);
+    void runFinished();
+
 public slots:
     void uploadOfflineLogFile(QString fileName);
     int getOfflineFileCount();

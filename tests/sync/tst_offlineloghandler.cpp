@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <unistd.h>
@@ -213,7 +214,13 @@ void TestOfflineLogHandler::upload()
     }
     const QByteArray before = read(plain);
     answer(reply);
+    QSignalSpy counts(m_handler, &OfflineLogHandler::offlineCountChanged);
+    QSignalSpy finished(m_handler, &OfflineLogHandler::runFinished);
     runToEnd();
+    // What the sync page shows: a refused log is still to send, and the run has ended either way.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.first().at(0).toInt(), renamed ? 0 : 1);
 
     const QList<HttpRequest> sent = m_cloud.requestsTo(kUpload);
     QCOMPARE(sent.size(), 1);
