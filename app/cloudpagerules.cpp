@@ -4,6 +4,7 @@
 #include "app/loginvalidation.h"
 #include "base/pathname.h"
 #include "cloud/dronedetailshelper.h"
+#include "sync/synchdatahandler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -228,6 +229,20 @@ QString CloudPageRules::accountSignInFailureMessage(int httpStatus) const
     if (httpStatus <= 0 || httpStatus >= 500)
         return signInFailureMessage(httpStatus);
     return text("accountInvalidLogin");
+}
+
+QString CloudPageRules::logoutConfirmation() const
+{
+    const QStringList plans = SynchDataHandler::getInstance()->unsyncedPlans();
+    if (plans.isEmpty())
+        return text("accLogoutMsg");
+    // The dialog stays on the screen: past a dozen names the rest is counted.
+    constexpr int kNamed = 12;
+    QStringList lines = plans.mid(0, kNamed);
+    if (plans.size() > kNamed)
+        lines.append(text("accLogoutMore").arg(plans.size() - kNamed));
+    return text("accLogoutUnsynced").arg(plans.size()) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\n\n") + text("accLogoutMsg");
 }
 
 QString CloudPageRules::syncStartProblem(bool signedIn, bool running) const

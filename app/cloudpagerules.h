@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE QString syncOutcomeMessage(bool completed, bool cancelled, int httpStatus) const;
     // Why the current plan cannot be put on the cloud; empty when it can.
     Q_INVOKABLE QString planUploadProblem(const QString &planDir) const;
+    // The question the account page asks before a logout, which empties the workspace: it names
+    // the plans the cloud does not hold as they are now.
+    Q_INVOKABLE QString logoutConfirmation() const;
 
     // ---- Sign-in steps ----
     // The sign-in page's steps: "credentials", "signingIn", "sendingOtp", "otp" (waiting for the

@@ -25,3 +25,8 @@ bool saveFileAtomically(const QString &path, const QByteArray &data, QString *er
     }
     return true;
 }
+
+bool keepDamagedFileAside(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return saveFileAtomically(path + QStringLiteral(".bad"), bytes, error);
+}

@@ -33,6 +33,10 @@ RestApiHelper::RestApiHelper()
     qDebug() << "SSL info" << (QSslSocket::supportsSsl() ? "true" : "false");
     qDebug() << QSslSocket::sslLibraryBuildVersionString() << QSslSocket::sslLibraryVersionString();
     connect(&libnpntHandler, &libNpntHandler::sendToMessageBox, this, &RestApiHelper::errorHandler);
+    // The artefact pages hear the NPNT side's outcomes (refused artefacts, the vehicle's verdict,
+    // a flight log that could not be stored or signed) through this one signal.
+    connect(&libnpntHandler, &libNpntHandler::paUploadStatus, this, &RestApiHelper::paUploadStatus);
+    connect(m_zorvCommander, &ZORV_COMMANDER::paUploadStatus, this, &RestApiHelper::paUploadStatus);
 }
 
 RestApiHelper::~RestApiHelper() = default;

@@ -4,6 +4,7 @@
 
 #include "cloud/restapihelper.h"
 
+#include "base/boundedextract.h"
 #include "base/pathname.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/vehiclefiletransfer.h"
@@ -18,6 +19,9 @@
 
 namespace {
 const QString kTerrainFolder = QStringLiteral("Terrain");
+// A terrain tile file is a few MiB at the finest grid; the bounds stop an archive that would fill
+// the disk.
+constexpr ExtractBounds kTerrainArchiveBounds{128 * 1024 * 1024, 1024 * 1024 * 1024};
 // The FTP client runs one operation at a time; a busy client is asked again after this.
 constexpr int kBusyRetryMs = 250;
 
@@ -132,8 +136,10 @@ void RestApiHelper::downloadFinished(QNetworkReply *data)
         return;
     }
     m_terrainFolder = QFileInfo(terrain.filePath(folderName)).absoluteFilePath();
-    if (!NpntFileStore::extractZipWithQuaZipFile(m_terrainFolder + QLatin1Char('/'), path)) {
-        failTerrainRun(QStringLiteral("file not extracted"));
+    QString error;
+    if (!NpntFileStore::extractZipWithQuaZipFile(m_terrainFolder + QLatin1Char('/'), path, kTerrainArchiveBounds, &error)) {
+        qDebug() << "RestApiHelper: terrain archive:" << error;
+        failTerrainRun(QStringLiteral("file not extracted: ") + error);
         return;
     }
     m_terrainFiles = QDir(m_terrainFolder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name);

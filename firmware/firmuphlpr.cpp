@@ -1,5 +1,6 @@
 #include "firmware/firmuphlpr.h"
 
+#include "base/boundedextract.h"
 #include "base/pathname.h"
 #include "firmware/firmfiledecoder.h"
 #include "firmware/firmwareservers.h"
@@ -18,8 +19,6 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <zlib.h>
-
 namespace {
 
 const char kDownloadKind[] = "vantrelDownloadKind";
@@ -27,7 +26,8 @@ const char kFirmwareDownload[] = "firmware";
 const char kManifestDownload[] = "manifest";
 const QString kManifestGz = QStringLiteral("manifest.json.gz");
 const QString kManifestJson = QStringLiteral("thumpingData.json");
-constexpr int kInflateBlock = 5120;
+// The published manifest unpacks to a few tens of MiB; more than this is not a manifest.
+constexpr qint64 kManifestMaxBytes = 256 * 1024 * 1024;
 const QString kRule = QStringLiteral("------------------------------------------");
 
 template <typename E>
@@ -497,65 +497,27 @@ void FirmUpHlpr::_finishManifest()
 
 bool FirmUpHlpr::_extractGzipFile(const QString &inputPath, const QString &outputPath)
 {
-    QFile input(inputPath);
-    if (!input.open(QIODevice::ReadOnly)) {
-        qDebug() << "Firmware Extract : open input file failed" << inputPath << input.errorString();
+    QString detail;
+    switch (gunzipBounded(inputPath, outputPath, kManifestMaxBytes, &detail)) {
+    case GunzipFailure::None:
+        return true;
+    case GunzipFailure::OpenInput:
+    case GunzipFailure::OpenOutput:
+        qDebug() << "Firmware Extract : open input file failed" << detail;
+        return false;
+    case GunzipFailure::Init:
+        qDebug() << "Firmware Extract : extract Init failed:" << detail;
+        return false;
+    case GunzipFailure::Write:
+        qDebug() << "Firmware Extract : Out file write failed:" << detail;
+        return false;
+    case GunzipFailure::Inflate:
+    case GunzipFailure::TooLarge:
+    case GunzipFailure::CutShort:
+        qDebug() << "Firmware Extract : extract failed:" << detail;
         return false;
     }
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "Firmware Extract : open input file failed" << outputPath << output.errorString();
-        return false;
-    }
-    z_stream zs{};
-    int rc = inflateInit2(&zs, 31); // gzip wrapper
-    if (rc != Z_OK) {
-        qDebug() << "Firmware Extract : extract Init failed:" << rc;
-        output.cancelWriting();
-        return false;
-    }
-    bool result = true;
-    char in[kInflateBlock];
-    char out[kInflateBlock];
-    bool ended = false;
-    while (result && !ended) {
-        const qint64 got = input.read(in, kInflateBlock);
-        if (got <= 0)
-            break;
-        zs.next_in = reinterpret_cast<Bytef *>(in);
-        zs.avail_in = uInt(got);
-        do {
-            zs.next_out = reinterpret_cast<Bytef *>(out);
-            zs.avail_out = kInflateBlock;
-            rc = inflate(&zs, Z_NO_FLUSH);
-            // No progress without more input: the output block happened to end with the input.
-            if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-                break;
-            if (rc != Z_OK && rc != Z_STREAM_END) {
-                qDebug() << "Firmware Extract : extract failed:" << rc;
-                result = false;
-                break;
-            }
-            const qint64 produced = kInflateBlock - qint64(zs.avail_out);
-            if (output.write(out, produced) != produced) {
-                qDebug() << "Firmware Extract : Out file write failed:" << outputPath << output.errorString();
-                result = false;
-                break;
-            }
-            ended = rc == Z_STREAM_END;
-        } while (zs.avail_out == 0 && !ended);
-    }
-    inflateEnd(&zs);
-    // An input cut short keeps what it produced; the JSON check that follows refuses it.
-    if (!result) {
-        output.cancelWriting();
-        return false;
-    }
-    if (!output.commit()) {
-        qDebug() << "Firmware Extract : Out file write failed:" << outputPath << output.errorString();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool FirmUpHlpr::isValidJsonFile(const QByteArray &bytes, QJsonDocument &jsonDoc, QString &errorString)

@@ -1,5 +1,6 @@
 #include "firmware/firmwareuploader.h"
 
+#include "base/boundedextract.h"
 #include "base/pathname.h"
 #include "firmware/firmuphlpr.h"
 #include "base/savefile.h"
@@ -26,6 +27,10 @@
 const QString FirmwareUploader::downloadedFirmwareName = QStringLiteral("arducopter.apj");
 
 namespace {
+
+// A firmware image is at most 16 MiB decoded; its ".apj" text around a third more. The bound
+// leaves room and still stops an archive that would fill the disk.
+constexpr ExtractBounds kFirmwareArchiveBounds{64 * 1024 * 1024, 256 * 1024 * 1024};
 
 const int kSignatureBytes = 256;
 const int kDigestBytes = 32;
@@ -307,11 +312,16 @@ void FirmwareUploader::handleFirmwareDownloadFile(QNetworkReply *reply)
 
     QString error;
     if (name.contains(QLatin1String(".zip"))) {
-        if (saveFileAtomically(name, body, &error))
-            NpntFileStore::extractZipFlat(name, {QStringLiteral(".apj"), QStringLiteral(".px4"),
-                                                 QStringLiteral(".ihx"), QStringLiteral(".bin")});
-        else
+        if (!saveFileAtomically(name, body, &error)) {
             qWarning() << "FirmwareUploader: could not save" << name << error;
+        } else if (!NpntFileStore::extractZipFlat(name, {QStringLiteral(".apj"), QStringLiteral(".px4"),
+                                                          QStringLiteral(".ihx"), QStringLiteral(".bin")},
+                                                  kFirmwareArchiveBounds, &error)) {
+            // A firmware cut short must not be flashed: what the archive gave is not used.
+            QFile::remove(downloadedFirmwareName);
+            failFileDownload(QStringLiteral("firmware archive not extracted: ") + error);
+            return;
+        }
     } else if (name.contains(QLatin1String(".apj"))) {
         if (!saveFileAtomically(downloadedFirmwareName, body, &error))
             qWarning() << "FirmwareUploader: could not save" << downloadedFirmwareName << error;

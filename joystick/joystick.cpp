@@ -183,13 +183,17 @@ float Joystick::axisFrequencyHz() const
     return _axisFrequencyHz;
 }
 
+float Joystick::limitedRate(float value, float min, float max)
+{
+    // Also catches NaN, which would otherwise stop every cycle.
+    if (!(value > min))
+        return min;
+    return value > max ? max : value;
+}
+
 void Joystick::setAxisFrequency(float value)
 {
-    // Also catches NaN, which would otherwise stop every axis cycle.
-    if (!(value > minAxisFrequencyHz()))
-        value = minAxisFrequencyHz();
-    else if (value > maxAxisFrequencyHz())
-        value = maxAxisFrequencyHz();
+    value = limitedRate(value, kMinAxisFrequencyHz, kMaxAxisFrequencyHz);
     {
         QMutexLocker lock(&_mutex);
         _axisFrequencyHz = value;
@@ -206,10 +210,7 @@ float Joystick::buttonFrequencyHz() const
 
 void Joystick::setButtonFrequency(float value)
 {
-    if (!(value > minButtonFrequencyHz()))
-        value = minButtonFrequencyHz();
-    else if (value > maxButtonFrequencyHz())
-        value = maxButtonFrequencyHz();
+    value = limitedRate(value, kMinButtonFrequencyHz, kMaxButtonFrequencyHz);
     {
         QMutexLocker lock(&_mutex);
         _buttonFrequencyHz = value;
@@ -718,17 +719,25 @@ void Joystick::_loadSettings()
 
     bool bad = false;
     const bool calibrated = settings.value(QStringLiteral("Calibrated4"), true).toBool();
-    const float expo = settings.value(QStringLiteral("Exponential"), 0.0f).toFloat();
+    float expo = settings.value(QStringLiteral("Exponential"), 0.0f).toFloat();
+    // A settings file is edited by hand too: what it holds passes the setters' rules.
+    if (!std::isfinite(expo))
+        expo = 0.0f;
     const bool accumulatorOn = settings.value(QStringLiteral("Accumulator"), false).toBool();
     const bool deadbandOn = settings.value(QStringLiteral("Deadband"), false).toBool();
-    const float axisHz = settings.value(QStringLiteral("AxisFrequency"), 25.0f).toFloat();
-    const float buttonHz = settings.value(QStringLiteral("ButtonFrequency"), 5.0f).toFloat();
+    const float axisHz = limitedRate(settings.value(QStringLiteral("AxisFrequency"), 25.0f).toFloat(),
+                                     kMinAxisFrequencyHz, kMaxAxisFrequencyHz);
+    const float buttonHz = limitedRate(settings.value(QStringLiteral("ButtonFrequency"), 5.0f).toFloat(),
+                                       kMinButtonFrequencyHz, kMaxButtonFrequencyHz);
     const bool circle = settings.value(QStringLiteral("Circle_Correction"), false).toBool();
     const bool negative = settings.value(QStringLiteral("NegativeThrust"), false).toBool();
     const bool enabled = settings.value(QStringLiteral("Joystick_Enabled"), false).toBool();
     bool ok = false;
-    const int throttleMode = settings.value(QStringLiteral("ThrottleMode"), 1).toInt(&ok);
+    int throttleMode = settings.value(QStringLiteral("ThrottleMode"), 1).toInt(&ok);
     bad = !ok;
+    // The setter refuses any other mode; the loaded one keeps the default instead.
+    if (throttleMode != 0 && throttleMode != 1)
+        throttleMode = 1;
     qCDebug(lcJoystick) << "_loadSettings calibrated:txmode:throttlemode:exponential:deadband:badsettings"
                         << calibrated << _txMode << throttleMode << expo << deadbandOn << bad;
 

@@ -113,12 +113,12 @@ public:
     void setThrottleMode(int mode);
     float axisFrequencyHz() const;
     void setAxisFrequency(float value);
-    float minAxisFrequencyHz() const { return 0.25f; }
-    float maxAxisFrequencyHz() const { return 100.0f; }
+    float minAxisFrequencyHz() const { return kMinAxisFrequencyHz; }
+    float maxAxisFrequencyHz() const { return kMaxAxisFrequencyHz; }
     float buttonFrequencyHz() const;
     void setButtonFrequency(float value);
-    float minButtonFrequencyHz() const { return 0.25f; }
-    float maxButtonFrequencyHz() const { return 50.0f; }
+    float minButtonFrequencyHz() const { return kMinButtonFrequencyHz; }
+    float maxButtonFrequencyHz() const { return kMaxButtonFrequencyHz; }
     bool negativeThrust() const;
     void setNegativeThrust(bool allowNegative);
     float exponential() const;
@@ -267,6 +267,13 @@ private:
     void makeVehicleConnections();
     // The four settings keys of a button.
     static QStringList buttonKeys(int button);
+    // The property limits of the rates, for writes and for what the settings hold alike: a rate
+    // near zero would make the cycle's interval overflow or never end.
+    static constexpr float kMinAxisFrequencyHz = 0.25f;
+    static constexpr float kMaxAxisFrequencyHz = 100.0f;
+    static constexpr float kMinButtonFrequencyHz = 0.25f;
+    static constexpr float kMaxButtonFrequencyHz = 50.0f;
+    static float limitedRate(float value, float min, float max);
     void setButtonActionLocked(int button, AssignedButtonAction *action);
 
     mutable QMutex _mutex;

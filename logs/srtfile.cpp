@@ -1,5 +1,6 @@
 #include "logs/srtfile.h"
 
+#include "base/pathname.h"
 #include "link/uiupdater.h"
 #include "logs/flightcontext.h"
 #include "logs/flightstatestics.h"
@@ -33,6 +34,12 @@ void SrtFile::generateFile()
     m_srtFilePath.clear();
     if (planFolder.isEmpty()) {
         qDebug() << "SRT file will not save. not selected plan";
+        return;
+    }
+    // The flight id names the file: without one it would be a hidden "<plan>/.srt" shared by every
+    // flight, and one that is not a plain name would lead out of the plan's folder.
+    if (!isSafePathName(flightId)) {
+        qDebug() << "SRT file will not save. no flight id";
         return;
     }
     m_srtFilePath = planFolder + QLatin1Char('/') + flightId + QStringLiteral(".srt");

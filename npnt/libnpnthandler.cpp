@@ -1,5 +1,6 @@
 #include "npnt/libnpnthandler.h"
 
+#include "base/boundedextract.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
 #include "link/mavlinkadapter.h"
@@ -27,9 +28,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
-#include <quazip.h>
-#include <quazipfile.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -60,23 +58,29 @@ qint64 localSeconds(const tm &t)
     return qint64(std::mktime(&copy));
 }
 
-// The four bundle artefacts of the archive, by number; every other entry is left alone.
-QMap<int, QByteArray> readBundleArtefacts(const QString &archive)
+// The four bundle artefacts of the archive, by number; every other entry is left alone. Empty when
+// the archive does not open or an artefact in it is above the bound or damaged (`error` says why):
+// a bundle is taken whole or not at all.
+QMap<int, QByteArray> readBundleArtefacts(const QString &archive, QString *error)
 {
     QMap<int, QByteArray> found;
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip))
+    BoundedZipReader zip(archive, NpntFileStore::kArtefactArchiveBounds);
+    if (!zip.open()) {
+        *error = zip.errorString();
         return found;
-    for (int n = 1; n <= libNpntHandler::kSlots; ++n) {
-        if (!zip.setCurrentFile(bundleArtefactName(n), QuaZip::csSensitive))
-            continue;
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly))
-            continue;
-        found.insert(n, entry.readAll());
-        entry.close();
     }
-    zip.close();
+    for (int n = 1; n <= libNpntHandler::kSlots; ++n) {
+        if (!zip.select(bundleArtefactName(n)))
+            continue;
+        QByteArray content;
+        if (!zip.read(&content)) {
+            *error = zip.errorString();
+            return {};
+        }
+        found.insert(n, content);
+    }
+    if (found.isEmpty())
+        *error = archive + QStringLiteral(" holds no permission artefact");
     return found;
 }
 
@@ -333,7 +337,7 @@ void libNpntHandler::sendGeoFenceToRPAS(libNpntHandler::GEOFENCE_STATE state)
 {
     if (valid_PA_npnt_handle_num < 0 || valid_PA_npnt_handle_num >= kSlots)
         return;
-    NpntHandle &valid = r_npnt_handle[valid_PA_npnt_handle_num];
+    const NpntHandle &valid = r_npnt_handle[valid_PA_npnt_handle_num];
     qDebug() << "sending geofence to ardupilot " << valid.fenceCoordinates.size();
     const double rtlLat = m_dataHelper->getGeofenceRTLLatitude();
     const double rtlLon = m_dataHelper->getGeofenceRTLLongitude();
@@ -345,11 +349,9 @@ void libNpntHandler::sendGeoFenceToRPAS(libNpntHandler::GEOFENCE_STATE state)
         qWarning() << "libNpntHandler: fence of" << valid.fenceCoordinates.size() << "points not sent";
         return;
     }
+    // The slot keeps the artefact's own vertices: the return point is added to what is sent only,
+    // so a second upload sends the same fence as the first.
     const QList<QGeoCoordinate> vertices = valid.fenceCoordinates;
-    QGeoCoordinate returnPoint;
-    returnPoint.setLatitude(rtlLat);
-    returnPoint.setLongitude(rtlLon);
-    valid.fenceCoordinates.prepend(returnPoint);
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
     adapter->sendMavlinkMessage(QStringLiteral("FENCE_ENABLE"), 1, 2);
     adapter->sendMavlinkMessage(QStringLiteral("FENCE_TYPE"), 4, 2);
@@ -463,14 +465,17 @@ int libNpntHandler::loadPAToRPAS()
 // taken, so nothing else of a downloaded archive lands on disk.
 bool libNpntHandler::storeBundleArtefacts(const QString &folder, const QString &archive)
 {
-    const QMap<int, QByteArray> artefacts = readBundleArtefacts(archive);
-    if (artefacts.isEmpty())
+    QString error;
+    const QMap<int, QByteArray> artefacts = readBundleArtefacts(archive, &error);
+    if (artefacts.isEmpty()) {
+        qWarning() << "libNpntHandler: bundle not extracted:" << error;
+        emit paUploadStatus(QStringLiteral("The permission bundle could not be extracted: ") + error);
         return false;
+    }
     // The artefacts of an earlier bundle must not stand in for missing ones of this one.
     for (int n = 1; n <= kSlots; ++n)
         QFile::remove(folder + bundleArtefactName(n));
     for (auto it = artefacts.cbegin(); it != artefacts.cend(); ++it) {
-        QString error;
         if (!saveFileAtomically(folder + bundleArtefactName(it.key()), it.value(), &error)) {
             qWarning() << "libNpntHandler: cannot store" << bundleArtefactName(it.key()) << error;
             return false;
@@ -719,8 +724,10 @@ void libNpntHandler::handleBundleReply(const QByteArray &body)
         m_commander->sendPermissionArtifactId(testId);
         sendGeoFenceToRPAS(GEOFENCE_UPLOAD);
     }
-    if (const NpntHandle *valid = validSlot())
-        Planstructure::getInstance()->addPAToPlan(currentPlanFolder(), testId, valid->params.flightEndTime);
+    if (const NpntHandle *valid = validSlot()) {
+        if (!Planstructure::getInstance()->addPAToPlan(currentPlanFolder(), testId, valid->params.flightEndTime))
+            emit paUploadStatus(QStringLiteral("The plan's permission list could not be written"));
+    }
     qDebug() << "valid_PA_npnt_handle_num : " << valid_PA_npnt_handle_num;
     releaseKeys();
 }

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <quazip.h>
-#include <quazipfile.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -38,15 +35,13 @@ bool leavesFolder(const QString &target, const QString &folder)
     return !(canonicalParent == root || canonicalParent.startsWith(root + QLatin1Char('/')));
 }
 
-// QuaZip refuses to open a well-formed archive without entries; that is an empty archive, not a
-// broken one.
-bool isEmptyZipArchive(const QString &archive)
+// An extraction that stops says why, in the log and to the caller.
+bool failExtraction(const QString &why, QString *error)
 {
-    QFile f(archive);
-    if (!f.open(QIODevice::ReadOnly) || f.size() != 22)
-        return false;
-    const QByteArray end = f.readAll();
-    return end.startsWith("PK\x05\x06") && end.at(10) == 0 && end.at(11) == 0;
+    qWarning() << "NpntFileStore: archive not extracted:" << why;
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace
@@ -128,18 +123,17 @@ bool NpntFileStore::isSafeEntryName(const QString &name)
     return true;
 }
 
-bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &archive)
+bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &archive, ExtractBounds bounds,
+                                       QString *error)
 {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip))
-        return false;
-    if (!zip.goToFirstFile()) {
-        zip.close();
-        return false;
-    }
+    BoundedZipReader zip(archive, bounds);
+    if (!zip.open())
+        return failExtraction(zip.errorString(), error);
+    if (!zip.first())
+        return failExtraction(archive + QStringLiteral(" holds no entry"), error);
     bool allTaken = true;
     do {
-        const QString name = zip.getCurrentFileName();
+        const QString name = zip.name();
         if (!isSafeEntryName(name)) {
             qWarning() << "NpntFileStore: refused archive entry" << name;
             allTaken = false;
@@ -147,12 +141,6 @@ bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &arc
         }
         if (name.endsWith(QLatin1Char('/')))
             continue; // folders are not created
-        QuaZipFile entry(zip.getZipName(), name);
-        QByteArray content;
-        if (entry.open(QIODevice::ReadOnly)) {
-            content = entry.readAll();
-            entry.close();
-        }
         ensureFolder(folder);
         const QString target = folder + name;
         if (leavesFolder(target, folder)) {
@@ -160,64 +148,51 @@ bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &arc
             allTaken = false;
             continue;
         }
-        QFile out(target);
         // Sub-folders of an entry name are not created: such an entry is skipped.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
             continue;
-        out.write(content);
-        out.close();
-    } while (zip.goToNextFile());
-    zip.close();
+        if (!zip.extractTo(target))
+            return failExtraction(zip.errorString(), error);
+    } while (zip.next());
     return allTaken;
 }
 
-void NpntFileStore::extractZipFlat(const QString &archive, const QStringList &suffixes)
+bool NpntFileStore::extractZipFlat(const QString &archive, const QStringList &suffixes, ExtractBounds bounds,
+                                   QString *error)
 {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip))
-        return;
-    if (!zip.goToFirstFile()) {
-        zip.close();
-        return;
-    }
+    BoundedZipReader zip(archive, bounds);
+    if (!zip.open())
+        return failExtraction(zip.errorString(), error);
+    if (!zip.first())
+        return true;
     do {
-        const QString name = zip.getCurrentFileName();
+        const QString name = zip.name();
         const QString last = name.split(QLatin1Char('/')).last();
         if (!isSafePathName(last)) {
-            qWarning() << "NpntFileStore: refused archive entry" << name;
+            if (!name.endsWith(QLatin1Char('/')))
+                qWarning() << "NpntFileStore: refused archive entry" << name;
             continue;
         }
         if (!suffixes.isEmpty()
             && std::none_of(suffixes.cbegin(), suffixes.cend(), [&last](const QString &s) { return last.endsWith(s); }))
             continue;
-        QuaZipFile entry(zip.getZipName(), name);
-        QByteArray content;
-        if (entry.open(QIODevice::ReadOnly)) {
-            content = entry.readAll();
-            entry.close();
-        }
-        QFile out(last);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            continue;
-        out.write(content);
-        out.close();
-    } while (zip.goToNextFile());
-    zip.close();
+        if (!zip.extractTo(last))
+            return failExtraction(zip.errorString(), error);
+    } while (zip.next());
+    return true;
 }
 
-bool NpntFileStore::extractZipWithQuaZipFile(const QString &folder, const QString &archive)
+bool NpntFileStore::extractZipWithQuaZipFile(const QString &folder, const QString &archive, ExtractBounds bounds,
+                                             QString *error)
 {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip))
-        return isEmptyZipArchive(archive);
-    bool result = true;
-    QuaZipFile reader(&zip);
-    if (!zip.goToFirstFile()) {
-        zip.close();
+    BoundedZipReader zip(archive, bounds);
+    if (!zip.open())
+        return failExtraction(zip.errorString(), error);
+    if (!zip.first())
         return true;
-    }
+    bool result = true;
     do {
-        const QString name = zip.getCurrentFileName();
+        const QString name = zip.name();
         const QString target = folder + name;
         if (!isSafeEntryName(name) || leavesFolder(target, folder)) {
             qWarning() << "NpntFileStore: refused archive entry" << name;
@@ -226,32 +201,11 @@ bool NpntFileStore::extractZipWithQuaZipFile(const QString &folder, const QStrin
         }
         if (name.endsWith(QLatin1Char('/')))
             continue;
-        if (!reader.open(QIODevice::ReadOnly)) {
-            result = false;
-            break;
-        }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            reader.close();
-            result = false;
-            break;
-        }
-        char piece[1024];
-        while (!reader.atEnd()) {
-            const qint64 n = reader.read(piece, sizeof piece);
-            if (n < 0 || out.write(piece, n) != n) {
-                result = false;
-                break;
-            }
-            if (n == 0)
-                break;
-        }
-        out.close();
-        reader.close();
-        if (!result)
-            break;
-    } while (zip.goToNextFile());
-    zip.close();
+        if (!zip.extractTo(target))
+            return failExtraction(zip.errorString(), error);
+    } while (zip.next());
+    if (!result && error)
+        *error = archive + QStringLiteral(": entries refused");
     return result;
 }
 

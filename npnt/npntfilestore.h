@@ -1,6 +1,8 @@
 #ifndef NPNTFILESTORE_H
 #define NPNTFILESTORE_H
 
+#include "base/boundedextract.h"
+
 #include <QJsonDocument>
 #include <QString>
 #include <QStringList>
@@ -33,17 +35,28 @@ public:
     // (the old file is then kept).
     static bool writeJsonFile(const QJsonDocument &document, const QString &path);
 
+    // Archive bounds: permission artefacts are small text files (the encoder takes 48,475 bytes).
+    static constexpr ExtractBounds kArtefactArchiveBounds{1024 * 1024, 8 * 1024 * 1024};
+
+    // The zip services unpack within `bounds` (base/boundedextract.h): an entry above them, or one
+    // that does not come out whole, stops the extraction with false and the reason in `error`;
+    // nothing cut short is left as a file.
+
     // Every entry into `folder` (ending in a separator), whole and byte for byte. Entries whose
     // name would leave the folder are refused and nothing of them is written. True when the
-    // archive opened, had entries, and no entry was refused.
-    static bool extractZipToFolder(const QString &folder, const QString &archive);
+    // archive opened, had entries, and every entry was refused by none and written whole.
+    static bool extractZipToFolder(const QString &folder, const QString &archive,
+                                   ExtractBounds bounds = kArtefactArchiveBounds, QString *error = nullptr);
     // Every entry into the working directory under the last piece of its name; a last piece that
-    // is not a plain name is refused. With `suffixes`, only entries whose last piece ends in one of
-    // them are taken (the others are skipped quietly).
-    static void extractZipFlat(const QString &archive, const QStringList &suffixes = QStringList());
+    // is not a plain name (a folder entry) is skipped. With `suffixes`, only entries whose last
+    // piece ends in one of them are taken (the others are skipped quietly). True when every entry
+    // taken was written whole.
+    static bool extractZipFlat(const QString &archive, const QStringList &suffixes, ExtractBounds bounds,
+                               QString *error = nullptr);
     // Entries copied in pieces into `folder` (ending in a separator, not created here). True when
     // the archive opened and every entry was written; an empty archive is true.
-    static bool extractZipWithQuaZipFile(const QString &folder, const QString &archive);
+    static bool extractZipWithQuaZipFile(const QString &folder, const QString &archive, ExtractBounds bounds,
+                                         QString *error = nullptr);
 
     // Whether a zip entry name stays inside the folder it is unpacked to: not empty, relative, no
     // drive letter, no backslash, every piece a plain name (no "." or ".." piece).

@@ -1,5 +1,6 @@
 #include "npnt/planstructure.h"
 
+#include "base/savefile.h"
 #include "npnt/npntfilestore.h"
 
 #include <QDebug>
@@ -44,10 +45,27 @@ bool Planstructure::addPAToPlan(QString planPAJsonFilePath, QString PAId, tm dat
     qDebug() << "current date from addToPaln : " << date;
 
     QJsonArray list;
-    if (file.open(QIODevice::ReadOnly)) {
-        // An empty file, one that does not parse, or an object at the top starts a fresh list.
-        list = QJsonDocument::fromJson(file.readAll()).array();
+    if (file.exists()) {
+        // A list that cannot be read now is not replaced blindly.
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "Planstructure: cannot read" << path << file.errorString();
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
         file.close();
+        const QJsonDocument stored = QJsonDocument::fromJson(bytes);
+        if (stored.isArray()) {
+            list = stored.array();
+        } else if (!bytes.trimmed().isEmpty()) {
+            // The list holds every permission obtained for the plan: a damaged one is kept aside
+            // before a fresh list is started, or left alone when it cannot be.
+            QString error;
+            if (!keepDamagedFileAside(path, bytes, &error)) {
+                qWarning() << "Planstructure: damaged list not kept aside, left as it is:" << path << error;
+                return false;
+            }
+            qWarning() << "Planstructure: damaged list kept as" << path + QStringLiteral(".bad");
+        }
     }
     QJsonObject record;
     record.insert(QStringLiteral("PAId"), PAId);

@@ -16,7 +16,8 @@ public:
 
 public slots:
     // Appends one record (id, window end as hhmmss and yyyyMMdd) to the plan's list. False when the
-    // list could not be written; the old file is then kept.
+    // list could not be written; the old file is then kept. A list that does not read as an array
+    // is kept as "PermissionArtifactList.json.bad" before the fresh one is written.
     bool addPAToPlan(QString planPAJsonFilePath, QString PAId, tm date_time);
 
 private:

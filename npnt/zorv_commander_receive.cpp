@@ -306,14 +306,23 @@ void ZORV_COMMANDER::insertStoredLogSignature()
     char *encoded = base64Encode(reinterpret_cast<const unsigned char *>(m_storedLogSignature.constData()),
                                  uint32_t(m_storedLogSignature.size()));
     m_storedLogSignature.clear();
-    QJsonObject object;
-    if (file)
-        object = QJsonDocument::fromJson(QByteArray(file, int(length))).object();
+    QJsonParseError parseError{};
+    const QJsonDocument stored = file ? QJsonDocument::fromJson(QByteArray(file, int(length)), &parseError) : QJsonDocument();
     std::free(file);
-    if (!encoded) {
-        qWarning() << "ZORV_COMMANDER: flight-log signature could not be encoded";
+    // The log is the vehicle's record of the flight: one that cannot carry the signature is kept as
+    // it came, and nothing unsigned goes on to the upload.
+    if (!stored.isObject() || parseError.error != QJsonParseError::NoError) {
+        std::free(encoded);
+        qWarning() << "ZORV_COMMANDER: flight log" << path << "is not a JSON object; kept unsigned";
+        emit paUploadStatus(QStringLiteral("Flight log could not be signed: the stored log is not a JSON object"));
         return;
     }
+    if (!encoded) {
+        qWarning() << "ZORV_COMMANDER: flight-log signature could not be encoded";
+        emit paUploadStatus(QStringLiteral("Flight log could not be signed: the signature could not be encoded"));
+        return;
+    }
+    QJsonObject object = stored.object();
     object.insert(QStringLiteral("signature"), QString::fromLatin1(encoded));
     std::free(encoded);
     if (!NpntFileStore::writeJsonFile(QJsonDocument(object), path)) {

@@ -173,7 +173,7 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("logout")
                 enabled: !root.busy && root.signedIn
                 onClicked: logoutDialog.ask(LocalStrings.getLocalTextValue("logout"),
-                                            LocalStrings.getLocalTextValue("accLogoutMsg"))
+                                            CloudPageRules.logoutConfirmation())
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -257,7 +258,7 @@ void SynchDataHandler::deleteProjectAndPlanFormMetadata(QString projectName, QSt
     if (!parsed.isObject() || !(stored.isArray() || stored.isUndefined())) {
         // The sync's record of uploaded files is not replaced by an empty one without a copy.
         QString error;
-        if (!saveFileAtomically(kLocalMetaData + QStringLiteral(".bad"), bytes, &error)) {
+        if (!keepDamagedFileAside(kLocalMetaData, bytes, &error)) {
             qDebug() << "SynchDataHandler: unreadable metadata not kept aside, left as it is:" << error;
             return;
         }
@@ -276,6 +277,61 @@ void SynchDataHandler::deleteProjectAndPlanFormMetadata(QString projectName, QSt
     }
     root.insert(QStringLiteral("metadata"), metadata);
     writeJsonFile(kLocalMetaData, QJsonDocument(root));
+}
+
+QStringList SynchDataHandler::unsyncedPlans()
+{
+    auto entriesOf = [this](const QString &file, const QString &key) {
+        QJsonDocument document;
+        if (!QFile::exists(file) || readJsonFile(file, document) != 1)
+            return QJsonArray();
+        return document.object().value(key).toArray();
+    };
+    auto pathOf = [](const QJsonObject &entry) {
+        const QString path = APIProcessor::jsonText(entry.value(QStringLiteral("path")));
+        return path.startsWith(QLatin1String("./")) ? path.mid(2) : path;
+    };
+    auto checksumOf = [](const QJsonObject &entry) { return APIProcessor::jsonText(entry.value(QStringLiteral("checksum"))); };
+
+    const bool haveLocal = QFile::exists(kLocalMetaData);
+    QHash<QString, QString> recorded;
+    for (const QJsonValue &value : entriesOf(kLocalMetaData, QStringLiteral("metadata"))) {
+        const QJsonObject entry = value.toObject();
+        if (!markedDeleted(entry))
+            recorded.insert(pathOf(entry), checksumOf(entry));
+    }
+    // Uploads the last sync was given and did not see acknowledged (a sync that stopped half way
+    // had already rebuilt the local metadata at its start).
+    QHash<QString, QString> pending;
+    for (const QJsonValue &value : entriesOf(kServerMetaData, QStringLiteral("upSync")))
+        pending.insert(pathOf(value.toObject()), checksumOf(value.toObject()));
+    for (const QJsonValue &value : entriesOf(kUploadAck, QStringLiteral("uploaded"))) {
+        const QJsonObject entry = value.toObject();
+        if (pending.value(pathOf(entry)) == checksumOf(entry))
+            pending.remove(pathOf(entry));
+    }
+
+    QStringList plans;
+    QDirIterator it(kWorkspace, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !info.isFile() || path.contains(QStringLiteral("/Flight_Log/offline_")))
+            continue;
+        const QStringList parts = path.split(QLatin1Char('/'));
+        if (parts.size() < 4) // a project's own files belong to no plan
+            continue;
+        const QString plan = parts.at(1) + QLatin1Char('/') + parts.at(2);
+        if (plans.contains(plan))
+            continue;
+        const auto stored = recorded.constFind(path);
+        if (!haveLocal || stored == recorded.cend() || pending.contains(path)
+            || stored.value() != fileChecksum(path, QCryptographicHash::Md5))
+            plans.append(plan);
+    }
+    plans.sort(Qt::CaseInsensitive);
+    return plans;
 }
 
 void SynchDataHandler::clearMetaFiles()

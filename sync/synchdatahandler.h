@@ -59,6 +59,13 @@ public:
 
     int state() const { return m_state; }
 
+    // The plans of the workspace ("project/plan", sorted) that the cloud does not hold as they are
+    // now: a file added or changed since the local metadata was last written, or one the last
+    // projectSync reply asked to upload that the upload acknowledgement does not hold. Without
+    // local metadata no plan has been synced. Offline flight logs, which go up by their own
+    // request, do not count.
+    QStringList unsyncedPlans();
+
 signals:
     void fileUpload();
     void fileDownload();

@@ -1,7 +1,13 @@
 #include "app/cloudpagerules.h"
+#include "sync/synchdatahandler.h"
+#include "testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 // The texts the cloud pages answer with, by the operator's input and by the server's replies.
@@ -37,6 +43,8 @@ private slots:
     void syncOutcome_data();
     void syncOutcome();
     void planUploadProblem();
+    void logoutConfirmation_data();
+    void logoutConfirmation();
     void signInStepAfterLogin_data();
     void signInStepAfterLogin();
     void signInStepAfterAccountReply_data();
@@ -293,6 +301,77 @@ void TestCloudPageRules::workspaceProjects()
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();
     QCOMPARE(rules->workspaceProjects(), (QStringList{"Alpha", "beta"}));
+}
+
+void TestCloudPageRules::logoutConfirmation_data()
+{
+    QTest::addColumn<bool>("synced");         // the workspace as it was at the last sync's end
+    QTest::addColumn<QVariantMap>("after");   // files written since: path below the workspace -> content
+    QTest::addColumn<QString>("uploadAsked"); // a file the last projectSync reply asked to upload
+    QTest::addColumn<bool>("acknowledged");   // and the upload acknowledgement holds it
+    QTest::addColumn<QStringList>("named");   // the lines naming plans
+
+    QTest::newRow("all synced") << true << QVariantMap() << QString() << false << QStringList();
+    QTest::newRow("a plan changed") << true << QVariantMap{{"P/B/Mission.json", "changed"}} << QString() << false
+                                    << QStringList{"P/B"};
+    QTest::newRow("a new file in a plan") << true << QVariantMap{{"P/A/Geofence.json", "{}"}} << QString() << false
+                                          << QStringList{"P/A"};
+    QTest::newRow("a new plan") << true << QVariantMap{{"Q/D/Mission.json", "new"}} << QString() << false
+                                << QStringList{"Q/D"};
+    QTest::newRow("never synced") << false << QVariantMap() << QString() << false
+                                  << QStringList{"P/A", "P/B", "Q/C"};
+    QTest::newRow("project settings and offline logs")
+        << true << QVariantMap{{"P/GeneralProjectSettings.json", "x"}, {"Q/C/Flight_Log/offline_teledata_1.csv", "x"}}
+        << QString() << false << QStringList();
+    QTest::newRow("upload asked, not acknowledged") << true << QVariantMap() << "Q/C/Mission.json" << false
+                                                    << QStringList{"Q/C"};
+    QTest::newRow("upload acknowledged") << true << QVariantMap() << "Q/C/Mission.json" << true << QStringList();
+    QVariantMap many;
+    for (int i = 1; i <= 11; ++i)
+        many.insert(QStringLiteral("R/%1/Mission.json").arg(i, 2, 10, QLatin1Char('0')), "new");
+    QTest::newRow("more than a dozen") << false << many << QString() << false
+                                       << QStringList{"P/A", "P/B", "Q/C", "R/01", "R/02", "R/03", "R/04", "R/05",
+                                                      "R/06", "R/07", "R/08", "R/09", "and 2 more"};
+}
+
+// The account page's logout question, which the workspace's removal follows, names every plan
+// the cloud does not hold as it is now, by what the sync's own files say.
+void TestCloudPageRules::logoutConfirmation()
+{
+    QFETCH(bool, synced);
+    QFETCH(QVariantMap, after);
+    QFETCH(QString, uploadAsked);
+    QFETCH(bool, acknowledged);
+    QFETCH(QStringList, named);
+    const QString ws = QStringLiteral("VantrelWorkspace/");
+    QVERIFY(QDir(QStringLiteral("VantrelWorkspace")).removeRecursively());
+    SynchDataHandler *sync = SynchDataHandler::getInstance();
+    sync->clearMetaFiles();
+    for (const char *plan : {"P/A", "P/B", "Q/C"})
+        QVERIFY(writeFileMakingFolders(ws + QLatin1String(plan) + QStringLiteral("/Mission.json"), plan));
+    QVERIFY(writeFileBytes(ws + QStringLiteral("P/GeneralProjectSettings.json"), "{}"));
+    if (synced)
+        QCOMPARE(sync->updateMetaData(), 1);
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QVERIFY(writeFileMakingFolders(ws + it.key(), it.value().toByteArray()));
+    if (!uploadAsked.isEmpty()) {
+        const QString checksum = QString::fromLatin1(
+            QCryptographicHash::hash(readFileBytes(ws + uploadAsked), QCryptographicHash::Md5).toHex());
+        const QJsonObject entry{{"path", "./" + ws + uploadAsked}, {"checksum", checksum}};
+        QVERIFY(writeFileBytes(QStringLiteral("serverWorkspaceMetaData.json"),
+                               QJsonDocument(QJsonObject{{"upSync", QJsonArray{entry}}}).toJson()));
+        if (acknowledged)
+            QVERIFY(writeFileBytes(QStringLiteral("uploadAckFileList.json"),
+                                   QJsonDocument(QJsonObject{{"uploaded", QJsonArray{entry}}}).toJson()));
+    }
+    const QString question = QStringLiteral("Do you want to log out?");
+    const QString expected = named.isEmpty()
+        ? question
+        : QStringLiteral("Logging out removes the workspace from this station. %1 plan(s) have changes the cloud "
+                         "does not hold and will be lost:\n")
+                  .arg(named.last().startsWith(QLatin1String("and ")) ? 14 : named.size())
+              + named.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + question;
+    QCOMPARE(rules->logoutConfirmation(), expected);
 }
 
 void TestCloudPageRules::accountSignInFailure_data()

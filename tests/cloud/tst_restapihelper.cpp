@@ -8,6 +8,7 @@
 #include "base/secretstore.h"
 #include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
+#include "npnt/zorv_commander.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -426,6 +427,12 @@ void TestRestApiHelper::npntSideCalls()
     m_helper->emitPaUploadStatus(QStringLiteral("PA accepted by RPAS"));
     QCOMPARE(upload.count(), 1);
     QCOMPARE(upload.at(0).at(0).toString(), QStringLiteral("PA accepted by RPAS"));
+    // The outcomes of the artefact check and of the vehicle exchange reach the pages the same way.
+    emit m_helper->libnpntHandler.paUploadStatus(QStringLiteral("Failed To verify Permission Artifacts"));
+    emit ZORV_COMMANDER::getInstance()->paUploadStatus(QStringLiteral("Flight log could not be saved"));
+    QCOMPARE(upload.count(), 3);
+    QCOMPARE(upload.at(1).at(0).toString(), QStringLiteral("Failed To verify Permission Artifacts"));
+    QCOMPARE(upload.at(2).at(0).toString(), QStringLiteral("Flight log could not be saved"));
 
     m_helper->setLogFileDownloadProgress(42);
     QCOMPARE(m_helper->getLogfiledownloadProgresss(), 42);

@@ -6,6 +6,7 @@
 #include "fakeftpserver.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "ziparchive.h"
 #include "app/cloudservices.h"
 #include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
@@ -47,6 +48,8 @@ private slots:
     void init();
     void archiveEntries_data();
     void archiveEntries();
+    void archiveAboveTheBound_data();
+    void archiveAboveTheBound();
     void cancelDropsOnlyThatRun();
     void failedDownloadWritesNothing_data();
     void failedDownloadWritesNothing();
@@ -182,8 +185,41 @@ void TestRestApiHelperTerrain::archiveEntries()
                          || file.startsWith(QStringLiteral("Terrain/") + name.chopped(4) + QLatin1Char('/')),
                      qPrintable(file));
     }
-    if (order.endsWith(QLatin1Char('E')))
-        QCOMPARE(m_errors, QStringList{"file not extracted"});
+    if (order.endsWith(QLatin1Char('E'))) {
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith(QLatin1String("file not extracted")), qPrintable(m_errors.first()));
+    }
+}
+
+void TestRestApiHelperTerrain::archiveAboveTheBound_data()
+{
+    QTest::addColumn<QByteArray>("zip");
+    QTest::addColumn<QString>("reason"); // in the error the operator sees
+    QTest::newRow("entry declaring 3 GiB")
+        << makeZipArchive({{"N30E077.DAT", "tile"}, bombEntry("N31E077.DAT")}) << "above the";
+    ZipEntrySpec cut{"N31E077.DAT", QByteArray(3000, 'x')};
+    cut.declaredSize = 1000;
+    QTest::newRow("entry cut short") << makeZipArchive({{"N30E077.DAT", "tile"}, cut}) << "does not come out whole";
+}
+
+// An archive with an entry above the bound, or one that does not come out whole, stops the run
+// with the reason: nothing goes to the vehicle and no cut file is left.
+void TestRestApiHelperTerrain::archiveAboveTheBound()
+{
+    QFETCH(QByteArray, zip);
+    QFETCH(QString, reason);
+    const QString stem = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    m_cloud.serveTerrain(zip, QStringLiteral("/terrain/") + stem + QStringLiteral(".zip"));
+    m_helper->generateTerrainData(30, 77, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(runSignals().size(), 3, 10000);
+    barrier();
+    QCOMPARE(runSignals(), QStringLiteral("SDE"));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QLatin1String("file not extracted")), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().contains(reason), qPrintable(m_errors.first()));
+    QVERIFY(m_ftp->fileNames().isEmpty());
+    QCOMPARE(m_ftp->requestCount(FakeFtpServer::CreateFile), 0);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("Terrain/") + stem + QStringLiteral("/N31E077.DAT")));
 }
 
 // A cancel drops the archive of the run under way; the next run goes through.

@@ -8,6 +8,7 @@
 #include "localhttpserver.h"
 #include "lockedserialportprovider.h"
 #include "testfiles.h"
+#include "ziparchive.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -18,24 +19,8 @@
 #include <QtTest>
 
 #include <memory>
-#include <zlib.h>
 
 namespace {
-
-QByteArray gzip(const QByteArray &data)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(int(zs.total_out));
-    deflateEnd(&zs);
-    return out;
-}
 
 QJsonObject element(const QString &platform, int boardId, const QString &mavType, const QString &release,
                     const QString &format, const QString &bootloader = QString())
@@ -149,7 +134,7 @@ void TestFirmwareManifest::useServers(quint16 ardupilotPort, quint16 px4Port)
 
 bool TestFirmwareManifest::makeControllerWithSmallManifest()
 {
-    m_manifestServer.setResponse(200, gzip(smallManifest()), "application/gzip");
+    m_manifestServer.setResponse(200, makeGzip(smallManifest()), "application/gzip");
     useServers(m_manifestServer.port(), LocalHttpServer::closedPort());
     m_ctl.reset(new FirmUpHlpr);
     return QTest::qWaitFor([this] { return !m_ctl->downloadingFirmwareList(); }, 10000)
@@ -162,12 +147,14 @@ void TestFirmwareManifest::manifestDownload_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("entries");
     QTest::addColumn<bool>("fileKept");
-    const QByteArray good = gzip(smallManifest());
+    const QByteArray good = makeGzip(smallManifest());
     QTest::newRow("good") << 200 << good << kSmallManifestEntries << true;
     QTest::newRow("truncated") << 200 << good.left(good.size() / 2) << kResourceEntries << false;
     QTest::newRow("404") << 404 << good << kResourceEntries << false;
     QTest::newRow("garbage") << 200 << QByteArray("<html>not a manifest</html>") << kResourceEntries << false;
-    QTest::newRow("JSON without firmware") << 200 << gzip("{\"format-version\": \"1.0.0\"}") << kResourceEntries
+    // A manifest that declares 3 GiB is refused before it is inflated.
+    QTest::newRow("declares 3 GiB") << 200 << makeGzip(smallManifest(), qint64(3) << 30) << kResourceEntries << false;
+    QTest::newRow("JSON without firmware") << 200 << makeGzip("{\"format-version\": \"1.0.0\"}") << kResourceEntries
                                            << false;
 }
 
@@ -312,7 +299,7 @@ void TestFirmwareManifest::twoDownloadsInEitherOrder()
                          {"image", QString::fromLatin1(qCompress(image).mid(4).toBase64())}};
     px4Server.setResponse(200, QJsonDocument(fw).toJson(), "application/octet-stream");
     px4Server.setHolding(true);
-    const QByteArray manifest = gzip(smallManifest());
+    const QByteArray manifest = makeGzip(smallManifest());
     m_manifestServer.setResponse(200, manifest, "application/gzip");
     m_manifestServer.setHolding(true);
     useServers(m_manifestServer.port(), px4Server.port());

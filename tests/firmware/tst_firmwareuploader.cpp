@@ -9,6 +9,7 @@
 #include "localhttpserver.h"
 #include "messagecapture.h"
 #include "testfiles.h"
+#include "ziparchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -228,6 +229,17 @@ void TestFirmwareUploader::downloadStatusWords_data()
                                                  << "/files/copter.zip" << HttpReply::text(200, zipNoApj) << stale
                                                  << notFound << QByteArray()
                                                  << QStringList{"arducopter.px4", "copter.zip"};
+    // An archive entry above the bound, or one that does not come out whole, fails the download,
+    // and the firmware unpacked before it is not left to be flashed.
+    const QByteArray zipBomb = makeZipArchive({{"bin/arducopter.apj", apj}, bombEntry("bin/arducopter.bin")});
+    QTest::newRow("zip bomb") << 200 << info(firmware(b + "/files/copter.zip")) << "/files/copter.zip"
+                              << HttpReply::text(200, zipBomb) << stale << notFound << QByteArray()
+                              << QStringList{"copter.zip"};
+    ZipEntrySpec cut{"bin/arducopter.apj", apj};
+    cut.declaredSize = apj.size() - 10;
+    QTest::newRow("zip entry cut short") << 200 << info(firmware(b + "/files/copter.zip")) << "/files/copter.zip"
+                                         << HttpReply::text(200, makeZipArchive({cut})) << stale << notFound
+                                         << QByteArray() << QStringList{"copter.zip"};
     QTest::newRow("other name, stale files") << 200 << info(firmware(b + "/files/arducopter.px4"))
                                              << "/files/arducopter.px4" << HttpReply::text(200, "px4 image")
                                              << QStringList{kApj, "arducopter.px4"} << notFound << QByteArray()

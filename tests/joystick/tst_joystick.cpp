@@ -90,6 +90,8 @@ private slots:
 
     void settingsLoad_data();
     void settingsLoad();
+    void storedValuesLimitedOnLoad_data();
+    void storedValuesLimitedOnLoad();
     void settingsStoreModeTwoLayout();
     void settingsRoundTrip();
 
@@ -588,19 +590,59 @@ void TestJoystick::settingsLoad()
             s.setValue(key, it.value());
         }
         s.setValue(QStringLiteral("Joysticks/Six/Calibrated4"), true);
-        s.setValue(QStringLiteral("Joysticks/Six/AxisFrequency"), 500.0);
     }
     ScriptedJoystick j(QStringLiteral("Six"), 6, 0, 0);
     QCOMPARE(j.calibrated(), calibrated);
     for (int f = 0; f < Joystick::maxFunction; ++f)
         QCOMPARE(j.getFunctionAxis(f), functions[f]);
-    QCOMPARE(j.axisFrequencyHz(), 500.0f); // limits apply to property writes only
     QCOMPARE(QSettings().value(QStringLiteral("Joysticks/Six/Calibrated4")).toBool(), !rewritesCalibratedFalse);
     // Defaults of a load differ from the constructor's.
     QVERIFY(!j.circleCorrection());
     QVERIFY(!j.joystickEnabled());
     if (!stored.contains("Axis1Min"))
         QCOMPARE(j.getCalibration(1).min, -32768);
+}
+
+void TestJoystick::storedValuesLimitedOnLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("loaded");
+    QTest::newRow("axis rate 1e-30") << "AxisFrequency" << QVariant(1e-30) << QVariant(0.25f);
+    QTest::newRow("axis rate 1e-6") << "AxisFrequency" << QVariant(1e-6) << QVariant(0.25f);
+    QTest::newRow("axis rate 0") << "AxisFrequency" << QVariant(0.0) << QVariant(0.25f);
+    QTest::newRow("axis rate negative") << "AxisFrequency" << QVariant(-5.0) << QVariant(0.25f);
+    QTest::newRow("axis rate nan") << "AxisFrequency" << QVariant(QStringLiteral("nan")) << QVariant(0.25f);
+    QTest::newRow("axis rate 500") << "AxisFrequency" << QVariant(500.0) << QVariant(100.0f);
+    QTest::newRow("axis rate 40") << "AxisFrequency" << QVariant(40.0) << QVariant(40.0f);
+    QTest::newRow("button rate 1e-30") << "ButtonFrequency" << QVariant(1e-30) << QVariant(0.25f);
+    QTest::newRow("button rate inf") << "ButtonFrequency" << QVariant(QStringLiteral("inf")) << QVariant(50.0f);
+    QTest::newRow("button rate 60") << "ButtonFrequency" << QVariant(60.0) << QVariant(50.0f);
+    QTest::newRow("button rate 7") << "ButtonFrequency" << QVariant(7.0) << QVariant(7.0f);
+    QTest::newRow("throttle mode 7") << "ThrottleMode" << QVariant(7) << QVariant(1);
+    QTest::newRow("throttle mode -1") << "ThrottleMode" << QVariant(-1) << QVariant(1);
+    QTest::newRow("throttle mode 0") << "ThrottleMode" << QVariant(0) << QVariant(0);
+    QTest::newRow("exponential -inf") << "Exponential" << QVariant(QStringLiteral("-inf")) << QVariant(0.0f);
+    QTest::newRow("exponential -0.4") << "Exponential" << QVariant(-0.4) << QVariant(-0.4f);
+}
+
+// What the settings file holds passes the same limits as a write through the property.
+void TestJoystick::storedValuesLimitedOnLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, loaded);
+    {
+        auto j = makeFlyable(QStringLiteral("Stored"));
+    }
+    QSettings().setValue(QStringLiteral("Joysticks/Stored/") + key, stored);
+    ScriptedJoystick j(QStringLiteral("Stored"), 6, 4, 1);
+    QVERIFY(j.calibrated());
+    const QVariant got = j.property(key == QLatin1String("AxisFrequency")     ? "axisFrequencyHz"
+                                    : key == QLatin1String("ButtonFrequency") ? "buttonFrequencyHz"
+                                    : key == QLatin1String("ThrottleMode")    ? "throttleMode"
+                                                                              : "exponential");
+    QCOMPARE(got, loaded);
 }
 
 void TestJoystick::settingsStoreModeTwoLayout()

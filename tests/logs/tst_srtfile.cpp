@@ -41,7 +41,8 @@ class TestSrtFile : public QObject
 private slots:
     void init();
     void cleanup();
-    void noPlanNoFile();
+    void nothingWritten_data();
+    void nothingWritten();
     void firstEntries();
     void entryValues_data();
     void entryValues();
@@ -75,15 +76,33 @@ void TestSrtFile::cleanup()
     srt()->stopTimer();
 }
 
-void TestSrtFile::noPlanNoFile()
+void TestSrtFile::nothingWritten_data()
 {
-    SelectPlanBackend::getInstance()->setPlanName(QString());
-    QTest::ignoreMessage(QtDebugMsg, "SRT file will not save. not selected plan");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("flightId");
+    QTest::addColumn<QString>("why");
+    const QString id = QStringLiteral("{6a1f1d36-3b1c-4c55-9a7e-000000000001}");
+    QTest::newRow("no plan") << QString() << id << "SRT file will not save. not selected plan";
+    QTest::newRow("no flight id") << kPlan << QString() << "SRT file will not save. no flight id";
+    QTest::newRow("flight id leaving the folder") << kPlan << "../../escape" << "SRT file will not save. no flight id";
+}
+
+// Without a plan or a usable flight id no subtitle file is started, and the ticks write nothing.
+void TestSrtFile::nothingWritten()
+{
+    QFETCH(QString, plan);
+    QFETCH(QString, flightId);
+    QFETCH(QString, why);
+    SelectPlanBackend::getInstance()->setPlanName(plan);
+    m_context.id = flightId;
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(why));
     srt()->generateFile();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^n="));
     QTest::ignoreMessage(QtDebugMsg, "Cant add srt data no plan selected");
     srt()->MyTimerSlot();
-    QCOMPARE(QDir(kPlan).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(kPlan).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir("VantrelWorkspace").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("escape.srt")));
 }
 
 void TestSrtFile::firstEntries()

@@ -7,6 +7,7 @@
 #include "fakevehicle.h"
 #include "linkfixture.h"
 #include "testfiles.h"
+#include "ziparchive.h"
 #include "app/mainwindowglobalcontext.h"
 #include "npnt/libnpnthandler.h"
 #include "npnt/npnt_data_helper.h"
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <cstring>
+
+Q_DECLARE_METATYPE(ZipEntrySpec)
 
 namespace {
 
@@ -90,8 +93,12 @@ private slots:
     void droneIdDiffers();
     void chosenFile_data();
     void chosenFile();
+    void fenceSentAgain_data();
+    void fenceSentAgain();
     void differingCertificateKey();
     void hostileBundleEntries();
+    void bundleAboveTheBound_data();
+    void bundleAboveTheBound();
     void strictOnlyForChosenFiles();
     void missingUinIsReadAgain();
     void serverTestRun();
@@ -322,14 +329,64 @@ void TestLibNpntHandler::chosenFile()
     QCOMPARE(copy.readAll(), xml);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(commandsOf(m_vehicle, 23).value(0).data)), QByteArray("PA-CHOSEN"));
     QCOMPARE(paramSets(m_vehicle).last(), QString("FENCE_TOTAL"));
-    // The chosen artefact's fence reaches the shared data with the return point first.
-    const QList<QGeoCoordinate> fence = NPNT_Data_helper::getInstance()->getPAFenceCoordinateList();
-    QCOMPARE(fence.size(), ArtefactSigner::defaultFence().size() + 1);
-    QCOMPARE(fence.first(), QGeoCoordinate(28.6, 77.2));
-    QVERIFY(sameCoordinates(fence.mid(1), toPlan(ArtefactSigner::defaultFence())));
     const auto chunk = m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER).first().decode<mavlink_npnt_key_transfer_t>();
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(chunk.data), 250), xml.left(250));
     QCOMPARE(int(chunk.total), xml.size());
+}
+
+void TestLibNpntHandler::fenceSentAgain_data()
+{
+    QTest::addColumn<bool>("chosenFile");
+    QTest::newRow("bundle") << false;
+    QTest::newRow("chosen file") << true;
+}
+
+// Each upload sends the return point once, then the artefact's vertices, whichever road made the
+// artefact valid and however often it is sent; the plan view gets the vertices alone.
+void TestLibNpntHandler::fenceSentAgain()
+{
+    QFETCH(bool, chosenFile);
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
+    const QByteArray xml = artefact(fields);
+    QVERIFY(!xml.isEmpty());
+    QVERIFY(QDir().mkpath(npntFolder()));
+    libNpntHandler handler;
+    if (chosenFile) {
+        QVERIFY(writeFileBytes(QStringLiteral("again.xml"), xml));
+        QCOMPARE(handler.readPermissionArtifactsFromXmlFile(QDir::current().absoluteFilePath(QStringLiteral("again.xml"))), 0);
+    } else {
+        QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("AGAIN.zip"),
+                               CloudFake::makeZip({{QByteArrayLiteral("permission_artifact_1.xml"), xml}})));
+        QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("AGAIN")), 0);
+    }
+    handler.sendGeoFenceToRPAS(libNpntHandler::GEOFENCE_UPLOAD_AGAIN);
+    handler.sendGeoFenceToRPAS(libNpntHandler::GEOFENCE_UPLOAD_AGAIN);
+    QVERIFY(barrier());
+
+    const QList<QGeoCoordinate> vertices = toPlan(ArtefactSigner::defaultFence());
+    const int total = vertices.size() + 1;
+    QList<float> values;
+    const QStringList names = paramSets(m_vehicle, &values);
+    QList<float> totals;
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i) == QLatin1String("FENCE_TOTAL"))
+            totals.append(values.at(i));
+    QCOMPARE(totals, (QList<float>{float(total), float(total), float(total)}));
+    const QList<FakeVehicle::Frame> points = m_vehicle.framesOf(MAVLINK_MSG_ID_FENCE_POINT);
+    QCOMPARE(points.size(), 3 * total);
+    for (int upload = 0; upload < 3; ++upload) {
+        QList<QGeoCoordinate> sent;
+        for (int i = 0; i < total; ++i) {
+            const auto p = points.at(upload * total + i).decode<mavlink_fence_point_t>();
+            QCOMPARE(int(p.idx), i);
+            QCOMPARE(int(p.count), total);
+            sent.append(QGeoCoordinate(double(p.lat), double(p.lng)));
+        }
+        QVERIFY2(sameCoordinates(sent.mid(0, 1), {QGeoCoordinate(28.6, 77.2)}), qPrintable(QString::number(upload)));
+        QVERIFY2(sameCoordinates(sent.mid(1), vertices), qPrintable(QString::number(upload)));
+    }
+    QVERIFY(sameCoordinates(NPNT_Data_helper::getInstance()->getPAFenceCoordinateList(), vertices));
 }
 
 // The artefact is signed by the authority, but its certificate carries another key.
@@ -375,6 +432,43 @@ void TestLibNpntHandler::hostileBundleEntries()
     // An id that is not a plain name is not taken.
     QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("../HOSTILE")), -1);
     QCOMPARE(handler.testId, QString("EMPTY"));
+}
+
+void TestLibNpntHandler::bundleAboveTheBound_data()
+{
+    QTest::addColumn<ZipEntrySpec>("second");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("declares 3 GiB") << bombEntry("permission_artifact_2.xml") << "above the";
+    ZipEntrySpec cut{"permission_artifact_2.xml", QByteArray(5000, '<')};
+    cut.declaredSize = 100;
+    QTest::newRow("declares less than it holds") << cut << "does not come out whole";
+}
+
+// A bundle is taken whole or not at all: an artefact above the bound (or damaged) fails the
+// extraction with its reason, no artefact of the bundle is stored and nothing reaches the vehicle.
+void TestLibNpntHandler::bundleAboveTheBound()
+{
+    QFETCH(ZipEntrySpec, second);
+    QFETCH(QString, reason);
+    ArtefactFields fields;
+    fields.fence = ArtefactSigner::defaultFence();
+    QVERIFY(QDir().mkpath(npntFolder()));
+    for (int n = 1; n <= 4; ++n)
+        QFile::remove(npntFolder() + QStringLiteral("permission_artifact_%1.xml").arg(n));
+    QVERIFY(writeFileBytes(npntFolder() + QStringLiteral("BOMB.zip"),
+                           makeZipArchive({{"permission_artifact_1.xml", artefact(fields)}, second})));
+    libNpntHandler handler;
+    QSignalSpy status(&handler, &libNpntHandler::paUploadStatus);
+    QCOMPARE(handler.loadDownloadedPABundle(QStringLiteral("BOMB")), -1);
+    QVERIFY(barrier());
+    QCOMPARE(handler.pa_parse_status, 14);
+    QCOMPARE(status.count(), 1);
+    const QString text = status.first().first().toString();
+    QVERIFY2(text.startsWith(QLatin1String("The permission bundle could not be extracted: ")), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(QDir(npntFolder()).entryList({QStringLiteral("permission_artifact_*")}, QDir::Files), QStringList());
+    QVERIFY(commandsOf(m_vehicle, 23).isEmpty());
+    QVERIFY(m_vehicle.framesOf(MAVLINK_MSG_ID_PARAM_SET).isEmpty());
 }
 
 // A malformed operator id fails a chosen file, checked strictly, and not a bundle artefact.

@@ -5,6 +5,7 @@
 #include "npnt/npntfilestore.h"
 #include "npnt/planstructure.h"
 #include "testfiles.h"
+#include "ziparchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 
 #include <cstdlib>
 #include <memory>
+
+Q_DECLARE_METATYPE(ZipEntrySpec)
 
 namespace {
 
@@ -52,6 +55,9 @@ QByteArray binaryWithZeros()
     b[10] = '\0';
     return b;
 }
+
+// Roomy bounds for the extractors whose callers give their own.
+const ExtractBounds kBounds{1024 * 1024, 8 * 1024 * 1024};
 
 tm brokenDown(int year, int month, int day, int h, int m, int s)
 {
@@ -198,16 +204,51 @@ private slots:
         QCOMPARE(readFileBytes(QStringLiteral("out1/permission_artifact_1.xml")), QByteArray("<UAPermission/>"));
 
         QDir().mkpath(QStringLiteral("out2"));
-        QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out2/"), QStringLiteral("good.zip")));
+        QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out2/"), QStringLiteral("good.zip"), kBounds));
         QCOMPARE(readFileBytes(QStringLiteral("out2/terr1.DAT")), binary);
 
         QVERIFY(writeFileBytes(QStringLiteral("empty.zip"), CloudFake::makeZip({})));
         QDir().mkpath(QStringLiteral("out3"));
         QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("out3/"), QStringLiteral("empty.zip")));
-        QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out3/"), QStringLiteral("empty.zip")));
+        QVERIFY(NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out3/"), QStringLiteral("empty.zip"), kBounds));
         QCOMPARE(filesBelow(QStringLiteral("out3")), QStringList());
-        QVERIFY(!NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out3/"), QStringLiteral("missing.zip")));
+        QVERIFY(!NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("out3/"), QStringLiteral("missing.zip"), kBounds));
         QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("out3/"), QStringLiteral("missing.zip")));
+    }
+
+    void folderExtractionStopsAtTheBound_data()
+    {
+        QTest::addColumn<ZipEntrySpec>("entry");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("declares 3 GiB") << bombEntry("permission_artifact_2.xml") << "above the";
+        QTest::newRow("declares just above the bound")
+            << bombEntry("permission_artifact_2.xml", NpntFileStore::kArtefactArchiveBounds.entryBytes + 1) << "above the";
+        ZipEntrySpec cut{"permission_artifact_2.xml", QByteArray(4000, 'x')};
+        cut.declaredSize = 1000;
+        QTest::newRow("declares less than it holds") << cut << "does not come out whole";
+        ZipEntrySpec shortData{"permission_artifact_2.xml", QByteArray(1000, 'x')};
+        shortData.declaredSize = 4000;
+        QTest::newRow("declares more than it holds") << shortData << "cut short";
+    }
+    // The NPNT folder extractor: the first artefact is written, the second stops the extraction
+    // with its reason, and nothing of it (nor of an older file of its name) is cut.
+    void folderExtractionStopsAtTheBound()
+    {
+        QFETCH(ZipEntrySpec, entry);
+        QFETCH(QString, reason);
+        QDir(QStringLiteral("bound")).removeRecursively();
+        QVERIFY(QDir().mkpath(QStringLiteral("bound")));
+        QVERIFY(writeFileBytes(QStringLiteral("bound/permission_artifact_2.xml"), "older"));
+        QVERIFY(writeFileBytes(QStringLiteral("bomb.zip"), makeZipArchive({{"permission_artifact_1.xml", "<UAPermission/>"}, entry})));
+        QString error;
+        QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("bound/"), QStringLiteral("bomb.zip"),
+                                                   NpntFileStore::kArtefactArchiveBounds, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("permission_artifact_2.xml")), qPrintable(error));
+        QCOMPARE(readFileBytes(QStringLiteral("bound/permission_artifact_1.xml")), QByteArray("<UAPermission/>"));
+        QCOMPARE(readFileBytes(QStringLiteral("bound/permission_artifact_2.xml")), QByteArray("older"));
+        QCOMPARE(filesBelow(QStringLiteral("bound")),
+                 (QStringList{"permission_artifact_1.xml", "permission_artifact_2.xml"}));
     }
 
     void hostileEntryNamesAreRefused_data()
@@ -232,7 +273,7 @@ private slots:
         const QStringList before = filesBelow(QStringLiteral("box"));
 
         QVERIFY(!NpntFileStore::extractZipToFolder(QStringLiteral("box/target/"), QStringLiteral("box/hostile.zip")));
-        QVERIFY(!NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("box/target/"), QStringLiteral("box/hostile.zip")));
+        QVERIFY(!NpntFileStore::extractZipWithQuaZipFile(QStringLiteral("box/target/"), QStringLiteral("box/hostile.zip"), kBounds));
         QStringList after = filesBelow(QStringLiteral("box"));
         after.removeAll(QStringLiteral("target/fine.txt"));
         QCOMPARE(after, before);
@@ -248,7 +289,7 @@ private slots:
         QVERIFY(writeFileBytes(QStringLiteral("fw.zip"),
                           CloudFake::makeZip({{"build/bin/arducopter.apj", binary}, {"build/", ""}, {"../up.apj", "u"},
                                               {"..", "x"}})));
-        NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"));
+        QVERIFY(NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"), {}, kBounds));
         QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), binary);
         QCOMPARE(readFileBytes(QStringLiteral("up.apj")), QByteArray("u")); // flat: only the last piece counts
         QStringList files = QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -269,9 +310,10 @@ private slots:
                                               {"notes/readme.txt", "r"}, {"px4/fmu.px4", "p"}, {"a.apj/", ""},
                                               {"../up.bin", "b"}, {"boot.ihx", "i"}, {"x.apj.txt", "t"},
                                               {"ARDU.APJ", "u"}})));
-        NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"),
-                                      {QStringLiteral(".apj"), QStringLiteral(".px4"), QStringLiteral(".ihx"),
-                                       QStringLiteral(".bin")});
+        QVERIFY(NpntFileStore::extractZipFlat(QStringLiteral("fw.zip"),
+                                              {QStringLiteral(".apj"), QStringLiteral(".px4"), QStringLiteral(".ihx"),
+                                               QStringLiteral(".bin")},
+                                              kBounds));
         QCOMPARE(readFileBytes(QStringLiteral("arducopter.apj")), binary);
         QCOMPARE(readFileBytes(QStringLiteral("keep.json")), QByteArray("mine"));
         QStringList files = QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -284,21 +326,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before"); // "missing" for no file
         QTest::addColumn<int>("elements");
-        QTest::newRow("missing file") << QByteArray("missing") << 1;
-        QTest::newRow("empty file") << QByteArray() << 1;
-        QTest::newRow("array") << QByteArray(R"([{"PermissionArtifactsData":{"PAId":"T1","PA Time":"000000","PA Date":"20240101"}}])") << 2;
-        QTest::newRow("object") << QByteArray(R"({"a":1})") << 1;
+        QTest::addColumn<bool>("keptAside"); // the earlier content is kept as ".bad"
+        const QByteArray one = R"([{"PermissionArtifactsData":{"PAId":"T1","PA Time":"000000","PA Date":"20240101"}}])";
+        QTest::newRow("missing file") << QByteArray("missing") << 1 << false;
+        QTest::newRow("empty file") << QByteArray() << 1 << false;
+        QTest::newRow("array") << one << 2 << false;
+        QTest::newRow("object") << QByteArray(R"({"a":1})") << 1 << true;
+        QTest::newRow("cut short") << one.left(one.size() - 3) << 1 << true;
+        QTest::newRow("not json") << QByteArray("PAId=T1") << 1 << true;
     }
     void planArtefactList()
     {
         QFETCH(QByteArray, before);
         QFETCH(int, elements);
+        QFETCH(bool, keptAside);
         const QString plan = QStringLiteral("ws/P/plan1");
         QDir(plan).removeRecursively();
         QDir().mkpath(plan);
         if (before != "missing")
             QVERIFY(writeFileBytes(Planstructure::getPAListFilePath(plan), before));
         QVERIFY(Planstructure::getInstance()->addPAToPlan(plan, QStringLiteral("T42"), brokenDown(2024, 3, 5, 9, 7, 3)));
+        const QString bad = Planstructure::getPAListFilePath(plan) + QStringLiteral(".bad");
+        QCOMPARE(QFileInfo::exists(bad), keptAside);
+        if (keptAside)
+            QCOMPARE(readFileBytes(bad), before);
         const QJsonArray list = QJsonDocument::fromJson(readFileBytes(plan + QStringLiteral("/PermissionArtifactList.json"))).array();
         QCOMPARE(list.size(), elements);
         const QJsonObject added = list.last().toObject().value(QStringLiteral("PermissionArtifactsData")).toObject();
@@ -309,6 +360,18 @@ private slots:
         // The same id again is a second element.
         QVERIFY(Planstructure::getInstance()->addPAToPlan(plan, QStringLiteral("T42"), brokenDown(2024, 12, 31, 23, 59, 59)));
         QCOMPARE(QJsonDocument::fromJson(readFileBytes(plan + QStringLiteral("/PermissionArtifactList.json"))).array().size(), elements + 1);
+    }
+
+    // Where the damaged list cannot be kept aside, it is left as it is and nothing is added.
+    void damagedPlanArtefactListLeftWhenCopyFails()
+    {
+        const QString plan = QStringLiteral("ws/P/plan2");
+        QDir(plan).removeRecursively();
+        const QString list = Planstructure::getPAListFilePath(plan);
+        QVERIFY(QDir().mkpath(list + QStringLiteral(".bad")));
+        QVERIFY(writeFileBytes(list, "{damaged"));
+        QVERIFY(!Planstructure::getInstance()->addPAToPlan(plan, QStringLiteral("T7"), brokenDown(2024, 1, 1, 0, 0, 0)));
+        QCOMPARE(readFileBytes(list), QByteArray("{damaged"));
     }
 
     void planArtefactListInAMissingFolder()

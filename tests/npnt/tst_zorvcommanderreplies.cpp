@@ -121,6 +121,8 @@ private slots:
     void unusableTestIdStoresNothing();
     void storedLogSignature_data();
     void storedLogSignature();
+    void unsignableLogKept_data();
+    void unsignableLogKept();
     void logFileSignature_data();
     void logFileSignature();
     void publicKey_data();
@@ -466,8 +468,6 @@ void TestZorvCommanderReplies::storedLogSignature_data()
     QTest::newRow("two chunks") << Chunks{{100, 0}, {28, 100}} << json << entries;
     QTest::newRow("first chunk repeated") << Chunks{{100, 0}, {100, 0}, {28, 100}} << json << entries;
     QTest::newRow("second chunk early") << Chunks{{28, 100}, {100, 0}, {28, 100}} << json << entries;
-    // A log that is not an object keeps only the signature.
-    QTest::newRow("log not json") << Chunks{{100, 0}, {28, 100}} << QByteArray("not json") << QJsonObject();
 }
 
 void TestZorvCommanderReplies::storedLogSignature()
@@ -497,6 +497,40 @@ void TestZorvCommanderReplies::storedLogSignature()
     QJsonObject expected = kept;
     expected.insert(QStringLiteral("signature"), QString::fromLatin1(signature.toBase64()));
     QCOMPARE(stored, expected);
+}
+
+void TestZorvCommanderReplies::unsignableLogKept_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::newRow("not json") << QByteArray("GPS,1,2\nATT,3,4\n");
+    QTest::newRow("json array") << QByteArray("[1,2,3]");
+    QTest::newRow("json cut short") << QByteArray("{\"entries\": 3, \"dro");
+}
+
+// A stored log that cannot take the signature stays byte for byte as the vehicle sent it, the
+// failure is reported, and nothing goes on to the upload.
+void TestZorvCommanderReplies::unsignableLogKept()
+{
+    QFETCH(QByteArray, log);
+    const QByteArray signature = logBytes(40);
+    serveLog(log);
+    m_handlers.append(m_vehicle.addHandler(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, [&](const FakeVehicle::Frame &f) {
+        if (!isCommand(f, 8))
+            return false;
+        m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, reply(25, 0, 40, 40, 0, signature));
+        return true;
+    }));
+    QSignalSpy downloaded(commander(), &ZORV_COMMANDER::logFileDownloaded);
+    QSignalSpy status(commander(), &ZORV_COMMANDER::paUploadStatus);
+    commander()->requestLogFileByName(kTestId, 1);
+    // The report is emitted where the signed log would have been.
+    QVERIFY(status.wait(5000));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(),
+             QString("Flight log could not be signed: the stored log is not a JSON object"));
+    QCOMPARE(downloaded.count(), 0);
+    QCOMPARE(storedLogs().size(), 1);
+    QCOMPARE(readAll(NpntFileStore::getInstance()->getRawLogPath()), log);
 }
 
 // ---------------------------------------------------------------- signature of an on-board log

@@ -1,5 +1,7 @@
 #include "cloudfake.h"
 
+#include "ziparchive.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -915,36 +917,10 @@ void CloudFake::serveNpnt(const QString &testId, const QByteArray &bundleZip, bo
 
 QByteArray CloudFake::makeZip(const QList<QPair<QByteArray, QByteArray>> &entries)
 {
-    auto le16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto le32 = [&](QByteArray &b, quint32 v) { le16(b, quint16(v & 0xffff)); le16(b, quint16(v >> 16)); };
-    QByteArray out;
-    QByteArray central;
-    for (const auto &e : entries) {
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.second.constData()), uInt(e.second.size())));
-        const quint32 offset = quint32(out.size());
-        le32(out, 0x04034b50);
-        le16(out, 20); le16(out, 0); le16(out, 0); // version, flags, stored
-        le16(out, 0); le16(out, 0x21);            // time, date (1980-01-01)
-        le32(out, crc); le32(out, quint32(e.second.size())); le32(out, quint32(e.second.size()));
-        le16(out, quint16(e.first.size())); le16(out, 0);
-        out += e.first;
-        out += e.second;
-        le32(central, 0x02014b50);
-        le16(central, 20); le16(central, 20); le16(central, 0); le16(central, 0);
-        le16(central, 0); le16(central, 0x21);
-        le32(central, crc); le32(central, quint32(e.second.size())); le32(central, quint32(e.second.size()));
-        le16(central, quint16(e.first.size())); le16(central, 0); le16(central, 0);
-        le16(central, 0); le16(central, 0); le32(central, 0); le32(central, offset);
-        central += e.first;
-    }
-    const quint32 centralOffset = quint32(out.size());
-    out += central;
-    le32(out, 0x06054b50);
-    le16(out, 0); le16(out, 0);
-    le16(out, quint16(entries.size())); le16(out, quint16(entries.size()));
-    le32(out, quint32(central.size())); le32(out, centralOffset);
-    le16(out, 0);
-    return out;
+    QList<ZipEntrySpec> specs;
+    for (const auto &e : entries)
+        specs.append({e.first, e.second});
+    return makeZipArchive(specs);
 }
 
 // ---------------------------------------------------------------- WebSocket
