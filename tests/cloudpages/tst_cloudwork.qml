@@ -78,14 +78,23 @@ Item {
             // The teams are loaded for the new sign-in.
             tryVerify(function() { return cloud.requests("/Talvora/VantrelEnterprise/getAllUserDetails").length === 1 })
 
+            // A plan never synced goes with the workspace: the question names it first.
+            SynchDataHandler.clearMetaFiles()
+            verify(files.write("VantrelWorkspace/Farm/North field/Mission.json", "{}"))
             mouseClick(page.logoutButton)
             tryCompare(page.logoutDialog, "opened", true)
+            var question = findChild(page.logoutDialog.contentItem, "dialogMessage").text
+            verify(question.indexOf("1 plan(s) have changes the cloud does not hold") >= 0, question)
+            verify(question.indexOf("\nFarm/North field\n") >= 0, question)
+            verify(question.indexOf("Do you want to log out?") >= 0, question)
             mouseClick(findChild(page.logoutDialog.contentItem, "noButton"))
             verify(TalvoraAccountHandler.getTalvoraLoginStatus(), "no is no")
+            verify(files.exists("VantrelWorkspace/Farm/North field/Mission.json"), "no keeps the workspace")
             mouseClick(page.logoutButton)
             tryCompare(page.logoutDialog, "opened", true)
             mouseClick(findChild(page.logoutDialog.contentItem, "yesButton"))
             verify(!TalvoraAccountHandler.getTalvoraLoginStatus())
+            verify(!files.exists("VantrelWorkspace/Farm"))
             compare(findChild(page, "accountStatusValue").text, "Not signed in")
             verify(page.addAccountButton.enabled)
         }

@@ -44,6 +44,8 @@ private slots:
     void registersADrone();
     void opensTheNotifications();
     void showsTheAccountAndTheDroneRequests();
+    // Signs out: the last one.
+    void logoutNamesTheUnsyncedPlan();
     void cleanupTestCase();
 
 private:
@@ -302,6 +304,31 @@ void CloudE2E::showsTheAccountAndTheDroneRequests()
     QVERIFY(m_station.waitForItem(QStringLiteral("requestDetails")));
     QVERIFY(m_station.visibleItem(QStringLiteral("startRequestButton"))->isEnabled());
     shot(QStringLiteral("12-drone-requests"));
+}
+
+void CloudE2E::logoutNamesTheUnsyncedPlan()
+{
+    // The synced project is as it came down; a plan made since has not gone up.
+    const QString fresh = QStringLiteral("VantrelWorkspace/") + kProject + QStringLiteral("/Plan2/Mission.json");
+    QVERIFY(QDir().mkpath(QFileInfo(fresh).absolutePath()));
+    QFile file(fresh);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kMission);
+    file.close();
+
+    QVERIFY(m_station.openFromDrawer(QStringLiteral("talvoraAccount"), QStringLiteral("talvoraCloudLogin")));
+    QVERIFY(m_station.click(m_station.waitForItem(QStringLiteral("logoutButton"))));
+    QVERIFY(m_station.waitForItem(QStringLiteral("dialogMessage")));
+    QTest::qWait(300);
+    const QString question = m_station.textOf(QStringLiteral("dialogMessage"));
+    QVERIFY2(question.contains(QLatin1Char('\n') + kProject + QStringLiteral("/Plan2\n")), qPrintable(question));
+    QVERIFY2(!question.contains(kProject + QStringLiteral("/Plan1")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("1 plan(s)")), qPrintable(question));
+    shot(QStringLiteral("13-logout-question"));
+    QVERIFY(confirmDialog());
+    QVERIFY(waitForText(QStringLiteral("accountStatusValue"), QStringLiteral("Not signed in")));
+    QVERIFY(!QFileInfo::exists(fresh));
+    shot(QStringLiteral("14-logged-out"));
 }
 
 void CloudE2E::cleanupTestCase()
