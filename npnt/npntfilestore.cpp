@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,33 @@ bool failExtraction(const QString &why, QString *error)
     if (error)
         *error = why;
     return false;
+}
+
+// Every entry of the archive within `bounds` into the file `targetOf` names for it: an empty name
+// skips the entry, and `targetOf` sets its flag for a name it refuses (no entry is written for
+// it). False when the archive does not open or an entry does not come out whole, which stops the
+// walk. `entries` counts the entries seen, `refused` whether any was refused.
+bool extractEach(const QString &archive, ExtractBounds bounds, QString *error, int *entries, bool *refused,
+                 const std::function<QString(const QString &name, bool *refuse)> &targetOf)
+{
+    BoundedZipReader zip(archive, bounds);
+    if (!zip.open())
+        return failExtraction(zip.errorString(), error);
+    if (!zip.first())
+        return true;
+    do {
+        ++*entries;
+        bool refuse = false;
+        const QString target = targetOf(zip.name(), &refuse);
+        if (refuse) {
+            qWarning() << "NpntFileStore: refused archive entry" << zip.name();
+            *refused = true;
+            continue;
+        }
+        if (!target.isEmpty() && !zip.extractTo(target))
+            return failExtraction(zip.errorString(), error);
+    } while (zip.next());
+    return true;
 }
 
 } // namespace
@@ -126,87 +154,64 @@ bool NpntFileStore::isSafeEntryName(const QString &name)
 bool NpntFileStore::extractZipToFolder(const QString &folder, const QString &archive, ExtractBounds bounds,
                                        QString *error)
 {
-    BoundedZipReader zip(archive, bounds);
-    if (!zip.open())
-        return failExtraction(zip.errorString(), error);
-    if (!zip.first())
-        return failExtraction(archive + QStringLiteral(" holds no entry"), error);
-    bool allTaken = true;
-    do {
-        const QString name = zip.name();
+    int entries = 0;
+    bool refused = false;
+    const bool whole = extractEach(archive, bounds, error, &entries, &refused, [&folder](const QString &name, bool *no) {
         if (!isSafeEntryName(name)) {
-            qWarning() << "NpntFileStore: refused archive entry" << name;
-            allTaken = false;
-            continue;
+            *no = true;
+            return QString();
         }
         if (name.endsWith(QLatin1Char('/')))
-            continue; // folders are not created
+            return QString(); // folders are not created
         ensureFolder(folder);
         const QString target = folder + name;
         if (leavesFolder(target, folder)) {
-            qWarning() << "NpntFileStore: refused archive entry outside its folder" << name;
-            allTaken = false;
-            continue;
+            *no = true;
+            return QString();
         }
         // Sub-folders of an entry name are not created: such an entry is skipped.
-        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-            continue;
-        if (!zip.extractTo(target))
-            return failExtraction(zip.errorString(), error);
-    } while (zip.next());
-    return allTaken;
+        return QFileInfo(QFileInfo(target).absolutePath()).isDir() ? target : QString();
+    });
+    if (whole && entries == 0)
+        return failExtraction(archive + QStringLiteral(" holds no entry"), error);
+    return whole && !refused;
 }
 
 bool NpntFileStore::extractZipFlat(const QString &archive, const QStringList &suffixes, ExtractBounds bounds,
                                    QString *error)
 {
-    BoundedZipReader zip(archive, bounds);
-    if (!zip.open())
-        return failExtraction(zip.errorString(), error);
-    if (!zip.first())
-        return true;
-    do {
-        const QString name = zip.name();
+    int entries = 0;
+    bool refused = false;
+    return extractEach(archive, bounds, error, &entries, &refused, [&suffixes](const QString &name, bool *no) {
         const QString last = name.split(QLatin1Char('/')).last();
+        // A folder entry has no last piece: it is skipped, not refused.
         if (!isSafePathName(last)) {
-            if (!name.endsWith(QLatin1Char('/')))
-                qWarning() << "NpntFileStore: refused archive entry" << name;
-            continue;
+            *no = !name.endsWith(QLatin1Char('/'));
+            return QString();
         }
         if (!suffixes.isEmpty()
             && std::none_of(suffixes.cbegin(), suffixes.cend(), [&last](const QString &s) { return last.endsWith(s); }))
-            continue;
-        if (!zip.extractTo(last))
-            return failExtraction(zip.errorString(), error);
-    } while (zip.next());
-    return true;
+            return QString();
+        return last;
+    });
 }
 
 bool NpntFileStore::extractZipWithQuaZipFile(const QString &folder, const QString &archive, ExtractBounds bounds,
                                              QString *error)
 {
-    BoundedZipReader zip(archive, bounds);
-    if (!zip.open())
-        return failExtraction(zip.errorString(), error);
-    if (!zip.first())
-        return true;
-    bool result = true;
-    do {
-        const QString name = zip.name();
+    int entries = 0;
+    bool refused = false;
+    const bool whole = extractEach(archive, bounds, error, &entries, &refused, [&folder](const QString &name, bool *no) {
         const QString target = folder + name;
         if (!isSafeEntryName(name) || leavesFolder(target, folder)) {
-            qWarning() << "NpntFileStore: refused archive entry" << name;
-            result = false;
-            continue;
+            *no = true;
+            return QString();
         }
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        if (!zip.extractTo(target))
-            return failExtraction(zip.errorString(), error);
-    } while (zip.next());
-    if (!result && error)
+        return name.endsWith(QLatin1Char('/')) ? QString() : target;
+    });
+    if (whole && refused && error)
         *error = archive + QStringLiteral(": entries refused");
-    return result;
+    return whole && !refused;
 }
 
 char *readFileToBuffer(const char *path, uint32_t *length)

@@ -108,6 +108,23 @@ void logBlobRequest(const QNetworkRequest &request)
         qDebug().noquote() << QString::fromLatin1(name + " = " + request.rawHeader(name));
 }
 
+// The workspace files the sync carries, in the order of the walk: regular files, no links, and no
+// offline flight logs (they go up by their own request, not with the workspace).
+QStringList syncedWorkspaceFiles()
+{
+    QStringList files;
+    QDirIterator it(kWorkspace, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !info.isFile() || path.contains(QStringLiteral("/Flight_Log/offline_")))
+            continue;
+        files.append(path);
+    }
+    return files;
+}
+
 const char *const kGenerationProperty = "syncGeneration";
 } // namespace
 
@@ -207,18 +224,8 @@ int SynchDataHandler::updateMetaData()
     }
 
     QJsonArray metadata;
-    QDirIterator it(kWorkspace, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isFile())
-            continue;
-        // Offline flight logs go up by their own request, not with the workspace.
-        if (path.contains(QStringLiteral("/Flight_Log/offline_")))
-            continue;
+    for (const QString &path : syncedWorkspaceFiles())
         metadata.append(metadataEntry(path));
-    }
     for (const QJsonValue &entry : carried)
         metadata.append(entry);
 
@@ -312,13 +319,7 @@ QStringList SynchDataHandler::unsyncedPlans()
     }
 
     QStringList plans;
-    QDirIterator it(kWorkspace, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isFile() || path.contains(QStringLiteral("/Flight_Log/offline_")))
-            continue;
+    for (const QString &path : syncedWorkspaceFiles()) {
         const QStringList parts = path.split(QLatin1Char('/'));
         if (parts.size() < 4) // a project's own files belong to no plan
             continue;
