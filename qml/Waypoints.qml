@@ -486,6 +486,12 @@ Item {
                     }
                     Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
                 }
+                LandingRows {
+                    objectName: "waypointLandingRows"
+                    presenter: root.presenter
+                    textWidth: sideContent.width
+                    Layout.fillWidth: true
+                }
                 Label {
                     objectName: "planDistance"
                     text: qsTr("Distance: %1").arg(presenter.planDistanceText)
@@ -636,6 +642,13 @@ Item {
                         enabled: presenter.surveyVertexCount > 0
                         onClicked: presenter.removeSurveyVertex(presenter.surveyVertexCount - 1)
                     }
+                }
+                LandingRows {
+                    objectName: "surveyLandingRows"
+                    visible: root.cameraSurvey
+                    presenter: root.presenter
+                    textWidth: sideContent.width
+                    Layout.fillWidth: true
                 }
                 ColumnLayout {
                     objectName: "surveyStatistics"
