@@ -31,7 +31,8 @@ QString pointText(const QGeoCoordinate &c)
 {
     if (!PlaneLanding::usable(c))
         return QString();
-    return QString::number(c.latitude(), 'f', 7) + QStringLiteral(", ") + QString::number(c.longitude(), 'f', 7);
+    // Six decimals: a tenth of a metre, and the row stays readable.
+    return QString::number(c.latitude(), 'f', 6) + QStringLiteral(", ") + QString::number(c.longitude(), 'f', 6);
 }
 
 // "latitude, longitude" as typed; false when it is not two numbers.
@@ -113,15 +114,18 @@ QVariantList PlanViewPresenter::landingRows() const
                            {QStringLiteral("unit"), unit},
                            {QStringLiteral("hint"), hint}};
     };
-    const QString proposed = tr("proposed");
-    const QString placed = tr("placed");
+    auto state = [](const QGeoCoordinate &point, bool placed) {
+        if (!PlaneLanding::usable(point))
+            return tr("not set");
+        return placed ? tr("placed") : tr("proposed");
+    };
     return {row("takeOffAltitude", tr("Take-off altitude"), altitudeText(landing->takeOffAltitude()), unit, QString()),
             row("approachAltitude", tr("Approach altitude"), altitudeText(landing->approachAltitude()), unit,
                 QString()),
             row("approachPoint", tr("Approach point"), pointText(landing->approach()), QStringLiteral("°"),
-                landing->approachPlaced() ? placed : proposed),
+                state(landing->approach(), landing->approachPlaced())),
             row("landingPoint", tr("Landing point"), pointText(landing->landing()), QStringLiteral("°"),
-                landing->landingPlaced() ? placed : proposed)};
+                state(landing->landing(), landing->landingPlaced()))};
 }
 
 QStringList PlanViewPresenter::landingRowTitles() const
@@ -244,11 +248,11 @@ QString PlanViewPresenter::landingProblemText(PlaneLanding::Problem problem) con
     case PlaneLanding::Problem::None:
         return QString();
     case PlaneLanding::Problem::LandingMissing:
-        return tr("Set the plane's landing point: drag the landing marker (L) onto the map or type its latitude "
-                  "and longitude in the Landing point row.");
+        return tr("Set the plane's landing point: type its latitude and longitude in the Landing point row, or "
+                  "press Propose landing again and drag the landing marker (L) where the plane lands.");
     case PlaneLanding::Problem::ApproachMissing:
-        return tr("Set the plane's approach point: drag the approach marker (A) onto the map or type its latitude "
-                  "and longitude in the Approach point row.");
+        return tr("Set the plane's approach point: type its latitude and longitude in the Approach point row, or "
+                  "press Propose landing again and drag the approach marker (A) where the approach begins.");
     case PlaneLanding::Problem::ApproachAltitude:
         return tr("Set the approach altitude above 0 %1 in the Approach altitude row.").arg(unit);
     case PlaneLanding::Problem::LandingFar:

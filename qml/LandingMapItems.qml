@@ -16,31 +16,35 @@ Item {
     readonly property bool shown: landing.shown === true
 
     Component.onCompleted: {
-        var items = [landingLeg, approachMarker, landingMarker]
+        var items = [toApproach, finalApproach, approachMarker, landingMarker]
         for (var i = 0; i < items.length; ++i)
             map.addMapItem(items[i])
     }
 
-    function legPath() {
-        var path = []
-        if (!shown)
-            return path
-        if (landing.lastValid)
-            path.push(QtPositioning.coordinate(landing.lastLatitude, landing.lastLongitude))
-        if (landing.approachValid)
-            path.push(QtPositioning.coordinate(landing.approachLatitude, landing.approachLongitude))
-        if (landing.landValid)
-            path.push(QtPositioning.coordinate(landing.landLatitude, landing.landLongitude))
-        return path
+    function point(valid, latitude, longitude) {
+        return valid ? [QtPositioning.coordinate(latitude, longitude)] : []
     }
 
+    // From the plan's last point to the approach point, thin: the plane turns there.
     MapPolyline {
-        id: landingLeg
-        objectName: "landingLeg"
+        id: toApproach
+        objectName: "landingLegToApproach"
         visible: root.shown
-        path: root.legPath()
-        line.width: 2
-        line.color: "#2E86C1"
+        path: root.point(root.landing.lastValid, root.landing.lastLatitude, root.landing.lastLongitude)
+              .concat(root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude))
+        line.width: 1
+        line.color: "#5DADE2"
+    }
+
+    // The final approach, from the approach point down to the touch-down.
+    MapPolyline {
+        id: finalApproach
+        objectName: "landingFinalApproach"
+        visible: root.shown
+        path: root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude)
+              .concat(root.point(root.landing.landValid, root.landing.landLatitude, root.landing.landLongitude))
+        line.width: 4
+        line.color: "#1B4F72"
     }
 
     ShapeMarker {

@@ -48,29 +48,56 @@ ColumnLayout {
 
     Repeater {
         model: rows.landingRows
-        delegate: RowLayout {
+        // An altitude is one row: title, value, unit. A point takes the width below its title, so
+        // its latitude and longitude can be read whole.
+        delegate: ColumnLayout {
+            readonly property bool isPoint: modelData.unit === "°"
             Layout.fillWidth: true
-            spacing: 4
-            Label {
-                text: modelData.title
-                Layout.preferredWidth: 110
-                color: StyleGlobalConsts.getTextPrimaryColor()
+            spacing: 1
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    text: modelData.title
+                    Layout.preferredWidth: 118
+                    Layout.fillWidth: isPoint
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                TextField {
+                    objectName: visible ? "landingRow_" + modelData.key : ""
+                    visible: !isPoint
+                    Layout.fillWidth: true
+                    text: modelData.value
+                    placeholderText: isPoint ? qsTr("latitude, longitude") : ""
+                    selectByMouse: true
+                    // A point's text is read from its start.
+                    onTextChanged: if (!activeFocus) cursorPosition = 0
+                    onEditingFinished: if (text !== modelData.value) rows.presenter.setLandingRow(modelData.key, text)
+                }
+                Label {
+                    visible: !isPoint
+                    text: modelData.unit
+                    Layout.preferredWidth: 30
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                // Proposed (it follows the plan) or placed by the operator.
+                Label {
+                    visible: isPoint
+                    text: modelData.hint
+                    font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+                    color: StyleGlobalConsts.getTextSecondaryColor()
+                }
             }
             TextField {
-                objectName: "landingRow_" + modelData.key
+                objectName: visible ? "landingRow_" + modelData.key : ""
+                visible: isPoint
                 Layout.fillWidth: true
                 text: modelData.value
-                placeholderText: modelData.unit === "°" ? qsTr("latitude, longitude") : ""
+                placeholderText: isPoint ? qsTr("latitude, longitude") : ""
                 selectByMouse: true
+                // A point's text is read from its start.
+                onTextChanged: if (!activeFocus) cursorPosition = 0
                 onEditingFinished: if (text !== modelData.value) rows.presenter.setLandingRow(modelData.key, text)
-            }
-            Label {
-                text: modelData.hint.length > 0 ? modelData.hint : modelData.unit
-                Layout.preferredWidth: 54
-                font.pixelSize: modelData.hint.length > 0 ? StyleGlobalConsts.getSmallLabelPixelSize()
-                                                          : font.pixelSize
-                color: modelData.hint.length > 0 ? StyleGlobalConsts.getTextSecondaryColor()
-                                                 : StyleGlobalConsts.getTextPrimaryColor()
             }
         }
     }

@@ -34,6 +34,9 @@ Item {
     // The survey parameters as typed (key -> text).
     property var surveyParameters: presenter.defaultSurveyParameters()
     property bool lastAnswerOk: true
+    // The vehicle the plan is made for, in the log: its take-off and landing rows follow it.
+    readonly property int planVehicle: presenter.vehicleType
+    onPlanVehicleChanged: console.info("Waypoints: plan vehicle " + ["QuadCopter", "Plane", "QuadPlane"][planVehicle])
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
     readonly property var surveyRows: [
