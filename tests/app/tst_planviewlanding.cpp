@@ -236,19 +236,7 @@ bool TestPlanViewLanding::makePlan(PlanViewPresenter &p, int kind, const QGeoCoo
 
 QList<mavlink_mission_item_int_t> TestPlanViewLanding::upload(PlanViewPresenter &p)
 {
-    const int before = m_vehicle.missionUploadsCompleted();
-    if (!p.uploadMission())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (m_vehicle.missionUploadsCompleted() == before && clock.elapsed() < 15000)
-        QTest::qWait(10);
-    if (m_vehicle.missionUploadsCompleted() != before + 1)
-        return {};
-    // The station heard the acceptance too.
-    if (!QTest::qWaitFor([&] { return !p.uploading(); }, 5000))
-        return {};
-    return m_vehicle.mission(0);
+    return uploadPlan(p, m_vehicle);
 }
 
 bool TestPlanViewLanding::noMissionSince(int from)

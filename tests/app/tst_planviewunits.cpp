@@ -239,16 +239,7 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
 
 QList<mavlink_mission_item_int_t> TestPlanViewUnits::upload(PlanViewPresenter &p)
 {
-    const int before = m_vehicle.missionUploadsCompleted();
-    if (!p.uploadMission())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (m_vehicle.missionUploadsCompleted() == before && clock.elapsed() < 15000)
-        QTest::qWait(10);
-    if (m_vehicle.missionUploadsCompleted() != before + 1)
-        return {};
-    return m_vehicle.mission(0);
+    return uploadPlan(p, m_vehicle);
 }
 
 void TestPlanViewUnits::checkMission(const QList<mavlink_mission_item_int_t> &items, int kind, bool plane,
