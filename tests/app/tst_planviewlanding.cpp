@@ -130,6 +130,7 @@ private slots:
     void reopenedPlanePlanFliesTheSameItems_data();
     void reopenedPlanePlanFliesTheSameItems();
     void reopenedPlanKeepsTheIdentifiedVehicle();
+    void storedPlanWithoutLandingIsProposedOne();
     void planForAnotherVehicleIsRefused();
     void uploadSendsThePlanOnScreen_data();
     void uploadSendsThePlanOnScreen();
@@ -550,6 +551,48 @@ void TestPlanViewLanding::reopenedPlanKeepsTheIdentifiedVehicle()
     QVERIFY(tailOf(items, &tail));
     for (const mavlink_mission_item_int_t &item : items)
         QVERIFY(item.command != MAV_CMD_NAV_RETURN_TO_LAUNCH);
+}
+
+// A plane's plan stored with its landing at 0, 0 (never set): it is not exported as it stands, and
+// reopened it gets a landing proposed after its last point, never 0, 0.
+void TestPlanViewLanding::storedPlanWithoutLandingIsProposedOne()
+{
+    QVERIFY(identify(MAV_TYPE_FIXED_WING, QStringLiteral("Plane")));
+    {
+        PlanViewPresenter p;
+        QVERIFY(makePlan(p, Waypoints));
+        QVERIFY(p.savePlan(QStringLiteral("landing"), QStringLiteral("unset")).contains(QStringLiteral("saved")));
+    }
+    const QString path = QStringLiteral("VantrelWorkspace/landing/unset/MissionStatistics.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray entries = root.value(QStringLiteral("missionStatistics")).toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    for (const char *key : {"landLatitue", "landLongitude"})
+        entry.insert(QLatin1String(key), 0);
+    entries.replace(0, entry);
+    root.insert(QStringLiteral("missionStatistics"), entries);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+
+    resetPlanView();
+    PlanViewPresenter p;
+    QVERIFY(!p.exportPlanKml(QStringLiteral("landing"), QStringLiteral("unset")));
+    QVERIFY2(p.message().contains(QStringLiteral("landing cannot be flown")), qPrintable(p.message()));
+    QVERIFY(QDir(QStringLiteral("VantrelWorkspace/landing/unset")).entryList({QStringLiteral("*.kml")}).isEmpty());
+
+    QVERIFY(p.openPlan(QStringLiteral("landing"), QStringLiteral("unset")).contains(QStringLiteral("opened")));
+    QVERIFY(!p.landing().value(QStringLiteral("landPlaced")).toBool());
+    const QList<mavlink_mission_item_int_t> items = upload(p);
+    QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
+    Tail tail;
+    QVERIFY(tailOf(items, &tail));
+    const QGeoCoordinate proposed =
+        MissionHelper::getInstance()->calcDestinationGeocoordFromHeading(positionOf(tail.lastPoint), 50, 0);
+    QVERIFY2(samePosition(tail.land, proposed), qPrintable(where(tail.land)));
 }
 
 void TestPlanViewLanding::planForAnotherVehicleIsRefused()

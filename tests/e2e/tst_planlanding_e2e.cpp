@@ -109,10 +109,15 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
         STEP(fake->frame(i).msgid != MAVLINK_MSG_ID_MISSION_COUNT, "a mission count went out after the refusal");
     QCOMPARE(fake->missionUploadsCompleted(0), 1);
 
-    // The other panels offer the same rows for the plane: the camera survey and the circle.
+    // The other panels offer the same rows for the plane: the camera survey, spraying and the circle.
     QVERIFY(click(window, 218, 25));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planlanding_e2e_survey_panel"));
+    QVERIFY(click(window, 1170, 30));
+    QTest::qWait(400);
+    QVERIFY(key(QStringLiteral("Down")) && key(QStringLiteral("Return")));
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("planlanding_e2e_spraying_panel"));
     QVERIFY(click(window, 106, 61));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planlanding_e2e_circle_panel"));
