@@ -114,6 +114,28 @@ bool tailOf(const QList<mavlink_mission_item_int_t> &items, Tail *tail)
     return false;
 }
 
+// Rewrites the statistics entry of stored plan `plan` of project "landing" as an older station or a
+// hand edit left it; false when the file could not be read or written.
+bool editStoredEntry(const QString &plan, const QJsonObject &changes, QJsonObject *before = nullptr)
+{
+    QFile file(QStringLiteral("VantrelWorkspace/landing/%1/MissionStatistics.json").arg(plan));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray entries = root.value(QStringLiteral("missionStatistics")).toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    if (before)
+        *before = entry;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        entry.insert(it.key(), it.value());
+    entries.replace(0, entry);
+    root.insert(QStringLiteral("missionStatistics"), entries);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(QJsonDocument(root).toJson()) > 0;
+}
+
 } // namespace
 
 class TestPlanViewLanding : public QObject
@@ -522,20 +544,9 @@ void TestPlanViewLanding::reopenedPlanKeepsTheIdentifiedVehicle()
         QVERIFY2(saved.contains(QStringLiteral("saved")), qPrintable(saved));
     }
     // As the station stored waypoint plans before: no vehicle type.
-    const QString path = QStringLiteral("VantrelWorkspace/landing/untyped/MissionStatistics.json");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    QJsonArray entries = root.value(QStringLiteral("missionStatistics")).toArray();
-    QJsonObject entry = entries.at(0).toObject();
-    QCOMPARE(entry.value(QStringLiteral("vehicleType")).toString(), QStringLiteral("Plane"));
-    entry.insert(QStringLiteral("vehicleType"), QString());
-    entries.replace(0, entry);
-    root.insert(QStringLiteral("missionStatistics"), entries);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(root).toJson());
-    file.close();
+    QJsonObject saved;
+    QVERIFY(editStoredEntry(QStringLiteral("untyped"), {{QStringLiteral("vehicleType"), QString()}}, &saved));
+    QCOMPARE(saved.value(QStringLiteral("vehicleType")).toString(), QStringLiteral("Plane"));
 
     resetPlanView();
     PlanViewPresenter p;
@@ -563,20 +574,7 @@ void TestPlanViewLanding::storedPlanWithoutLandingIsProposedOne()
         QVERIFY(makePlan(p, Waypoints));
         QVERIFY(p.savePlan(QStringLiteral("landing"), QStringLiteral("unset")).contains(QStringLiteral("saved")));
     }
-    const QString path = QStringLiteral("VantrelWorkspace/landing/unset/MissionStatistics.json");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    QJsonArray entries = root.value(QStringLiteral("missionStatistics")).toArray();
-    QJsonObject entry = entries.at(0).toObject();
-    for (const char *key : {"landLatitue", "landLongitude"})
-        entry.insert(QLatin1String(key), 0);
-    entries.replace(0, entry);
-    root.insert(QStringLiteral("missionStatistics"), entries);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(root).toJson());
-    file.close();
+    QVERIFY(editStoredEntry(QStringLiteral("unset"), {{QStringLiteral("landLatitue"), 0}, {QStringLiteral("landLongitude"), 0}}));
 
     resetPlanView();
     PlanViewPresenter p;
