@@ -1,4 +1,5 @@
 #include "app/flyviewpresenter.h"
+#include "base/worldlimits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include "app/settingshandler.h"
 #include "link/flightflyplanning.h"
 #include "link/handlemavlinkresponse.h"
+#include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
@@ -188,11 +190,7 @@ void FlyViewPresenter::setActive(bool active)
 
 bool FlyViewPresenter::isValidCoordinate(double latitude, double longitude)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude))
-        return false;
-    if (latitude == 0.0 && longitude == 0.0)
-        return false;
-    return std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
+    return WorldLimits::usablePosition(latitude, longitude);
 }
 
 int FlyViewPresenter::knownPercent(double remaining)
@@ -766,6 +764,9 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
 
 void FlyViewPresenter::armingChanged(bool armed)
 {
+    // A new flight: the command the vehicle reached in the one before says nothing about it.
+    if (armed)
+        MavlinkAdapter::getInstance()->setInitialCommandCount();
     if (armed && !m_inFlight)
         beginTrackedFlight();
     else if (!armed && m_inFlight)

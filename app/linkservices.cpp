@@ -82,10 +82,14 @@ public:
     std::optional<QGeoCoordinate> lastPlanPoint() override
     {
         MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-        const int rows = list.getListCount();
-        if (rows <= 0)
+        if (list.getListCount() <= 0)
             return std::nullopt;
-        return QGeoCoordinate(list.getLatitudeFromList(rows - 1), list.getLongitudeFromList(rows - 1));
+        // The last point the mission flies: of a generated pattern its last point, of a circle the
+        // first one, where the ring closes; the list shows only some of them.
+        const QList<QGeoCoordinate> points = list.missionPoints();
+        if (points.isEmpty())
+            return std::nullopt;
+        return points.last();
     }
     double planeMinSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMinSpeed(); }
     double planeMaxSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMaxSpeed(); }

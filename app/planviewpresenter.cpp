@@ -10,6 +10,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
+#include "mission/planlanding.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -71,6 +72,18 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connectShapes();
     connectDownload();
     initPatterns();
+
+    // A plane's landing follows the plan while the operator has not placed it.
+    connect(this, &PlanViewPresenter::planChanged, this, &PlanViewPresenter::refreshLanding);
+    connect(this, &PlanViewPresenter::defaultsChanged, this, &PlanViewPresenter::refreshLanding);
+    connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
+            &PlanViewPresenter::followVehicle);
+    // The plan on screen changed: a continuation chosen for the plan before is not sent instead.
+    auto planEdited = [] { MavlinkAdapter::getInstance()->setMissionResumeStatus(false); };
+    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, planEdited);
+    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
+    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
+    followVehicle();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -446,6 +459,14 @@ void PlanViewPresenter::clearPlan()
     m_sprayingStatistics.clear();
     m_corridorGenerated = false;
     m_corridorStatistics.clear();
+    // A new plan: nothing of the one before flies with it, neither its landing nor the progress
+    // the vehicle reported through it, nor a continuation of it.
+    PlanLanding::getInstance()->forget();
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    adapter->setInitialCommandCount();
+    adapter->setMissionResumeStatus(false);
+    m_vehicleChosen = false;
+    followVehicle();
     emit planChanged();
     answer(true, tr("Plan cleared."));
 }
@@ -637,8 +658,10 @@ QString PlanViewPresenter::uploadRefusal() const
     // The mission starts with the vehicle's own take-off command; none is guessed.
     if (VehicleTypeManager::getInstance()->vehicleTakeOffCommand() == 0)
         return tr("The vehicle's type is not known yet, so its take-off command is not either.");
-    if (canUpload())
-        return QString();
+    if (canUpload()) {
+        const QString vehicle = vehicleTypeRefusal();
+        return vehicle.isEmpty() ? landingRefusal() : vehicle;
+    }
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {
     case PlanType::Survey:
         return tr("Generate the survey before uploading.");
@@ -658,6 +681,9 @@ bool PlanViewPresenter::uploadMission()
     if (!refused.isEmpty())
         return answer(false, refused);
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    // The vehicle gets the plan on screen: the command it reached in the mission flown before says
+    // nothing about this one. Only a continuation the operator chose (the resume list) goes instead.
+    MavlinkAdapter::getInstance()->setInitialCommandCount();
     if (list.waypointUpload() == 0)
         return answer(false, tr("The plan is empty."));
     m_uploading = true;

@@ -2,6 +2,7 @@
 #define PLANVIEWPRESENTER_H
 
 #include "app/flyviewpresenter.h"
+#include "base/planelanding.h"
 
 #include <QGeoCoordinate>
 #include <QList>
@@ -458,6 +459,59 @@ private:
     // The parameters the spraying or corridor pattern on the map was generated with.
     QVariantMap m_sprayingParameters;
     QVariantMap m_corridorParameters;
+
+    // ---- A plane's landing (planviewpresenter_landing.cpp) ----
+    // For a plane or quad-plane plan: the touch-down and approach points for the map's markers and
+    // the rows of every plan panel. Keys: "shown" (the plan's vehicle lands at the end of its
+    // mission), "landValid", "landLatitude", "landLongitude", "landPlaced", "approachValid",
+    // "approachLatitude", "approachLongitude", "approachPlaced", "lastValid", "lastLatitude",
+    // "lastLongitude" (the plan's last point, where the landing leg starts), "refusal".
+    Q_PROPERTY(QVariantMap landing READ landing NOTIFY landingChanged)
+    // The rows the panels show for a plane: "key", "title", "value" (text), "unit", "hint".
+    Q_PROPERTY(QVariantList landingRows READ landingRows NOTIFY landingChanged)
+    // The mission-row titles the landing rows stand for, which the other rows do not repeat.
+    Q_PROPERTY(QStringList landingRowTitles READ landingRowTitles NOTIFY landingChanged)
+
+public:
+    // Whether the plan's vehicle ends its mission with a landing (plane, quad-plane) rather than a
+    // return to launch.
+    bool landsAtEnd() const;
+    QVariantMap landing() const;
+    QVariantList landingRows() const;
+    QStringList landingRowTitles() const;
+    // The operator drags the touch-down or the approach marker there.
+    Q_INVOKABLE bool moveLandingPoint(double latitude, double longitude);
+    Q_INVOKABLE bool moveApproachPoint(double latitude, double longitude);
+    // A landing row typed: "takeOffAltitude" and "approachAltitude" in the display unit,
+    // "landingPoint" and "approachPoint" as "latitude, longitude" (an empty text clears the point).
+    Q_INVOKABLE bool setLandingRow(const QString &key, const QString &text);
+    // Both points follow the plan again.
+    Q_INVOKABLE bool proposeLanding();
+    // Why the plan's landing cannot be flown, saying what to set; empty when it can or the plan's
+    // vehicle does not land.
+    Q_INVOKABLE QString landingRefusal() const;
+    // Why the plan cannot go to the vehicle on the link as it is made: empty when the vehicle has
+    // not told its type or the plan is made for its kind.
+    Q_INVOKABLE QString vehicleTypeRefusal() const;
+
+signals:
+    void landingChanged();
+
+private:
+    // The plan changed: points not placed follow it.
+    void refreshLanding();
+    // The vehicle on the link told its type: a plan whose vehicle nobody chose is made for it.
+    void followVehicle();
+    void applyVehicleType(int index);
+    // The text of a landing problem, naming what to set.
+    QString landingProblemText(PlaneLanding::Problem problem) const;
+    // The altitude rows' texts go into the mission and shape rows of the same titles.
+    void syncLandingAltitudeRows();
+    // The take-off ("TakeOff Alt") or approach ("Land Alt") altitude as the rows show it.
+    QString landingAltitudeText(const QString &title) const;
+
+    // The operator (or an opened plan) chose the plan's vehicle; otherwise it follows the vehicle.
+    bool m_vehicleChosen = false;
 };
 
 #endif // PLANVIEWPRESENTER_H

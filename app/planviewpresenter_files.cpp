@@ -10,8 +10,10 @@
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
 #include "mission/kmldocument.h"
 #include "mission/missionstatistics.h"
+#include "mission/planlanding.h"
 #include "mission/selectplanbackend.h"
 #include "mission/selectplanmodel.h"
 #include "mission/verticalplangeneration.h"
@@ -159,6 +161,44 @@ bool usablePosition(const QGeoCoordinate &c)
     return FlyViewPresenter::isValidCoordinate(c.latitude(), c.longitude());
 }
 
+// Why a stored plane plan's landing cannot be flown (the plan files as they are on disk); empty
+// when it can or the plan is not a plane's.
+QString storedLandingRefusal(const QString &planFolder, const QString &planName)
+{
+    QFile statistics(planFolder + QStringLiteral("/MissionStatistics.json"));
+    if (statistics.size() > WorldLimits::kMaxPlanFileBytes || !statistics.open(QIODevice::ReadOnly))
+        return QString();
+    const QJsonObject entry = QJsonDocument::fromJson(statistics.readAll())
+                                  .object()
+                                  .value(QStringLiteral("missionStatistics"))
+                                  .toArray()
+                                  .at(0)
+                                  .toObject();
+    if (!VehicleTypeManager::isPlaneClass(entry.value(QStringLiteral("vehicleType")).toString()))
+        return QString();
+    auto point = [&](const char *lat, const char *lon) {
+        return QGeoCoordinate(entry.value(QLatin1String(lat)).toDouble(), entry.value(QLatin1String(lon)).toDouble());
+    };
+    QList<QGeoCoordinate> plan;
+    QFile mission(planFolder + QStringLiteral("/Mission.json"));
+    if (mission.open(QIODevice::ReadOnly)) {
+        const QJsonArray points =
+            QJsonDocument::fromJson(mission.readAll()).object().value(QStringLiteral("waypoints")).toArray();
+        for (const QJsonValue &v : points)
+            plan.append(QGeoCoordinate(v.toObject().value(QStringLiteral("lat")).toDouble(),
+                                       v.toObject().value(QStringLiteral("lon")).toDouble()));
+    }
+    // The altitude is stored as the settings held it; only whether it is above 0 matters here.
+    const PlaneLanding::Problem problem =
+        PlaneLanding::check(point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"),
+                            entry.value(QStringLiteral("landAltitude")).toDouble(), plan);
+    if (problem == PlaneLanding::Problem::None)
+        return QString();
+    return PlanViewPresenter::tr("Plan \"%1\" is a plane's plan whose landing cannot be flown; open it and set its "
+                                 "landing and approach points and the approach altitude, then save it again.")
+        .arg(planName);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -202,6 +242,16 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
         answer(false, tr("The pattern has no points to save; generate it again."));
         return m_message;
     }
+    // A stored plan is flown as stored: one whose landing cannot be flown is not stored.
+    const QString landingRefused = landingRefusal();
+    if (!landingRefused.isEmpty()) {
+        answer(false, tr("The plan was not saved. %1").arg(landingRefused));
+        return m_message;
+    }
+    // The plan keeps the vehicle it is made for (a waypoint plan sets none of its own).
+    SettingsHandler *planSettings = SettingsHandler::getInstance();
+    if (planSettings->getVehicleTypeSetFromUI().isEmpty())
+        planSettings->setVehicleTypeFromUI(m_vehicleType);
 
     ProjectStructure *projects = ProjectStructure::getInstance();
     projects->createWorkspaceDirectory();
@@ -307,12 +357,16 @@ QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
 
     // The plan type, the defaults and the generators' values first: the readers branch on them.
     MissionStatistics::getInstance()->readMissionStatistics(QString());
+    // The stored landing is where the plan lands, before its rows come in and would propose one.
+    PlanLanding::getInstance()->adoptStored();
     const int type = settings->getMissionPlanType();
-    // The pattern panels plan for the vehicle the plan was made for.
+    // The panels plan for the vehicle the plan was made for.
     const int vehicle = QStringList{QStringLiteral("QuadCopter"), QStringLiteral("Plane"), QStringLiteral("QuadPlane")}
                             .indexOf(settings->getVehicleTypeSetFromUI());
-    if (vehicle >= 0)
-        setVehicleType(vehicle);
+    if (vehicle >= 0) {
+        m_vehicleChosen = true;
+        applyVehicleType(vehicle);
+    }
     if (settings->getFlightAltitude() > 0)
         m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
     if (settings->getFlightSpeed() > 0)
@@ -642,6 +696,9 @@ bool PlanViewPresenter::exportKml(const QString &file)
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     if (list.getListCount() == 0)
         return answer(false, tr("The plan has no points to export."));
+    const QString landingRefused = landingRefusal();
+    if (!landingRefused.isEmpty())
+        return answer(false, tr("The KML file was not written. %1").arg(landingRefused));
     // The rows that would be flown: a generated pattern's every point, not only its two ends.
     const QList<WaypointData> rows = list.missionUploadRows();
     if (rows.isEmpty())
@@ -664,6 +721,9 @@ bool PlanViewPresenter::exportPlanKml(const QString &project, const QString &pla
     const QString refused = missionFileRefusal(planFolder, planName);
     if (!refused.isEmpty())
         return answer(false, refused);
+    const QString landingRefused = storedLandingRefusal(planFolder, planName);
+    if (!landingRefused.isEmpty())
+        return answer(false, landingRefused);
 
     // The export reads the stored plan through the shared readers: the plan being edited keeps
     // its folder and its survey point kinds.

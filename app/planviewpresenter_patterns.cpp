@@ -141,11 +141,9 @@ void PlanViewPresenter::setVehicleType(int index)
         qDebug() << "PlanViewPresenter: unknown vehicle type" << index;
         return;
     }
-    if (index == m_vehicleType)
-        return;
-    m_vehicleType = index;
-    loadMissionRows();
-    emit patternChanged();
+    // The operator's choice: the plan no longer follows the vehicle on the link.
+    m_vehicleChosen = true;
+    applyVehicleType(index);
 }
 
 bool PlanViewPresenter::crossGrid() const

@@ -223,12 +223,10 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
         }
         if (title == kSpeed)
             return m_defaultSpeed;
+        if (title == kTakeOffAlt || title == kLandAlt)
+            return landingAltitudeText(title);
         if (m_shapeValues.contains(title))
             return m_shapeValues.value(title).toString();
-        if (title == kTakeOffAlt || title == kLandAlt) {
-            const double stored = title == kTakeOffAlt ? settings()->getTakeOffAltitude() : settings()->getLandAltitude();
-            return stored > 0 ? QString::number(stored, 'g', 6) : m_defaultAltitude;
-        }
         if (title == kWPRadius)
             return QString::number(VehicleTypeManager::getInstance()->getWPRadius(), 'g', 6);
         // An opened plan offers its own values.
@@ -267,14 +265,18 @@ bool PlanViewPresenter::applyShapeParameters(int planType, const QVariantMap &va
     QVariantMap accepted;
     for (int i = 0; i < form.rowCount(); ++i) {
         const QString title = form.data(form.index(i), MissionTypeUiWidget::TitleNameRole).toString();
+        // The panel leaves out the rows its landing rows show: the plan's take-off and approach.
+        const QVariant given = values.contains(title) || (title != kTakeOffAlt && title != kLandAlt)
+                                   ? values.value(title)
+                                   : QVariant(landingAltitudeText(title));
         double value = 0;
-        if (!parse(values.value(title), &value))
+        if (!parse(given, &value))
             return answer(false, tr("%1 must be a number.").arg(title));
         if (title == kCircleRadius && inMetres(value) > kMaxCircleRadiusMeters)
             return answer(false, tr("%1 must be at most %2.").arg(title, shownDistance(kMaxCircleRadiusMeters, 0)));
         if (title == kWPCount && value > kMaxVerticalWaypoints)
             return answer(false, tr("%1 must be at most %2.").arg(title).arg(kMaxVerticalWaypoints));
-        const QString text = values.value(title).toString().trimmed();
+        const QString text = given.toString().trimmed();
         form.refreshMissionTypeItemsModel(i, text);
         accepted.insert(title, text);
     }

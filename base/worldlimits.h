@@ -30,6 +30,12 @@ inline bool validPosition(double latitude, double longitude)
     return validLatitude(latitude) && validLongitude(longitude);
 }
 
+// A position a vehicle can be sent to: in the world and not the 0, 0 of a position never set.
+inline bool usablePosition(double latitude, double longitude)
+{
+    return validPosition(latitude, longitude) && !(latitude == 0.0 && longitude == 0.0);
+}
+
 inline bool validAltitudeMeters(double meters)
 {
     return std::isfinite(meters) && meters >= -kMaxAltitudeMeters && meters <= kMaxAltitudeMeters;

@@ -3,7 +3,9 @@
 // Run: build/bench/bench_survey (QT_QPA_PLATFORM defaults to offscreen).
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/planviewpresenter.h"
 #include "app/settingshandler.h"
+#include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveypatterncontroller.h"
@@ -139,6 +141,33 @@ void BM_InsetFence1000(benchmark::State &state)
         benchmark::DoNotOptimize(intersection->insetPolygon(fence));
 }
 BENCHMARK(BM_InsetFence1000)->Unit(benchmark::kMillisecond);
+
+// A plane's survey over the 1 000-vertex field: one step of dragging its landing marker, as the
+// page makes it (the move, then the markers and rows it reads back). The approach, not placed,
+// follows the touch-down; the survey is not generated again. The goal is one frame (16 ms).
+void BM_DragLandingMarker1000(benchmark::State &state)
+{
+    setUp(1000, 0);
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("Plane"));
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
+    SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+    PlanViewPresenter presenter;
+    MissionHelper *geo = MissionHelper::getInstance();
+    const QGeoCoordinate a = geo->calcDestinationGeocoordFromHeading(kCentre, 1100, 10);
+    const QGeoCoordinate b = geo->calcDestinationGeocoordFromHeading(kCentre, 1150, 20);
+    bool flip = false;
+    for (auto _ : state) {
+        const QGeoCoordinate &to = flip ? a : b;
+        flip = !flip;
+        presenter.moveLandingPoint(to.latitude(), to.longitude());
+        benchmark::DoNotOptimize(presenter.landing());
+        benchmark::DoNotOptimize(presenter.landingRows());
+        benchmark::DoNotOptimize(presenter.landingRowTitles());
+    }
+    state.counters["plan_points"] = SurveyPatternCreator::getInstance()->surveyWaypointList().size();
+    state.counters["landing_ok"] = presenter.landingRefusal().isEmpty() ? 1 : 0;
+}
+BENCHMARK(BM_DragLandingMarker1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,9 +4,9 @@
 #include "link/mavlinkadapter.h"
 #include "base/jsonfile.h"
 
-#include "base/localtext.h"
 #include "base/clampedint.h"
 #include "base/geodesy.h"
+#include "base/planelanding.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "base/stationcontext.h"
@@ -88,9 +88,21 @@ bool sameSpeed(double a, double b)
 
 bool isPlaneClass()
 {
-    const QString type = VehicleTypeManager::getInstance()->getVehicleType();
-    return type == LocalText::value(QStringLiteral("quadPlane"))
-           || type == LocalText::value(QStringLiteral("plane"));
+    return VehicleTypeManager::isPlaneClass(VehicleTypeManager::getInstance()->getVehicleType());
+}
+
+// Whether a plane can fly the landing of the inputs after these rows. The plan view refuses such a
+// plan before it comes here; this keeps a point never set from going out as 0, 0.
+bool landingFlyable(const MissionPlanInputs &in, const QList<WaypointData> &rows)
+{
+    QList<QGeoCoordinate> plan;
+    plan.reserve(rows.size());
+    for (const WaypointData &row : rows) {
+        if (row.hasPosition())
+            plan.append(QGeoCoordinate(row.latitude(), row.longitude()));
+    }
+    return PlaneLanding::check(in.land, in.landApproach, in.landApproachAltitudeMeters, plan)
+           == PlaneLanding::Problem::None;
 }
 
 } // namespace
@@ -205,7 +217,10 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
     // Tail, after the last row's items.
     if (!m_waypointRows.isEmpty()) {
         const WaypointData &last = m_waypointRows.last();
-        if (plane) {
+        const bool landing = plane && landingFlyable(in, m_waypointRows);
+        if (plane && !landing)
+            qDebug() << "MavlinkAdapter: the plane's landing is not set or not flyable; the mission returns to launch";
+        if (landing) {
             if (PlanType::isLanePattern(planType))
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
             item(0, MAV_CMD_DO_LAND_START);
@@ -215,7 +230,7 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             const QGeoCoordinate &land = in.land;
             item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_LAND, 0, 0, 0, 1, land.latitude(), land.longitude(), 0);
         } else {
-            if (planType == PlanType::Survey || planType == PlanType::Corridor)
+            if (planType == PlanType::Survey || planType == PlanType::Corridor || (plane && PlanType::isLanePattern(planType)))
                 item(0, MAV_CMD_DO_SET_CAM_TRIGG_DIST, 0, 0, 1);
             item(MAV_FRAME_GLOBAL_RELATIVE_ALT, MAV_CMD_NAV_RETURN_TO_LAUNCH, 0, 0, 0, 0, latitudeOf(last),
                  longitudeOf(last), last.altitudeMeters());
@@ -295,7 +310,8 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
 {
     qDebug() << "called from writeMissionCount " << m_latestCommandCount;
     if (m_latestCommandCount == 0) {
-        if (!m_missionResumeStatus) {
+        // A resume list already sent (the upload empties it) is no continuation: the rows are the plan.
+        if (!m_missionResumeStatus || m_resumeMissionList.isEmpty()) {
             qDebug() << "Set new mission using setMavlinkMessagesIntoList";
             m_waypointRows = rows;
             setMavlinkMessagesIntoList();

@@ -1,8 +1,8 @@
 #include "link/vehicletypemanager.h"
 #include "link/linklogging.h"
 
-#include "base/geodesy.h"
 #include "base/localtext.h"
+#include "base/planelanding.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "link/linkservices.h"
@@ -168,6 +168,36 @@ void VehicleTypeManager::setVehicleTypeFromMissionStat(QString vehicleType)
     emit vehicleTypeChanged();
 }
 
+bool VehicleTypeManager::identifiedFromVehicle() const
+{
+    return m_heartbeatType >= 0
+           && fitsHeartbeat(kindOfMavType(m_heartbeatType), uint8_t(m_heartbeatAutopilot));
+}
+
+void VehicleTypeManager::takeVehicleTypeOfPlan(const QString &vehicleType)
+{
+    // A plan stored without a type (older waypoint plans) says nothing about the vehicle.
+    if (vehicleType.isEmpty()) {
+        qCDebug(lcLink) << "VehicleTypeManager: the plan names no vehicle type; keeping" << m_vehicleType;
+        return;
+    }
+    // The vehicle on the link told what it is: a plan made for another kind does not change it.
+    if (identifiedFromVehicle()) {
+        if (vehicleType != m_vehicleType)
+            qCDebug(lcLink) << "VehicleTypeManager: plan made for" << vehicleType << "- the vehicle is"
+                            << m_vehicleType;
+        return;
+    }
+    setVehicleTypeFromMissionStat(vehicleType);
+}
+
+bool VehicleTypeManager::isPlaneClass(const QString &vehicleType)
+{
+    return !vehicleType.isEmpty()
+           && (vehicleType == LocalText::value(QStringLiteral("plane"))
+               || vehicleType == LocalText::value(QStringLiteral("quadPlane")));
+}
+
 void VehicleTypeManager::setVehicleType()
 {
     if (isPlaneFirmware()) {
@@ -249,8 +279,7 @@ QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
     const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
     if (!last)
         return m_landCoordinate;
-    // 50 m north of the last point.
-    m_landCoordinate = Geodesy::coordinate(Geodesy::destination(Geodesy::latLon(*last), 50.0, 0.0));
+    m_landCoordinate = PlaneLanding::proposedLanding(*last);
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;

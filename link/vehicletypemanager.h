@@ -34,7 +34,17 @@ public:
     Q_INVOKABLE void setVehicleTypeFromUI(int index);
     Q_INVOKABLE void setInitialIndex(int index) { m_initialIndex = index; }
     Q_INVOKABLE int getInitialIndex() const { return m_initialIndex; }
+    // The landing proposed for the plan: 50 m due north of its last point (the last point the
+    // mission flies); the stored one when the plan has no points.
     Q_INVOKABLE QGeoCoordinate calcLandAltCoord();
+
+    // The type stored with a plan that is opened. It is taken only while the vehicle on the link has
+    // not told its own (an identified vehicle keeps its type) and never when the plan names none.
+    void takeVehicleTypeOfPlan(const QString &vehicleType);
+    // Whether the type held is the one the vehicle's own heartbeat tells.
+    bool identifiedFromVehicle() const;
+    // Planes and quad-planes end their missions with a landing; other types return to launch.
+    static bool isPlaneClass(const QString &vehicleType);
 
     // The vehicle's own HEARTBEAT, which outranks a banner, a plan or the flight-type page: a
     // heartbeat that does not fit the type the station holds (no type yet, another vehicle on the

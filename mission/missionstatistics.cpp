@@ -465,8 +465,11 @@ void MissionStatistics::readMissionStatistics(QString unused)
     s->setROILongitude(m_roiLongitude);
     s->setPlaneFlightMinSpeed(m_planeMinSpeed);
     s->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
-    s->setVehicleTypeFromMissionStat(m_vehicleType);
-    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(m_vehicleType);
+    // A plan stored without a type was made for the vehicle the station knows; the vehicle's own
+    // type is never replaced by the plan's (the plan view says so before an upload).
+    VehicleTypeManager *vehicle = VehicleTypeManager::getInstance();
+    s->setVehicleTypeFromMissionStat(m_vehicleType.isEmpty() ? vehicle->getVehicleType() : m_vehicleType);
+    vehicle->takeVehicleTypeOfPlan(m_vehicleType);
     VehicleTypeManager::getInstance()->setWPRadiusParam(m_wpRadius);
     s->setTakeOffAltitude(m_takeOffAltitude);
     s->setLandAltitude(m_landAltitude);

@@ -117,6 +117,8 @@ public:
     // corridor, circular) are rebuilt into the upload list from their generator's points with the
     // default altitude and speed; the other types go as the waypoint rows stand.
     QList<WaypointData> missionUploadRows();
+    // The positions of those rows, in flying order, without building the rows.
+    QList<QGeoCoordinate> missionPoints() const;
     // Gives the NPNT code the plan's coordinates and its return point; 0 and the waypoint message
     // when there is no plan (or no first point to return to), nothing is sent to the vehicle.
     Q_INVOKABLE int npntUpdateWaypointUpload();

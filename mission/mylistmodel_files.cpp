@@ -154,6 +154,34 @@ QList<WaypointData> MyListModel::missionUploadRows()
     }
 }
 
+QList<QGeoCoordinate> MyListModel::missionPoints() const
+{
+    QList<QGeoCoordinate> points;
+    switch (planType()) {
+    case PlanType::Survey:
+    case PlanType::Spraying:
+        points = SurveyPatternCreator::getInstance()->surveyWaypointList();
+        break;
+    case PlanType::Corridor:
+        points = CorridorSurveyPlan::getInstance()->corridorAreaSurveyPlan();
+        break;
+    case PlanType::Circular:
+        points = GenerateCircularMission::getInstance()->ring();
+        break;
+    default:
+        break;
+    }
+    // A generator holding no points yet: the rows are what the map shows.
+    if (points.isEmpty()) {
+        points.reserve(m_rows.size());
+        for (const WaypointData &row : m_rows) {
+            if (row.hasPosition())
+                points.append(row.position());
+        }
+    }
+    return points;
+}
+
 int MyListModel::waypointUpload()
 {
     // Distance triggering left on by an earlier survey would fire the camera along this mission.

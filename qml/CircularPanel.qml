@@ -112,6 +112,11 @@ ColumnLayout {
             onClicked: panel.presenter.resetCircle()
         }
     }
+    LandingRows {
+        presenter: panel.presenter
+        Layout.fillWidth: true
+        textWidth: panel.width
+    }
     GridLayout {
         objectName: "circleStatistics"
         visible: panel.circle.generated === true

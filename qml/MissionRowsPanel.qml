@@ -3,9 +3,9 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 
-// The mission rows a pattern is planned with (altitude, speed and, for planes, take-off and
-// landing altitudes and the waypoint radius) and the vehicle they are planned for. The presenter
-// checks them when the pattern is generated and names the row it refuses.
+// The mission rows a pattern is planned with (altitude, speed and, for planes, the waypoint radius
+// and the take-off and landing rows) and the vehicle they are planned for. The presenter checks
+// them when the pattern is generated and names the row it refuses.
 ColumnLayout {
     id: rows
 
@@ -33,6 +33,8 @@ ColumnLayout {
     Repeater {
         model: rows.presenter ? rows.presenter.missionRows : []
         delegate: RowLayout {
+            // The take-off and approach altitudes are the landing rows' below.
+            visible: !rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0
             Layout.fillWidth: true
             spacing: 4
             Label {
@@ -55,5 +57,12 @@ ColumnLayout {
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
         }
+    }
+
+    LandingRows {
+        presenter: rows.presenter
+        showVehicle: false
+        Layout.fillWidth: true
+        textWidth: rows.width
     }
 }

@@ -194,6 +194,11 @@ Item {
                 map: map
             }
 
+            LandingMapItems {
+                presenter: root.shapes
+                map: map
+            }
+
             MapPolyline {
                 objectName: "missionPath"
                 path: root.missionPath

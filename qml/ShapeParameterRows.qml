@@ -14,12 +14,16 @@ ColumnLayout {
     property string namePrefix: "shapeParam_"
     property var rows: []
     property var values: ({})
+    // Rows the panel's landing rows stand for: not shown here, and taken from the landing.
+    readonly property var hiddenTitles: presenter ? presenter.landingRowTitles : []
 
     function reload() {
         rows = presenter ? presenter.shapeParameterRows(planType) : []
         var typed = {}
-        for (var i = 0; i < rows.length; ++i)
-            typed[rows[i].title] = rows[i].value
+        for (var i = 0; i < rows.length; ++i) {
+            if (hiddenTitles.indexOf(rows[i].title) < 0)
+                typed[rows[i].title] = rows[i].value
+        }
         values = typed
     }
     function setValue(title, text) {
@@ -32,10 +36,18 @@ ColumnLayout {
     }
 
     spacing: 4
+    onHiddenTitlesChanged: reload()
+
+    // Another vehicle brings other rows.
+    Connections {
+        target: root.presenter
+        function onPatternChanged() { root.reload() }
+    }
 
     Repeater {
         model: root.rows
         delegate: RowLayout {
+            visible: root.hiddenTitles.indexOf(modelData.title) < 0
             Layout.fillWidth: true
             spacing: 4
             Label {

@@ -43,6 +43,11 @@ ColumnLayout {
         enabled: panel.plan.placed === true
         onClicked: panel.presenter.generateVertical(rows.values)
     }
+    LandingRows {
+        presenter: panel.presenter
+        Layout.fillWidth: true
+        textWidth: panel.width
+    }
     // The altitude ruler: one tick per waypoint, the maximum at the top.
     Item {
         id: ruler

@@ -34,6 +34,9 @@ Item {
     // The survey parameters as typed (key -> text).
     property var surveyParameters: presenter.defaultSurveyParameters()
     property bool lastAnswerOk: true
+    // The vehicle the plan is made for, in the log: its take-off and landing rows follow it.
+    readonly property int planVehicle: presenter.vehicleType
+    onPlanVehicleChanged: console.info("Waypoints: plan vehicle " + ["QuadCopter", "Plane", "QuadPlane"][planVehicle])
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
 
     readonly property var surveyRows: [
@@ -486,6 +489,12 @@ Item {
                     }
                     Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
                 }
+                LandingRows {
+                    objectName: "waypointLandingRows"
+                    presenter: root.presenter
+                    textWidth: sideContent.width
+                    Layout.fillWidth: true
+                }
                 Label {
                     objectName: "planDistance"
                     text: qsTr("Distance: %1").arg(presenter.planDistanceText)
@@ -636,6 +645,13 @@ Item {
                         enabled: presenter.surveyVertexCount > 0
                         onClicked: presenter.removeSurveyVertex(presenter.surveyVertexCount - 1)
                     }
+                }
+                LandingRows {
+                    objectName: "surveyLandingRows"
+                    visible: root.cameraSurvey
+                    presenter: root.presenter
+                    textWidth: sideContent.width
+                    Layout.fillWidth: true
                 }
                 ColumnLayout {
                     objectName: "surveyStatistics"

@@ -3,6 +3,7 @@
 
 #include "app/audiomodule.h"
 #include "app/flyviewpresenter.h"
+#include "link/mavlinkadapter.h"
 #include "app/speechengine.h"
 #include "fakespeechengine.h"
 #include "fakevehicle.h"
@@ -61,6 +62,7 @@ private slots:
     void commandAnswer_data();
     void commandAnswer();
     void gatingFollowsArming();
+    void newFlightStartsTheMissionProgressAfresh();
     void asksBeforeEndingAFlight();
     void silentLinkIsStaleThenRecovers();
     void telemetryIsCoalescedToTheDisplayRate();
@@ -545,6 +547,26 @@ void TestFlyViewPresenter::gatingFollowsArming()
     pos.relative_alt = 0;
     m_vehicle.send(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, pos);
     QTRY_VERIFY((presenter.refresh(), !presenter.airborne()));
+}
+
+// The command reached in the flight before says nothing about the next one: arming starts it at 0.
+void TestFlyViewPresenter::newFlightStartsTheMissionProgressAfresh()
+{
+    MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(!presenter.armed());
+    m_vehicle.sendStatusText(MAV_SEVERITY_INFO, QStringLiteral("Reached command #5"));
+    QTRY_COMPARE(adapter->getLatestCommandCount(), 5);
+    QVERIFY(showVehicleState(m_vehicle, kArmed, kLoiter));
+    presenter.refresh();
+    QVERIFY(presenter.armed());
+    QCOMPARE(adapter->getLatestCommandCount(), 0);
+    // In flight the vehicle's reports count again.
+    m_vehicle.sendStatusText(MAV_SEVERITY_INFO, QStringLiteral("Reached command #1"));
+    QTRY_COMPARE(adapter->getLatestCommandCount(), 1);
+    presenter.refresh();
+    QCOMPARE(adapter->getLatestCommandCount(), 1);
 }
 
 // Disarm always asks; land and return to launch ask while the vehicle flies, not on the ground.

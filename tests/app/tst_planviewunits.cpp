@@ -146,8 +146,6 @@ void TestPlanViewUnits::init()
     RegionOfInterest::getInstance()->setIsROIAdded(false);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(0);
     SurveyPatternController::getInstance()->setSprayingHeadingStatus(false);
-    MavlinkAdapter::getInstance()->setInitialCommandCount();
-    MavlinkAdapter::getInstance()->setMissionResumeStatus(false);
 }
 
 void TestPlanViewUnits::cleanupTestCase()
@@ -172,11 +170,11 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
     p.setDefaultAltitude(QString::number(kTypedAltitude));
     p.setDefaultSpeed(QString::number(kTypedSpeed));
     if (plane) {
-        // What the plan rows of a plane set, in the display unit.
-        s->setTakeOffAltitude(kTypedTakeOff);
-        s->setLandAltitude(kTypedLand);
-        s->setLandAltCoord(QGeoCoordinate(kLat - kDLat, kLon));
-        s->setLandCoord(QGeoCoordinate(kLat - 2 * kDLat, kLon));
+        // The take-off and landing rows of a plane's panel, in the display unit; the page proposes
+        // the landing after the plan's last point.
+        if (!p.setLandingRow(QStringLiteral("takeOffAltitude"), QString::number(kTypedTakeOff))
+            || !p.setLandingRow(QStringLiteral("approachAltitude"), QString::number(kTypedLand)))
+            return false;
     }
     const QString typedAltitude = QString::number(kTypedAltitude);
     const QString typedSpeed = QString::number(kTypedSpeed);
@@ -241,16 +239,7 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
 
 QList<mavlink_mission_item_int_t> TestPlanViewUnits::upload(PlanViewPresenter &p)
 {
-    const int before = m_vehicle.missionUploadsCompleted();
-    if (!p.uploadMission())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (m_vehicle.missionUploadsCompleted() == before && clock.elapsed() < 15000)
-        QTest::qWait(10);
-    if (m_vehicle.missionUploadsCompleted() != before + 1)
-        return {};
-    return m_vehicle.mission(0);
+    return uploadPlan(p, m_vehicle);
 }
 
 void TestPlanViewUnits::checkMission(const QList<mavlink_mission_item_int_t> &items, int kind, bool plane,
@@ -511,7 +500,6 @@ void TestPlanViewUnits::continuationFliesInMetres()
     const int before = m_vehicle.missionUploadsCompleted();
     adapter->writeMissionCount({});
     QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.missionUploadsCompleted(), before + 1, 10000);
-    adapter->setInitialCommandCount();
     const QList<mavlink_mission_item_int_t> items = m_vehicle.mission(0);
     QVERIFY(items.size() > 3);
     QCOMPARE(int(items.at(1).command), int(MAV_CMD_NAV_TAKEOFF));

@@ -17,6 +17,7 @@
 #include "mission/selectplanbackend.h"
 
 #include <QDir>
+#include <cmath>
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
@@ -157,9 +158,14 @@ void TestMissionExchange::uploadPerVehicleType_data()
     QTest::addColumn<QString>("banner");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QList<int>>("commands"); // after the home item
-    QTest::newRow("copter") << "ArduCopter V4.3.0" << "QuadCopter" << QList<int>{22, 16, 16, 16, 20};
-    QTest::newRow("plane") << "ArduPlane V4.3.0" << "Plane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21};
-    QTest::newRow("quad-plane") << "ArduPlane V4.3.0" << "QuadPlane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21};
+    QTest::addColumn<bool>("landing");        // a landing set near the last row
+    QTest::newRow("copter") << "ArduCopter V4.3.0" << "QuadCopter" << QList<int>{22, 16, 16, 16, 20} << true;
+    QTest::newRow("plane") << "ArduPlane V4.3.0" << "Plane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21} << true;
+    QTest::newRow("quad-plane") << "ArduPlane V4.3.0" << "QuadPlane" << QList<int>{84, 178, 16, 16, 16, 189, 16, 21}
+                                << true;
+    // A landing never set is not flown at 0, 0: the plane returns to launch.
+    QTest::newRow("plane, no landing") << "ArduPlane V4.3.0" << "Plane" << QList<int>{84, 178, 16, 16, 16, 20}
+                                       << false;
 }
 
 void TestMissionExchange::uploadPerVehicleType()
@@ -167,7 +173,14 @@ void TestMissionExchange::uploadPerVehicleType()
     QFETCH(QString, banner);
     QFETCH(QString, type);
     QFETCH(QList<int>, commands);
+    QFETCH(bool, landing);
     setVehicle(banner, type);
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QGeoCoordinate approach(-12.9746, -77.5966);
+    const QGeoCoordinate land(-12.9756, -77.5966);
+    settings->setLandAltitude(25);
+    settings->setLandAltCoord(landing ? approach : QGeoCoordinate());
+    settings->setLandCoord(landing ? land : QGeoCoordinate());
     QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
     QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
     const QList<WaypointData> rows = threeRows();
@@ -218,6 +231,14 @@ void TestMissionExchange::uploadPerVehicleType()
     const auto w3 = items.at(first + 2).decode<mavlink_mission_item_int_t>();
     QCOMPARE(w3.x, -129736001);
     QCOMPARE(w3.y, -775966001);
+    if (commands.last() == MAV_CMD_NAV_LAND) {
+        const auto touchDown = items.last().decode<mavlink_mission_item_int_t>();
+        QCOMPARE(touchDown.x, int32_t(std::trunc(land.latitude() * 1e7)));
+        QCOMPARE(touchDown.y, int32_t(std::trunc(land.longitude() * 1e7)));
+        const auto approachItem = items.at(items.size() - 2).decode<mavlink_mission_item_int_t>();
+        QCOMPARE(approachItem.x, int32_t(std::trunc(approach.latitude() * 1e7)));
+        QCOMPARE(approachItem.z, 25.0f);
+    }
     // The vehicle stored exactly what was sent.
     QCOMPARE(m_vehicle.mission(0).size(), commands.size() + 1);
     QCOMPARE(m_adapter->getMissionListCount(), commands.size() - 1);

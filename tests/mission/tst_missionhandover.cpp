@@ -103,8 +103,6 @@ void TestMissionHandOver::init()
     s->setMissionPlanType(0);
     s->setFlightAltitude(30);
     s->setFlightSpeed(5);
-    MavlinkAdapter::getInstance()->setInitialCommandCount();
-    MavlinkAdapter::getInstance()->setMissionResumeStatus(false);
     VehicleTypeManager::getInstance()->setVehicleType(QStringLiteral("ArduCopter V4.3.0"));
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     SurveyPatternCreator::getInstance()->setSurveyWaypointList({});

@@ -91,6 +91,8 @@ void TestMissionStatistics::init()
     SelectPlanBackend::getInstance()->setPlanName(kFolder);
     SettingsHandler *s = SettingsHandler::getInstance();
     s->setVehicleTypeFromUI(0);
+    // The vehicle the station knows: a plan that names none is made for it.
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     s->setFlightAltitude(40);
     s->setFlightSpeed(6);
     s->setHomeLatLongAlt(18.5, 73.8, 560);
@@ -339,7 +341,9 @@ void TestMissionStatistics::numbersAndIntegers()
     QCOMPARE(stats->getSurveyImageCount(), 0.0);
     QCOMPARE(VerticalPlanGeneration::getInstance()->getVerticalPlanFlag(), 1);
     QCOMPARE(stats->getSurvayCoordCount(), 0);
-    QVERIFY(SettingsHandler::getInstance()->getVehicleTypeSetFromUI().isEmpty());
+    // A type that is not a text names no vehicle: the plan keeps the one the station knows.
+    QCOMPARE(SettingsHandler::getInstance()->getVehicleTypeSetFromUI(), QStringLiteral("QuadCopter"));
+    QCOMPARE(VehicleTypeManager::getInstance()->getVehicleType(), QStringLiteral("QuadCopter"));
     QCOMPARE(stats->getCameraSensorWidth(), 6.17);
 }
 

@@ -10,6 +10,7 @@
 #include "link/myserialport.h"
 #include "linkfixture.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 // The plan tests' field: about 200 m x 150 m.
@@ -53,6 +54,25 @@ inline QString openPlanLink(FakeVehicle &vehicle)
     if (!QTest::qWaitFor([] { return MySerialPort::getInstance()->hasVehicleHeartbeat(); }, 5000))
         return QStringLiteral("no heartbeat from the vehicle");
     return QString();
+}
+
+// Uploads the plan as the page's Upload button does and waits for the vehicle to hold it and the
+// station to hear its acceptance; the vehicle's mission, or nothing when the upload did not start or
+// end. The plan view's answer says why.
+inline QList<mavlink_mission_item_int_t> uploadPlan(PlanViewPresenter &p, FakeVehicle &vehicle)
+{
+    const int before = vehicle.missionUploadsCompleted();
+    if (!p.uploadMission())
+        return {};
+    // An event loop that answers each request as it comes (qWaitFor sleeps between its checks,
+    // which would stretch every round trip of the exchange).
+    QElapsedTimer clock;
+    clock.start();
+    while ((vehicle.missionUploadsCompleted() == before || p.uploading()) && clock.elapsed() < 15000)
+        QTest::qWait(10);
+    if (vehicle.missionUploadsCompleted() != before + 1 || p.uploading())
+        return {};
+    return vehicle.mission(0);
 }
 
 #endif // PLANVIEWFIXTURE_H

@@ -59,6 +59,25 @@ protected:
                          QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
                          QString::number(steps), QStringLiteral("5")});
     }
+    // Presses the left button at one point of the window, moves in steps to another and lets go.
+    bool drag(qulonglong window, int fromX, int fromY, int toX, int toY, int steps = 8)
+    {
+        const QString w = QString::number(window);
+        if (!m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), w,
+                                                  QString::number(fromX), QString::number(fromY),
+                                                  QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(40);
+            const int x = fromX + (toX - fromX) * i / steps;
+            const int y = fromY + (toY - fromY) * i / steps;
+            if (!m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), w,
+                                                      QString::number(x), QString::number(y)}))
+                return false;
+        }
+        QTest::qWait(80);
+        return m_x.tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
     // A left click at a point of the screen (the station's pages fill the 1280x800 screen).
     bool click(int x, int y) { return m_x.clickScreen(x, y); }
     qulonglong focusStationWindow(qulonglong other, int timeoutMs)
