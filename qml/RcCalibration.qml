@@ -242,5 +242,7 @@ Item {
         id: messageBox
         objectName: "rcMessage"
         informOnly: true
+        // The keys stay on the page, where Escape leads back to the list of pages.
+        onClosed: if (root.visible) setChannelsButton.forceActiveFocus()
     }
 }

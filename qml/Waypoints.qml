@@ -310,6 +310,11 @@ Item {
         latitude: planMap.map ? planMap.map.center.latitude : planMap.center.latitude
         longitude: planMap.map ? planMap.map.center.longitude : planMap.center.longitude
         onTransferEnded: presenter.terrainTransferEnded(onVehicle, reason)
+        // Closed before any data was asked for: the upload that waited for it is given up.
+        onVisibleChanged: {
+            if (!visible && !downloading && presenter.uploadAwaitsTerrain)
+                presenter.terrainTransferEnded(false, qsTr("the terrain panel was closed"))
+        }
     }
     Connections {
         target: presenter

@@ -54,6 +54,7 @@ SetupPage {
         TextField {
             id: altitudeField
             objectName: "altitudeField"
+            focus: true
             Layout.preferredWidth: 160
             selectByMouse: true
             Keys.onReturnPressed: root.save()
@@ -62,7 +63,7 @@ SetupPage {
         Label { text: root.unit }
     }
     Text {
-        Layout.maximumWidth: 600
+        Layout.maximumWidth: 700
         wrapMode: Text.WordWrap
         text: "Kept in whole metres. The plan view starts its plans at this altitude when it first opens after the station starts."
         font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
