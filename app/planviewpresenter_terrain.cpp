@@ -27,8 +27,10 @@ bool PlanViewPresenter::answerTerrainQuestion(bool terrain)
     // Terrain altitudes need the vehicle to know the ground: the mission waits for the data.
     m_uploadAwaitsTerrain = true;
     emit uploadChanged();
+    const bool waiting =
+        answer(true, tr("Terrain Mode: the mission is uploaded once the terrain data of its area is on the vehicle."));
     emit terrainDataNeeded();
-    return answer(true, tr("Terrain Mode: the mission is uploaded once the terrain data of its area is on the vehicle."));
+    return waiting;
 }
 
 void PlanViewPresenter::terrainTransferEnded(bool onVehicle, const QString &reason)

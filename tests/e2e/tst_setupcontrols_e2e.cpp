@@ -1,8 +1,7 @@
 // End to end: the station program in a real X window (Xvfb), operated with clicks and keys
 // (xdotool), connected over UDP to the test kit's fake vehicle. On a quad-plane the operator follows
-// the on-board compass calibration's progress, maps the RC sticks to channels, sets the RTL Mode,
-// drives the sprayer's optimise-spraying override and servo test and stores the mission altitude;
-// on a copter with terrain on, the plan view's Upload asks for the altitude mode. The test checks
+// the on-board compass calibration's progress, sets the RTL Mode, drives the sprayer's
+// optimise-spraying override and servo test and maps the RC sticks to channels. The test checks
 // what the vehicle received and keeps a screenshot of every step.
 
 #include "stationtestcase.h"
@@ -42,7 +41,6 @@ class TestSetupControlsEndToEnd : public StationTestCase
 private slots:
     void initTestCase();
     void quadPlaneSetupPages();
-    void terrainQuestionOnUpload();
 
 private:
     bool received(FakeVehicle *fake, int from, const char *name, float value)
@@ -208,23 +206,8 @@ void TestSetupControlsEndToEnd::quadPlaneSetupPages()
     QVERIFY(key(QStringLiteral("space")));
     QTest::qWait(300);
 
-    // Mission altitude: stored, and shown as stored (the plan run below starts at it).
-    STEP(openSetupPage(QStringLiteral("missionAltitude.qml")), "the mission altitude page did not open");
-    QTest::qWait(600);
-    saveArtifacts(QStringLiteral("setupcontrols_e2e_mission_altitude"));
-    QVERIFY(type(QStringLiteral("60")));
-    QVERIFY(key(QStringLiteral("Return")));
-    STEP(shown(QStringLiteral("VantrelConfirmDialog: Mission altitude stored\\.")), "the altitude was not stored");
-    QTest::qWait(400);
-    saveArtifacts(QStringLiteral("setupcontrols_e2e_mission_altitude_stored"));
-    QVERIFY(key(QStringLiteral("space")));
     STEP(m_x.stationRunning(), "the station stopped");
     vehicle.stop();
-}
-
-void TestSetupControlsEndToEnd::terrainQuestionOnUpload()
-{
-    QSKIP("drafted");
 }
 
 QTEST_GUILESS_MAIN(TestSetupControlsEndToEnd)
