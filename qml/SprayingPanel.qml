@@ -81,6 +81,7 @@ ScrollView {
             rows: panel.parameterRows
             values: panel.parameters
             namePrefix: "sprayingParam_"
+            unitWidth: 36
             Layout.fillWidth: true
             onEdited: panel.setParameter(key, value)
         }
