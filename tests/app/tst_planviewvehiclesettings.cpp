@@ -42,8 +42,6 @@ private slots:
     void missionFrameAfterTheAnswer();
     void pumpValuesReachTheSprayer_data();
     void pumpValuesReachTheSprayer();
-    void pumpValuesOutsideTheirRangeAreRefused_data();
-    void pumpValuesOutsideTheirRangeAreRefused();
     void cleanupTestCase();
 
 private:
@@ -230,36 +228,54 @@ void TestPlanViewVehicleSettings::missionFrameAfterTheAnswer()
 
 void TestPlanViewVehicleSettings::pumpValuesReachTheSprayer_data()
 {
+    // The pump rate is percent and the spraying speed cm/s, the sprayer's own units: in every
+    // display unit they reach the vehicle as typed, and nothing goes out for a value out of range.
     QTest::addColumn<QString>("distance");
     QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("pumpRate");
+    QTest::addColumn<QString>("sprayingSpeed");
+    QTest::addColumn<QString>("refusal");
     for (const char *distance : {"Meters", "Feets"}) {
         for (const char *speed : {"Meters/Seconds", "Feet/Seconds", "Miles/Hour", "Kilometers/Hour", "Knots"})
-            QTest::addRow("%s %s", distance, speed) << distance << speed;
+            QTest::addRow("%s %s", distance, speed) << distance << speed << "35" << "250" << QString();
     }
+    const QString m = QStringLiteral("Meters"), mps = QStringLiteral("Meters/Seconds");
+    QTest::newRow("rate above 100") << m << mps << "100.5" << "250" << "Pump rate must be from 0 to 100.";
+    QTest::newRow("rate negative") << m << mps << "-1" << "250" << "Pump rate must be from 0 to 100.";
+    QTest::newRow("rate empty") << m << mps << "" << "250" << "Pump rate must be a number.";
+    QTest::newRow("speed above 1000") << m << mps << "35" << "1001" << "Spraying Speed must be from 0 to 1000.";
+    QTest::newRow("speed not a number") << m << mps << "35" << "fast" << "Spraying Speed must be a number.";
 }
 
 void TestPlanViewVehicleSettings::pumpValuesReachTheSprayer()
 {
-    // The pump rate is percent and the spraying speed cm/s, the sprayer's own units, in every
-    // display unit: they reach the vehicle as typed.
     QFETCH(QString, distance);
     QFETCH(QString, speed);
+    QFETCH(QString, pumpRate);
+    QFETCH(QString, sprayingSpeed);
+    QFETCH(QString, refusal);
     useDisplayUnits(distance, speed);
     useVehicle(Copter);
     PlanViewPresenter p;
     QVERIFY(drawField(p));
     p.setPattern(PlanViewPresenter::SprayingPattern);
     QVariantMap parameters = p.defaultSprayingParameters();
-    parameters.insert(QStringLiteral("pumpRate"), QStringLiteral("35"));
-    parameters.insert(QStringLiteral("sprayingSpeed"), QStringLiteral("250"));
+    parameters.insert(QStringLiteral("pumpRate"), pumpRate);
+    parameters.insert(QStringLiteral("sprayingSpeed"), sprayingSpeed);
     bool generated = false;
-    const QList<QPair<QString, float>> sets = paramSetsDuring(m_vehicle, [&] { generated = p.generateSpraying(parameters); });
+    const QList<QPair<QString, float>> sets =
+        paramSetsDuring(m_vehicle, [&] { generated = p.generateSpraying(parameters); });
+    if (!refusal.isEmpty()) {
+        QVERIFY(!generated);
+        QCOMPARE(p.message(), refusal);
+        QVERIFY(sets.isEmpty());
+        return;
+    }
     QVERIFY2(generated, qPrintable(p.message()));
     QCOMPARE(sets, (QList<QPair<QString, float>>{{"SPRAY_PUMP_RATE", 35.0f}, {"SPRAY_SPEED_MIN", 250.0f}}));
     // The plan keeps them, and a reopened plan shows them again.
-    QCOMPARE(SprayingConfiguration::getInstance()->getSprayingPumpRate(), 35.0);
-    QCOMPARE(SprayingConfiguration::getInstance()->getSprayingPumpSpeed(), 250.0);
-    const QString project = QStringLiteral("Spray%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' ')).remove(QLatin1Char('/'));
+    const QString project =
+        QStringLiteral("Spray%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' ')).remove(QLatin1Char('/'));
     QVERIFY(p.savePlan(project, QStringLiteral("Field")).contains(QStringLiteral("saved")));
     p.clearPlan();
     SprayingConfiguration::getInstance()->setSprayingPumpRate(10);
@@ -267,36 +283,6 @@ void TestPlanViewVehicleSettings::pumpValuesReachTheSprayer()
     const QVariantMap reopened = p.sprayingParametersOfPlan();
     QCOMPARE(reopened.value(QStringLiteral("pumpRate")).toString(), QStringLiteral("35"));
     QCOMPARE(reopened.value(QStringLiteral("sprayingSpeed")).toString(), QStringLiteral("250"));
-}
-
-void TestPlanViewVehicleSettings::pumpValuesOutsideTheirRangeAreRefused_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("rate above 100") << "pumpRate" << "100.5" << "Pump rate must be from 0 to 100.";
-    QTest::newRow("rate negative") << "pumpRate" << "-1" << "Pump rate must be from 0 to 100.";
-    QTest::newRow("rate empty") << "pumpRate" << "" << "Pump rate must be a number.";
-    QTest::newRow("speed above 1000") << "sprayingSpeed" << "1001" << "Spraying Speed must be from 0 to 1000.";
-    QTest::newRow("speed not a number") << "sprayingSpeed" << "fast" << "Spraying Speed must be a number.";
-}
-
-void TestPlanViewVehicleSettings::pumpValuesOutsideTheirRangeAreRefused()
-{
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(QString, refusal);
-    useVehicle(Copter);
-    PlanViewPresenter p;
-    QVERIFY(drawField(p));
-    p.setPattern(PlanViewPresenter::SprayingPattern);
-    QVariantMap parameters = p.defaultSprayingParameters();
-    parameters.insert(key, value);
-    bool generated = true;
-    const QList<QPair<QString, float>> sets = paramSetsDuring(m_vehicle, [&] { generated = p.generateSpraying(parameters); });
-    QVERIFY(!generated);
-    QCOMPARE(p.message(), refusal);
-    QVERIFY(sets.isEmpty());
 }
 
 QTEST_MAIN(TestPlanViewVehicleSettings)

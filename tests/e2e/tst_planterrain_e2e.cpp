@@ -35,15 +35,13 @@ void TestPlanTerrainEndToEnd::altitudeModeAskedOnUpload()
     const int port = vehicle.startDisarmedCopterOverUdp();
     QVERIFY(port > 0);
     FakeVehicle *fake = vehicle.vehicle();
+    // The vehicle has terrain on.
+    vehicle.addParameters({{QStringLiteral("TERRAIN_ENABLE"), 1}});
     qulonglong window = 0;
     const QString notConnected = startAndConnectOverUdp(QStringLiteral(QUILLMOOR_PATH), port, &window);
     STEP(notConnected.isEmpty(), notConnected);
-    STEP(fake->waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0, "no heartbeat from the station");
-    vehicle.sendCopterIdentity();
-    STEP(waited(QStringLiteral("NewFlyView: mode STABILIZE"), 20000), "the fly view shows nothing of the vehicle");
-    QTest::qWait(1500); // the parameter download settles
-    vehicle.addParameters({{QStringLiteral("TERRAIN_ENABLE"), 1}});
-    fake->sendParamValue(fake->paramIndex(QStringLiteral("TERRAIN_ENABLE")));
+    const QString notIdentified = identifyCopter(fake, QStringLiteral("ArduCopter V4.5.1 (plan terrain e2e)"));
+    STEP(notIdentified.isEmpty(), notIdentified);
 
     // The mission altitude page, the setup list's last.
     const QString noSetup = openVehicleSetup(window);
