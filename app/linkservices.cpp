@@ -156,7 +156,7 @@ public:
         in.planSpeedMps = settings->getSpeedInMPS();
         in.flightAltitudeMeters = settings->getFlightAltitudeMeters();
         in.takeOffAltitudeMeters = settings->distanceInMeters(settings->getTakeOffAltitude());
-        in.terrainFollowing = TerrainSettings::getInstance()->getAltitudeMode() == QLatin1String("Terrain");
+        in.terrainFollowing = TerrainSettings::getInstance()->usesTerrainFrame();
         // The heading is read only for a spraying plan, as the builder uses it only there.
         in.headingLock = in.planType == PlanType::Spraying && survey->getSprayingHeadingStatus();
         in.heading = in.headingLock ? double(survey->getSprayingHeading()) : 0.0;

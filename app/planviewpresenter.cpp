@@ -5,6 +5,7 @@
 #include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/worldlimits.h"
+#include "link/altitudesetup.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -16,6 +17,7 @@
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>
+#include <QFile>
 #include <cmath>
 
 namespace {
@@ -31,6 +33,20 @@ QVariantMap coordinateEntry(double latitude, double longitude)
     return {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
 }
 
+// The mission altitude store's altitude in the display unit, 0 when none is stored. The file is
+// not made only to be read.
+double storedMissionAltitude()
+{
+    if (!QFile::exists(QStringLiteral("readOstrel.db")))
+        return 0;
+    AltitudeSetup store;
+    store.connectToDatabase();
+    store.readMissionAltitudeFromDatabase();
+    if (!store.hasMissionAltitude() || store.getMissionAltitude() <= 0)
+        return 0;
+    return SettingsHandler::getInstance()->metersInDisplayUnit(store.getMissionAltitude());
+}
+
 QString fixed(double value, int decimals)
 {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("-");
@@ -41,7 +57,7 @@ QString fixed(double value, int decimals)
 PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
-    const double altitude = settings->getFlightAltitude();
+    const double altitude = settings->getFlightAltitude() > 0 ? settings->getFlightAltitude() : storedMissionAltitude();
     const double speed = settings->getFlightSpeed();
     m_defaultAltitude = QString::number(altitude > 0 ? altitude : kFallbackAltitude, 'g', 6);
     m_defaultSpeed = QString::number(speed > 0 ? speed : kFallbackSpeed, 'g', 6);

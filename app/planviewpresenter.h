@@ -32,6 +32,7 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(bool canUpload READ canUpload NOTIFY planChanged)
     Q_PROPERTY(bool uploading READ uploading NOTIFY uploadChanged)
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY uploadChanged)
+    Q_PROPERTY(bool uploadAwaitsTerrain READ uploadAwaitsTerrain NOTIFY uploadChanged)
     Q_PROPERTY(QVariantMap surveyStatistics READ surveyStatistics NOTIFY planChanged)
     Q_PROPERTY(QString planDistanceText READ planDistanceText NOTIFY planChanged)
     Q_PROPERTY(QString defaultAltitude READ defaultAltitude WRITE setDefaultAltitude NOTIFY defaultsChanged)
@@ -158,6 +159,17 @@ public:
     // Sends the survey area (for a generated survey its outline grown outward) to the vehicle as
     // its fence, with the first plan point (or home) as the return point.
     Q_INVOKABLE bool uploadFence();
+    // The altitude mode of an upload (planviewpresenter_terrain.cpp). With the vehicle's terrain on,
+    // the page asks TerrainSettings::terrainQuestion() before the upload and hands the answer here:
+    // "Relative" uploads at once in the frame relative to home; "Terrain" uploads in the terrain
+    // frame once the terrain data is on the vehicle: at once when it already is, else
+    // terrainDataNeeded asks the page for the data and the upload waits for terrainTransferEnded.
+    Q_INVOKABLE bool uploadNeedsTerrainAnswer() const;
+    Q_INVOKABLE bool answerTerrainQuestion(bool terrain);
+    // The end of a terrain data transfer to the vehicle; a cancelled or failed one (`reason`) puts
+    // the altitude mode back to "Relative" and drops the upload that waited for it.
+    Q_INVOKABLE void terrainTransferEnded(bool onVehicle, const QString &reason);
+    bool uploadAwaitsTerrain() const { return m_uploadAwaitsTerrain; }
 
     // ---- Plan files (planviewpresenter_files.cpp) ----
     // Stores the plan of any type (its mission, statistics, fence, rally points and obstacles) as
@@ -272,6 +284,8 @@ signals:
     void planOpened();
     // The plan on the map was saved or opened under these names.
     void currentPlanChanged();
+    // An upload in the terrain altitude mode waits for the terrain data of the plan's area.
+    void terrainDataNeeded();
 
 private:
     bool answer(bool ok, const QString &text);
@@ -512,6 +526,7 @@ private:
 
     // The operator (or an opened plan) chose the plan's vehicle; otherwise it follows the vehicle.
     bool m_vehicleChosen = false;
+    bool m_uploadAwaitsTerrain = false;
 };
 
 #endif // PLANVIEWPRESENTER_H

@@ -7,6 +7,7 @@
 #include "app/settingshandler.h"
 #include "base/plantype.h"
 #include "base/worldlimits.h"
+#include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
 #include "mission/filemissionopen.h"
 #include "mission/missionhelper.h"
@@ -287,7 +288,11 @@ QVariantMap PlanViewPresenter::defaultSprayingParameters() const
             {QStringLiteral("entry"), int(SurveyPatternCreator::TOP_LEFT)},
             {QStringLiteral("headingLock"), SurveyPatternController::getInstance()->getSprayingHeadingStatus()},
             {QStringLiteral("heading"), QString::number(SurveyPatternController::getInstance()->getSprayingHeading())},
-            {QStringLiteral("optimise"), SprayingConfiguration::getInstance()->getSprayingType()}};
+            {QStringLiteral("optimise"), SprayingConfiguration::getInstance()->getSprayingType()},
+            {QStringLiteral("pumpRate"),
+             QString::number(SprayingConfiguration::getInstance()->getSprayingPumpRate(), 'g', 6)},
+            {QStringLiteral("sprayingSpeed"),
+             QString::number(SprayingConfiguration::getInstance()->getSprayingPumpSpeed(), 'g', 6)}};
 }
 
 QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
@@ -297,6 +302,9 @@ QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
         {"trigger", 0, 1e3, false, QT_TR_NOOP("Spray trigger distance")},
         {"angle", 0, 359, true, QT_TR_NOOP("Lane angle")},
         {"turnaround", 0, 1e4, true, QT_TR_NOOP("Turnaround distance")},
+        // The sprayer's own units: percent of the pump at 1 m/s, and cm/s.
+        {"pumpRate", 0, 100, true, QT_TR_NOOP("Pump rate")},
+        {"sprayingSpeed", 0, 1000, true, QT_TR_NOOP("Spraying Speed")},
     };
     const QString refused = checkRanges(rules, int(sizeof rules / sizeof *rules), p);
     if (!refused.isEmpty())
@@ -331,7 +339,13 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     controller->setSprayingHeadingStatus(p.value(QStringLiteral("headingLock")).toBool());
     if (controller->getSprayingHeadingStatus())
         controller->setSprayingHeading(int(valueOf(p, "heading")));
-    SprayingConfiguration::getInstance()->setSprayingType(p.value(QStringLiteral("optimise")).toBool());
+    SprayingConfiguration *spraying = SprayingConfiguration::getInstance();
+    spraying->setSprayingType(p.value(QStringLiteral("optimise")).toBool());
+    spraying->setSprayingPumpRate(float(valueOf(p, "pumpRate")));
+    spraying->setSprayingPumpSpeedValue(float(valueOf(p, "sprayingSpeed")));
+    const QString pumpNotSent = MySerialPort::getInstance()->isLinkOpen()
+                                    ? QString()
+                                    : tr(" Pump rate and spraying speed not sent: the vehicle is not connected.");
 
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     // For spraying the footprint is the line spacing across and the trigger distance along a line;
@@ -352,7 +366,7 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     }
     m_sprayingParameters = points >= 2 ? p : QVariantMap();
     return endLaneGeneration(points >= 2, &m_sprayingStatistics, &PlanViewPresenter::updateSprayingStatistics,
-                             points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points)
+                             points >= 2 ? tr("Spraying pattern of %1 points generated.").arg(points) + pumpNotSent
                                          : tr("No spray lines fit into this area with these parameters."));
 }
 
@@ -760,6 +774,8 @@ void PlanViewPresenter::restoreOpenedPattern(int planType)
             {QStringLiteral("headingLock"), controller->getSprayingHeadingStatus()},
             {QStringLiteral("heading"), text(controller->getSprayingHeading())},
             {QStringLiteral("optimise"), SprayingConfiguration::getInstance()->getSprayingType()},
+            {QStringLiteral("pumpRate"), text(stored->getSprayingPumpRate())},
+            {QStringLiteral("sprayingSpeed"), text(stored->getSprayingPumpSpeed())},
         };
         m_surveyGenerated = true;
         updateSprayingStatistics();

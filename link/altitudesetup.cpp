@@ -1,9 +1,15 @@
 #include "link/altitudesetup.h"
 
+#include "base/stationcontext.h"
+#include "base/units.h"
+#include "base/worldlimits.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <cmath>
 
 const QString AltitudeSetup::connectionName = QStringLiteral("readOstrel.db");
 
@@ -49,21 +55,54 @@ void AltitudeSetup::readMissionAltitudeFromDatabase()
     }
     if (query.next()) {
         m_missionAltitude = query.value(1).toInt();
+        m_hasMissionAltitude = true;
         qDebug() << " Mission Altitude:" << m_missionAltitude;
     }
 }
 
 void AltitudeSetup::insertMissionAltitude(int altitude)
 {
+    insertRow(altitude);
+}
+
+bool AltitudeSetup::insertRow(int altitude)
+{
     if (!m_db.isOpen())
-        return;
+        return false;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO MissionAltitude (MissionALT)VALUES (:MissionALT)"));
     query.bindValue(QStringLiteral(":MissionALT"), altitude);
-    if (query.exec())
+    if (query.exec()) {
         qDebug() << "Record Inserted!";
-    else
-        qDebug() << query.lastError().text();
+        return true;
+    }
+    qDebug() << query.lastError().text();
+    return false;
+}
+
+double AltitudeSetup::missionAltitudeInDisplayUnit() const
+{
+    return Units::metersToDistance(m_missionAltitude, StationContext::current()->getDistanceUnit());
+}
+
+QString AltitudeSetup::storeMissionAltitude(const QString &typed)
+{
+    const int unit = StationContext::current()->getDistanceUnit();
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    const double meters = Units::distanceToMeters(value, unit);
+    // At least a metre: the table keeps whole metres, and 0 would be no altitude.
+    if (!ok || !std::isfinite(meters) || meters < 1.0 || meters > WorldLimits::kMaxAltitudeMeters) {
+        return QStringLiteral("Please enter a mission altitude from %1 to %2.")
+            .arg(Units::metersToDistance(1.0, unit), 0, 'g', 3)
+            .arg(std::floor(Units::metersToDistance(WorldLimits::kMaxAltitudeMeters, unit)));
+    }
+    connectToDatabase();
+    createMissionAltitudeTable();
+    if (!insertRow(int(std::lround(meters))))
+        return QStringLiteral("The mission altitude could not be stored in readOstrel.db.");
+    readMissionAltitudeFromDatabase();
+    return QString();
 }
 
 int AltitudeSetup::getstatusOfAltitude()

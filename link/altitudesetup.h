@@ -20,13 +20,25 @@ public:
     Q_INVOKABLE int getstatusOfAltitude();
     Q_INVOKABLE void dissConnectDatabase();
 
+    // Whether a read found a stored altitude (getMissionAltitude is meaningful).
+    Q_INVOKABLE bool hasMissionAltitude() const { return m_hasMissionAltitude; }
+    // The stored altitude, metres, in the operator's distance unit.
+    Q_INVOKABLE double missionAltitudeInDisplayUnit() const;
+    // The mission altitude page's Store: the altitude typed in the operator's distance unit, kept
+    // as whole metres after the table is made sure of and read back. Answers why nothing was
+    // stored, empty when it was.
+    Q_INVOKABLE QString storeMissionAltitude(const QString &typed);
+
     // Every instance shares this connection of "readOstrel.db", so other SQLite users never change the file
     // its statements run on.
     static const QString connectionName;
 
 private:
+    bool insertRow(int altitude);
+
     // 0 until a read finds a row: the pages read it after a read of an empty table.
     int m_missionAltitude = 0;
+    bool m_hasMissionAltitude = false;
     QSqlDatabase m_db;
 };
 

@@ -216,6 +216,7 @@ void UIUpdater::setMagCalProgressValues(uint8_t compassId, uint8_t calStatus, ui
     m_magId = compassId;
     m_magStatus = calStatus;
     m_magCalPercentage = completionPct;
+    emit magCalProgressStored();
 }
 
 bool UIUpdater::armedInBaseMode(int baseMode)

@@ -150,6 +150,8 @@ signals:
     void positionStored();
     // SYS_STATUS, GLOBAL_POSITION_INT, VFR_HUD, BATTERY_STATUS.
     void valuesStored();
+    // MAG_CAL_PROGRESS: compass id, status and percentage.
+    void magCalProgressStored();
 
 private:
     // Stores rcChannels[channel - 1] into *target when channel is 1..8.

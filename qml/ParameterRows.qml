@@ -11,6 +11,8 @@ ColumnLayout {
     property var values: ({})
     // Prefix of the fields' object names.
     property string namePrefix: "param_"
+    // Width of the unit column, wide enough for the longest unit of the rows.
+    property int unitWidth: 30
 
     signal edited(string key, string value)
 
@@ -34,7 +36,7 @@ ColumnLayout {
             }
             Label {
                 text: modelData.unit
-                Layout.preferredWidth: 30
+                Layout.preferredWidth: parameterRows.unitWidth
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
         }

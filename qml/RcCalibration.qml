@@ -52,6 +52,26 @@ Item {
         setupNeeded = RCCalibrationController.rcSetupNeeded()
     }
 
+    // The channel boxes show the vehicle's map; Set sends the four choices.
+    function refreshChannelMap() {
+        var choices = RCCalibrationController.attitudeChannelChoices()
+        for (var i = 0; i < channelBoxes.length; ++i)
+            channelBoxes[i].currentIndex = choices[i]
+    }
+    function setChannelMap() {
+        var result = RCCalibrationController.applyAttitudeChannels(throttleBox.currentIndex, rollBox.currentIndex,
+                                                                   pitchBox.currentIndex, yawBox.currentIndex)
+        console.info("RcCalibration: channel map " + (result.sent ? "sent" : "refused: " + result.answer))
+        messageBox.ask("", result.answer)
+    }
+    readonly property var channelBoxes: [throttleBox, rollBox, pitchBox, yawBox]
+    readonly property alias throttleBox: throttleBox
+    readonly property alias rollBox: rollBox
+    readonly property alias pitchBox: pitchBox
+    readonly property alias yawBox: yawBox
+    readonly property alias setChannelsButton: setChannelsButton
+    readonly property alias messageBox: messageBox
+
     function startCapture() {
         RCCalibrationController.saveRCCalCurrentValues()
         capturing = true
@@ -73,7 +93,9 @@ Item {
         refreshChannels()
         refreshRanges()
         refreshSetupNeeded()
+        refreshChannelMap()
     }
+    onVisibleChanged: if (visible) refreshChannelMap()
 
     Connections {
         target: MySerialPort
@@ -84,6 +106,23 @@ Item {
                 RCCalibrationController.rcChannelsPWMChanged()
                 root.refreshRanges()
             }
+        }
+        function onParamDownloadSuccessfully() { root.refreshChannelMap() }
+    }
+
+    component ChannelBox: ColumnLayout {
+        property alias label: boxLabel.text
+        property alias currentIndex: box.currentIndex
+        property alias box: box
+        Label {
+            id: boxLabel
+            font.family: root.fontFamily
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        ComboBox {
+            id: box
+            Layout.preferredWidth: 140
+            model: RCCalibrationController.attitudeChannelLabels()
         }
     }
 
@@ -174,6 +213,36 @@ Item {
             }
         }
 
+        // Which RC input carries each stick (RCMAP_THROTTLE, RCMAP_ROLL, RCMAP_PITCH, RCMAP_YAW).
+        Label {
+            text: "Channel Mapping"
+            font.family: root.fontFamily
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+        RowLayout {
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            ChannelBox { id: throttleBox; objectName: "throttleBox"; label: "Throttle" }
+            ChannelBox { id: rollBox; objectName: "rollBox"; label: "Roll" }
+            ChannelBox { id: pitchBox; objectName: "pitchBox"; label: "Pitch" }
+            ChannelBox { id: yawBox; objectName: "yawBox"; label: "Yaw" }
+            VantrelButton {
+                id: setChannelsButton
+                objectName: "setChannelsButton"
+                Layout.alignment: Qt.AlignBottom
+                text: "Set Channels"
+                enabled: !root.capturing
+                onClicked: root.setChannelMap()
+            }
+        }
+
         Item { Layout.fillHeight: true }
+    }
+
+    VantrelConfirmDialog {
+        id: messageBox
+        objectName: "rcMessage"
+        informOnly: true
+        // The keys stay on the page, where Escape leads back to the list of pages.
+        onClosed: if (root.visible) setChannelsButton.forceActiveFocus()
     }
 }

@@ -5,8 +5,9 @@ import StyleGlobalConstsLib 1.0
 import SurveyPatternCreatorLib 1.0
 
 // Spray lines over the area drawn with the survey tool: the mission rows, the line spacing and
-// trigger distance, the lane angle, turnaround and start corner, the heading lock, line
-// optimisation and the cross-grid pass; then the figures of the generated pattern.
+// trigger distance, the lane angle, turnaround and start corner, the pump rate and spraying speed
+// (sent to the vehicle's sprayer when the pattern is generated), the heading lock, continuous or
+// optimised spraying and the cross-grid pass; then the figures of the generated pattern.
 ScrollView {
     id: panel
 
@@ -18,7 +19,9 @@ ScrollView {
         { key: "spacing", label: qsTr("Line spacing"), unit: "m" },
         { key: "trigger", label: qsTr("Spray trigger"), unit: "m" },
         { key: "angle", label: qsTr("Lane angle"), unit: "°" },
-        { key: "turnaround", label: qsTr("Turnaround"), unit: presenter ? presenter.distanceUnit : "m" }
+        { key: "turnaround", label: qsTr("Turnaround"), unit: presenter ? presenter.distanceUnit : "m" },
+        { key: "pumpRate", label: "Pump Rate", unit: "%" },
+        { key: "sprayingSpeed", label: "Spraying Speed", unit: "cm/s" }
     ]
     readonly property var entryCorners: [
         { text: qsTr("Top left"), value: SurveyPatternCreator.TOP_LEFT },
@@ -78,6 +81,7 @@ ScrollView {
             rows: panel.parameterRows
             values: panel.parameters
             namePrefix: "sprayingParam_"
+            unitWidth: 36
             Layout.fillWidth: true
             onEdited: panel.setParameter(key, value)
         }
@@ -117,11 +121,24 @@ ScrollView {
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
         }
-        Switch {
-            objectName: "optimiseSprayingSwitch"
-            text: qsTr("Optimised spraying")
-            checked: panel.parameters.optimise === true
-            onToggled: panel.setParameter("optimise", checked)
+        // Exactly one of the two is ticked.
+        RowLayout {
+            Layout.fillWidth: true
+            CheckBox {
+                objectName: "continuousSprayingBox"
+                text: "Continuous\nSpraying"
+                // The ticks follow the choice: a click chooses, it never clears both.
+                checkable: false
+                checked: panel.parameters.optimise !== true
+                onClicked: panel.setParameter("optimise", false)
+            }
+            CheckBox {
+                objectName: "optimizeSprayingBox"
+                text: "Optimize\nSpraying"
+                checkable: false
+                checked: panel.parameters.optimise === true
+                onClicked: panel.setParameter("optimise", true)
+            }
         }
         CrossGridPanel {
             presenter: panel.presenter

@@ -5,8 +5,9 @@ import StyleGlobalConstsLib 1.0
 import SprayingConfigurationLib 1.0
 
 // The vehicle's crop sprayer: on or off, the pump (AUX 1) and spinner (AUX 2) outputs with their PWM
-// limits, the RC switch of channel 3 and the board's PWM count; and the switch that turns the pump on
-// and off through channel 3.
+// limits, the RC switch of channel 3 and the board's PWM count; the switch that turns the pump on
+// and off through channel 3, the optimise-spraying switch that drives the pump's channel by RC
+// override, and the servo test command.
 SetupPage {
     id: root
     objectName: "sprayingSetup"
@@ -23,6 +24,8 @@ SetupPage {
     readonly property alias rcSwitchField: rcSwitchField
     readonly property alias updateButton: updateButton
     readonly property alias sprayerSwitch: sprayerSwitch
+    readonly property alias optimizeSwitch: optimizeSwitch
+    readonly property alias servoTestButton: servoTestButton
 
     // The typed fields by page field, in the order they are checked and written.
     readonly property var fields: [
@@ -41,6 +44,7 @@ SetupPage {
             fields[i].item.text = SprayingConfiguration.fieldText(fields[i].field)
         var enabled = SprayingConfiguration.fieldText(SprayingConfiguration.EnableSprayingField)
         enableBox.currentIndex = enabled === "" ? 0 : Number(enabled)
+        optimizeSwitch.checked = SprayingConfiguration.optimizeSprayingStatus()
     }
     function update() {
         // Every field is checked; each one refused says why and is emptied for a new value.
@@ -83,6 +87,24 @@ SetupPage {
         else
             SprayingConfiguration.sendRCRawValue2()
         console.info("SprayingSetup: sprayer " + (on ? "on" : "off"))
+    }
+
+    // The pump at 2000 us (on) or 900 us (off) on the channel its output names.
+    function switchOptimizeSpraying(on) {
+        var problem = SprayingConfiguration.switchOptimizeSpraying(on)
+        if (problem.length > 0) {
+            optimizeSwitch.checked = !on
+            inform(problem)
+            return
+        }
+        console.info("SprayingSetup: optimise spraying " + (on ? "on" : "off"))
+    }
+    function servoTest() {
+        whenConnected(function() {
+            SprayingConfiguration.sendSevroCommand()
+            console.info("SprayingSetup: servo test sent")
+            inform("Servo test command sent to the device.")
+        })
     }
 
     onVisibleChanged: if (visible) reload()
@@ -143,5 +165,17 @@ SetupPage {
         objectName: "sprayerSwitch"
         text: "Sprayer pump (RC channel 3)"
         onToggled: root.switchSprayer(checked)
+    }
+    Switch {
+        id: optimizeSwitch
+        objectName: "optimizeSwitch"
+        text: "Optimize Spraying"
+        onToggled: root.switchOptimizeSpraying(checked)
+    }
+    VantrelButton {
+        id: servoTestButton
+        objectName: "servoTestButton"
+        text: "Servo Test"
+        onClicked: root.servoTest()
     }
 }

@@ -22,6 +22,9 @@ Rectangle {
     readonly property alias radiusField: radiusField
     readonly property alias generateButton: generateButton
 
+    // The data reached the vehicle's terrain folder, or did not (cancelled or refused: why).
+    signal transferEnded(bool onVehicle, string reason)
+
     width: column.implicitWidth + 20
     height: column.implicitHeight + 20
     radius: 4
@@ -55,12 +58,19 @@ Rectangle {
         }
         function onDownloadDone() {
             panel.downloading = false
-            panel.message = CameraPageRules.terrainDoneMessage(RestApiHelper.getDownloadCancel())
+            var cancelled = RestApiHelper.getDownloadCancel()
+            panel.message = CameraPageRules.terrainDoneMessage(cancelled)
+            if (cancelled)
+                panel.transferEnded(false, panel.message)
         }
-        function onAllFilesUploaded() { panel.message = "The terrain data is on the vehicle." }
+        function onAllFilesUploaded() {
+            panel.message = "The terrain data is on the vehicle."
+            panel.transferEnded(true, "")
+        }
         function onShowErrorMessageBox(err) {
             panel.downloading = false
             panel.message = err
+            panel.transferEnded(false, err)
         }
     }
     Timer {

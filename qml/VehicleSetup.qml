@@ -34,7 +34,8 @@ FocusScope {
         { title: qsTr("RC Calibration"), page: "qrc:/RcCalibration.qml" },
         { title: qsTr("Power"), page: "qrc:/PowerSetup.qml" },
         { title: qsTr("ESC Calibration"), page: "qrc:/EscCalibration.qml" },
-        { title: qsTr("Safety"), page: "qrc:/safety.qml" }
+        { title: qsTr("Safety"), page: "qrc:/safety.qml" },
+        { title: qsTr("Mission Altitude"), page: "qrc:/missionAltitude.qml" }
     ]
     readonly property alias entryList: entryList
     readonly property string currentPage: d.currentPage

@@ -8,6 +8,7 @@ import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import SurveyPatternCreatorLib 1.0
 import PlanViewPresenterLib 1.0
+import TerrainSettingsLib 1.0
 
 // Plan view: the operator plans on the map. Waypoints are placed, dragged, inserted and deleted;
 // a survey area is drawn corner by corner and lanes are laid over it with the parameters of the
@@ -235,8 +236,14 @@ Item {
                 VantrelButton {
                     objectName: "uploadButton"
                     text: presenter.uploading ? qsTr("Uploading…") : qsTr("Upload")
-                    enabled: presenter.canUpload
-                    onClicked: presenter.uploadMission()
+                    enabled: presenter.canUpload && !presenter.uploadAwaitsTerrain
+                    // With the vehicle's terrain on, the altitude mode is asked first.
+                    onClicked: {
+                        if (presenter.uploadNeedsTerrainAnswer())
+                            terrainQuestion.ask("", TerrainSettings.terrainQuestion())
+                        else
+                            presenter.uploadMission()
+                    }
                     readonly property bool pointed: actionHover.hovered
                         && contains(mapFromItem(parent, actionHover.point.position.x, actionHover.point.position.y))
                     readonly property string refusal: pointed && !enabled ? presenter.uploadRefusal() : ""
@@ -305,6 +312,19 @@ Item {
         // The map as the operator left it (panned), else the place it opened at.
         latitude: planMap.map ? planMap.map.center.latitude : planMap.center.latitude
         longitude: planMap.map ? planMap.map.center.longitude : planMap.center.longitude
+        onTransferEnded: presenter.terrainTransferEnded(onVehicle, reason)
+        // Closed before any data was asked for: the upload that waited for it is given up.
+        onVisibleChanged: {
+            if (!visible && !downloading && presenter.uploadAwaitsTerrain)
+                presenter.terrainTransferEnded(false, qsTr("the terrain panel was closed"))
+        }
+    }
+    Connections {
+        target: presenter
+        function onTerrainDataNeeded() {
+            terrainPanel.message = presenter.message
+            terrainPanel.show()
+        }
     }
 
     // ---- Save and open plans, KML, project browser ----
@@ -749,6 +769,13 @@ Item {
         title: qsTr("Clear plan")
         message: qsTr("Remove all waypoints, the survey area, the rally points, the obstacles and the region of interest from the station? The vehicle keeps its mission.")
         onAccepted: presenter.clearPlan()
+    }
+
+    VantrelConfirmDialog {
+        id: terrainQuestion
+        objectName: "terrainQuestion"
+        onAccepted: presenter.answerTerrainQuestion(true)
+        onRejected: presenter.answerTerrainQuestion(false)
     }
 
     VantrelConfirmDialog {

@@ -3,9 +3,10 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import safetyLib 1.0
+import VehicleTypeManagerLib 1.0
 
 // Return-to-launch settings: the altitude of the return, the loiter above home, the descent speed
-// and the final altitude.
+// and the final altitude; for a plane or a quad-plane also how it returns (RTL Mode).
 SetupPage {
     id: root
     objectName: "returnToLaunch"
@@ -16,7 +17,9 @@ SetupPage {
     readonly property alias loiterField: loiterField
     readonly property alias landSpeedField: landSpeedField
     readonly property alias finalAltitudeField: finalAltitudeField
+    readonly property alias rtlModeField: rtlModeField
     readonly property alias updateButton: updateButton
+    property bool rtlModeOffered: false
 
     function reload() {
         var held = safety.returnSettings()
@@ -25,10 +28,14 @@ SetupPage {
         loiterField.text = held.loiterTime
         landSpeedField.text = held.landSpeed
         finalAltitudeField.text = held.finalAltitude
+        rtlModeField.text = held.rtlMode
+        rtlModeOffered = safety.offersRtlMode()
     }
     function update() {
         var problem = safety.returnSettingsProblem(currentAltitudeBox.checked, altitudeField.text, loiterField.text,
                                                    landSpeedField.text, finalAltitudeField.text)
+        if (problem.length === 0 && rtlModeOffered)
+            problem = safety.rtlModeProblem(rtlModeField.text)
         if (problem.length > 0) {
             inform(problem)
             return
@@ -41,6 +48,8 @@ SetupPage {
             safety.loiterHomeAbove(Number(loiterField.text))
             safety.landWithDescend(Number(landSpeedField.text))
             safety.finalLoiterAltitude(Number(finalAltitudeField.text))
+            if (rtlModeOffered)
+                VehicleTypeManager.setRTLModeValue(Number(rtlModeField.text))
             inform("Parameters are sent to device.")
         })
     }
@@ -49,6 +58,10 @@ SetupPage {
     Component.onCompleted: reload()
 
     SafetyController { id: safety }
+    Connections {
+        target: VehicleTypeManager
+        function onVehicleTypeChanged() { root.rtlModeOffered = safety.offersRtlMode() }
+    }
 
     CheckBox {
         id: currentAltitudeBox
@@ -73,6 +86,10 @@ SetupPage {
         TextField { id: finalAltitudeField; objectName: "finalAltitudeField"; Layout.preferredWidth: 160
                     selectByMouse: true }
         Label { text: "cm" }
+        Label { text: "RTL Mode"; visible: root.rtlModeOffered }
+        TextField { id: rtlModeField; objectName: "rtlModeField"; visible: root.rtlModeOffered
+                    Layout.preferredWidth: 160; selectByMouse: true }
+        Label { text: "[Min 0 - Max 3]"; visible: root.rtlModeOffered }
     }
     VantrelButton {
         id: updateButton

@@ -175,6 +175,40 @@ FocusScope {
             }
         }
 
+        // The on-board compass calibration's progress, one bar per compass the vehicle calibrates.
+        ColumnLayout {
+            objectName: "compassProgressArea"
+            visible: controller.calibrationType === SensorComponentController.CalTypeOnboardCompass
+                     && controller.compassCalProgress.length > 0
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize() / 2
+            Repeater {
+                model: controller.compassCalProgress
+                delegate: RowLayout {
+                    objectName: "compassProgress" + modelData.compass
+                    spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+                    Text {
+                        text: qsTr("Compass %1").arg(modelData.compass)
+                        font.family: root.fontFamily
+                        font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                    ProgressBar {
+                        Layout.preferredWidth: 300
+                        from: 0
+                        to: 100
+                        value: modelData.percent
+                    }
+                    Text {
+                        objectName: "compassPercent" + modelData.compass
+                        text: modelData.percent + " %"
+                        font.family: root.fontFamily
+                        font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+                        color: StyleGlobalConsts.getTextPrimaryColor()
+                    }
+                }
+            }
+        }
+
         // The sides the vehicle asks for during the accelerometer calibration.
         GridLayout {
             objectName: "orientationArea"

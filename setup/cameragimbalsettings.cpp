@@ -107,15 +107,28 @@ void CameraGimbalSettings::setCameraGimbalRollPitchYawValue(int roll, int pitch,
     RCCalibrationController::getInstance()->setRCPWMChannelValueFromSlider(m_gimbalOverride);
 }
 
-void CameraGimbalSettings::setSprayerValue(int val)
+QString CameraGimbalSettings::sprayerProblem() const
 {
     if (!rcReported())
-        return;
+        return QStringLiteral("The vehicle has not reported its RC input yet.");
     const int slot = SprayingConfiguration::getInstance()->getPumpServoFunction();
-    if (!validSlot(slot)) {
-        qDebug() << "CameraGimbalSettings: sprayer pump has no RC slot" << slot;
+    if (slot == -1)
+        return QStringLiteral("Send the pump output (Servo9 Function) with Update first: the sprayer override goes to "
+                              "the RC channel it names.");
+    if (!validSlot(slot))
+        return QStringLiteral("The pump output's function (Servo9 Function %1) names no RC channel to override.")
+            .arg(slot);
+    return QString();
+}
+
+void CameraGimbalSettings::setSprayerValue(int val)
+{
+    const QString problem = sprayerProblem();
+    if (!problem.isEmpty()) {
+        qDebug() << "CameraGimbalSettings: no sprayer override:" << problem;
         return;
     }
+    const int slot = SprayingConfiguration::getInstance()->getPumpServoFunction();
     std::memcpy(m_sprayerOverride, UIUpdater::getInstance()->getRCPWMChanDataToUpdater(), sizeof(m_sprayerOverride));
     m_sprayerOverride[slot] = static_cast<uint16_t>(val);
     RCCalibrationController::getInstance()->setRCPWMChannelValueFromSlider(m_sprayerOverride);

@@ -36,6 +36,9 @@ public:
     Q_INVOKABLE QString overrideProblem(int roll, int pitch, int yaw) const;
     // Puts val on the sprayer pump's channel (the pump servo function taken as a slot).
     Q_INVOKABLE void setSprayerValue(int val);
+    // Why setSprayerValue would send nothing now, empty when it sends: no RC report from the vehicle
+    // yet, or a pump servo function that names no slot.
+    QString sprayerProblem() const;
 
     // Sends the camera settings page to the vehicle through the camera controller. `page` holds
     // "tilt", "roll" and "pan", each with the list positions "output" and "input", the flags

@@ -67,6 +67,56 @@ void RCCalibrationController::setRCAttitudeChannels(int throttle, int roll, int 
     writeParameter(QStringLiteral("RCMAP_YAW"), float(m_yawChannel));
 }
 
+QStringList RCCalibrationController::attitudeChannelLabels()
+{
+    QStringList labels;
+    for (int c = 1; c <= AttitudeChannelChoices; ++c)
+        labels << QStringLiteral("Channel %1").arg(c);
+    return labels;
+}
+
+QVariantList RCCalibrationController::attitudeChannelChoices()
+{
+    getRCRollPitchYawUpdatedChannels();
+    QVariantList choices;
+    for (int channel : {m_throttleChannel, m_rollChannel, m_pitchChannel, m_yawChannel})
+        choices << (channel >= 1 && channel <= AttitudeChannelChoices ? channel - 1 : -1);
+    return choices;
+}
+
+QString RCCalibrationController::attitudeChannelsProblem(int throttle, int roll, int pitch, int yaw)
+{
+    const int choices[] = {throttle, roll, pitch, yaw};
+    for (int choice : choices) {
+        if (choice < 0 || choice >= AttitudeChannelChoices)
+            return QStringLiteral("Please choose a channel for throttle, roll, pitch and yaw.");
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            if (choices[i] == choices[j])
+                return QStringLiteral("Please set different channels to each attitude values.");
+        }
+    }
+    return QString();
+}
+
+QVariantMap RCCalibrationController::applyAttitudeChannels(int throttle, int roll, int pitch, int yaw)
+{
+    auto answer = [](bool sent, const QString &text) {
+        return QVariantMap{{QStringLiteral("sent"), sent}, {QStringLiteral("answer"), text}};
+    };
+    const QString problem = attitudeChannelsProblem(throttle, roll, pitch, yaw);
+    if (!problem.isEmpty())
+        return answer(false, problem);
+    if (!MySerialPort::getInstance()->isSerialPortOpen())
+        return answer(false, QStringLiteral("Serial Port is Not Connected. Please Connect Serial port."));
+    setRCAttitudeChannels(throttle, roll, pitch, yaw);
+    qDebug() << "RCCalibrationController: channel map sent" << m_throttleChannel << m_rollChannel << m_pitchChannel
+             << m_yawChannel;
+    // The autopilot reads its channel map at start-up.
+    return answer(true, QStringLiteral("Parameters are sent to device. Reboot the vehicle to use the new channels."));
+}
+
 void RCCalibrationController::setRCPWMChanDataToUpdater(const uint16_t rcChannels[RcChannelCount])
 {
     if (rcChannels)

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <cstdint>
 
 // The station's view of the vehicle's RC input and the engine of the RC calibration page: the
@@ -30,6 +33,19 @@ public:
     Q_INVOKABLE int getRCRollChannel() const { return m_rollChannel; }
     Q_INVOKABLE int getRCPitchChannel() const { return m_pitchChannel; }
     Q_INVOKABLE int getRCYawChannel() const { return m_yawChannel; }
+
+    // The page's channel boxes offer channels 1 to 8: the station reads the sticks out of the first
+    // eight RC inputs.
+    static constexpr int AttitudeChannelChoices = 8;
+    Q_INVOKABLE static QStringList attitudeChannelLabels();
+    // The boxes' positions for the map the vehicle reported, throttle, roll, pitch and yaw; -1 for a
+    // channel not reported or not offered.
+    Q_INVOKABLE QVariantList attitudeChannelChoices();
+    // Why the four zero-based choices may not be sent; empty when they may.
+    Q_INVOKABLE static QString attitudeChannelsProblem(int throttle, int roll, int pitch, int yaw);
+    // The page's Set: the choices checked, then the link, then setRCAttitudeChannels. Answers "sent"
+    // and "answer", the text the page shows.
+    Q_INVOKABLE QVariantMap applyAttitudeChannels(int throttle, int roll, int pitch, int yaw);
 
     // Both take eighteen values, channel 1 first, and keep no pointer.
     void setRCPWMChanDataToUpdater(const uint16_t rcChannels[RcChannelCount]);

@@ -1,8 +1,11 @@
 #include "setup/safetycontroller.h"
 
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
 #include "base/fieldcheck.h"
 #include "setup/setflightparameters.h"
+
+#include <cmath>
 
 
 SafetyController::SafetyController(QObject *parent) : QObject(parent) {}
@@ -66,7 +69,23 @@ QVariantMap SafetyController::returnSettings()
             {QStringLiteral("altitude"), current ? QString() : altitude},
             {QStringLiteral("loiterTime"), ReadDatabase::cachedValueText(QStringLiteral("RTL_LOIT_TIME"))},
             {QStringLiteral("landSpeed"), ReadDatabase::cachedValueText(QStringLiteral("LAND_SPEED"))},
-            {QStringLiteral("finalAltitude"), ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT_FINAL"))}};
+            {QStringLiteral("finalAltitude"), ReadDatabase::cachedValueText(QStringLiteral("RTL_ALT_FINAL"))},
+            {QStringLiteral("rtlMode"), ReadDatabase::cachedValueText(QStringLiteral("Q_RTL_MODE"))}};
+}
+
+bool SafetyController::offersRtlMode()
+{
+    const QString type = VehicleTypeManager::getInstance()->getVehicleType();
+    return type == VehicleTypeManager::typeText(QStringLiteral("quadPlane"))
+           || type == VehicleTypeManager::typeText(QStringLiteral("plane"));
+}
+
+QString SafetyController::rtlModeProblem(const QString &mode)
+{
+    // The modes are a list: a fraction names none of them.
+    if (!fieldWithin(mode, 0, 3) || std::floor(mode.trimmed().toDouble()) != mode.trimmed().toDouble())
+        return QStringLiteral("Plesae enter mode value between 0 to 3");
+    return QString();
 }
 
 void SafetyController::getUpdatedSafetyController()

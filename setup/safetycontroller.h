@@ -57,6 +57,10 @@ public:
     Q_INVOKABLE static QString returnSettingsProblem(bool currentAltitude, const QString &altitude,
                                                      const QString &loiterTime, const QString &landSpeed,
                                                      const QString &finalAltitude);
+    // The return-to-launch page offers "RTL Mode" (Q_RTL_MODE) for a plane or a quad-plane.
+    Q_INVOKABLE static bool offersRtlMode();
+    // Why the typed RTL mode may not be sent; empty when it may (a whole number from 0 to 3).
+    Q_INVOKABLE static QString rtlModeProblem(const QString &mode);
 
 
     // The safety page's lists; a list position is the parameter value itself.

@@ -4,6 +4,7 @@
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
+#include "link/uiupdater.h"
 #include "setup/sensorscomponent.h"
 
 #include <QDebug>
@@ -50,6 +51,8 @@ SensorsComponentController::SensorsComponentController(QObject *parent)
             &SensorsComponentController::handleCompassCalText);
     connect(&m_compassCal, &CompassCal::calibrationFinished, this,
             &SensorsComponentController::handleCompassCalFinished);
+    connect(UIUpdater::getInstance(), &UIUpdater::magCalProgressStored, this,
+            &SensorsComponentController::handleMagCalProgress);
 }
 
 SensorsComponentController::~SensorsComponentController()
@@ -334,12 +337,42 @@ void SensorsComponentController::mavlinkCommandResult(int command, int result)
     if (use3 == 1.0f && devId3 > 0.0f)
         mask |= 4;
     for (int k = 0; k < 3; ++k) {
+        m_compassCalPercent[k] = (mask & (1 << k)) ? 0 : -1;
         if (!(mask & (1 << k))) {
             m_compassCalSucceeded[k] = true;
             m_compassCalFitness[k] = 0.0f;
         }
     }
+    emit compassCalProgressChanged();
     sendCommandLong(kStartMagCal, {static_cast<float>(mask), 0.0f, 1.0f, 0.0f, 0.0f});
+}
+
+QVariantList SensorsComponentController::compassCalProgress() const
+{
+    QVariantList progress;
+    for (int k = 0; k < 3; ++k) {
+        if (m_compassCalPercent[k] >= 0)
+            progress.append(QVariantMap{{QStringLiteral("compass"), k + 1},
+                                        {QStringLiteral("percent"), m_compassCalPercent[k]}});
+    }
+    return progress;
+}
+
+void SensorsComponentController::handleMagCalProgress()
+{
+    if (m_calType != CalTypeOnboardCompass)
+        return;
+    const UIUpdater *store = UIUpdater::getInstance();
+    const int compass = store->getMagId();
+    // A compass this calibration did not start, or one the vehicle cannot have, is not shown.
+    if (compass < 0 || compass > 2 || m_compassCalPercent[compass] < 0)
+        return;
+    // The vehicle's byte can say more than 100.
+    const int percent = qBound(0, store->getMagCalPercentage(), 100);
+    if (percent == m_compassCalPercent[compass])
+        return;
+    m_compassCalPercent[compass] = percent;
+    emit compassCalProgressChanged();
 }
 
 void SensorsComponentController::handleLevelHorizonMessage(int command, int result)

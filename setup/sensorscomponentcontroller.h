@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
+#include <QVariantList>
 
 class MySerialPort;
 class SensorsComponent;
@@ -61,6 +62,7 @@ class SensorsComponentController : public QObject
     Q_PROPERTY(CalType calibrationType READ calibrationType NOTIFY calibrationTypeChanged)
     Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY nextEnabledChanged)
     Q_PROPERTY(bool calibrationRunning READ calibrationRunning NOTIFY calibrationRunningChanged)
+    Q_PROPERTY(QVariantList compassCalProgress READ compassCalProgress NOTIFY compassCalProgressChanged)
 
 public:
     enum CalType {
@@ -93,6 +95,10 @@ public:
     bool nextEnabled() const;
     // From a start until its outcome, a cancel or a reboot: the page offers no other calibration meanwhile.
     bool calibrationRunning() const { return m_calibrationRunning; }
+    // The on-board compass calibration's progress as the vehicle reports it: one entry per compass
+    // it calibrates, {"compass": 1 to 3, "percent": 0 to 100}, in compass order. Filled when the
+    // on-board calibration starts, empty before.
+    QVariantList compassCalProgress() const;
     QString statusLogText() const { return m_statusLogText; }
     bool sideDone(int side) const { return validSide(side) && *m_done[side]; }
     bool sideVisible(int side) const { return validSide(side) && *m_visible[side]; }
@@ -145,6 +151,7 @@ signals:
     void calibrationTypeChanged();
     void nextEnabledChanged();
     void calibrationRunningChanged();
+    void compassCalProgressChanged();
 
 private slots:
     void handleStatusTextMessage(int severity, QString text);
@@ -152,6 +159,7 @@ private slots:
     void handleLevelHorizonMessage(int command, int result);
     void handleCompassCalText(int severity, QString text);
     void handleCompassCalFinished(int result);
+    void handleMagCalProgress();
 
 private:
     enum class Outcome { Success, Failure, Cancel };
@@ -180,6 +188,8 @@ private:
 
     bool m_compassCalSucceeded[3] = {false, false, false};
     float m_compassCalFitness[3] = {0.0f, 0.0f, 0.0f};
+    // Percent per compass of the running on-board calibration; -1 for a compass it leaves alone.
+    int m_compassCalPercent[3] = {-1, -1, -1};
 
     bool m_downDone = false, m_upsideDownDone = false, m_leftDone = false, m_rightDone = false,
          m_noseDownDone = false, m_tailDownDone = false;

@@ -164,6 +164,18 @@ QString SprayingConfiguration::fieldText(int field)
     return *value != 0.0f ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString SprayingConfiguration::switchOptimizeSpraying(bool on)
+{
+    if (!MySerialPort::getInstance()->isSerialPortOpen())
+        return QStringLiteral("Serial Port is Not Connected. Please Connect Serial port.");
+    const QString problem = CameraGimbalSettings::getInstance()->sprayerProblem();
+    if (!problem.isEmpty())
+        return problem;
+    setOptimizeSprayingStatus(on);
+    enableOptimizeSpraying();
+    return QString();
+}
+
 QString SprayingConfiguration::sprayerSwitchProblem()
 {
     if (!MySerialPort::getInstance()->isSerialPortOpen())

@@ -74,6 +74,9 @@ public:
     // Why the channel-3 sprayer switch may not send its override now, empty when it may: on a
     // vehicle whose throttle is channel 3 the override would drive the motors.
     Q_INVOKABLE static QString sprayerSwitchProblem();
+    // The page's optimise-spraying switch: the status set and the sprayer override sent
+    // (enableOptimizeSpraying). Answers why nothing was sent and nothing changed, empty when it was sent.
+    Q_INVOKABLE QString switchOptimizeSpraying(bool on);
 
     // The value last written to SERVO9_FUNCTION, truncated toward zero (-1 before the first write:
     // no pump output is known).
@@ -84,8 +87,9 @@ private:
     void sendChannel3(uint16_t pwm);
 
     ReadDatabase m_readDatabase;
-    double m_pumpRate = 0.0;
-    double m_pumpSpeed = 0.0;
+    // Until the plan sets them, the autopilot's own defaults (SPRAY_PUMP_RATE 10 %, SPRAY_SPEED_MIN 100 cm/s).
+    double m_pumpRate = 10.0;
+    double m_pumpSpeed = 100.0;
     int m_pumpServoFunction = -1;
     bool m_sprayingType = false;
     bool m_optimizeSprayingStatus = false;

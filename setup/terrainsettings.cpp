@@ -1,7 +1,6 @@
 #include "setup/terrainsettings.h"
 
 #include "base/clampedint.h"
-#include "mavlink.h"
 #include "base/fieldcheck.h"
 #include "setup/parameterwrite.h"
 
@@ -28,6 +27,9 @@ void TerrainSettings::setTerrainEnable(int terrainEnable)
     m_terrainEnable = terrainEnable;
     qDebug() << "terrainEnable " << terrainEnable;
     writeVehicleParameter(m_readDatabase, QStringLiteral("TERRAIN_ENABLE"), float(terrainEnable));
+    // A vehicle without terrain data cannot fly terrain altitudes: later missions go up relative.
+    if (terrainEnable == 0)
+        m_altitudeMode = QStringLiteral("Relative");
 }
 
 void TerrainSettings::setTerrainFollow(int terrainFollow)
@@ -88,9 +90,15 @@ bool TerrainSettings::getIsTerrainUploaded() const
     return m_terrainUploaded;
 }
 
-int TerrainSettings::missionFrameFor(const QString &altitudeMode)
+bool TerrainSettings::terrainQuestionNeeded()
 {
-    return altitudeMode == QLatin1String("Terrain") ? MAV_FRAME_GLOBAL_TERRAIN_ALT : MAV_FRAME_GLOBAL_RELATIVE_ALT;
+    const std::optional<int> enabled = ReadDatabase::cachedTruncated(QStringLiteral("TERRAIN_ENABLE"));
+    return enabled && *enabled != 0;
+}
+
+QString TerrainSettings::terrainQuestion()
+{
+    return QStringLiteral("Terrain Mode is enabled. Do you want to upload Terrain Data?");
 }
 
 QString TerrainSettings::radiusProblem(const QString &radius)

@@ -32,9 +32,13 @@ public:
     Q_INVOKABLE void setIsTerrainUploaded(bool uploaded);
     Q_INVOKABLE bool getIsTerrainUploaded() const;
 
-    // The frame of uploaded mission items: terrain-relative only for the mode "Terrain" (case-sensitive),
-    // relative to home for anything else, the empty starting mode included.
-    static int missionFrameFor(const QString &altitudeMode);
+    // Whether uploaded mission items go in the terrain frame: only for the mode "Terrain"
+    // (case-sensitive); anything else, the empty starting mode included, is relative to home.
+    bool usesTerrainFrame() const { return m_altitudeMode == QLatin1String("Terrain"); }
+    // Whether a mission upload asks "Terrain Mode is enabled. Do you want to upload Terrain Data?":
+    // the vehicle reported TERRAIN_ENABLE on.
+    Q_INVOKABLE static bool terrainQuestionNeeded();
+    Q_INVOKABLE static QString terrainQuestion();
     // Why the terrain page may not send the radius the operator typed; empty when it may.
     Q_INVOKABLE static QString radiusProblem(const QString &radius);
 

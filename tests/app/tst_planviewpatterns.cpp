@@ -323,7 +323,10 @@ void TestPlanViewPatterns::sprayingOverAField()
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     const QList<QGeoCoordinate> points = creator->surveyWaypointList();
     const QList<int> kinds = creator->coordTypeList();
-    QCOMPARE(p.message(), QStringLiteral("Spraying pattern of %1 points generated.").arg(points.size()));
+    // No vehicle yet: the sprayer's pump values stay with the plan, and the answer says so.
+    QCOMPARE(p.message(), QStringLiteral("Spraying pattern of %1 points generated. Pump rate and spraying speed not "
+                                         "sent: the vehicle is not connected.")
+                              .arg(points.size()));
     // North-south lines 10 m apart over 200 m: about twenty of them.
     const int spots = kinds.count(1);
     QVERIFY2(spots >= 17 && spots <= 22, qPrintable(QString::number(spots)));

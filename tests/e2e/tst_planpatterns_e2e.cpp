@@ -62,10 +62,14 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
     }
     QVERIFY(retype(window, 1150, 137, QStringLiteral("6")));
     QVERIFY(retype(window, 1150, 223, QStringLiteral("10")));
-    QVERIFY(click(window, 990, 437));
+    // The sprayer's pump rate (%) and spraying speed (cm/s), sent when the pattern is generated.
+    QVERIFY(retype(window, 1150, 391, QStringLiteral("30")));
+    QVERIFY(retype(window, 1150, 433, QStringLiteral("150")));
+    QVERIFY(click(window, 990, 521));
     QTest::qWait(200);
-    QVERIFY(retype(window, 1190, 437, QStringLiteral("75")));
-    QVERIFY(click(window, 1008, 563));
+    QVERIFY(retype(window, 1190, 521, QStringLiteral("75")));
+    const int beforeGenerate = fake->frameCount();
+    QVERIFY(click(window, 1008, 653));
     const QString sprayed = waitForOutput(
         QRegularExpression(QStringLiteral("PlanViewPresenter: \"Spraying pattern of \\d+ points generated")), 10000);
     STEP(!sprayed.isEmpty(), "the spraying pattern was not generated");
@@ -74,6 +78,20 @@ void TestPlanPatternsEndToEnd::sprayAFieldThenACorridor()
     STEP(sprayPoints >= 40, "too few spraying points");
     QTest::qWait(400);
     saveArtifacts(QStringLiteral("planpatterns_e2e_spraying"));
+    const struct { const char *name; float value; } sprayerValues[] = {{"SPRAY_PUMP_RATE", 30}, {"SPRAY_SPEED_MIN", 150}};
+    for (const auto &sprayer : sprayerValues) {
+        const char *name = sprayer.name;
+        const float value = sprayer.value;
+        STEP(fake->waitForFrame(
+                 [name, value](const FakeVehicle::Frame &f) {
+                     return f.msgid == MAVLINK_MSG_ID_PARAM_SET
+                            && MavFrames::fixedText(f.decode<mavlink_param_set_t>().param_id, 16) == QLatin1String(name)
+                            && f.decode<mavlink_param_set_t>().param_value == value;
+                 },
+                 5000, beforeGenerate)
+                 >= 0,
+             QStringLiteral("no PARAM_SET of %1 reached the vehicle").arg(QLatin1String(name)));
+    }
 
     QVERIFY(click(window, 559, 25));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"The vehicle accepted the mission."), 20000),

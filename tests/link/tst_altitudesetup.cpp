@@ -3,6 +3,8 @@
 #include "linkfixture.h"
 #include "link/myserialport.h"
 #include "link/altitudesetup.h"
+#include "app/planviewpresenter.h"
+#include "settingsunits.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,6 +42,9 @@ private slots:
     void readBeforeConnectRunsNothing();
     void otherConnectionsDoNotMoveIt();
     void statusReopensAfterDisconnect();
+    void pageStoresInDisplayUnits_data();
+    void pageStoresInDisplayUnits();
+    void planViewStartsAtTheStoredAltitude();
 };
 
 // Runs first: the working directory has no store yet.
@@ -130,6 +135,65 @@ void TestAltitudeSetup::statusReopensAfterDisconnect()
     QCOMPARE(store.getstatusOfAltitude(), 1);
     store.readMissionAltitudeFromDatabase();
     QVERIFY(store.getMissionAltitude() != 5);
+}
+
+void TestAltitudeSetup::pageStoresInDisplayUnits_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("storedMeters"); // -1: refused
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<QString>("answer");
+    const QString metres = "Please enter a mission altitude from 1 to 10000.";
+    const QString feet = "Please enter a mission altitude from 3.28 to 32808.";
+    QTest::newRow("metres") << "Meters" << "45" << 45 << 45.0 << QString();
+    QTest::newRow("metres, whole metres kept") << "Meters" << " 45.6 " << 46 << 46.0 << QString();
+    QTest::newRow("feet") << "Feets" << "100" << 30 << 30 / 0.3048 << QString();
+    QTest::newRow("feet, highest") << "Feets" << "32808" << 10000 << 10000 / 0.3048 << QString();
+    QTest::newRow("feet, under a metre") << "Feets" << "3" << -1 << 0.0 << feet;
+    QTest::newRow("metres, zero") << "Meters" << "0" << -1 << 0.0 << metres;
+    QTest::newRow("metres, above the world") << "Meters" << "10001" << -1 << 0.0 << metres;
+    QTest::newRow("metres, not a number") << "Meters" << "high" << -1 << 0.0 << metres;
+    QTest::newRow("metres, empty") << "Meters" << "" << -1 << 0.0 << metres;
+}
+
+void TestAltitudeSetup::pageStoresInDisplayUnits()
+{
+    QFETCH(QString, distance);
+    QFETCH(QString, typed);
+    QFETCH(int, storedMeters);
+    QFETCH(double, shown);
+    QFETCH(QString, answer);
+    useDisplayUnits(distance, QStringLiteral("Meters/Seconds"));
+    AltitudeSetup page;
+    page.connectToDatabase();
+    page.createMissionAltitudeTable();
+    page.insertMissionAltitude(7);
+    QCOMPARE(page.storeMissionAltitude(typed), answer);
+    // What the file holds, read as another page would.
+    AltitudeSetup other;
+    other.connectToDatabase();
+    other.readMissionAltitudeFromDatabase();
+    QVERIFY(other.hasMissionAltitude());
+    QCOMPARE(other.getMissionAltitude(), storedMeters < 0 ? 7 : storedMeters);
+    if (storedMeters >= 0)
+        QVERIFY(qAbs(page.missionAltitudeInDisplayUnit() - shown) < 1e-9);
+}
+
+void TestAltitudeSetup::planViewStartsAtTheStoredAltitude()
+{
+    useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
+    AltitudeSetup page;
+    QCOMPARE(page.storeMissionAltitude(QStringLiteral("100")), QString());
+    // The plan view of a fresh start: no flight altitude chosen yet.
+    SettingsHandler::getInstance()->setFlightAltitude(0);
+    PlanViewPresenter plan;
+    QCOMPARE(plan.defaultAltitude(), QString::number(30 / 0.3048, 'g', 6));
+    // The page shows six digits of feet: what flies is within a micrometre of the 30 m stored.
+    QVERIFY(qAbs(SettingsHandler::getInstance()->getFlightAltitudeMeters() - 30.0) < 1e-5);
+    // Once chosen, the plan's altitude stays for later plan views of the run.
+    plan.setDefaultAltitude(QStringLiteral("200"));
+    QCOMPARE(PlanViewPresenter().defaultAltitude(), QStringLiteral("200"));
 }
 
 QTEST_MAIN(TestAltitudeSetup)

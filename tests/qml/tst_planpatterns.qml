@@ -3,6 +3,7 @@ import QtTest 1.15
 import QtPositioning 5.15
 import SettingsHandlerLib 1.0
 import PlanViewPresenterLib 1.0
+import SprayingConfigurationLib 1.0
 import "qrc:/"
 
 // The pattern panels of the plan view with the real planning models: spraying over a drawn
@@ -108,8 +109,19 @@ Item {
             edit("sprayingParam_spacing", "8")
             mouseClick(item("headingLockSwitch"))
             edit("sprayingParam_heading", "90")
+            edit("sprayingParam_pumpRate", "35")
+            edit("sprayingParam_sprayingSpeed", "250")
+            // One of the two spraying kinds is ticked, never both or none.
+            verify(item("continuousSprayingBox").checked && !item("optimizeSprayingBox").checked)
+            mouseClick(item("continuousSprayingBox"))
+            verify(item("continuousSprayingBox").checked, "ticking the ticked box keeps it")
+            mouseClick(item("optimizeSprayingBox"))
+            verify(item("optimizeSprayingBox").checked && !item("continuousSprayingBox").checked)
             click("generateSprayingButton")
             verify(page.presenter.sprayingGenerated, page.presenter.message)
+            compare(SprayingConfiguration.getSprayingPumpRate(), 35)
+            compare(SprayingConfiguration.getSprayingPumpSpeed(), 250)
+            verify(SprayingConfiguration.getSprayingType(), "optimised spraying")
             compare(SettingsHandler.getMissionPlanType(), 2)
             compare(page.presenter.defaultAltitude, "5")
             tryVerify(function() { return item("sprayingStatistics").visible })
@@ -125,7 +137,9 @@ Item {
             return [
                 { tag: "mission altitude", field: "missionRow_0", value: "0", message: "Mission Alt must be above 0 m." },
                 { tag: "speed", field: "missionRow_1", value: "", message: "Speed must be a number." },
-                { tag: "spacing", field: "sprayingParam_spacing", value: "0", message: "Line spacing must be above 0 and at most 1000." }
+                { tag: "spacing", field: "sprayingParam_spacing", value: "0", message: "Line spacing must be above 0 and at most 1000." },
+                { tag: "pump rate", field: "sprayingParam_pumpRate", value: "101", message: "Pump rate must be from 0 to 100." },
+                { tag: "spraying speed", field: "sprayingParam_sprayingSpeed", value: "x", message: "Spraying Speed must be a number." }
             ]
         }
         function test_spraying_refusals_name_the_row(data) {

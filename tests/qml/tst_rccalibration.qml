@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import SerialPortLib 1.0
+import MavlinkAdapterLib 1.0
 import "qrc:/"
 
 // The RC calibration page stepped by the vehicle's RC reports over TCP.
@@ -57,6 +58,36 @@ Item {
             compare(page.channelValues[15], 1500)
             // Nothing captured while the operator has not started.
             compare(page.capturing, false)
+        }
+
+        function test_channel_boxes_set_the_map_data() {
+            return [
+                { tag: "distinct", boxes: [2, 0, 1, 3], sent: true,
+                  answer: "Parameters are sent to device. Reboot the vehicle to use the new channels." },
+                { tag: "throttle on the yaw channel", boxes: [3, 0, 1, 3], sent: false,
+                  answer: "Please set different channels to each attitude values." }
+            ]
+        }
+        function test_channel_boxes_set_the_map(data) {
+            fakeVehicle.clearFrames()
+            var boxes = [page.throttleBox, page.rollBox, page.pitchBox, page.yawBox]
+            for (var i = 0; i < 4; ++i)
+                boxes[i].currentIndex = data.boxes[i]
+            mouseClick(page.setChannelsButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, data.answer)
+            page.messageBox.accept()
+            MavlinkAdapter.sendMavlinkMessage("MARKER_RCMAP", 1, 0)
+            tryVerify(function() { return fakeVehicle.lastParamSet("MARKER_RCMAP") !== undefined }, 3000)
+            var names = ["RCMAP_THROTTLE", "RCMAP_ROLL", "RCMAP_PITCH", "RCMAP_YAW"]
+            for (var j = 0; j < 4; ++j)
+                compare(fakeVehicle.lastParamSet(names[j]), data.sent ? data.boxes[j] + 1 : undefined, names[j])
+            // A page opened afterwards shows the map the vehicle now holds.
+            if (data.sent) {
+                var again = createTemporaryObject(pageComponent, scene)
+                compare(again.throttleBox.currentIndex, 2)
+                compare(again.yawBox.currentIndex, 3)
+            }
         }
 
         function test_capture_and_save() {

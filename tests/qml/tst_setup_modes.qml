@@ -4,6 +4,8 @@ import SerialPortLib 1.0
 import VehicleTypeManagerLib 1.0
 import MavlinkAdapterLib 1.0
 import ReadDatabaseLib 1.0
+import RCCalibrationControllerLib 1.0
+import SprayingConfigurationLib 1.0
 import "qrc:/"
 
 // The flight-mode, spraying and camera setup pages against the real link and parameter cache, fed by
@@ -254,6 +256,52 @@ Item {
             paramSetsBeforeMarker()
             compare(fakeVehicle.rcOverrideCount(), 2, "the refused switch sent no override")
             cache.updateValueInDatabase("RCMAP_THROTTLE", 3)
+        }
+
+        function test_optimize_spraying_switch_and_servo_test() {
+            var page = show("qrc:/SprayingSetup.qml")
+            fakeVehicle.sendRcChannelValues([1100, 1150, 1200, 1250, 1300, 1350, 1400, 1450], 8)
+            tryVerify(function() { return RCCalibrationController.getChannel5PwmValue() === 1300 }, 3000)
+            try {
+                // The sprayer pump's own function names no RC channel: the switch says so and stays off.
+                page.pumpFunctionField.text = "22"
+                page.update()
+                tryCompare(page.messageBox, "opened", true)
+                page.messageBox.accept()
+                var overrides = fakeVehicle.rcOverrideCount()
+                mouseClick(page.optimizeSwitch)
+                tryCompare(page.messageBox, "opened", true)
+                compare(page.messageBox.message,
+                        "The pump output's function (Servo9 Function 22) names no RC channel to override.")
+                verify(!page.optimizeSwitch.checked)
+                page.messageBox.accept()
+
+                // A pump output on RC slot 5 (channel 6): on puts 2000 there, off 900; the others keep
+                // the radio's values.
+                page.pumpFunctionField.text = "5"
+                page.update()
+                tryCompare(page.messageBox, "opened", true)
+                page.messageBox.accept()
+                mouseClick(page.optimizeSwitch)
+                verify(page.optimizeSwitch.checked)
+                tryVerify(function() { return fakeVehicle.rcOverrideCount() === overrides + 1 }, 3000)
+                compare(fakeVehicle.lastRcOverride()[5], 2000)
+                compare(fakeVehicle.lastRcOverride()[4], 1300)
+                mouseClick(page.optimizeSwitch)
+                tryVerify(function() { return fakeVehicle.rcOverrideCount() === overrides + 2 }, 3000)
+                compare(fakeVehicle.lastRcOverride()[5], 900)
+
+                mouseClick(page.servoTestButton)
+                tryCompare(page.messageBox, "opened", true)
+                compare(page.messageBox.message, "Servo test command sent to the device.")
+                page.messageBox.accept()
+                tryVerify(function() { return fakeVehicle.commandCount(183) === 1 }, 3000)
+                compare(fakeVehicle.lastCommand(183).param1, 1)
+                compare(fakeVehicle.lastCommand(183).param2, 1)
+            } finally {
+                // The other tests see the vehicle's own pump output again.
+                SprayingConfiguration.setServoAsPump(22)
+            }
         }
 
         // ---------------------------------------------------------------- camera and gimbal

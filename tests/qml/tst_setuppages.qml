@@ -6,6 +6,8 @@ import VehicleTypeManagerLib 1.0
 import SettingsHandlerLib 1.0
 import SensorComponentControllerLib 1.0
 import AdvanceSettingLib 1.0
+import ReadDatabaseLib 1.0
+import MavlinkAdapterLib 1.0
 import "qrc:/"
 
 // The vehicle setup pages against the real link and parameter cache, fed by the fake vehicle over TCP.
@@ -20,6 +22,10 @@ Item {
     Component {
         id: setupComponent
         VehicleSetup { anchors.fill: parent }
+    }
+    Component {
+        id: cacheComponent
+        ReadDatabase {}
     }
 
     TestCase {
@@ -476,6 +482,101 @@ Item {
             page.messageBox.accept()
             tryVerify(function() { return fakeVehicle.parameterValue("COMPASS_DEC") === -0.5
                                           && fakeVehicle.parameterValue("COMPASS_CAL_FIT") === 32 }, 3000)
+        }
+
+        // The heartbeats name the vehicle's kind (MAV_TYPE); the station follows them.
+        function useVehicleKind(mavType, typeText) {
+            fakeVehicle.setVehicleKind(2)
+            tryVerify(function() { return VehicleTypeManager.getVehicleType() === "QuadCopter" }, 3000)
+            fakeVehicle.setVehicleKind(mavType)
+            tryVerify(function() { return VehicleTypeManager.getVehicleType() === typeText }, 3000,
+                      "the vehicle is a " + typeText)
+        }
+
+        function test_return_to_launch_rtl_mode_data() {
+            return [
+                { tag: "copter", mavType: 2, type: "QuadCopter", offered: false },
+                { tag: "plane", mavType: 1, type: "Plane", offered: true },
+                { tag: "quad-plane", mavType: 20, type: "QuadPlane", offered: true }
+            ]
+        }
+        function test_return_to_launch_rtl_mode(data) {
+            useVehicleKind(data.mavType, data.type)
+            var page = show("qrc:/returnToLaunch.qml")
+            compare(page.rtlModeOffered, data.offered)
+            compare(page.rtlModeField.visible, data.offered)
+            if (data.offered) {
+                page.rtlModeField.text = "4"
+                mouseClick(page.updateButton)
+                tryCompare(page.messageBox, "opened", true)
+                compare(page.messageBox.message, "Plesae enter mode value between 0 to 3")
+                page.messageBox.accept()
+                page.rtlModeField.text = "1.5"
+                mouseClick(page.updateButton)
+                tryCompare(page.messageBox, "opened", true)
+                compare(page.messageBox.message, "Plesae enter mode value between 0 to 3")
+                page.messageBox.accept()
+                compare(fakeVehicle.lastParamSet("Q_RTL_MODE"), undefined, "a refused mode is not sent")
+                page.rtlModeField.text = "2"
+            }
+            page.loiterField.text = "3000"
+            mouseClick(page.updateButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Parameters are sent to device.")
+            page.messageBox.accept()
+            // A marker written after the page: every write of the page has arrived before it.
+            MavlinkAdapter.sendMavlinkMessage("MARKER_RTL", 1, 0)
+            tryVerify(function() { return fakeVehicle.lastParamSet("MARKER_RTL") !== undefined }, 3000)
+            compare(fakeVehicle.lastParamSet("Q_RTL_MODE"), data.offered ? 2 : undefined)
+            compare(fakeVehicle.lastParamSet("RTL_LOIT_TIME"), 3000)
+            useVehicleKind(2, "QuadCopter")
+            fakeVehicle.addParameters({ "RTL_LOIT_TIME": 5000 })
+        }
+
+        function test_onboard_compass_calibration_shows_its_progress() {
+            var cache = createTemporaryObject(cacheComponent, scene)
+            cache.updateValueInDatabase("COMPASS_DEV_ID", 97539)
+            cache.updateValueInDatabase("COMPASS_USE", 1)
+            cache.updateValueInDatabase("COMPASS_DEV_ID2", 131874)
+            cache.updateValueInDatabase("COMPASS_USE2", 1)
+            var sensors = show("qrc:/sensors.qml")
+            var area = findChild(sensors, "compassProgressArea")
+            verify(!area.visible)
+            mouseClick(sensors.compassButton)
+            // The vehicle takes the on-board calibration on: it starts for compasses 1 and 2.
+            tryVerify(function() { return fakeVehicle.commandCount(42424) === 1 }, 3000)
+            compare(fakeVehicle.lastCommand(42424).param1, 3)
+            tryCompare(area, "visible", true)
+            fakeVehicle.sendMagCalProgress(0, 40)
+            fakeVehicle.sendMagCalProgress(1, 65)
+            tryVerify(function() { var p = findChild(sensors, "compassPercent2"); return p && p.text === "65 %" }, 3000)
+            compare(findChild(sensors, "compassPercent1").text, "40 %")
+            fakeVehicle.sendMagCalProgress(0, 100)
+            tryVerify(function() { return findChild(sensors, "compassPercent1").text === "100 %" }, 3000)
+            mouseClick(sensors.cancelButton)
+            tryVerify(function() { return !area.visible }, 3000, "no progress once cancelled")
+            tryCompare(sensors.messageBox, "opened", true)
+            sensors.messageBox.accept()
+            cache.updateValueInDatabase("COMPASS_USE", 0)
+            cache.updateValueInDatabase("COMPASS_USE2", 0)
+        }
+
+        function test_mission_altitude_page() {
+            var page = show("qrc:/missionAltitude.qml")
+            var before = page.storedText.text
+            page.altitudeField.text = "0"
+            mouseClick(page.storeButton)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Please enter a mission altitude from 1 to 10000.")
+            page.messageBox.accept()
+            compare(page.storedText.text, before, "nothing stored")
+            page.altitudeField.text = "55"
+            page.altitudeField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(page.messageBox, "opened", true)
+            compare(page.messageBox.message, "Mission altitude stored.")
+            page.messageBox.accept()
+            compare(page.storedText.text, "Stored Mission Altitude: 55 m")
         }
 
         // ---------------------------------------------------------------- sensors

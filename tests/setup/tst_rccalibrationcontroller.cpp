@@ -67,6 +67,7 @@ Channels reported()
 } // namespace
 
 Q_DECLARE_METATYPE(Channels)
+Q_DECLARE_METATYPE(Writes)
 
 class TestRcCalibration : public QObject
 {
@@ -81,7 +82,9 @@ private slots:
     void calibratedValuesByIndex();
     void setupNeeded_data();
     void setupNeeded();
+    void channelMap_data();
     void channelMap();
+    void channelBoxesShowTheVehiclesMap();
     void gimbalOverrideCarriesReportedChannels_data();
     void gimbalOverrideCarriesReportedChannels();
     void gimbalNeedsRcData();
@@ -253,25 +256,70 @@ void TestRcCalibration::setupNeeded()
     QCOMPARE(rc()->rcSetupNeeded(), needed);
 }
 
+void TestRcCalibration::channelMap_data()
+{
+    // The page's four boxes, zero-based: throttle, roll, pitch, yaw.
+    QTest::addColumn<QVector<int>>("boxes");
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<QString>("answer");
+    const QString sent = "Parameters are sent to device. Reboot the vehicle to use the new channels.";
+    const QString different = "Please set different channels to each attitude values.";
+    const QString choose = "Please choose a channel for throttle, roll, pitch and yaw.";
+    QTest::newRow("distinct") << QVector<int>{2, 0, 1, 3}
+                              << Writes{{"RCMAP_THROTTLE", 3}, {"RCMAP_ROLL", 1}, {"RCMAP_PITCH", 2}, {"RCMAP_YAW", 4}}
+                              << sent;
+    QTest::newRow("last offered channel") << QVector<int>{7, 0, 1, 2}
+                                          << Writes{{"RCMAP_THROTTLE", 8}, {"RCMAP_ROLL", 1}, {"RCMAP_PITCH", 2},
+                                                    {"RCMAP_YAW", 3}}
+                                          << sent;
+    QTest::newRow("throttle and yaw the same") << QVector<int>{2, 0, 1, 2} << Writes() << different;
+    QTest::newRow("roll and pitch the same") << QVector<int>{2, 1, 1, 3} << Writes() << different;
+    QTest::newRow("all the same") << QVector<int>{0, 0, 0, 0} << Writes() << different;
+    QTest::newRow("a box without choice") << QVector<int>{-1, 0, 1, 3} << Writes() << choose;
+    QTest::newRow("beyond the offered channels") << QVector<int>{8, 0, 1, 3} << Writes() << choose;
+}
+
 void TestRcCalibration::channelMap()
 {
-    const int from = m_vehicle.frameCount();
-    rc()->setRCAttitudeChannels(2, 0, 1, 3);
-    QCOMPARE(rc()->getRCThrottleChannels(), 3);
-    QCOMPARE(rc()->getRCRollChannel(), 1);
-    QCOMPARE(rc()->getRCPitchChannel(), 2);
-    QCOMPARE(rc()->getRCYawChannel(), 4);
-    QVERIFY(stationBarrier(m_vehicle) >= 0);
-    QCOMPARE(paramSetsSince(m_vehicle, from), Writes({{"RCMAP_THROTTLE", 3}, {"RCMAP_ROLL", 1}, {"RCMAP_PITCH", 2}, {"RCMAP_YAW", 4}}));
-    // Every RC_CHANNELS reloads the map from the cache; a map entry that is gone is no channel.
-    clearParameterCache();
-    receiveParameter("RCMAP_THROTTLE", 3, 2, 0);
-    receiveParameter("RCMAP_ROLL", 1, 2, 1);
+    QFETCH(QVector<int>, boxes);
+    QFETCH(Writes, writes);
+    QFETCH(QString, answer);
+    QVariantMap result;
+    const Writes sent = paramSetsDuring(m_vehicle, [&] {
+        result = rc()->applyAttitudeChannels(boxes[0], boxes[1], boxes[2], boxes[3]);
+    });
+    QCOMPARE(sent, writes);
+    QCOMPARE(result.value("sent").toBool(), !writes.isEmpty());
+    QCOMPARE(result.value("answer").toString(), answer);
+    if (writes.isEmpty())
+        return;
+    // The throttle, roll, pitch and yaw values are picked out of the RC report by the new map.
+    QCOMPARE(rc()->getRCThrottleChannels(), boxes[0] + 1);
+    QCOMPARE(rc()->getRCYawChannel(), boxes[3] + 1);
+    Channels values;
+    for (int i = 0; i < 8; ++i)
+        values.append(uint16_t(1100 + 100 * i));
+    receiveRc(values, 8);
+    QCOMPARE(UIUpdater::getInstance()->getRCThrottlePWMValue(), 1100 + 100 * boxes[0]);
+    QCOMPARE(UIUpdater::getInstance()->getRCRollPWMValue(), 1100 + 100 * boxes[1]);
+    QCOMPARE(UIUpdater::getInstance()->getRCYawPWMValue(), 1100 + 100 * boxes[3]);
+}
+
+void TestRcCalibration::channelBoxesShowTheVehiclesMap()
+{
+    // Every RC_CHANNELS reloads the map from the cache; a map entry that is gone is no channel, and
+    // one the boxes do not offer shows no choice.
+    receiveParameter("RCMAP_THROTTLE", 3, 3, 0);
+    receiveParameter("RCMAP_ROLL", 1, 3, 1);
+    receiveParameter("RCMAP_PITCH", 12, 3, 2);
     receiveRc(Channels(), 8);
     QCOMPARE(rc()->getRCThrottleChannels(), 3);
     QCOMPARE(rc()->getRCRollChannel(), 1);
-    QCOMPARE(rc()->getRCPitchChannel(), 0);
+    QCOMPARE(rc()->getRCPitchChannel(), 12);
     QCOMPARE(rc()->getRCYawChannel(), 0);
+    QCOMPARE(rc()->attitudeChannelChoices(), QVariantList({2, 0, -1, -1}));
+    QCOMPARE(RCCalibrationController::attitudeChannelLabels().size(), 8);
+    QCOMPARE(RCCalibrationController::attitudeChannelLabels().first(), QStringLiteral("Channel 1"));
 }
 
 void TestRcCalibration::gimbalOverrideCarriesReportedChannels_data()

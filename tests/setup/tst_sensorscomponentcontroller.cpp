@@ -6,6 +6,7 @@
 #include "paramcache.h"
 #include "vehiclecommands.h"
 #include "setup/sensorscomponentcontroller.h"
+#include "link/uiupdater.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -35,6 +36,8 @@ private slots:
     void compassAcceptedStartsOnboard();
     void onboardCompassTexts_data();
     void onboardCompassTexts();
+    void onboardCompassProgress_data();
+    void onboardCompassProgress();
     void compassRefusedRunsStationSide();
     void pressure();
     void cancelAccel();
@@ -350,6 +353,59 @@ void TestSensorsComponentController::onboardCompassTexts()
     const QString log = ctl.statusLogText();
     say("mag(2) calibrating");
     QCOMPARE(ctl.statusLogText() == log, good || bad);
+}
+
+using Reports = QVector<QPair<int, int>>; // compass_id, completion_pct
+using Shown = QVector<QPair<int, int>>;   // compass number, percent on the page
+
+void TestSensorsComponentController::onboardCompassProgress_data()
+{
+    QTest::addColumn<Reports>("reports");
+    QTest::addColumn<Shown>("shown");
+    // Compasses 1 and 2 are in use, 3 is not.
+    QTest::newRow("each compass its own") << Reports{{0, 40}, {1, 55}, {0, 45}} << Shown{{1, 45}, {2, 55}};
+    QTest::newRow("above 100") << Reports{{1, 250}} << Shown{{1, 0}, {2, 100}};
+    QTest::newRow("compass not calibrated") << Reports{{2, 60}} << Shown{{1, 0}, {2, 0}};
+    QTest::newRow("no such compass") << Reports{{7, 30}, {255, 30}} << Shown{{1, 0}, {2, 0}};
+}
+
+void TestSensorsComponentController::onboardCompassProgress()
+{
+    QFETCH(Reports, reports);
+    QFETCH(Shown, shown);
+    const QStringList names{"COMPASS_DEV_ID", "COMPASS_USE", "COMPASS_DEV_ID2", "COMPASS_USE2", "COMPASS_DEV_ID3", "COMPASS_USE3"};
+    const float values[] = {97539, 1, 131874, 1, 263178, 0};
+    for (int i = 0; i < names.size(); ++i)
+        receiveParameter(names.at(i), values[i], uint16_t(names.size()), uint16_t(i));
+    auto report = [this](int compass, int percent) {
+        mavlink_mag_cal_progress_t progress{};
+        progress.compass_id = uint8_t(compass);
+        progress.cal_status = 2; // MAG_CAL_RUNNING_STEP_ONE
+        progress.completion_pct = uint8_t(percent);
+        QSignalSpy stored(UIUpdater::getInstance(), &UIUpdater::magCalProgressStored);
+        m_vehicle.send(MAVLINK_MSG_ID_MAG_CAL_PROGRESS, progress);
+        QVERIFY(stored.wait(5000));
+    };
+    auto page = [](const Ctl &ctl) {
+        Shown seen;
+        for (const QVariant &entry : ctl.compassCalProgress()) {
+            const QVariantMap m = entry.toMap();
+            seen.append({m.value("compass").toInt(), m.value("percent").toInt()});
+        }
+        return seen;
+    };
+    Ctl ctl;
+    QSignalSpy changed(&ctl, &Ctl::compassCalProgressChanged);
+    ctl.calibrateCompass();
+    // Until the vehicle takes the on-board calibration on, a report is no progress of this page's.
+    report(0, 80);
+    QVERIFY(ctl.compassCalProgress().isEmpty());
+    ack(42426, 0);
+    QCOMPARE(page(ctl), Shown({{1, 0}, {2, 0}}));
+    for (const auto &r : reports)
+        report(r.first, r.second);
+    QCOMPARE(page(ctl), shown);
+    QVERIFY(changed.count() >= 1);
 }
 
 void TestSensorsComponentController::compassRefusedRunsStationSide()

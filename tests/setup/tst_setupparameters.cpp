@@ -437,21 +437,27 @@ void TestSetupParameters::listTables()
 void TestSetupParameters::terrainMissionFrame_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("frame");
-    QTest::newRow("Terrain") << "Terrain" << int(MAV_FRAME_GLOBAL_TERRAIN_ALT);
-    QTest::newRow("lower case") << "terrain" << int(MAV_FRAME_GLOBAL_RELATIVE_ALT);
-    QTest::newRow("Relative") << "Relative" << int(MAV_FRAME_GLOBAL_RELATIVE_ALT);
-    QTest::newRow("empty start") << "" << int(MAV_FRAME_GLOBAL_RELATIVE_ALT);
+    QTest::addColumn<bool>("terrainFrame");
+    QTest::newRow("Terrain") << "Terrain" << true;
+    QTest::newRow("lower case") << "terrain" << false;
+    QTest::newRow("Relative") << "Relative" << false;
+    QTest::newRow("empty start") << "" << false;
 }
 
 void TestSetupParameters::terrainMissionFrame()
 {
     QFETCH(QString, mode);
-    QFETCH(int, frame);
+    QFETCH(bool, terrainFrame);
     TerrainSettings *terrain = TerrainSettings::getInstance();
     terrain->setAltitudeMode(mode);
     QCOMPARE(terrain->getAltitudeMode(), mode);
-    QCOMPARE(TerrainSettings::missionFrameFor(terrain->getAltitudeMode()), frame);
+    QCOMPARE(terrain->usesTerrainFrame(), terrainFrame);
+    // Terrain switched off on the vehicle: what goes up later flies relative altitudes.
+    terrain->setTerrainEnable(1);
+    QCOMPARE(terrain->usesTerrainFrame(), terrainFrame);
+    terrain->setTerrainEnable(0);
+    QVERIFY(!terrain->usesTerrainFrame());
+    QCOMPARE(terrain->getAltitudeMode(), QStringLiteral("Relative"));
 }
 
 void TestSetupParameters::airframeStatusNeedsOpenLink()

@@ -6,6 +6,7 @@
 #include "vehiclecommands.h"
 
 #include <QtTest>
+#include <cmath>
 
 using Writes = QList<QPair<QString, float>>;
 using Setter = void (SprayingConfiguration::*)(float);
@@ -25,6 +26,8 @@ private slots:
     void pageFieldProblems_data();
     void pageFieldProblems();
     void pageFieldTexts();
+    void optimizeSprayingSwitch_data();
+    void optimizeSprayingSwitch();
     void sprayerSwitchNeedsAnotherThrottle();
 
 private:
@@ -208,6 +211,67 @@ void TestSprayingConfiguration::pageFieldTexts()
     QCOMPARE(S::fieldText(-1), QString());
     receiveParameter("SPRAY_ENABLE", 0.5f, 4, 1);
     QCOMPARE(S::fieldText(S::EnableSprayingField), QStringLiteral("1"));
+}
+
+void TestSprayingConfiguration::optimizeSprayingSwitch_data()
+{
+    QTest::addColumn<float>("pumpFunction"); // NAN: no pump output known
+    QTest::addColumn<int>("rcCount");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("pwm"); // on the pump's slot; 0: nothing sent
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("on") << 5.0f << 16 << true << 2000 << QString();
+    QTest::newRow("off") << 5.0f << 16 << false << 900 << QString();
+    QTest::newRow("no RC report") << 5.0f << 0 << true << 0 << "The vehicle has not reported its RC input yet.";
+    QTest::newRow("sprayer pump function") << 22.0f << 16 << true << 0
+                                           << "The pump output's function (Servo9 Function 22) names no RC channel "
+                                              "to override.";
+    QTest::newRow("pump output unknown")
+        << float(NAN) << 16 << true << 0
+        << "Send the pump output (Servo9 Function) with Update first: the sprayer override goes to the RC channel it "
+           "names.";
+}
+
+void TestSprayingConfiguration::optimizeSprayingSwitch()
+{
+    QFETCH(float, pumpFunction);
+    QFETCH(int, rcCount);
+    QFETCH(bool, on);
+    QFETCH(int, pwm);
+    QFETCH(QString, answer);
+    SprayingConfiguration *shared = SprayingConfiguration::getInstance();
+    // The override reads the pump output the station wrote last.
+    shared->setServoAsPump(std::isnan(pumpFunction) ? -1.0f : pumpFunction);
+    shared->setOptimizeSprayingStatus(!on);
+    mavlink_rc_channels_t rc{};
+    rc.chan1_raw = 1100;
+    rc.chan2_raw = 1150;
+    rc.chan3_raw = 1200;
+    rc.chan4_raw = 1250;
+    rc.chan5_raw = 1300;
+    rc.chan6_raw = 1350;
+    rc.chan7_raw = 1400;
+    rc.chan8_raw = 1450;
+    rc.chancount = uint8_t(rcCount);
+    MySerialPort::getInstance()->readData(MavFrames::frame(MAVLINK_MSG_ID_RC_CHANNELS, rc));
+    const int from = m_vehicle.frameCount();
+    QCOMPARE(shared->switchOptimizeSpraying(on), answer);
+    QVERIFY(stationBarrier(m_vehicle) >= 0);
+    QList<mavlink_rc_channels_override_t> sent;
+    for (int i = from; i < m_vehicle.frameCount(); ++i) {
+        if (m_vehicle.frame(i).msgid == MAVLINK_MSG_ID_RC_CHANNELS_OVERRIDE)
+            sent.append(m_vehicle.frame(i).decode<mavlink_rc_channels_override_t>());
+    }
+    QCOMPARE(shared->optimizeSprayingStatus(), answer.isEmpty() ? on : !on);
+    if (pwm == 0) {
+        QVERIFY(sent.isEmpty());
+        return;
+    }
+    QCOMPARE(sent.size(), 1);
+    // Slot 5 is RC channel 6; the channels around it keep the radio's values.
+    QCOMPARE(int(sent.at(0).chan6_raw), pwm);
+    QCOMPARE(int(sent.at(0).chan5_raw), 1300);
+    QCOMPARE(int(sent.at(0).chan7_raw), 1400);
 }
 
 void TestSprayingConfiguration::sprayerSwitchNeedsAnotherThrottle()

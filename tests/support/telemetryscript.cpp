@@ -117,6 +117,22 @@ void TelemetryScript::setHeartbeat(int baseMode, int customMode)
     m_vehicle.setHeartbeat(hb);
 }
 
+void TelemetryScript::setVehicleKind(int mavType)
+{
+    FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
+    hb.type = uint8_t(mavType);
+    m_vehicle.setHeartbeat(hb);
+}
+
+void TelemetryScript::sendMagCalProgress(int compassId, int percent)
+{
+    auto progress = zeroed<mavlink_mag_cal_progress_t>();
+    progress.compass_id = uint8_t(compassId);
+    progress.cal_status = 2; // MAG_CAL_RUNNING_STEP_ONE
+    progress.completion_pct = uint8_t(percent);
+    m_vehicle.send(MAVLINK_MSG_ID_MAG_CAL_PROGRESS, progress);
+}
+
 void TelemetryScript::sendSysStatus(double voltage, int remainingPercent)
 {
     auto st = zeroed<mavlink_sys_status_t>();

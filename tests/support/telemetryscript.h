@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void startHeartbeat(int intervalMs) { m_vehicle.startHeartbeat(intervalMs); }
     Q_INVOKABLE void stopHeartbeat() { m_vehicle.stopHeartbeat(); }
     Q_INVOKABLE void sendHeartbeat() { m_vehicle.sendHeartbeat(); }
+    // The MAV_TYPE the heartbeats report from now on (2 quadrotor, 1 fixed wing, 20 VTOL quadrotor).
+    Q_INVOKABLE void setVehicleKind(int mavType);
 
     // ---- Telemetry (units as the screens show them) ----
     Q_INVOKABLE void sendSysStatus(double voltage, int remainingPercent);
@@ -73,6 +75,8 @@ public:
     // RC_CHANNELS with these values on channels 1, 2, ... (the rest 0) and this channel count.
     Q_INVOKABLE void sendRcChannelValues(const QVariantList &values, int count);
     Q_INVOKABLE void sendServoOutput(int servo9Pwm);
+    // MAG_CAL_PROGRESS of an on-board compass calibration.
+    Q_INVOKABLE void sendMagCalProgress(int compassId, int percent);
     Q_INVOKABLE void sendCameraFeedback(double latitude, double longitude);
     Q_INVOKABLE void sendHomePosition(double latitude, double longitude, double altitudeM);
     Q_INVOKABLE void sendStatusText(int severity, const QString &text) { m_vehicle.sendStatusText(uint8_t(severity), text); }
