@@ -156,6 +156,7 @@ Item {
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
         shapes: presenter
+        stationMarkers: LiveTrackerList
         onTapped: presenter.mapClicked(latitude, longitude)
         onWaypointDragged: presenter.moveWaypoint(index, latitude, longitude)
         onSurveyVertexDragged: presenter.moveSurveyVertex(index, latitude, longitude)
@@ -281,6 +282,15 @@ Item {
                     labelColor: planFiles.visible ? StyleGlobalConsts.getSolidButtonTextColor()
                                                   : StyleGlobalConsts.getTextPrimaryColor()
                     onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
+                }
+                VantrelButton {
+                    objectName: "stationPositionButton"
+                    text: qsTr("Station")
+                    fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor()
+                                                              : StyleGlobalConsts.getRectBG1()
+                    labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                               : StyleGlobalConsts.getTextPrimaryColor()
+                    onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
                 }
             }
 

@@ -1,10 +1,12 @@
 // The camera and NPNT pages in a whole station inside this process, on an X server of its own,
-// with the NPNT path switched on as a special build would. Through the pages' own controls: a
+// started with the NPNT station's build-time features (this file is compiled as quillmoor_npnt's
+// entry point is). Through the pages' own controls: a
 // test-signed permission artefact is loaded on the flight-approval page and its fence reaches the
 // fake vehicle; a small folder of photographs is geotagged with a stand-in tool; the camera view
 // and the other new pages answer. A screenshot of each page is kept under testoutput/cameranpnt.
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/programflags.h"
 #include "artefactsigner.h"
 #include "camera/geotagging.h"
 #include "cloudfake.h"
@@ -59,9 +61,9 @@ void CameraNpntE2E::initTestCase()
         QSKIP(g_noDisplay.constData());
     m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/cameranpnt");
     QVERIFY(QDir().mkpath(m_outputDir));
+    // Built with the NPNT path on, not switched on afterwards.
+    QCOMPARE(MainWindowGlobalContext::getInstance()->getNPNTFlagStatus(), 1);
     QVERIFY2(m_station.start(), qPrintable(m_station.why()));
-    // A build with the NPNT path on; the drawer lists its pages from its next opening.
-    MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(1);
 
     // The authority whose key the station holds.
     m_keys = QDir::currentPath() + QStringLiteral("/keys");
@@ -247,7 +249,7 @@ void CameraNpntE2E::cleanupTestCase()
 
 int main(int argc, char *argv[])
 {
-    InProcessStation::prepareDisplay(&g_noDisplay);
+    InProcessStation::prepareDisplay(&g_noDisplay, kProgramBuildFlags);
     QApplication app(argc, argv);
     CameraNpntE2E test;
     return QTest::qExec(&test, argc, argv);
