@@ -283,15 +283,6 @@ Item {
                                                   : StyleGlobalConsts.getTextPrimaryColor()
                     onClicked: planFiles.visible ? planFiles.close() : planFiles.show()
                 }
-                VantrelButton {
-                    objectName: "stationPositionButton"
-                    text: qsTr("Station")
-                    fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor()
-                                                              : StyleGlobalConsts.getRectBG1()
-                    labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
-                                                               : StyleGlobalConsts.getTextPrimaryColor()
-                    onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
-                }
             }
 
             ShapeToolBar {
@@ -337,6 +328,20 @@ Item {
             close()
             planFiles.openSelected(project, plan)
         }
+    }
+
+    // ---- The station's own position on the map ----
+    VantrelButton {
+        objectName: "stationPositionButton"
+        anchors.right: planMap.right
+        anchors.bottom: planMap.bottom
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 28
+        text: qsTr("Station position")
+        fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+        labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                   : StyleGlobalConsts.getTextPrimaryColor()
+        onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
     }
 
     // ---- Answer of the last action ----

@@ -238,9 +238,12 @@ Item {
             cloud.reply("POST", "/Talvora/Wingorder/pilot/endRequest/*", 200, JSON.stringify({ message: "OK" }))
             var page = createTemporaryObject(requestComponent, scene)
             page.forceActiveFocus()
+            // The list of an earlier run is still shown until the reply arrives.
+            tryCompare(page, "busy", false)
             tryCompare(page.requestList, "count", 2)
-            mouseClick(findChild(page.requestList, "openRequestButton_1"))
+            mouseClick(findChild(page.requestList, "openRequestButton_0"))
             page.droneBox.currentIndex = page.droneIds.indexOf("VT-7")
+            verify(page.startButton.enabled)
             mouseClick(page.startButton)
             tryCompare(page, "busy", false)
             compare(page.message, data.text)
@@ -249,7 +252,7 @@ Item {
             compare(JSON.parse(cloud.requests("/Talvora/drone/registration")[0].body).droneName, "Osprey")
             compare(cloud.requests("/Talvora/Wingorder/pilot/startRequest").length, data.starts ? 1 : 0)
             if (data.starts) {
-                compare(JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/startRequest")[0].body).requestID, "r-2")
+                compare(JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/startRequest")[0].body).requestID, "r-1")
                 mouseClick(page.stopButton)
                 tryCompare(page, "busy", false)
                 verify(!page.started)
