@@ -338,7 +338,8 @@ Item {
         anchors.rightMargin: 12
         anchors.bottomMargin: 28
         text: qsTr("Station position")
-        fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor() : StyleGlobalConsts.getRectBG1()
+        fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor()
+                                                  : StyleGlobalConsts.getBackgroundSecondaryColor()
         labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
                                                    : StyleGlobalConsts.getTextPrimaryColor()
         onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
