@@ -86,8 +86,9 @@ void TestLocalStrings::shippedTableHoldsEveryId()
     const QJsonObject table =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("StringData")).toObject();
     // The fly view appended eight GPS fix texts after the original ids; the plan view and the
-    // vehicle setup their drawer titles; the cloud pages their 87 texts.
-    QCOMPARE(table.size(), 1132 + 8 + 2 + 87);
+    // vehicle setup their drawer titles; the cloud pages their 87 texts, and the drone requests
+    // seven for the registration asked before a start.
+    QCOMPARE(table.size(), 1132 + 8 + 2 + 87 + 7);
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("droneRegError")),
              QStringLiteral("Drone is not registered, an error has occured."));
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("navbarPlanViewTitle")),

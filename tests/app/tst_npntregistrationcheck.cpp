@@ -9,6 +9,7 @@
 #include "cloudfake.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "npntframes.h"
 #include "npnt/zorv_commander.h"
 
 #include <QCoreApplication>
@@ -17,21 +18,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cstring>
 
 Q_DECLARE_METATYPE(HttpReply)
 
 namespace {
 const QString kToken = QStringLiteral("check-token-8");
-
-mavlink_npnt_command_transfer_t npntReply(uint8_t command, const QByteArray &data)
-{
-    mavlink_npnt_command_transfer_t r;
-    std::memset(&r, 0, sizeof r);
-    r.command = command;
-    std::memcpy(r.data, data.constData(), size_t(qMin(data.size(), int(sizeof r.data))));
-    return r;
-}
 
 QByteArray json(const QJsonObject &o)
 {
@@ -76,9 +67,9 @@ void TestNpntRegistrationCheck::initTestCase()
         const auto c = f.decode<mavlink_npnt_command_transfer_t>();
         if (c.command == 0 && !m_droneId.isEmpty()) {
             ++m_idAnswers;
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntReply(0, m_droneId.toUtf8()));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, m_droneId.toUtf8()));
         } else if (c.command == 4) {
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntReply(4, QByteArray(1, '\0')));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(4, QByteArray(1, '\0')));
         }
         return true;
     });
@@ -177,7 +168,7 @@ void TestNpntRegistrationCheck::startsWhenTheDroneIdIsKnown()
     if (outcome != NpntRegistrationCheck::NotChecked && outcome != NpntRegistrationCheck::NotSignedIn)
         QTRY_COMPARE_WITH_TIMEOUT(check->outcome(), outcome, 10000);
     // A later id of the same connection (the enrolment asks too) starts nothing more.
-    m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntReply(0, droneId.toUtf8()));
+    m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, droneId.toUtf8()));
     QSignalSpy ids(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::droneIdReceived);
     QVERIFY(ids.wait(5000));
     barrier();

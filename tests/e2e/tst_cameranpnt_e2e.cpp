@@ -17,6 +17,7 @@
 #include "geotagtool.h"
 #include "inprocessstation.h"
 #include "linkfixture.h"
+#include "npntframes.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
 
@@ -31,21 +32,11 @@
 #include <QSettings>
 #include <QtTest>
 
-#include <cstring>
 
 namespace {
 
 QByteArray g_noDisplay;
 const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
-
-mavlink_npnt_command_transfer_t npntReply(uint8_t command, const QByteArray &data)
-{
-    mavlink_npnt_command_transfer_t r;
-    std::memset(&r, 0, sizeof r);
-    r.command = command;
-    std::memcpy(r.data, data.constData(), size_t(qMin(data.size(), int(sizeof r.data))));
-    return r;
-}
 
 QByteArray json(const QJsonObject &o)
 {
@@ -105,9 +96,9 @@ void CameraNpntE2E::initTestCase()
     m_vehicle.addHandler(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, [this](const FakeVehicle::Frame &f) {
         const auto c = f.decode<mavlink_npnt_command_transfer_t>();
         if (c.command == 0 && m_reportsDroneId)
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntReply(0, kDrone.toUtf8()));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, kDrone.toUtf8()));
         else if (c.command == 4)
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntReply(4, QByteArray(1, '\0')));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(4, QByteArray(1, '\0')));
         return true;
     });
     QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
