@@ -208,6 +208,24 @@ QString CameraPageRules::terrainDoneMessage(bool cancelled) const
     return LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("terrainDataUpload")) + QStringLiteral("...");
 }
 
+QString CameraPageRules::terrainFolderText(const QStringList &entries) const
+{
+    QStringList tiles;
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive))
+            tiles << entry;
+    }
+    if (tiles.isEmpty())
+        return QStringLiteral("The vehicle held no terrain data.");
+    tiles.sort();
+    const int shown = 4;
+    QString text = QStringLiteral("The vehicle held %1 terrain file%2: ").arg(tiles.size()).arg(tiles.size() == 1 ? "" : "s")
+                   + tiles.mid(0, shown).join(QStringLiteral(", "));
+    if (tiles.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(tiles.size() - shown);
+    return text + QLatin1Char('.');
+}
+
 int CameraPageRules::geotagLocationCount(const QString &project, const QString &plan) const
 {
     if (project.trimmed().isEmpty() || plan.trimmed().isEmpty())

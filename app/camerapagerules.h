@@ -60,6 +60,9 @@ public:
     Q_INVOKABLE QString videoUploadProblem(bool signedIn) const;
     // The end of a terrain download: cancelled, or on its way to the vehicle.
     Q_INVOKABLE QString terrainDoneMessage(bool cancelled) const;
+    // What the vehicle's terrain folder held when the download started, from its listing's entries
+    // (files by name, folders with a leading "D").
+    Q_INVOKABLE QString terrainFolderText(const QStringList &entries) const;
     // Locations in the trigger log of a project and plan; -1 while either is not named.
     Q_INVOKABLE int geotagLocationCount(const QString &project, const QString &plan) const;
     // Where the geotagging results of an output folder are written.

@@ -182,6 +182,19 @@ QString CloudPageRules::droneRequestMessage(const QString &outcome) const
         return text("requestStopped");
     if (outcome == QLatin1String("FailedToStopRequest"))
         return text("requestStopFailed");
+    // The registration status asked for before a start.
+    if (outcome == QLatin1String("DroneHasBeenRegistered"))
+        return text("droneRegisteredStarting");
+    if (outcome == QLatin1String("DroneRegistrationError"))
+        return text("droneRegistrationError");
+    if (outcome == QLatin1String("DroneIsNotRegistered"))
+        return text("droneNotRegistered");
+    if (outcome == QLatin1String("DroneNotFound"))
+        return text("droneNotFound");
+    if (outcome == QLatin1String("DroneRegistrationMaxLimit"))
+        return text("droneRegistrationMaxLimit");
+    if (outcome == QLatin1String("DroneRegistrationNotConfirmed"))
+        return text("droneRegistrationNotConfirmed");
     return text("requestFailed");
 }
 
@@ -309,5 +322,11 @@ QString CloudPageRules::droneRequestMessage(const QString &outcome, int requestC
 
 bool CloudPageRules::droneRequestFailed(const QString &outcome) const
 {
-    return outcome.startsWith(QLatin1String("Failed"));
+    return outcome.startsWith(QLatin1String("Failed"))
+        || (outcome.startsWith(QLatin1String("Drone")) && !droneRequestGoesOn(outcome));
+}
+
+bool CloudPageRules::droneRequestGoesOn(const QString &outcome) const
+{
+    return outcome == QLatin1String("DroneHasBeenRegistered");
 }

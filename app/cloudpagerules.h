@@ -56,8 +56,10 @@ public:
     // ---- Drone requests ----
     // The text for a drone-request outcome; a received list that is empty says there is none.
     Q_INVOKABLE QString droneRequestMessage(const QString &outcome, int requestCount) const;
-    // Whether the outcome is a failed call.
+    // Whether the outcome is a failed call (a refused drone registration among them).
     Q_INVOKABLE bool droneRequestFailed(const QString &outcome) const;
+    // Whether the call goes on after this outcome: a confirmed registration starts the request.
+    Q_INVOKABLE bool droneRequestGoesOn(const QString &outcome) const;
 
 private:
     explicit CloudPageRules(QObject *parent = nullptr);

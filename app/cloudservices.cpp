@@ -8,6 +8,7 @@ FileManagerTransfer::FileManagerTransfer(FileManager *fileManager, QObject *pare
 {
     connect(m_fileManager, &FileManager::listCommandComplete, this, &VehicleFileTransfer::listCommandComplete);
     connect(m_fileManager, &FileManager::fileUploadingDone, this, &VehicleFileTransfer::fileUploadingDone);
+    connect(m_fileManager, &FileManager::commandError, this, &VehicleFileTransfer::commandError);
 }
 
 void FileManagerTransfer::listDirectory(const QString &vehiclePath)

@@ -1,3 +1,4 @@
+#include "app/programflags.h"
 #include "app/stationstartup.h"
 
 #include <QApplication>
@@ -6,7 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    StationStartup::prepareProcess();
+    StationStartup::prepareProcess(kProgramBuildFlags);
     QApplication app(argc, argv);
     QQmlApplicationEngine engine;
     if (!StationStartup::start(app, engine))

@@ -13,15 +13,35 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace {
+StationBuildFlags g_buildFlags;
+bool g_contextBuilt = false;
+} // namespace
+
 MainWindowGlobalContext *MainWindowGlobalContext::getInstance()
 {
     static MainWindowGlobalContext *instance = new MainWindowGlobalContext();
     return instance;
 }
 
+bool MainWindowGlobalContext::setBuildFlags(const StationBuildFlags &flags)
+{
+    if (g_contextBuilt) {
+        qWarning() << "MainWindowGlobalContext: build flags given after the context was made; ignored";
+        return false;
+    }
+    g_buildFlags = flags;
+    return true;
+}
+
 MainWindowGlobalContext::MainWindowGlobalContext(QObject *parent)
     : QObject(parent)
+    , m_npntFlag(g_buildFlags.npnt)
+    , m_herelinkFlag(g_buildFlags.herelink)
+    , m_skydroidFlag(g_buildFlags.skydroid)
+    , m_androidFlag(g_buildFlags.android)
 {
+    g_contextBuilt = true;
     // Only effective before the application object exists, which is how main calls us.
     if (!QCoreApplication::instance())
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

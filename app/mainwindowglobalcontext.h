@@ -1,6 +1,7 @@
 #ifndef MAINWINDOWGLOBALCONTEXT_H
 #define MAINWINDOWGLOBALCONTEXT_H
 
+#include "app/buildflags.h"
 #include "fence/geofencedata.h"
 #include "fence/geofencepolygon.h"
 #include "fence/mapcirclelistmodel.h"
@@ -28,6 +29,9 @@ class MainWindowGlobalContext : public QObject
     Q_OBJECT
 public:
     static MainWindowGlobalContext *getInstance();
+    // The program's build-time features, given once before the context is first used (the start-up
+    // does it first thing); the constructor takes them. False, with nothing changed, afterwards.
+    static bool setBuildFlags(const StationBuildFlags &flags);
 
     bool setApplication(QApplication *application);
     bool setQmlEngine(QQmlApplicationEngine *engine);
@@ -47,7 +51,7 @@ public slots:
 
 public:
     Q_INVOKABLE int getNPNTFlagStatus();
-    // The NPNT path is a build-time choice of the shipped station; tests and special builds set it.
+    // The NPNT path is a build-time choice (setBuildFlags); unit tests of single classes set it here.
     void setNPNTFlagStatus(int flag) { m_npntFlag = flag; }
     // The request layer takes the NPNT sign-in only for flag 1; every page reads it the same way.
     Q_INVOKABLE bool npntEnabled() const { return m_npntFlag == 1; }

@@ -1,5 +1,7 @@
 #include "app/npntservices.h"
 
+#include "app/mainwindowglobalcontext.h"
+#include "app/npntregistrationcheck.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/libnpnthandler.h"
 #include "npnt/npnt_data_helper.h"
@@ -16,4 +18,7 @@ void installNpntServices()
                              NPNT_Data_helper::getInstance()->getDroneIdProperty(), QString(), QStringLiteral("NPNT"),
                              QString(), text);
                      }, Qt::UniqueConnection);
+    // Only a station built with the NPNT path checks the registration of the drones it meets.
+    if (MainWindowGlobalContext::getInstance()->getNPNTFlagStatus() == 1)
+        NpntRegistrationCheck::getInstance()->install();
 }

@@ -55,6 +55,8 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadChanged)
     Q_PROPERTY(QString currentProject READ currentProject NOTIFY currentPlanChanged)
     Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY currentPlanChanged)
+    // The station's own position is put on the map ("LiveTrackerList") as the computer reports it.
+    Q_PROPERTY(bool stationPositionShown READ stationPositionShown NOTIFY stationPositionChanged)
 
 public:
     // What a click on the map does.
@@ -197,8 +199,18 @@ public:
     // The saved plans of a project, newest first: "name", "created", "duration", "planType",
     // "vehicleType", "resumable"; with `search`, those whose name holds it (any case).
     Q_INVOKABLE QVariantList planList(const QString &project, const QString &search = QString());
-    // Removes a stored plan from the workspace; the plan on the map stays as it is.
+    // ---- Station position ----
+    // Starts or stops following the computer's position with the station marker; false, and why,
+    // when the computer gives no position.
+    Q_INVOKABLE bool showStationPosition(bool show);
+    bool stationPositionShown() const;
+
+    // Removes a stored plan from the workspace; the plan on the map stays as it is. In team mode
+    // only with the team's delete right.
     Q_INVOKABLE bool deletePlan(const QString &project, const QString &plan);
+    // Whether the selected cloud team lets the operator delete the stored plan (always outside
+    // team mode); the browser offers Delete only then.
+    Q_INVOKABLE bool mayDeletePlan(const QString &project, const QString &plan) const;
 
     // ---- KML ----
     // Reads a KML file (a path or a file URL): its path becomes the waypoint list, or with
@@ -286,6 +298,7 @@ signals:
     void currentPlanChanged();
     // An upload in the terrain altitude mode waits for the terrain data of the plan's area.
     void terrainDataNeeded();
+    void stationPositionChanged();
 
 private:
     bool answer(bool ok, const QString &text);
@@ -304,6 +317,7 @@ private:
     void downloadFinished();
     void downloadFailed(const QString &text);
     void connectDownload();
+    void stationPositionServiceStopped();
 
     // ---- shapes ----
     void connectShapes();

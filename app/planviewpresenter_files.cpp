@@ -2,6 +2,7 @@
 // import and export, and the download of the vehicle's mission.
 
 #include "app/planviewpresenter.h"
+#include "app/gpsupdate.h"
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
@@ -24,6 +25,7 @@
 #include "project/projectstructure.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
+#include "sync/teamplanrights.h"
 
 #include <QDebug>
 #include <QDir>
@@ -253,10 +255,17 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
     if (planSettings->getVehicleTypeSetFromUI().isEmpty())
         planSettings->setVehicleTypeFromUI(m_vehicleType);
 
-    ProjectStructure *projects = ProjectStructure::getInstance();
-    projects->createWorkspaceDirectory();
     const QString folder = projectFolder(projectName);
     const QString planFolder = folder + QLatin1Char('/') + planName;
+    // In team mode a new plan needs the team's create right, a stored one its edit right.
+    const QString teamRefusal = TeamPlanRights::refusal(
+        isStoredPlanFolder(planFolder) ? TeamPlanRights::Edit : TeamPlanRights::Create, projectName, planName);
+    if (!teamRefusal.isEmpty()) {
+        answer(false, teamRefusal);
+        return m_message;
+    }
+    ProjectStructure *projects = ProjectStructure::getInstance();
+    projects->createWorkspaceDirectory();
     bool made = true;
     if (!QFileInfo(folder).isDir())
         made = projects->createProjectDirectoryPlan(projectName, planName) == 1;
@@ -545,6 +554,9 @@ bool PlanViewPresenter::deletePlan(const QString &project, const QString &plan)
     const QString planFolder = projectFolder(projectName) + QLatin1Char('/') + planName;
     if (!isStoredPlanFolder(planFolder))
         return answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
+    const QString teamRefusal = TeamPlanRights::refusal(TeamPlanRights::Delete, projectName, planName);
+    if (!teamRefusal.isEmpty())
+        return answer(false, teamRefusal);
     ProjectStructure::getInstance()->deletPlan(planFolder);
     if (QFileInfo::exists(planFolder))
         return answer(false, tr("Plan \"%1\" could not be deleted completely.").arg(planName));
@@ -554,6 +566,50 @@ bool PlanViewPresenter::deletePlan(const QString &project, const QString &plan)
         emit currentPlanChanged();
     }
     return answer(true, tr("Plan \"%1\" deleted from project \"%2\".").arg(planName, projectName));
+}
+
+// ---------------------------------------------------------------------------
+// Station position
+
+bool PlanViewPresenter::showStationPosition(bool show)
+{
+    GPSUpdate *gps = GPSUpdate::getInstance();
+    LiveTrackerMarker &markers = MainWindowGlobalContext::getInstance()->m_liveTrackerMarker;
+    if (!show) {
+        disconnect(gps, &GPSUpdate::receivedLoc, gps, &GPSUpdate::addCordInList);
+        if (gps->getIsGPSUpdateStarted())
+            gps->stopUpdates();
+        gps->setIsDeviceLocationSelected(false);
+        markers.clearDataMarkers();
+        emit stationPositionChanged();
+        return answer(true, tr("The station's position is no longer shown."));
+    }
+    gps->getGPSData();
+    if (!gps->currentSource()) {
+        emit stationPositionChanged();
+        return answer(false, tr("This computer reports no position, so the station cannot be shown on the map."));
+    }
+    gps->setIsDeviceLocationSelected(true);
+    // Every fix moves the station's marker there.
+    connect(gps, &GPSUpdate::receivedLoc, gps, &GPSUpdate::addCordInList, Qt::UniqueConnection);
+    connect(gps, &GPSUpdate::turnOnGPS, this, &PlanViewPresenter::stationPositionServiceStopped, Qt::UniqueConnection);
+    emit stationPositionChanged();
+    return answer(true, tr("The station is shown on the map once the computer reports its position."));
+}
+
+void PlanViewPresenter::stationPositionServiceStopped()
+{
+    answer(false, tr("The computer's position service stopped; switch it on to show the station."));
+}
+
+bool PlanViewPresenter::stationPositionShown() const
+{
+    return GPSUpdate::getInstance()->getIsDeviceLocationSelected();
+}
+
+bool PlanViewPresenter::mayDeletePlan(const QString &project, const QString &plan) const
+{
+    return TeamPlanRights::allows(TeamPlanRights::Delete, project.trimmed(), plan.trimmed());
 }
 
 // ---------------------------------------------------------------------------

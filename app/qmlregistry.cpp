@@ -3,6 +3,7 @@
 #include "app/audiomodule.h"
 #include "app/camerapagerules.h"
 #include "app/cloudpagerules.h"
+#include "app/npntregistrationcheck.h"
 #include "app/connectionpresenter.h"
 #include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
@@ -300,6 +301,8 @@ void registerTypes()
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);
+    qmlRegisterSingletonType<NpntRegistrationCheck>("NpntRegistrationCheckLib", 1, 0, "NpntRegistrationCheck",
+                                                    &provider<NpntRegistrationCheck>);
     qmlRegisterUncreatableMetaObject(PlanType::staticMetaObject, "PlanTypeLib", 1, 0, "PlanType",
                                      QStringLiteral("PlanType only names the plan kinds"));
 }

@@ -57,7 +57,7 @@ void chooseSceneGraphBackend()
 
 } // namespace
 
-void StationStartup::prepareProcess()
+void StationStartup::prepareProcess(const StationBuildFlags &flags)
 {
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
     // Quiet by default: warnings only. QT_LOGGING_RULES (e.g. "vantrel.*=true" or "*.debug=true")
@@ -68,6 +68,7 @@ void StationStartup::prepareProcess()
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
 
     // The global context and its models exist before the application object.
+    MainWindowGlobalContext::setBuildFlags(flags);
     MainWindowGlobalContext::getInstance();
 }
 
@@ -78,6 +79,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setOrganizationDomain(ServerConfiguration::getInstance()->getApiHost());
     qDebug() << "Initialising Vantrel...........";
+    qDebug().nospace() << "Build features: NPNT " << context->getNPNTFlagStatus() << ", Herelink "
+                       << context->getHerelinkFlagStatus() << ", Skydroid " << context->getSkydroidFlagStatus();
 
     QmlRegistry::registerTypes();
     installLogsServices();

@@ -2,6 +2,7 @@
 
 #include "base/streamtarget.h"
 #include "cloud/apiprocessor.h"
+#include "cloud/dronedetailshelper.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "mission/selectplanbackend.h"
@@ -62,6 +63,22 @@ void DroneRequestsmodelHelper::clearRequestList()
     for (QStringList &list : m_fields)
         list.clear();
     emit dataListPropertyChanged();
+}
+
+void DroneRequestsmodelHelper::addNewRequestItem(QString pid, QString prequester, QString ppilot, QString pflight_id,
+                                                 QString ptitle, QString pdescription, QString plat, QString plon,
+                                                 QString paddress, QString prequest_created_time,
+                                                 QString prequest_accepted_time, QString prequest_completed_time,
+                                                 QString pinvoice_id, QString pslot, QString first_name,
+                                                 QString last_name, QString phone, QString country, QString state,
+                                                 QString username)
+{
+    const std::array<const QString *, FieldCount> values = {
+        &pid, &prequester, &ppilot, &pflight_id, &ptitle, &pdescription, &plat, &plon, &paddress,
+        &prequest_created_time, &prequest_accepted_time, &prequest_completed_time, &pinvoice_id, &pslot,
+        &first_name, &last_name, &phone, &country, &state, &username};
+    for (int f = 0; f < FieldCount; ++f)
+        m_fields[f].append(*values[f]);
 }
 
 static QStringList noneThen(const QStringList &entries, const char *title)
@@ -189,8 +206,13 @@ void DroneRequestsmodelHelper::handlegetRequestListResponse(QNetworkReply *reply
     for (const QJsonValue &element : requests) {
         const QJsonObject request = element.toObject();
         // The fields are personal data (names, phone numbers, addresses): none goes to the log.
+        std::array<QString, FieldCount> v;
         for (int f = 0; f < FieldCount; ++f)
-            m_fields[f].append(APIProcessor::jsonText(request.value(jsonKey(Field(f)))));
+            v[f] = APIProcessor::jsonText(request.value(jsonKey(Field(f))));
+        addNewRequestItem(v[Id], v[Requester], v[Pilot], v[FlightId], v[Title], v[Description], v[Lat], v[Lon],
+                          v[Address], v[RequestCreatedTime], v[RequestAcceptedTime], v[RequestCompletedTime],
+                          v[InvoiceId], v[Slot], v[FirstName], v[LastName], v[Phone], v[Country], v[State],
+                          v[Username]);
     }
     emit dataListPropertyChanged();
     // An empty list from an error reply or a failed transfer is no list: only a good status says
@@ -295,6 +317,24 @@ void DroneRequestsmodelHelper::handlegetgetDroneRegistrationStatusResponse(QNetw
         if (has("messages"))
             outcome = QStringLiteral("DroneRegistrationMaxLimit");
     }
+    const PendingStart pending = m_pendingStart;
+    m_pendingStart = PendingStart();
+    if (pending.waiting && outcome.isEmpty())
+        outcome = QStringLiteral("DroneRegistrationNotConfirmed");
     if (!outcome.isEmpty())
         emit droneRequestsStatus(outcome);
+    if (pending.waiting && outcome == QLatin1String("DroneHasBeenRegistered"))
+        startRequest(pending.continueRequest, pending.droneId);
+}
+
+void DroneRequestsmodelHelper::startRequestForDrone(bool continueRequest, QString droneId)
+{
+    // The name the drone was registered under on this station.
+    const DroneDetailsHelper *drones = DroneDetailsHelper::getInstance();
+    const int row = drones->readDronesIDsFromFile().indexOf(droneId);
+    const QString name = row < 0 ? QString() : drones->readDroneNamesFromFile().value(row);
+    m_pendingStart.waiting = true;
+    m_pendingStart.continueRequest = continueRequest;
+    m_pendingStart.droneId = droneId;
+    getDroneRegistrationStatus(droneId, name);
 }

@@ -82,6 +82,12 @@ public slots:
     void getRequestList();
     void handlegetRequestListResponse(QNetworkReply *reply);
     void clearRequestList();
+    // Appends one request, its twenty fields in the table order; emits nothing.
+    void addNewRequestItem(QString pid, QString prequester, QString ppilot, QString pflight_id, QString ptitle,
+                           QString pdescription, QString plat, QString plon, QString paddress,
+                           QString prequest_created_time, QString prequest_accepted_time,
+                           QString prequest_completed_time, QString pinvoice_id, QString pslot, QString first_name,
+                           QString last_name, QString phone, QString country, QString state, QString username);
     void setCurrentDroneRequestIDIndex(int pId);
     void setSoftwareFlightStatus(int completed, int active, double minuts, int warnings);
 
@@ -93,6 +99,11 @@ public slots:
 
     void getDroneRegistrationStatus(QString droneId, QString droneName);
     void handlegetgetDroneRegistrationStatusResponse(QNetworkReply *reply);
+    // The pilot's Start with a drone of the registered-drone list: its registration is asked for
+    // first, and the request is started only when the answer is "DroneHasBeenRegistered". Any
+    // other answer is announced instead, "DroneRegistrationNotConfirmed" when the reply says
+    // nothing the registration check knows.
+    void startRequestForDrone(bool continueRequest, QString droneId);
 
 signals:
     void dataListPropertyChanged();
@@ -128,6 +139,13 @@ private:
     bool m_started = false;
 
     StreamTarget *m_streamTarget = nullptr;
+
+    // The start that waits for the drone's registration status.
+    struct PendingStart {
+        bool waiting = false;
+        bool continueRequest = false;
+        QString droneId;
+    } m_pendingStart;
 };
 
 #endif // DRONEREQUESTSMODELHELPER_H

@@ -176,6 +176,9 @@ public slots:
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
     void uploadFiles();
+    // The entry names of the vehicle's last folder listing; after a download started, that of its
+    // terrain folder.
+    Q_INVOKABLE QStringList getFilesList();
 
     // NPNT enrolment of the connected drone with the cloud registry, and the registration check
     // run when a vehicle connects. The slots are the two state machines; every awaited answer
@@ -281,6 +284,8 @@ signals:
     void droneOwnershipCheckFailed();
     void droneNeedToRegister();
     void droneAlreadyRegister();
+    // The registration check stopped at a registry reply it cannot go on with; `reason` says why.
+    void droneRegistrationCheckFailed(QString reason);
     void showErrorMessageBox(QString err);
     void libNPNTStatusChanged(int msg);
     void droneRegistrationStatus(QString statusMsg);
@@ -290,6 +295,8 @@ signals:
     void downloadStart();
     void downloadDone();
     void allFilesUploaded();
+    // The vehicle's terrain folder as it was listed when the download started.
+    void terrainFilesListed(QStringList files);
     void loginsStatusUpdate(bool m_status, int m_statusCode);
     // The sign-up ("addCustomerProcessor"), password-reset ("forgotPasswordProcessor") or OTP
     // ("otp") status flag was set from a reply; the page reads the flag then.
@@ -323,6 +330,9 @@ private:
     void sendOwnershipRequest(const QString &droneId);
     const NpntHandle *verifiedArtefact() const;
     void failTerrainRun(const QString &text);
+    void terrainListingDone();
+    void terrainListingFailed(const QString &reason);
+    void unlinkTerrainListing();
 
     ServerConfiguration *m_serverConfig;
     ZORV_COMMANDER *m_zorvCommander;

@@ -217,8 +217,10 @@ void RestApiHelper::droneRegistrartion(QString data)
         npntProgress(QStringLiteral("Got Drone ID"), QStringLiteral("Got Drone ID"), drones->getDroneNameProperty());
         break;
     case E_DRP_CHECK_OWNERSHIP:
-        if (!registryReplyUsable(m_getDroneDataProcessor.getStatusCode(), true, "drone record"))
+        if (!registryReplyUsable(m_getDroneDataProcessor.getStatusCode(), true, "drone record")) {
+            emit droneRegistrationCheckFailed(m_npntNotificationProperty);
             return;
+        }
         // Whether the registry holds the drone as enrolled decides the key path later on.
         m_registryDroneStatus = m_getDroneDataProcessor.getStatus();
         m_droneRegistrationState = E_DRP_DRONE_NOT_REGISTER;
@@ -230,8 +232,10 @@ void RestApiHelper::droneRegistrartion(QString data)
         break;
     case E_DRP_DRONE_NOT_REGISTER:
         disconnect(&m_checkOwnerShipProcessor, &CheckOwnerShipProcessor::dataReady, this, nullptr);
-        if (!registryReplyUsable(m_checkOwnerShipProcessor.getStatusCode(), true, "ownership check"))
+        if (!registryReplyUsable(m_checkOwnerShipProcessor.getStatusCode(), true, "ownership check")) {
+            emit droneRegistrationCheckFailed(m_npntNotificationProperty);
             return;
+        }
         if (m_checkOwnerShipProcessor.getOwnership() == 1) {
             m_checkOwnershipFlag = 1;
             connect(m_zorvCommander, &ZORV_COMMANDER::isPubKepresentReceived, this,
@@ -271,8 +275,10 @@ void RestApiHelper::droneRegistrartion(QString data)
         break;
     case E_DRP_STORE_PGP_CERT_IN_RPAS:
         if (!registryReplyUsable(m_getPublickKeySignedProcessor.getStatusCode(),
-                                 !m_getPublickKeySignedProcessor.getPgpCertificate().isEmpty(), "key signing"))
+                                 !m_getPublickKeySignedProcessor.getPgpCertificate().isEmpty(), "key signing")) {
+            emit droneRegistrationCheckFailed(m_npntNotificationProperty);
             return;
+        }
         m_zorvCommander->sendPGPCertificateToRpas(m_getPublickKeySignedProcessor.getPgpCertificate());
         npntProgress(kReceivedCertificate, kReceivedCertificate, drones->getDroneNameProperty());
         m_droneRegistrationState = E_DRP_COMPLETED;

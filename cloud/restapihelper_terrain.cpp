@@ -22,6 +22,7 @@ const QString kTerrainFolder = QStringLiteral("Terrain");
 // A terrain tile file is a few MiB at the finest grid; the bounds stop an archive that would fill
 // the disk.
 constexpr ExtractBounds kTerrainArchiveBounds{128 * 1024 * 1024, 1024 * 1024 * 1024};
+const QString kVehicleTerrainFolder = QStringLiteral("APM/TERRAIN");
 // The FTP client runs one operation at a time; a busy client is asked again after this.
 constexpr int kBusyRetryMs = 250;
 
@@ -76,6 +77,42 @@ void RestApiHelper::downloadTerrainData(QString link)
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &RestApiHelper::downloadProgressSlot);
     m_downloadProgress = 0;
     emit downloadStart();
+    // What the vehicle holds already, for the page; it does not change what is uploaded.
+    if (!m_fileTransfer)
+        return;
+    if (!m_fileTransfer->isIdle()) {
+        qDebug() << "RestApiHelper: the vehicle's FTP client is busy, its terrain folder is not listed";
+        return;
+    }
+    connect(m_fileTransfer, &VehicleFileTransfer::listCommandComplete, this, &RestApiHelper::terrainListingDone,
+            Qt::UniqueConnection);
+    connect(m_fileTransfer, &VehicleFileTransfer::commandError, this, &RestApiHelper::terrainListingFailed,
+            Qt::UniqueConnection);
+    m_fileTransfer->listDirectory(kVehicleTerrainFolder);
+}
+
+void RestApiHelper::unlinkTerrainListing()
+{
+    // One listing per download: later listings (the link's, the log pages') are not the terrain folder.
+    disconnect(m_fileTransfer, &VehicleFileTransfer::listCommandComplete, this, &RestApiHelper::terrainListingDone);
+    disconnect(m_fileTransfer, &VehicleFileTransfer::commandError, this, &RestApiHelper::terrainListingFailed);
+}
+
+void RestApiHelper::terrainListingDone()
+{
+    unlinkTerrainListing();
+    emit terrainFilesListed(getFilesList());
+}
+
+void RestApiHelper::terrainListingFailed(const QString &reason)
+{
+    unlinkTerrainListing();
+    qDebug() << "RestApiHelper: the vehicle's terrain folder was not listed:" << reason;
+}
+
+QStringList RestApiHelper::getFilesList()
+{
+    return m_fileTransfer ? m_fileTransfer->listEntries() : QStringList();
 }
 
 void RestApiHelper::downloadProgressSlot(qlonglong recieved, qlonglong total)

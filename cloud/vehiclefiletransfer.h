@@ -26,6 +26,8 @@ public:
 signals:
     void listCommandComplete();
     void fileUploadingDone();
+    // The running operation failed (a listing among them), with the client's reason.
+    void commandError(QString reason);
 };
 
 #endif // VEHICLEFILETRANSFER_H

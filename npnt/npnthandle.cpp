@@ -139,8 +139,28 @@ bool prologIsPlain(const QByteArray &prolog)
     return value.contains("\"utf-8\"") || value.contains("'utf-8'");
 }
 
-// Inside the signed region, ">" may only close markup, and there are no comments, CDATA or
-// processing instructions: then the digest rewrite below means the same document as the bytes.
+// The text with every comment blanked, byte for byte, so offsets stay: a comment is not part of
+// the signed document, so no structure and no field may be found in one. The parser has already
+// refused text whose comments do not end.
+QByteArray blankComments(const QByteArray &text)
+{
+    QByteArray out = text;
+    int from = 0;
+    for (;;) {
+        const int at = out.indexOf("<!--", from);
+        if (at < 0)
+            return out;
+        const int end = out.indexOf("-->", at + 4);
+        const int stop = end < 0 ? out.size() : end + 3;
+        for (int i = at; i < stop; ++i)
+            out[i] = ' ';
+        from = stop;
+    }
+}
+
+// Inside the signed region (comments blanked) there are no CDATA sections, declarations or
+// processing instructions, and no "<" in an attribute value: then the digest rewrite means the
+// same document as the bytes. A ">" may stand in an attribute value or in character data.
 bool markupIsPlain(const QByteArray &region)
 {
     bool inTag = false;
@@ -150,7 +170,7 @@ bool markupIsPlain(const QByteArray &region)
         if (quote) {
             if (c == quote)
                 quote = 0;
-            else if (c == '>' || c == '<')
+            else if (c == '<')
                 return false;
             continue;
         }
@@ -167,11 +187,27 @@ bool markupIsPlain(const QByteArray &region)
             if (i + 1 < region.size() && (region.at(i + 1) == '!' || region.at(i + 1) == '?'))
                 return false;
             inTag = true;
-        } else if (c == '>') {
-            return false;
         }
     }
     return !inTag && !quote;
+}
+
+// The ">" that ends the tag starting at `from`, past any in its attribute values; -1 for none.
+int tagEnd(const QByteArray &text, int from)
+{
+    char quote = 0;
+    for (int i = from; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // One UAPermission holding one Signature, "<UAPermission" < "<Signature" < "<SignedInfo>" <
@@ -179,7 +215,8 @@ bool markupIsPlain(const QByteArray &region)
 // Signature with only blanks before SignedInfo, and the one DigestValue inside SignedInfo.
 bool findSignatureLayout(NpntHandle *handle)
 {
-    const QByteArray text = QByteArray::fromRawData(handle->xmlText, handle->xmlTextSize);
+    const QByteArray raw = QByteArray::fromRawData(handle->xmlText, handle->xmlTextSize);
+    const QByteArray text = blankComments(raw);
     const NpntXmlNode *top = handle->xmlTree.get();
     handle->layout = NpntSignatureLayout();
     if (top->children.size() != 1 || top->children.front()->name != QLatin1String("UAPermission"))
@@ -212,14 +249,15 @@ bool findSignatureLayout(NpntHandle *handle)
         return false;
     if (!(ua.first() < sig.first() && sig.first() < si.first() && si.first() < sv.first() && sv.first() < end.first()))
         return false;
-    const int sigTagEnd = text.indexOf('>', sig.first());
+    const int sigTagEnd = tagEnd(text, sig.first());
     if (sigTagEnd < 0 || sigTagEnd > si.first() || text.at(sigTagEnd - 1) == '/')
         return false;
     for (int i = sigTagEnd + 1; i < si.first(); ++i) {
         if (!isBlank(text.at(i)))
             return false;
     }
-    if (!prologIsPlain(text.left(ua.first())) || !markupIsPlain(text.mid(ua.first())))
+    // The prolog as written: no comment before the artefact either.
+    if (!prologIsPlain(raw.left(ua.first())) || !markupIsPlain(text.mid(ua.first())))
         return false;
     handle->layout.uaPermission = ua.first();
     handle->layout.signature = sig.first();
@@ -230,10 +268,11 @@ bool findSignatureLayout(NpntHandle *handle)
     return true;
 }
 
-// The signed artefact content: UAPermission up to the Signature, then what follows it.
+// The signed artefact content: UAPermission up to the Signature, then what follows it, without
+// its comments.
 QByteArray signedContent(const NpntHandle *handle)
 {
-    const QByteArray text = QByteArray::fromRawData(handle->xmlText, handle->xmlTextSize);
+    const QByteArray text = blankComments(QByteArray::fromRawData(handle->xmlText, handle->xmlTextSize));
     const NpntSignatureLayout &l = handle->layout;
     if (l.uaPermission < 0)
         return QByteArray();

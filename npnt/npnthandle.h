@@ -122,7 +122,11 @@ int npnt_rsa_verify_digest(NpntVerifyContext *context, NpntHandle *handle, const
                            uint16_t digestLength, const unsigned char *signature, uint16_t signatureLength);
 
 // The rewrite both digests are taken over: an empty element with attributes and a closing slash
-// gets an explicit end tag. Appends to `out`; false when an element name is too long.
+// gets an explicit end tag; comments are left out and a ">" of character data is written "&gt;",
+// as in the canonical form the signer hashed. Appends to `out`; false when an element name is too
+// long or a comment does not end.
 bool npnt_rewrite_stretch(const char *stretch, int length, char nextAfterStretch, QByteArray *out);
+// The same for the text after the Signature, which is hashed without the empty-element rule.
+bool npnt_rewrite_tail(const char *tail, int length, QByteArray *out);
 
 #endif // NPNTHANDLE_H

@@ -43,46 +43,101 @@ NpntVerifyContext::~NpntVerifyContext()
     EVP_PKEY_CTX_free(verifyOperation);
 }
 
-bool npnt_rewrite_stretch(const char *r, int n, char nextAfterStretch, QByteArray *out)
+namespace {
+
+// The rewrite both digests are taken over. A start tag's name ends at a blank or ">"; a name that
+// ended at a blank is pending, and with `expand` a "/>" closing that tag becomes "></name>". As
+// in the canonical form the signer hashes, comments are left out and a ">" of character data is
+// written "&gt;"; attribute values pass as they are.
+bool rewrite(const char *r, int n, char nextAfterStretch, bool expand, QByteArray *out)
 {
     QByteArray pending;
+    bool inTag = false;
+    char quote = 0;
+    const auto trackQuote = [&quote](char c) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        }
+    };
     int i = 0;
     while (i < n) {
-        if (r[i] == '<') {
-            if (i + 1 == n) {
-                out->append('<');
-                i += 1;
-            } else if (r[i + 1] == ' ' || r[i + 1] == '>') {
+        const char c = r[i];
+        if (inTag) {
+            const char next = i + 1 < n ? r[i + 1] : nextAfterStretch;
+            if (!quote && expand && !pending.isEmpty() && c == '/' && next == '>') {
+                out->append("></").append(pending);
                 pending.clear();
-                out->append('<');
                 i += 1;
-            } else {
-                int j = i + 1;
-                while (j < n && r[j] != ' ' && r[j] != '>')
-                    ++j;
-                const QByteArray name(r + i + 1, j - i - 1);
-                if (name.size() > kPendingNameMax)
-                    return false;
-                out->append('<').append(name);
-                if (j < n && r[j] == ' ')
-                    pending = name;
-                else if (j < n && r[j] == '>')
-                    pending.clear();
-                i = j;
+                continue;
             }
-            continue;
-        }
-        const char next = i + 1 < n ? r[i + 1] : nextAfterStretch;
-        if (!pending.isEmpty() && r[i] == '/' && next == '>') {
-            out->append("></").append(pending);
-            pending.clear();
+            if (!quote && c == '>')
+                inTag = false;
+            else
+                trackQuote(c);
+            out->append(c);
             i += 1;
             continue;
         }
-        out->append(r[i]);
-        i += 1;
+        if (c != '<') {
+            if (c == '>')
+                out->append("&gt;");
+            else
+                out->append(c);
+            i += 1;
+            continue;
+        }
+        if (n - i >= 4 && std::memcmp(r + i, "<!--", 4) == 0) {
+            // The parser has checked that every comment ends; the stretches never cut one.
+            int end = i + 4;
+            while (end + 2 < n && std::memcmp(r + end, "-->", 3) != 0)
+                ++end;
+            if (end + 2 >= n)
+                return false;
+            i = end + 3;
+            continue;
+        }
+        inTag = true;
+        if (i + 1 == n) {
+            out->append('<');
+            i += 1;
+        } else if (r[i + 1] == ' ' || r[i + 1] == '>') {
+            pending.clear();
+            out->append('<');
+            i += 1;
+        } else {
+            int j = i + 1;
+            while (j < n && r[j] != ' ' && r[j] != '>')
+                ++j;
+            const QByteArray name(r + i + 1, j - i - 1);
+            if (name.size() > kPendingNameMax)
+                return false;
+            out->append('<').append(name);
+            // A name that ran into attributes (written on another line) may hold an open quote.
+            for (char k : name)
+                trackQuote(k);
+            if (j < n && r[j] == ' ')
+                pending = name;
+            else if (j < n && r[j] == '>')
+                pending.clear();
+            i = j;
+        }
     }
     return true;
+}
+
+} // namespace
+
+bool npnt_rewrite_stretch(const char *r, int n, char nextAfterStretch, QByteArray *out)
+{
+    return rewrite(r, n, nextAfterStretch, true, out);
+}
+
+bool npnt_rewrite_tail(const char *r, int n, QByteArray *out)
+{
+    return rewrite(r, n, '\0', false, out);
 }
 
 int npnt_rsa_verify_digest(NpntVerifyContext *context, NpntHandle *handle, const unsigned char *digest,
@@ -180,7 +235,8 @@ int npnt_verify_xml_signature(NpntVerifyContext *context, NpntHandle *handle)
     if (!npnt_rewrite_stretch(text + l.uaPermission, secondLength, text[l.signature], &content))
         return NPNT_BAD_SIGNATURE_STRUCTURE;
     const int tail = l.signatureEnd + 12;
-    content.append(text + tail, size - tail);
+    if (!npnt_rewrite_tail(text + tail, size - tail, &content))
+        return NPNT_BAD_SIGNATURE_STRUCTURE;
     unsigned char contentDigest[32];
     if (!sha256(context, content, contentDigest))
         return NPNT_DIGEST_MISMATCH;

@@ -61,8 +61,9 @@ FocusScope {
             return
         }
         busy = true
-        say(LocalStrings.getLocalTextValue("sendingRequest"), false)
-        DroneRequestsmodelHelper.startRequest(false, droneIds[droneBox.currentIndex])
+        say(LocalStrings.getLocalTextValue("droneRegistrationChecking"), false)
+        // The request starts once the cloud confirms the drone's registration.
+        DroneRequestsmodelHelper.startRequestForDrone(false, droneIds[droneBox.currentIndex])
     }
 
     function stop() {
@@ -76,7 +77,7 @@ FocusScope {
     Connections {
         target: DroneRequestsmodelHelper
         function onDroneRequestsStatus(outcome) {
-            root.busy = false
+            root.busy = CloudPageRules.droneRequestGoesOn(outcome)
             root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length),
                      CloudPageRules.droneRequestFailed(outcome))
         }

@@ -7,9 +7,11 @@ import CameraPageRulesLib 1.0
 import RestApiHelperLib 1.0
 import NPNT_Data_helperLib 1.0
 import SerialPortLib 1.0
+import NpntRegistrationCheckLib 1.0
 
 // NPNT set-up: enrols the connected drone with the cloud drone registry (its id gets a UUID and
-// its public key a signed certificate), step by step between the vehicle and the registry.
+// its public key a signed certificate), step by step between the vehicle and the registry, and
+// shows the registration check the station runs for each vehicle it connects to.
 FocusScope {
     id: root
     objectName: "npntSetupPage"
@@ -93,6 +95,21 @@ FocusScope {
                 objectName: "npntLinkText"
                 text: root.linkOpen ? "Connected" : "Not connected"
                 color: StyleGlobalConsts.getTextPrimaryColor()
+            }
+            Label { text: "Registration"; color: StyleGlobalConsts.getTextSecondaryColor() }
+            RowLayout {
+                Text {
+                    objectName: "npntRegistrationText"
+                    text: NpntRegistrationCheck.outcomeText.length > 0 ? NpntRegistrationCheck.outcomeText
+                                                                       : "Not checked yet"
+                    color: StyleGlobalConsts.getTextPrimaryColor()
+                }
+                VantrelButton {
+                    objectName: "npntCheckRegistrationButton"
+                    text: "Check Again"
+                    enabled: NpntRegistrationCheck.outcome !== NpntRegistrationCheck.Checking
+                    onClicked: NpntRegistrationCheck.checkNow()
+                }
             }
         }
         RowLayout {

@@ -30,6 +30,9 @@ Item {
     property var arrowModel: null
     // The presenter of the circle, vertical plan, region of interest and obstacles (ShapeMapItems).
     property var shapes: null
+    // The station's own position markers (the "LiveTrackerList" model: latitude and longitude texts).
+    property var stationMarkers: null
+    readonly property color stationMarkerColor: "#0B7A75"
 
     readonly property var map: mapLoader.item
 
@@ -312,6 +315,33 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: root.rallyPointSelected(index)
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.stationMarkers
+                delegate: MapQuickItem {
+                    objectName: "stationMarker_" + index
+                    coordinate: QtPositioning.coordinate(Number(model.latitude), Number(model.longitude))
+                    anchorPoint.x: stationDot.width / 2
+                    anchorPoint.y: stationDot.height / 2
+                    z: 9
+                    sourceItem: Rectangle {
+                        id: stationDot
+                        width: 24
+                        height: 24
+                        radius: 4
+                        color: root.stationMarkerColor
+                        border.color: "white"
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "S"
+                            color: "white"
+                            font.bold: true
+                            font.pixelSize: 12
                         }
                     }
                 }

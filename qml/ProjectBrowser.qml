@@ -162,6 +162,9 @@ Popup {
             VantrelButton {
                 objectName: "browserDeleteButton"
                 text: qsTr("Delete")
+                // A team without the delete right on this plan is not offered it.
+                visible: browser.selectedPlan === null
+                         || browser.presenter.mayDeletePlan(browser.project, browser.selectedPlan.name)
                 enabled: browser.selectedPlan !== null
                 onClicked: deleteDialog.ask(qsTr("Delete plan"),
                                             qsTr("Delete plan \"%1\" of project \"%2\" and all its files?")

@@ -16,6 +16,8 @@ Rectangle {
     property real latitude: 0
     property real longitude: 0
     property string message: ""
+    // What the vehicle's terrain folder held when the download started.
+    property string vehicleFolder: ""
     property bool downloading: false
     property real progress: 0
 
@@ -46,6 +48,7 @@ Rectangle {
         }
         RestApiHelper.setDownloadCancel(false)
         progress = 0
+        vehicleFolder = ""
         message = "Asking the terrain service for the data..."
         RestApiHelper.generateTerrainData(latitude, longitude, Number(radiusField.text))
     }
@@ -67,6 +70,7 @@ Rectangle {
             panel.message = "The terrain data is on the vehicle."
             panel.transferEnded(true, "")
         }
+        function onTerrainFilesListed(files) { panel.vehicleFolder = CameraPageRules.terrainFolderText(files) }
         function onShowErrorMessageBox(err) {
             panel.downloading = false
             panel.message = err
@@ -137,6 +141,14 @@ Rectangle {
             from: 0
             to: 100
             value: panel.progress
+        }
+        Text {
+            objectName: "terrainVehicleFolder"
+            Layout.maximumWidth: 320
+            wrapMode: Text.WordWrap
+            visible: text.length > 0
+            text: panel.vehicleFolder
+            color: StyleGlobalConsts.getTextSecondaryColor()
         }
         Text {
             objectName: "terrainMessage"

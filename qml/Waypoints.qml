@@ -160,6 +160,7 @@ Item {
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
         shapes: presenter
+        stationMarkers: LiveTrackerList
         onTapped: presenter.mapClicked(latitude, longitude)
         onWaypointDragged: presenter.moveWaypoint(index, latitude, longitude)
         onSurveyVertexDragged: presenter.moveSurveyVertex(index, latitude, longitude)
@@ -350,6 +351,21 @@ Item {
             close()
             planFiles.openSelected(project, plan)
         }
+    }
+
+    // ---- The station's own position on the map ----
+    VantrelButton {
+        objectName: "stationPositionButton"
+        anchors.right: planMap.right
+        anchors.bottom: planMap.bottom
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 28
+        text: qsTr("Station position")
+        fillColor: presenter.stationPositionShown ? StyleGlobalConsts.getThemeColor()
+                                                  : StyleGlobalConsts.getBackgroundSecondaryColor()
+        labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
+                                                   : StyleGlobalConsts.getTextPrimaryColor()
+        onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
     }
 
     // ---- Answer of the last action ----

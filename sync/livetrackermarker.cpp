@@ -50,16 +50,28 @@ QHash<int, QByteArray> LiveTrackerMarker::roleNames() const
 
 bool LiveTrackerMarker::addAsset(QGeoCoordinate coord, QString altitude, QString name)
 {
-    // The name is not kept: every call adds a marker row.
-    Q_UNUSED(name)
     ++m_counter;
+    const QString latitude = QString::number(coord.latitude(), 'f', 15);
+    const QString longitude = QString::number(coord.longitude(), 'f', 15);
+    // The station's marker follows the station instead of leaving a trail of rows.
+    const int row = m_names.indexOf(name);
+    if (row >= 0) {
+        LiveTrackerMarkerRecord &record = m_rows[row];
+        record.setLatitude(latitude);
+        record.setLongitude(longitude);
+        record.setAltitude(altitude);
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {LatitudeRole, LongitudeRole, AltitudeRole});
+        return true;
+    }
     LiveTrackerMarkerRecord record;
-    record.setLatitude(QString::number(coord.latitude(), 'f', 15));
-    record.setLongitude(QString::number(coord.longitude(), 'f', 15));
+    record.setLatitude(latitude);
+    record.setLongitude(longitude);
     record.setAltitude(altitude);
     record.setIndexData(QString::number(m_counter));
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
     m_rows.append(record);
+    m_names.append(name);
     endInsertRows();
     return true;
 }
@@ -100,5 +112,6 @@ void LiveTrackerMarker::clearDataMarkers()
     m_counter = 0;
     beginResetModel();
     m_rows.clear();
+    m_names.clear();
     endResetModel();
 }

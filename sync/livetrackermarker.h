@@ -5,6 +5,7 @@
 #include <QGeoCoordinate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One map marker row: position, index and altitude as text.
 class LiveTrackerMarkerRecord
@@ -40,6 +41,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // A marker of that name moves to the coordinate (the counter still advances); another name adds
+    // a row.
     Q_INVOKABLE bool addAsset(QGeoCoordinate coord, QString altitude, QString name);
     Q_INVOKABLE int getListCount();
     Q_INVOKABLE double getLatitudeFromList(int listIndex);
@@ -51,6 +54,8 @@ private:
     double fieldAsNumber(int listIndex, QString (LiveTrackerMarkerRecord::*get)() const) const;
 
     QList<LiveTrackerMarkerRecord> m_rows;
+    // The name each row was added under.
+    QStringList m_names;
     int m_counter = 0;
 };
 

@@ -177,14 +177,11 @@ void ReadTeams::callSync()
         emit syncProject();
 }
 
-QString ReadTeams::getAccessByTeamAndPlan(QString teamName, QString planName)
+QString ReadTeams::getAccessByTeamAndPlan(QString teamName, QString planName, QString projectName)
 {
     for (const TeamPlans *plan : m_plans) {
-        if (plan->getTeamName() == teamName && plan->getPlanName() == planName)
-            return plan->getAccess();
-    }
-    for (const TeamPlans *plan : m_plans) {
-        if (plan->getTeamName().contains(teamName) && plan->getPlanName().contains(planName))
+        if (plan->getTeamName() == teamName && plan->getPlanName() == planName
+            && (projectName.isNull() || plan->getProjectName() == projectName))
             return plan->getAccess();
     }
     return QString();

@@ -35,8 +35,10 @@ public:
     Q_INVOKABLE bool getIsManagerFlag() const { return m_isManager; }
     Q_INVOKABLE void updateTeamName();
     Q_INVOKABLE void callSync();
-    // The plan of that exact team and plan name; without one, the first whose names contain them.
-    Q_INVOKABLE QString getAccessByTeamAndPlan(QString teamName, QString planName);
+    // The access text of the first plan record of exactly that team and plan name (and project,
+    // when one is given); a null text when the team lists no such plan. A team whose name only
+    // contains the name asked for is another team, with rights of its own.
+    Q_INVOKABLE QString getAccessByTeamAndPlan(QString teamName, QString planName, QString projectName = QString());
     Q_INVOKABLE QStringList getProjectNameList(QString teamName);
     // Removes the project folders of the workspace (a team switch starts from an empty workspace).
     Q_INVOKABLE void deleteFiles();

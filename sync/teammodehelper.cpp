@@ -45,14 +45,9 @@ QString TeamModeHelper::getTeamIDByName(QString team_name)
 
 int TeamModeHelper::getIsManagerByName(QString name)
 {
-    if (TeamMode *team = exactTeam(name))
-        return team->getAccessFlag() == QLatin1String("true") ? 1 : 0;
-    for (QObject *o : m_teamDataList) {
-        auto *team = static_cast<TeamMode *>(o);
-        if (team->getName().contains(name) && team->getAccessFlag() == QLatin1String("true"))
-            return 1;
-    }
-    return 0;
+    // Only the team of exactly that name: managing "Ops North" says nothing about "Ops".
+    TeamMode *team = exactTeam(name);
+    return team && team->getAccessFlag() == QLatin1String("true") ? 1 : 0;
 }
 
 void TeamModeHelper::clearTeams()

@@ -21,8 +21,7 @@ public:
     // Team id of the team named `team_name`; without one of that exact name, of the first team whose
     // name contains it. A null text when no team matches.
     Q_INVOKABLE QString getTeamIDByName(QString team_name);
-    // 1 when the team named `name` is managed by the user; without one of that exact name, when any
-    // team whose name contains it is.
+    // 1 when the team of exactly that name is managed by the user; 0 otherwise.
     int getIsManagerByName(QString name);
     // Emits nothing: the caller refills the list and its additions announce the change.
     void clearTeams();

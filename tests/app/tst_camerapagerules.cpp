@@ -254,6 +254,10 @@ void TestCameraPageRules::videoAndTerrainTexts()
     QCOMPARE(rules->videoUploadProblem(true), QString());
     QCOMPARE(rules->terrainDoneMessage(true), QString("The download was cancelled."));
     QCOMPARE(rules->terrainDoneMessage(false), QString("Upload Terrain Data..."));
+    // The vehicle's terrain folder: its tiles, in name order, folders and other files left out.
+    QCOMPARE(rules->terrainFolderText({"DSUB", "N01E001.DAT"}), QString("The vehicle held 1 terrain file: N01E001.DAT."));
+    QCOMPARE(rules->terrainFolderText({"f6.DAT", "f2.dat", "f5.DAT", "f1.DAT", "f4.DAT", "f3.DAT", "x.txt"}),
+             QString("The vehicle held 6 terrain files: f1.DAT, f2.dat, f3.DAT, f4.DAT and 2 more."));
 }
 
 void TestCameraPageRules::geotagLocations_data()

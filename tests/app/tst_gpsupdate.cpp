@@ -127,6 +127,8 @@ private slots:
         gps->addCordInList();
         QCOMPARE(changed.count(), 1);
         QVERIFY(!markerAltitudeAt(12.5, 77.25).isNull());
+        // The one station marker moved; it left no row behind.
+        QCOMPARE(MainWindowGlobalContext::getInstance()->m_liveTrackerMarker.getListCount(), 1);
     }
 
     void secondStartStopsAndReplacesTheEarlierSource()

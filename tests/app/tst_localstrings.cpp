@@ -87,8 +87,9 @@ void TestLocalStrings::shippedTableHoldsEveryId()
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("StringData")).toObject();
     // The fly view appended eight GPS fix texts after the original ids; the plan view and the
     // vehicle setup their drawer titles; the cloud pages their 87 texts; the logout question its
-    // two lines on unsynced plans.
-    QCOMPARE(table.size(), 1132 + 8 + 2 + 87 + 2);
+    // two lines on unsynced plans; the drone requests seven for the registration asked before a
+    // start.
+    QCOMPARE(table.size(), 1132 + 8 + 2 + 87 + 2 + 7);
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("droneRegError")),
              QStringLiteral("Drone is not registered, an error has occured."));
     QCOMPARE(LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("navbarPlanViewTitle")),

@@ -323,18 +323,31 @@ void TestShellContext::liveTrackerMarkers()
 {
     LiveTrackerMarker m;
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     QCOMPARE(m.getAltitudeFromList(0), 0.0);
     QVERIFY(m.addAsset(QGeoCoordinate(18.5, 73.5), QStringLiteral("560.5"), QStringLiteral("marker")));
-    QVERIFY(m.addAsset(QGeoCoordinate(18.6, 73.6), QStringLiteral("x"), QStringLiteral("marker")));
+    QVERIFY(m.addAsset(QGeoCoordinate(20.5, 74.5), QStringLiteral("12"), QStringLiteral("other")));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(m.getListCount(), 2);
     QCOMPARE(m.getLatitudeFromList(0), 18.5);
     QCOMPARE(m.getLongitudeFromList(0), 73.5);
     QCOMPARE(m.getAltitudeFromList(0), 560.5);
-    QCOMPARE(m.getAltitudeFromList(1), 0.0); // not a number
-    QCOMPARE(m.getAltitudeFromList(-1), 0.0);
-    QCOMPARE(m.getAltitudeFromList(2), 0.0);
     QCOMPARE(m.data(m.index(1, 0), LiveTrackerMarker::IndexDataRole).toString(), QStringLiteral("2"));
+    // A known name moves its marker (the view is told), and the counter still advances.
+    QVERIFY(m.addAsset(QGeoCoordinate(18.6, 73.6), QStringLiteral("x"), QStringLiteral("marker")));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(m.getListCount(), 2);
+    QCOMPARE(m.getLatitudeFromList(0), 18.6);
+    QCOMPARE(m.getLongitudeFromList(0), 73.6);
+    QCOMPARE(m.getAltitudeFromList(0), 0.0); // not a number
+    QCOMPARE(m.getLatitudeFromList(1), 20.5);
+    QCOMPARE(m.data(m.index(0, 0), LiveTrackerMarker::IndexDataRole).toString(), QStringLiteral("1"));
+    QVERIFY(m.addAsset(QGeoCoordinate(2, 2), QString(), QStringLiteral("third")));
+    QCOMPARE(m.data(m.index(2, 0), LiveTrackerMarker::IndexDataRole).toString(), QStringLiteral("4"));
+    QCOMPARE(m.getAltitudeFromList(-1), 0.0);
+    QCOMPARE(m.getAltitudeFromList(3), 0.0);
     m.clearDataMarkers();
     QCOMPARE(m.getListCount(), 0);
     m.addAsset(QGeoCoordinate(1, 1), QString(), QString());

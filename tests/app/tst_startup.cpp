@@ -17,6 +17,16 @@
 #ifndef VANTREL_PROGRAM
 #define VANTREL_PROGRAM ""
 #endif
+#ifndef VANTREL_NPNT_PROGRAM
+#define VANTREL_NPNT_PROGRAM ""
+#endif
+// The NPNT feature the configured program was built with (the CMake option).
+#ifndef VANTREL_PROGRAM_NPNT
+#define VANTREL_PROGRAM_NPNT 0
+#endif
+
+#define VANTREL_STRINGIFY2(x) #x
+#define VANTREL_STRINGIFY(x) VANTREL_STRINGIFY2(x)
 
 namespace {
 const QByteArray kReady("main: root window loaded, entering the event loop");
@@ -44,11 +54,14 @@ private slots:
     void withoutOpenGlNorRules();
     void cloudLoginStatusLogged_data();
     void cloudLoginStatusLogged();
+    void buildFeaturesOfEachProgram_data();
+    void buildFeaturesOfEachProgram();
 
 private:
-    // `rules` is the QT_LOGGING_RULES of the run; the station is quiet without them.
+    // `rules` is the QT_LOGGING_RULES of the run; the station is quiet without them. `program`
+    // replaces the configured program.
     Run start(int settleMs = 300, const QString &rules = QStringLiteral("default.debug=true"),
-              bool softwareRenderer = true, const QByteArray &readyLine = kReady);
+              bool softwareRenderer = true, const QByteArray &readyLine = kReady, const QString &program = QString());
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     QString m_program;
@@ -80,7 +93,8 @@ void TestStartup::init()
     QCOMPARE(cloud.status(), QSettings::NoError);
 }
 
-Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine)
+Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine,
+                       const QString &program)
 {
     Run run;
     QProcess p;
@@ -98,7 +112,7 @@ Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir->path());
-    p.start(m_program, QStringList());
+    p.start(program.isEmpty() ? m_program : program, QStringList());
     if (!p.waitForStarted(10000))
         return run;
     // Guard against a hang only; nothing here measures speed.
@@ -280,6 +294,27 @@ void TestStartup::cloudLoginStatusLogged()
     QVERIFY(run.err.indexOf("Vantrel Login") > run.err.indexOf("Current build number"));
     QVERIFY(run.err.indexOf("Vantrel Login") < run.err.indexOf(kReady));
     QVERIFY(!run.err.contains("pilot@example.com"));
+}
+
+// The CMake options reach the program: the NPNT station holds its feature from the start, the
+// configured one holds what it was configured with.
+void TestStartup::buildFeaturesOfEachProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("features");
+    QTest::newRow("configured station") << m_program
+                                        << QByteArray("Build features: NPNT " VANTREL_STRINGIFY(VANTREL_PROGRAM_NPNT) ",");
+    QTest::newRow("NPNT station") << QString::fromLocal8Bit(VANTREL_NPNT_PROGRAM) << QByteArray("Build features: NPNT 1,");
+}
+
+void TestStartup::buildFeaturesOfEachProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, features);
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    const Run run = start(300, QStringLiteral("default.debug=true"), true, kReady, program);
+    QVERIFY2(run.ready, run.err.constData());
+    QVERIFY2(run.err.contains(features), run.err.constData());
 }
 
 #include "tst_startup.moc"

@@ -4,6 +4,7 @@
 #include "cloudfake.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "npntframes.h"
 #include "app/mainwindowglobalcontext.h"
 #include "cloud/dronedetailshelper.h"
 #include "cloud/restapihelper.h"
@@ -32,15 +33,6 @@ const QByteArray kPublicKey = "-----BEGIN PUBLIC KEY-----\n" + QByteArray(380, '
 const QString kCertificate = QStringLiteral("-----BEGIN PGP-----") + QString(300, QLatin1Char('C'))
                              + QStringLiteral("-----END PGP-----");
 const QString kFailed500 = QStringLiteral("Drone registry request failed (status 500)");
-
-mavlink_npnt_command_transfer_t commandReply(uint8_t command, const QByteArray &data)
-{
-    mavlink_npnt_command_transfer_t r;
-    std::memset(&r, 0, sizeof r);
-    r.command = command;
-    std::memcpy(r.data, data.constData(), size_t(qMin(data.size(), 100)));
-    return r;
-}
 
 bool isCommand(const FakeVehicle::Frame &f, int command)
 {
@@ -161,9 +153,9 @@ void TestRestApiHelperEnrolment::answerNpntCommands()
     m_vehicle.addHandler(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, [this](const FakeVehicle::Frame &f) {
         const auto c = f.decode<mavlink_npnt_command_transfer_t>();
         if (c.command == 0 && !m_droneId.isEmpty()) {
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, commandReply(0, m_droneId.toUtf8()));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, m_droneId.toUtf8()));
         } else if (c.command == 4) {
-            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, commandReply(4, QByteArray(1, char(m_keyPresent))));
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(4, QByteArray(1, char(m_keyPresent))));
         } else if (c.command == 2) {
             for (int i = 0; i * 250 < kPublicKey.size(); ++i) {
                 mavlink_npnt_key_transfer_t k;
@@ -392,7 +384,7 @@ void TestRestApiHelperEnrolment::droneIdIgnoredAfterTheFirstStep()
     QTRY_COMPARE_WITH_TIMEOUT(m_cloud.requestsTo(QStringLiteral("/fmr/uuid")).size(), 1, 5000);
     m_cloud.clearRequests();
     QSignalSpy ids(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::droneIdReceived);
-    m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, commandReply(0, "DR-TWO"));
+    m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, "DR-TWO"));
     QVERIFY(ids.wait(5000));
     barriers();
     QCOMPARE(m_helper->getInitProcessState(), int(RestApiHelper::E_GET_NEW_UUID));

@@ -6,6 +6,7 @@
 #include "fakeftpserver.h"
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "app/camerapagerules.h"
 #include "ziparchive.h"
 #include "app/cloudservices.h"
 #include "cloud/restapihelper.h"
@@ -57,6 +58,8 @@ private slots:
     void hostileArchiveNames();
     void noTokenOverPlainHttp();
     void progressWithoutSize();
+    void vehicleFolderListedAtDownload_data();
+    void vehicleFolderListedAtDownload();
 
 private:
     // The order of the run's signals, as letters: S start, D done, A all uploaded, E error box.
@@ -125,6 +128,66 @@ void TestRestApiHelperTerrain::barrier()
 QString TestRestApiHelperTerrain::runSignals()
 {
     return m_signals;
+}
+
+// The download starts with a listing of the vehicle's terrain folder, which the page shows; it
+// does not decide what is uploaded.
+void TestRestApiHelperTerrain::vehicleFolderListedAtDownload_data()
+{
+    QTest::addColumn<QStringList>("onVehicle");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("tiles there already") << QStringList{"N12E077.DAT", "S01W002.DAT", "notes.txt"} << true
+                                         << QStringList{"N12E077.DAT", "S01W002.DAT", "notes.txt"}
+                                         << "The vehicle held 2 terrain files: N12E077.DAT, S01W002.DAT." << "SDA";
+    QTest::newRow("empty folder") << QStringList() << true << QStringList() << "The vehicle held no terrain data."
+                                  << "SDA";
+    // A vehicle without the folder refuses the listing (and the upload): no listing is reported,
+    // now or at a later listing.
+    QTest::newRow("no terrain folder") << QStringList() << false << QStringList() << "" << "SD";
+}
+
+void TestRestApiHelperTerrain::vehicleFolderListedAtDownload()
+{
+    QFETCH(QStringList, onVehicle);
+    QFETCH(bool, folderExists);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, text);
+    QFETCH(QString, order);
+    m_ftp->removeAll();
+    if (folderExists)
+        m_ftp->addDirectory(QStringLiteral("APM/TERRAIN"));
+    for (const QString &name : onVehicle)
+        m_ftp->setFile(QStringLiteral("APM/TERRAIN/") + name, "old");
+    const QString link = QStringLiteral("/terrain/listed_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')
+                         + QStringLiteral(".zip");
+    m_cloud.serveTerrain(CloudFake::makeZip({{"N13E077.DAT", "new tile"}}), link);
+    QSignalSpy folder(m_helper, &RestApiHelper::terrainFilesListed);
+
+    m_helper->generateTerrainData(12.5f, 77.5f, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(runSignals(), order, 10000);
+    barrier();
+
+    const QList<FakeFtpServer::Packet> lists = m_ftp->requestsOf(FakeFtpServer::ListDirectory);
+    QVERIFY(!lists.isEmpty());
+    QCOMPARE(lists.first().path(), QStringLiteral("APM/TERRAIN"));
+    QCOMPARE(folder.count(), folderExists ? 1 : 0);
+    if (folderExists) {
+        QStringList got = folder.first().first().toStringList();
+        got.sort();
+        QCOMPARE(got, listed);
+        QCOMPARE(m_helper->getFilesList(), folder.first().first().toStringList());
+    }
+    QCOMPARE(folderExists ? CameraPageRules::getInstance()->terrainFolderText(listed) : QString(), text);
+    // The archive's tile goes up whatever the listing said.
+    QCOMPARE(m_ftp->file(QStringLiteral("APM/TERRAIN/N13E077.DAT")), folderExists ? QByteArray("new tile") : QByteArray());
+    // One listing per download: later listings of the link are not reported as the terrain folder.
+    FileManager::getInstance()->listDirectory(QStringLiteral("APM"));
+    QTRY_VERIFY_WITH_TIMEOUT(FileManager::getInstance()->isIdle(), 5000);
+    barrier();
+    QCOMPARE(folder.count(), folderExists ? 1 : 0);
 }
 
 void TestRestApiHelperTerrain::archiveEntries_data()

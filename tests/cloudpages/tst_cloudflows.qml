@@ -168,6 +168,7 @@ Item {
             cloud.reply("POST", "/Talvora/Wingorder/pilot/startRequest/*", 200,
                         JSON.stringify({ message: "OK", flightID: "F-9", stream_key: "k" }))
             cloud.reply("POST", "/Talvora/Wingorder/pilot/endRequest/*", 200, JSON.stringify({ message: "OK" }))
+            cloud.reply("POST", "/Talvora/drone/registration", 409, JSON.stringify({ message: "already registered" }))
             var page = createTemporaryObject(requestComponent, scene)
             page.forceActiveFocus()
             tryCompare(page.requestList, "count", 2)
@@ -192,12 +193,70 @@ Item {
             var start = JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/startRequest")[1].body)
             compare(start.requestID, "r-1")
             compare(start.droneID, "VT-5")
+            // Each start asked for the drone's registration first, under its registered name.
+            var registration = cloud.requests("/Talvora/drone/registration")
+            compare(registration.length, 2)
+            compare(JSON.parse(registration[1].body).droneID, "VT-5")
+            compare(JSON.parse(registration[1].body).droneName, "Kestrel")
 
             mouseClick(page.stopButton)
             tryCompare(page, "busy", false)
             compare(page.message, "The request has stopped.")
             verify(!page.started)
             compare(JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/endRequest")[0].body).flightID, "F-9")
+            files.remove("VantrelLoginData.json")
+        }
+
+        // A request starts only once the cloud confirms the drone's registration; any other
+        // answer says why and sends no start.
+        function test_drone_request_waits_for_the_registration_data() {
+            return [
+                { tag: "registered", status: 200, body: { message: "registered" }, starts: true,
+                  text: "The request has started." },
+                { tag: "not registered", status: 404, body: { message: "no such drone" }, starts: false,
+                  text: "Drone ownership check failed." },
+                { tag: "not found", status: 404, body: { error: "missing" }, starts: false,
+                  text: "Drone not found in user's account." },
+                { tag: "drone limit", status: 403, body: { messages: "limit" }, starts: false,
+                  text: "You have reached max drone limits. ." },
+                { tag: "server error", status: 500, body: { message: "boom" }, starts: false,
+                  text: "An internal error has occured." },
+                { tag: "registered without a message", status: 200, body: {}, starts: false,
+                  text: "The drone's registration could not be confirmed, so the request was not started." },
+                { tag: "not signed in", status: 401, body: { message: "token" }, starts: false,
+                  text: "The drone's registration could not be confirmed, so the request was not started." }
+            ]
+        }
+        function test_drone_request_waits_for_the_registration(data) {
+            files.write("VantrelLoginData.json", JSON.stringify([{ LoginData: { Type: "TalvoraStatusOk", TextLog: "Ok",
+                                                                                "Date and Time": "2026-12-27 08:00:00" } }]))
+            DroneDetailsHelper.addDroneIDToFile("VT-7", "Osprey")
+            cloud.reply("GET", "/Talvora/Wingorder/pilot/requests", 200, scene.requestList)
+            cloud.reply("POST", "/Talvora/drone/registration", data.status, JSON.stringify(data.body))
+            cloud.reply("POST", "/Talvora/Wingorder/pilot/startRequest/*", 200,
+                        JSON.stringify({ message: "OK", flightID: "F-1", streamKey: "k" }))
+            cloud.reply("POST", "/Talvora/Wingorder/pilot/endRequest/*", 200, JSON.stringify({ message: "OK" }))
+            var page = createTemporaryObject(requestComponent, scene)
+            page.forceActiveFocus()
+            // The list of an earlier run is still shown until the reply arrives.
+            tryCompare(page, "busy", false)
+            tryCompare(page.requestList, "count", 2)
+            mouseClick(findChild(page.requestList, "openRequestButton_0"))
+            page.droneBox.currentIndex = page.droneIds.indexOf("VT-7")
+            verify(page.startButton.enabled)
+            mouseClick(page.startButton)
+            tryCompare(page, "busy", false)
+            compare(page.message, data.text)
+            compare(page.failure, !data.starts)
+            compare(cloud.requests("/Talvora/drone/registration").length, 1)
+            compare(JSON.parse(cloud.requests("/Talvora/drone/registration")[0].body).droneName, "Osprey")
+            compare(cloud.requests("/Talvora/Wingorder/pilot/startRequest").length, data.starts ? 1 : 0)
+            if (data.starts) {
+                compare(JSON.parse(cloud.requests("/Talvora/Wingorder/pilot/startRequest")[0].body).requestID, "r-1")
+                mouseClick(page.stopButton)
+                tryCompare(page, "busy", false)
+                verify(!page.started)
+            }
             files.remove("VantrelLoginData.json")
         }
     }

@@ -1,10 +1,15 @@
 // The camera and NPNT pages in a whole station inside this process, on an X server of its own,
-// with the NPNT path switched on as a special build would. Through the pages' own controls: a
+// started with the NPNT station's build-time features (this file is compiled as quillmoor_npnt's
+// entry point is). The fake vehicle reports its NPNT drone id and the station's registration check
+// asks the cloud fake's drone registry about it on its own; the enrolment page shows the outcome. Through the pages' own controls: a
 // test-signed permission artefact is loaded on the flight-approval page and its fence reaches the
 // fake vehicle; a small folder of photographs is geotagged with a stand-in tool; the camera view
 // and the other new pages answer. A screenshot of each page is kept under testoutput/cameranpnt.
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/programflags.h"
+#include "app/npntregistrationcheck.h"
+#include "cloud/serverconfiguration.h"
 #include "artefactsigner.h"
 #include "camera/geotagging.h"
 #include "cloudfake.h"
@@ -12,6 +17,7 @@
 #include "geotagtool.h"
 #include "inprocessstation.h"
 #include "linkfixture.h"
+#include "npntframes.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
 
@@ -26,10 +32,16 @@
 #include <QSettings>
 #include <QtTest>
 
+
 namespace {
 
 QByteArray g_noDisplay;
 const QString kDrone = QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555");
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -49,6 +61,9 @@ private:
 
     InProcessStation m_station;
     FakeVehicle m_vehicle;
+    CloudFake m_cloud;
+    // The vehicle answers the station's drone-id request only while this is set.
+    bool m_reportsDroneId = true;
     QString m_outputDir;
     QString m_keys;
 };
@@ -59,9 +74,17 @@ void CameraNpntE2E::initTestCase()
         QSKIP(g_noDisplay.constData());
     m_outputDir = QStringLiteral(TESTOUTPUT_DIR "/cameranpnt");
     QVERIFY(QDir().mkpath(m_outputDir));
+    // Built with the NPNT path on, not switched on afterwards.
+    QCOMPARE(MainWindowGlobalContext::getInstance()->getNPNTFlagStatus(), 1);
+    // The drone registry: the drone is known and owned by the signed-in pilot.
+    QVERIFY(m_cloud.listen());
+    CloudFake::pointStationAt(m_cloud.port());
+    m_cloud.route("GET", QStringLiteral("/fmr/drones/{id}"),
+                  HttpReply::json(200, json({{"status", 1}, {"drone", QJsonObject{{"username", "pilot@x.in"}}}})));
+    m_cloud.route("GET", QStringLiteral("/checkOwnership/{id}"),
+                  HttpReply::json(200, json({{"ownership", "1"}, {"drone", QJsonObject{{"drone_name", "Kite"}}}})));
     QVERIFY2(m_station.start(), qPrintable(m_station.why()));
-    // A build with the NPNT path on; the drawer lists its pages from its next opening.
-    MainWindowGlobalContext::getInstance()->setNPNTFlagStatus(1);
+    ServerConfiguration::getInstance()->setLoginToken(QStringLiteral("npnt-e2e-token"));
 
     // The authority whose key the station holds.
     m_keys = QDir::currentPath() + QStringLiteral("/keys");
@@ -69,10 +92,26 @@ void CameraNpntE2E::initTestCase()
     QVERIFY2(ArtefactSigner::makeKeyPair(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
     QVERIFY2(ArtefactSigner::installAuthorityKey(m_keys, QStringLiteral("authority"), &error), qPrintable(error));
 
+    // The vehicle's side of the NPNT exchange: its drone id, and no key pair yet.
+    m_vehicle.addHandler(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, [this](const FakeVehicle::Frame &f) {
+        const auto c = f.decode<mavlink_npnt_command_transfer_t>();
+        if (c.command == 0 && m_reportsDroneId)
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, kDrone.toUtf8()));
+        else if (c.command == 4)
+            m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(4, QByteArray(1, '\0')));
+        return true;
+    });
     QVERIFY2(openTcpLink(MySerialPort::getInstance(), m_vehicle).isEmpty(), "link to the fake vehicle");
     QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_HEARTBEAT, 10000) >= 0);
-    // The vehicle's NPNT id and the fence's return point, as the vehicle reports them.
-    NPNT_Data_helper::getInstance()->setDroneIdProperty(kDrone);
+    // Connecting is all it takes: the id the vehicle reports is checked with the registry.
+    QTRY_COMPARE_WITH_TIMEOUT(NpntRegistrationCheck::getInstance()->outcome(), int(NpntRegistrationCheck::NeedsEnrolment),
+                              10000);
+    QCOMPARE(NPNT_Data_helper::getInstance()->getDroneIdProperty(), kDrone);
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/fmr/drones/") + kDrone).size(), 1);
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/checkOwnership/") + kDrone).size(), 1);
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/checkOwnership/")).value(0).header("Authorization"),
+             QByteArray("Bearer npnt-e2e-token"));
+    // The fence's return point, as the vehicle reports it.
     NPNT_Data_helper::getInstance()->setGeofenceRTLLatitude(28.6);
     NPNT_Data_helper::getInstance()->setGeofenceRTLLongitude(77.2);
     // The plan flies along the artefact's fence, so its waypoints are inside the permitted area.
@@ -223,6 +262,19 @@ void CameraNpntE2E::npntPagesSayWhy()
              "the NPNT set-up did not open");
     QTRY_COMPARE(m_station.textOf(QStringLiteral("npntLinkText")), QString("Connected"));
     QCOMPARE(m_station.textOf(QStringLiteral("npntDroneIdText")), kDrone);
+    // The check run at connect, and again from the page once the registry says the pilot does not
+    // own the drone.
+    QCOMPARE(m_station.textOf(QStringLiteral("npntRegistrationText")),
+             QString("The drone is not registered yet: start the enrolment."));
+    m_cloud.clearRoutes();
+    m_cloud.route("GET", QStringLiteral("/fmr/drones/{id}"), HttpReply::json(200, json({{"status", 1}})));
+    m_cloud.route("GET", QStringLiteral("/checkOwnership/{id}"), HttpReply::json(200, json({{"ownership", "0"}})));
+    QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("npntCheckRegistrationButton"))));
+    QTRY_COMPARE(m_station.textOf(QStringLiteral("npntRegistrationText")), QString("Drone ownership check failed."));
+    QCOMPARE(m_cloud.requestsTo(QStringLiteral("/checkOwnership/") + kDrone).size(), 2);
+    shot(QStringLiteral("npnt_registration"));
+    // From here the vehicle keeps its id to itself, so the enrolment waits at its first step.
+    m_reportsDroneId = false;
     // The enrolment starts by asking the vehicle for its drone id, and the page shows the step.
     QVERIFY(m_station.click(m_station.visibleItem(QStringLiteral("npntStartButton"))));
     QTRY_COMPARE(m_station.textOf(QStringLiteral("npntProgressText")), QString("Started Init process"));
@@ -247,7 +299,7 @@ void CameraNpntE2E::cleanupTestCase()
 
 int main(int argc, char *argv[])
 {
-    InProcessStation::prepareDisplay(&g_noDisplay);
+    InProcessStation::prepareDisplay(&g_noDisplay, kProgramBuildFlags);
     QApplication app(argc, argv);
     CameraNpntE2E test;
     return QTest::qExec(&test, argc, argv);

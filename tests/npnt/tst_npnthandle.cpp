@@ -158,8 +158,65 @@ private slots:
                 << replaceOnce(authentic, authentic.mid(as, ae - as), otherXml.mid(s, e - s)) << -8;
         }
         QTest::newRow("DOCTYPE") << replaceOnce(authentic, "<UAPermission ", "<!DOCTYPE UAPermission [<!ENTITY a \"x\">]>\n<UAPermission ") << -1;
-        QTest::newRow("comment inside the signed content")
-            << replaceOnce(authentic, "<Permission>", "<Permission><!-- note -->") << -1;
+        // Genuine artefacts a signer may write: each is hashed in its canonical form.
+        {
+            ArtefactFields f;
+            f.purpose = QStringLiteral("Survey > 2 ha");
+            const QByteArray inValue = build(f);
+            QTest::newRow("'>' in an attribute value") << inValue << 0;
+            QTest::newRow("'>' in an attribute value, edited after signing")
+                << replaceOnce(inValue, "Survey > 2 ha", "Survey > 9 ha") << -8;
+            f = ArtefactFields();
+            f.inPermission = "<Remarks>Area > 2 ha, height > 30 m</Remarks>\n";
+            f.inPermissionHashed = "<Remarks>Area &gt; 2 ha, height &gt; 30 m</Remarks>\n";
+            const QByteArray inText = build(f);
+            QTest::newRow("'>' in text") << inText << 0;
+            QTest::newRow("'>' in text, written as &gt; instead")
+                << replaceOnce(inText, "Area > 2 ha", "Area &gt; 2 ha") << 0;
+            QTest::newRow("'>' in text, edited after signing") << replaceOnce(inText, "Area > 2", "Area > 3") << -8;
+            QTest::newRow("'>' in text hashed as written") << [&] {
+                ArtefactFields raw = f;
+                raw.inPermissionHashed = QByteArray();
+                return build(raw);
+            }() << -8;
+            f = ArtefactFields();
+            f.inPermission = "<!-- issued for the survey; <Signature> operatorId=\"X-1\" -->\n";
+            f.inPermissionHashed = "\n";
+            const QByteArray commented = build(f);
+            QTest::newRow("comment inside the signed content") << commented << 0;
+            QTest::newRow("comment hashed as written") << [&] {
+                ArtefactFields raw = f;
+                raw.inPermissionHashed = QByteArray();
+                return build(raw);
+            }() << -8;
+            // A comment is no part of the signed document: one added after signing changes
+            // nothing signed, but markup beside it does.
+            QTest::newRow("comment added after signing")
+                << replaceOnce(authentic, "<Permission>", "<Permission><!-- note -->") << 0;
+            QTest::newRow("element added beside a comment after signing")
+                << replaceOnce(commented, "-->\n", "--><Note a=\"1\"/>\n") << -8;
+            QTest::newRow("comment in SignedInfo")
+                << replaceOnce(authentic, "<SignedInfo>", "<SignedInfo><!-- rsa -->") << 0;
+            QTest::newRow("comment after the Signature")
+                << replaceOnce(authentic, "</Signature>", "</Signature><!-- end -->") << 0;
+            QTest::newRow("comment before the artefact") << replaceOnce(authentic, "<UAPermission ", "<!-- x -->\n<UAPermission ") << -1;
+            // What a comment holds is not found as structure: it cannot take a SignatureValue's place.
+            QTest::newRow("SignatureValue moved into a comment")
+                << [&] {
+                       QByteArray x = authentic;
+                       const int sv = x.indexOf("<SignatureValue>");
+                       const int end = x.indexOf("</SignatureValue>") + 17;
+                       return replaceOnce(x, x.mid(sv, end - sv), "<!--" + x.mid(sv, end - sv) + "-->");
+                   }()
+                << -1;
+            QTest::newRow("'>' in the Signature's attribute")
+                << replaceOnce(authentic, "<Signature xmlns=", "<Signature Id=\"sig>1\" xmlns=") << 0;
+        }
+        QTest::newRow("CDATA in the signed content")
+            << replaceOnce(authentic, "<Permission>", "<Permission><![CDATA[x]]>") << -1;
+        QTest::newRow("processing instruction in the signed content")
+            << replaceOnce(authentic, "<Permission>", "<Permission><?note x?>") << -1;
+        QTest::newRow("'<' in an attribute value") << replaceOnce(authentic, "txnId=\"t-1\"", "txnId=\"t<1\"") << -7;
         QTest::newRow("not well-formed") << replaceOnce(authentic, "</Permission>", "</Permision>") << -7;
         QTest::newRow("other encoding declared")
             << replaceOnce(authentic, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"") << -1;
@@ -218,6 +275,14 @@ private slots:
         noFence.extraInSignature = coordinates + "</Coordinates></Object>";
         QCOMPARE(load(build(noFence), false, &handle, &context), -10);
         QCOMPARE(int(handle.fence.nverts), 0);
+
+        // Nor what a signed comment holds: the fields come from the markup around it.
+        ArtefactFields commented;
+        commented.inPermission = "<!-- <Owner operatorId=\"OP-9\"/> flightEndTime=\"2001-01-01T00:00:00\" -->\n";
+        commented.inPermissionHashed = "\n";
+        QCOMPARE(load(build(commented), true, &handle, &context), 0);
+        QCOMPARE(QByteArray(handle.operatorId), QByteArray("OP-11-22-33-44"));
+        QCOMPARE(handle.params.flightEndTime.tm_year, QDate::currentDate().year() - 1900);
     }
 
     void fenceChecks_data()
@@ -377,6 +442,13 @@ private slots:
         QTest::newRow("blank before slash") << QByteArray("<A x=\"1\" />") << QByteArray("<A x=\"1\" ></A>");
         QTest::newRow("plain elements") << QByteArray("<A><B>t</B></A>\n") << QByteArray("<A><B>t</B></A>\n");
         QTest::newRow("slash in a value") << QByteArray("<A href=\"a/b\"/>") << QByteArray("<A href=\"a/b\"></A>");
+        QTest::newRow("'/>' in a value") << QByteArray("<A b=\"x/>y\"/>") << QByteArray("<A b=\"x/>y\"></A>");
+        QTest::newRow("'>' in text") << QByteArray("<A x=\"1\">a/>b</A>") << QByteArray("<A x=\"1\">a/&gt;b</A>");
+        QTest::newRow("comment left out") << QByteArray("<A><!-- <B x=\"1\"/> --></A>") << QByteArray("<A></A>");
+        // A name read up to a blank runs into attributes written on the next line; the value's ">"
+        // is still no character data.
+        QTest::newRow("'>' in a value after a line break")
+            << QByteArray("<A\nb=\"x>y\" c=\"z\">t</A>") << QByteArray("<A\nb=\"x>y\" c=\"z\">t</A>");
     }
     void rewriteExpandsEmptyElementsWithAttributes()
     {

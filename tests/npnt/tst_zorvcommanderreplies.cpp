@@ -4,6 +4,7 @@
 
 #include "fakevehicle.h"
 #include "linkfixture.h"
+#include "npntframes.h"
 #include "app/mainwindowglobalcontext.h"
 #include "npnt/npnt_data_helper.h"
 #include "npnt/npntfilestore.h"
@@ -36,15 +37,7 @@ QByteArray logBytes(int n)
 mavlink_npnt_command_transfer_t reply(uint8_t command, uint8_t sub, uint64_t p1, uint64_t p2, uint64_t p3,
                                       const QByteArray &data = QByteArray())
 {
-    mavlink_npnt_command_transfer_t r;
-    std::memset(&r, 0, sizeof r);
-    r.command = command;
-    r.subcommand = sub;
-    r.param1 = p1;
-    r.param2 = p2;
-    r.param3 = p3;
-    std::memcpy(r.data, data.constData(), size_t(qMin(data.size(), 100)));
-    return r;
+    return npntCommandReply(command, data, sub, p1, p2, p3);
 }
 
 mavlink_npnt_command_transfer_t commandOf(const FakeVehicle::Frame &f)

@@ -365,5 +365,50 @@ Item {
             mouseMove(map, 400, 400)
             tryCompare(upload, "refusal", "")
         }
+
+        // The station's own position as a marker on the map, from the page's button: the picture of
+        // the page shows it where the computer is, and it follows the next fix.
+        function test_station_marker_drawn_where_the_station_is() {
+            function colourAt(latitude, longitude) {
+                var p = page.planMap.pointOf(latitude, longitude)
+                return screenProbe.pixelAt(map, p.x - 7, p.y - 7)
+            }
+            function isMarker(c) {
+                var m = page.planMap.stationMarkerColor
+                return Math.abs(c.r - m.r) < 0.02 && Math.abs(c.g - m.g) < 0.02 && Math.abs(c.b - m.b) < 0.02
+            }
+            verify(colourAt(47.3977, 8.5456).a > 0, "the window's picture is read")
+            var first = QtPositioning.coordinate(47.3980, 8.5460)
+            var second = QtPositioning.coordinate(47.3972, 8.5448)
+
+            // A computer without a position service: the button says why and nothing is drawn.
+            stationPosition.setAvailable(false)
+            click("stationPositionButton")
+            verify(!page.presenter.stationPositionShown)
+            compare(page.presenter.message,
+                    "This computer reports no position, so the station cannot be shown on the map.")
+            compare(LiveTrackerList.getListCount(), 0)
+
+            stationPosition.setAvailable(true)
+            click("stationPositionButton")
+            verify(page.presenter.stationPositionShown)
+            waitForRendering(page)
+            verify(!isMarker(colourAt(first.latitude, first.longitude)), "nothing before the first fix")
+            verify(stationPosition.report(first.latitude, first.longitude, 410))
+            compare(LiveTrackerList.getListCount(), 1)
+            tryVerify(function() { return isMarker(colourAt(first.latitude, first.longitude)) }, 3000,
+                      "the marker is drawn where the station is")
+
+            verify(stationPosition.report(second.latitude, second.longitude, 411))
+            compare(LiveTrackerList.getListCount(), 1, "one station marker, moved")
+            tryVerify(function() { return isMarker(colourAt(second.latitude, second.longitude)) }, 3000)
+            verify(!isMarker(colourAt(first.latitude, first.longitude)), "no marker left behind")
+            verify(screenProbe.save(page, workFiles.absolute("station_marker.png")))
+
+            click("stationPositionButton")
+            verify(!page.presenter.stationPositionShown)
+            compare(LiveTrackerList.getListCount(), 0)
+            tryVerify(function() { return !isMarker(colourAt(second.latitude, second.longitude)) }, 3000)
+        }
     }
 }

@@ -2,8 +2,9 @@
 // properties, plus test doubles reachable from QML: "fakeVehicle" (a vehicle over TCP, UDP or a
 // pty), "linkProbe" (serial ports, Bluetooth devices and what the link settings recorded),
 // "spoken" (what the speech output would have said), "homeFiles" (files left in the test home),
-// "workFiles" (fixture files in the working directory) and "stationFlags" (the build switches,
-// such as the NPNT path).
+// "workFiles" (fixture files in the working directory), "stationFlags" (the build switches,
+// such as the NPNT path), "stationPosition" (the computer's position service) and "screenProbe"
+// (the window's picture).
 
 #include "app/audiomodule.h"
 #include "app/mainwindowglobalcontext.h"
@@ -168,6 +169,10 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("homeFiles"), &m_homeFiles);
         engine->rootContext()->setContextProperty(QStringLiteral("stationFlags"), &m_flags);
         engine->rootContext()->setContextProperty(QStringLiteral("workFiles"), &m_workFiles);
+        if (!m_position)
+            m_position = new StationPosition;
+        engine->rootContext()->setContextProperty(QStringLiteral("stationPosition"), m_position);
+        engine->rootContext()->setContextProperty(QStringLiteral("screenProbe"), &m_screen);
     }
 
     void cleanupTestCase()
@@ -181,8 +186,10 @@ private:
     HomeFiles m_homeFiles;
     StationFlags m_flags;
     WorkFiles m_workFiles;
+    ScreenProbe m_screen;
     // Created once the application exists; the backends it installs stay for the whole run.
     LinkProbe *m_probe = nullptr;
+    StationPosition *m_position = nullptr;
 };
 
 // The flight-log charts draw through Qt Charts, which needs the widgets application.

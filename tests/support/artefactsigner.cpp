@@ -44,6 +44,7 @@ QByteArray content(const ArtefactFields &s, bool expanded)
         x += " " + attr("permissionArtifactId", s.permissionArtifactId);
     x += " txnId=\"t-1\">\n";
     x += "<Permission" + (s.idOnUAPermission ? QByteArray() : " " + attr("permissionArtifactId", s.permissionArtifactId)) + ">\n";
+    x += expanded && !s.inPermissionHashed.isNull() ? s.inPermissionHashed : s.inPermission;
     x += "<Owner" + (s.withOperatorId ? " " + attr("operatorId", s.operatorId) : QByteArray()) + ">\n";
     x += empty("Pilot", "uaplNo=\"P1\" validTo=\"2030-01-01\"", expanded) + "\n</Owner>\n";
     QByteArray details;
@@ -53,7 +54,7 @@ QByteArray content(const ArtefactFields &s, bool expanded)
         details += attr("uinNo", s.uinNo) + " ";
     details += "uaClass=\"SMALL\"";
     x += "<FlightDetails>\n" + empty("UADetails", details, expanded) + "\n";
-    x += empty("FlightPurpose", "shortDesc=\"Survey\"", expanded) + "\n</FlightDetails>\n";
+    x += empty("FlightPurpose", attr("shortDesc", s.purpose), expanded) + "\n</FlightDetails>\n";
     QByteArray params = "adcNumber=\"ADC-1\" ficNumber=\"FIC-1\" " + attr("flightEndTime", end) + " "
         + attr("flightStartTime", start);
     if (s.withMaxAltitude)

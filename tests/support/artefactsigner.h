@@ -10,6 +10,8 @@
 // Permission artefacts made at test time and signed with the openssl command: the content and
 // SignedInfo are hashed in their expanded form (an empty element with attributes written with its
 // end tag), the document carries the short form, as an issuing authority's signer would do.
+// Markup of the test's own goes in as written and is hashed in the canonical form the test gives
+// for it (comments left out, ">" of character data as "&gt;").
 struct ArtefactFields {
     QString permissionArtifactId = QStringLiteral("PA-0001");
     bool idOnUAPermission = true;            // else only on the Permission element
@@ -25,6 +27,9 @@ struct ArtefactFields {
     bool withMaxAltitude = true;
     bool withCoordinates = true;
     QList<QPair<QString, QString>> fence;    // latitude, longitude as written
+    QString purpose = QStringLiteral("Survey"); // FlightPurpose shortDesc, an attribute value
+    QByteArray inPermission;                 // markup at the start of Permission, as written
+    QByteArray inPermissionHashed;           // ... and as it is hashed; null: as written
     QByteArray extraInSignature;             // after SignatureValue, inside Signature (not signed)
 };
 

@@ -45,7 +45,7 @@ QQuickItem *findInTree(QQuickItem *root, const QString &name, bool visibleOnly)
 
 } // namespace
 
-bool InProcessStation::prepareDisplay(QByteArray *why)
+bool InProcessStation::prepareDisplay(QByteArray *why, const StationBuildFlags &flags)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -84,7 +84,7 @@ bool InProcessStation::prepareDisplay(QByteArray *why)
     std::atexit(stopXvfb);
     qputenv("DISPLAY", ':' + number);
     qputenv("QT_QPA_PLATFORM", "xcb");
-    StationStartup::prepareProcess();
+    StationStartup::prepareProcess(flags);
     return true;
 }
 

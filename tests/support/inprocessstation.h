@@ -1,6 +1,8 @@
 #ifndef INPROCESSSTATION_H
 #define INPROCESSSTATION_H
 
+#include "app/buildflags.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,9 +17,11 @@ class QQuickWindow;
 class InProcessStation
 {
 public:
-    // Before the application exists: starts the X server and points the process at it. Returns
-    // false with the reason when there is none (the run is then skipped).
-    static bool prepareDisplay(QByteArray *why);
+    // Before the application exists: starts the X server, points the process at it and prepares
+    // the station with the program's build-time features (a test compiled with the features of a
+    // program passes app/programflags.h's kProgramBuildFlags). Returns false with the reason when
+    // there is no X server (the run is then skipped).
+    static bool prepareDisplay(QByteArray *why, const StationBuildFlags &flags = StationBuildFlags());
 
     ~InProcessStation();
 

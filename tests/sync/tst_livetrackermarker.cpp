@@ -50,7 +50,7 @@ void TestLiveTrackerMarker::readBack()
     QFETCH(double, altitudeValue);
     LiveTrackerMarker m;
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
-    QVERIFY(m.addAsset(QGeoCoordinate(0, 0), QStringLiteral("0"), QStringLiteral("marker")));
+    QVERIFY(m.addAsset(QGeoCoordinate(0, 0), QStringLiteral("0"), QStringLiteral("first")));
     QVERIFY(m.addAsset(coord, altitude, QStringLiteral("marker")));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(inserted.at(1).at(1).toInt(), 1);
@@ -84,7 +84,7 @@ void TestLiveTrackerMarker::rowNumbersFromQml()
     QFETCH(double, expected);
     LiveTrackerMarker m;
     for (int i = 0; i < rows; ++i)
-        m.addAsset(QGeoCoordinate(10 + i, 20 + i), QString::number(30 + i), QStringLiteral("marker"));
+        m.addAsset(QGeoCoordinate(10 + i, 20 + i), QString::number(30 + i), QStringLiteral("marker %1").arg(i));
     QCOMPARE(m.getLatitudeFromList(listIndex), expected);
     QCOMPARE(m.getLongitudeFromList(listIndex), expected == 0.0 ? 0.0 : expected + 10);
     QCOMPARE(m.getAltitudeFromList(listIndex), expected == 0.0 ? 0.0 : expected + 20);
@@ -103,15 +103,26 @@ void TestLiveTrackerMarker::indexRunsFromOneAfterEveryClear()
         return out;
     };
     for (int i = 0; i < 3; ++i)
-        m.addAsset(QGeoCoordinate(1, 1), QString(), QStringLiteral("marker"));
+        m.addAsset(QGeoCoordinate(1, 1), QString(), QStringLiteral("marker %1").arg(i));
     QCOMPARE(indices(), (QStringList{"1", "2", "3"}));
     m.clearDataMarkers();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(m.getListCount(), 0);
-    // The name is not a key: the same name adds another row.
+    // The same name moves its marker (the station's one marker follows the station); the counter
+    // still advances, so the next new row is the third call's.
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     m.addAsset(QGeoCoordinate(1, 1), QString(), QStringLiteral("same"));
     m.addAsset(QGeoCoordinate(2, 2), QString(), QStringLiteral("same"));
-    QCOMPARE(indices(), (QStringList{"1", "2"}));
+    QCOMPARE(indices(), (QStringList{"1"}));
+    QCOMPARE(m.getLatitudeFromList(0), 2.0);
+    QCOMPARE(changed.count(), 1);
+    m.addAsset(QGeoCoordinate(3, 3), QString(), QStringLiteral("other"));
+    QCOMPARE(indices(), (QStringList{"1", "3"}));
+    // After a clear the name is free again.
+    m.clearDataMarkers();
+    m.addAsset(QGeoCoordinate(4, 4), QString(), QStringLiteral("same"));
+    QCOMPARE(indices(), (QStringList{"1"}));
+    QCOMPARE(m.getLatitudeFromList(0), 4.0);
 }
 
 void TestLiveTrackerMarker::editsAreSilent()

@@ -285,11 +285,15 @@ void TestReadTeams::lookups_data()
     QTest::newRow("id: substring") << "id" << "Beta T" << "" << "7";
     QTest::newRow("id: nothing selected") << "id" << "" << "" << "1";
     QTest::newRow("id: no team") << "id" << "Gamma" << "" << QString();
+    // Rights belong to the team of exactly that name: a longer name is another team.
     QTest::newRow("manager: exact unmanaged") << "manager" << "Ops" << "" << "0";
-    QTest::newRow("manager: substring managed") << "manager" << "Ops N" << "" << "1";
-    QTest::newRow("manager: substring any managed") << "manager" << "Surv" << "" << "1";
+    QTest::newRow("manager: exact managed") << "manager" << "Ops North" << "" << "1";
+    QTest::newRow("manager: part of a managed name") << "manager" << "Ops N" << "" << "0";
+    QTest::newRow("manager: part of two names") << "manager" << "Surv" << "" << "0";
     QTest::newRow("access: exact after overlapping") << "access" << "Team" << "Plan 1" << "CREATE,EDIT";
-    QTest::newRow("access: substring first in order") << "access" << "Tea" << "Plan 1" << "VIEW";
+    QTest::newRow("access: part of the team name") << "access" << "Tea" << "Plan 1" << QString();
+    QTest::newRow("access: another team's plan") << "access" << "Team" << "Plan 12" << QString();
+    QTest::newRow("access: part of the plan name") << "access" << "Team 2" << "Plan 1" << QString();
     QTest::newRow("access: none") << "access" << "Team" << "Plan 9" << QString();
     QTest::newRow("projects: exact team") << "projects" << "Team" << "" << "P1,P3";
     QTest::newRow("projects: substring") << "projects" << "Tea" << "" << "P2,P1,P3";
