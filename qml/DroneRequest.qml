@@ -77,7 +77,8 @@ FocusScope {
         target: DroneRequestsmodelHelper
         function onDroneRequestsStatus(outcome) {
             root.busy = false
-            root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length),
+            root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length,
+                                                        DroneRequestsmodelHelper.getLastReplyStatus()),
                      CloudPageRules.droneRequestFailed(outcome))
         }
     }

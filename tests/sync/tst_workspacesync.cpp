@@ -138,7 +138,21 @@ void TestWorkspaceSync::completes()
     QCOMPARE(m_handler->updateProgressBarValue(), 1.0f);
     QCOMPARE(m_handler->getResponseCode(), status);
     QCOMPARE(ServerConfiguration::getInstance()->getSasToken(), sasToken);
-    QCOMPARE(QJsonDocument::fromJson(readAll("serverWorkspaceMetaData.json")), QJsonDocument::fromJson(body));
+    // The stored reply is the server's, without any storage token (the lists stay in memory for
+    // the steps; the token goes to the configuration only).
+    const QByteArray stored = readAll("serverWorkspaceMetaData.json");
+    QJsonObject expected = QJsonDocument::fromJson(body).object();
+    if (expected.contains(QStringLiteral("storage_details"))) {
+        QJsonArray details;
+        for (const QJsonValue &v : expected.value(QStringLiteral("storage_details")).toArray()) {
+            QJsonObject entry = v.toObject();
+            entry.remove(QStringLiteral("st"));
+            details.append(entry);
+        }
+        expected.insert(QStringLiteral("storage_details"), details);
+    }
+    QCOMPARE(QJsonDocument::fromJson(stored).object(), expected);
+    QVERIFY(!stored.contains("sig="));
 
     const QList<HttpRequest> syncs = m_cloud.requestsTo(kSync);
     QCOMPARE(syncs.size(), 1);
