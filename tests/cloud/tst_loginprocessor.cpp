@@ -162,6 +162,8 @@ void TestLoginProcessor::login()
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens.at(0).method, QByteArray("GET"));
         QCOMPARE(tokens.at(0).queryValue(QStringLiteral("code")), code);
+        // The code is the one parameter of the exchange: nothing of the redirect rides along.
+        QCOMPARE(tokens.at(0).query, "code=" + code.toUtf8());
         QCOMPARE(tokens.at(0).header("Authorization"), "Basic " + kClientCredential.toLocal8Bit().toBase64());
         QCOMPARE(tokens.at(0).header("Content-Type"), QByteArray("application/json"));
     }
