@@ -99,7 +99,11 @@ FocusScope {
             root.message = Cloud.ImageUpload.getCollectionError()
         }
         function onTotalImagesChanged() { root.refreshCounts() }
-        function onImageDataListPropertyChanged() { root.uploading = Cloud.ImageUpload.getIsImageUploading() }
+        function onImageDataListPropertyChanged() {
+            root.uploading = Cloud.ImageUpload.getIsImageUploading()
+            if (root.busy && root.uploading)
+                root.message = "Uploading images..."
+        }
         function onUploadedImagesChanged() {
             root.refreshCounts()
             if (root.busy && root.uploaded < root.total)
