@@ -151,22 +151,15 @@ TestCloudTimeouts::Call TestCloudTimeouts::call(const QString &name)
     RestApiHelper *rest = RestApiHelper::getInstance();
     const quint16 port = m_cloud.port();
 
-    if (name == QLatin1String("sign-in")) {
+    if (name.startsWith(QLatin1String("sign-in"))) {
+        // The sign-in page: the login, or (after a redirect) the token exchange goes silent.
+        const bool exchange = name.endsWith(QLatin1String("token exchange"));
         auto status = std::make_shared<int>(0);
-        return {[this](HttpReply::Mode mode) { m_cloud.route("POST", QStringLiteral("/login"), silent(mode, 200)); },
-                [this, rest, status] {
-                    m_links << connect(rest, &RestApiHelper::loginsStatusUpdate, this, [this, status](bool, int code) {
-                        *status = code;
-                        m_ended = true;
-                    });
-                    rest->getVanillaUserLogin(QStringLiteral("pilot@example.com"), QStringLiteral("pw"));
-                },
-                [rules, status] { return rules->signInFailureMessage(*status); },
-                {QStringLiteral("VantrelLoginData.json")}};
-    }
-    if (name == QLatin1String("sign-in, token exchange")) {
-        auto status = std::make_shared<int>(0);
-        return {[this](HttpReply::Mode mode) {
+        return {[this, exchange](HttpReply::Mode mode) {
+                    if (!exchange) {
+                        m_cloud.route("POST", QStringLiteral("/login"), silent(mode, 200));
+                        return;
+                    }
                     m_cloud.route("POST", QStringLiteral("/login"),
                                   HttpReply::text(302, "Found. Redirecting to https://app.example/cb?code=C1&state=s"));
                     m_cloud.route("GET", QStringLiteral("/token"), silent(mode, 200));

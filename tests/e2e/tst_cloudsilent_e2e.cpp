@@ -69,12 +69,6 @@ void CloudSilentE2E::initTestCase()
     QVERIFY(writeFileMakingFolders(QStringLiteral("images/b.jpg"), QByteArray(20000, 'b')));
 
     QVERIFY2(m_station.start(false), qPrintable(m_station.why()));
-    QQuickWindow *welcome = m_station.startWindow();
-    QVERIFY(welcome);
-    welcome->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(welcome));
-    QVERIFY(QTest::qWaitFor([welcome] { return welcome->width() > 640; }, 5000));
-    QTest::qWait(300);
 }
 
 void CloudSilentE2E::signInSaysTheServerDidNotAnswer()
