@@ -165,9 +165,10 @@ void ImageUpload::callCreateCollectionID(QString projectName, QString planName, 
     m_collectionError.clear();
     m_collectionStatus = 0;
 
-    CloudRequest::deliver(CloudRequest::manager()->post(jsonRequest(ImageUploadServices::current()->addImageCollectionUrl()),
-                                                        QJsonDocument(QJsonObject::fromVariantMap(map)).toJson()),
-                          this, &ImageUpload::handleCreateImageCollectionnAPIResponce);
+    const QNetworkRequest request = jsonRequest(ImageUploadServices::current()->addImageCollectionUrl());
+    const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson();
+    CloudRequest::deliver(CloudRequest::manager()->post(request, body), this,
+                          &ImageUpload::handleCreateImageCollectionnAPIResponce);
 }
 
 void ImageUpload::failCollection(int status, const QString &text)

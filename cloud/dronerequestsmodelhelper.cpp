@@ -152,8 +152,9 @@ void DroneRequestsmodelHelper::send(const QString &url, const QJsonObject *body,
     const QUrl target(url);
     qDebug() << "targateUlr : " << target;
     // The drone service takes the account's own token.
-    QNetworkRequest request = CloudRequest::request(
-        target, ServerConfiguration::getInstance()->authorizationHeader(TalvoraAccountHandler::getInstance()->getAccessToken()));
+    const QString token = TalvoraAccountHandler::getInstance()->getAccessToken();
+    QNetworkRequest request =
+        CloudRequest::request(target, ServerConfiguration::getInstance()->authorizationHeader(token));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkAccessManager *manager = CloudRequest::manager();
     if (!body) {

@@ -115,8 +115,9 @@ void RestApiHelper::handleDataReady(QString apiString)
 
 void RestApiHelper::checkDroneRegistrationStatus(QString droneId, QString droneName)
 {
-    send(Verb::Get, m_serverConfig->getCheckDroneRegistrationUrl(droneId, droneName), kJson, m_serverConfig->authorizationHeader(),
-         QByteArray(), this, &RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse);
+    send(Verb::Get, m_serverConfig->getCheckDroneRegistrationUrl(droneId, droneName), kJson,
+         m_serverConfig->authorizationHeader(), QByteArray(), this,
+         &RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse);
 }
 
 void RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse(QNetworkReply *reply)
@@ -150,8 +151,8 @@ void RestApiHelper::getNewUUID()
 {
     connect(&m_getUUIDProcessor, &GetUUIDProcessor::dataReady, this, &RestApiHelper::handleDataReady,
             Qt::UniqueConnection);
-    send(Verb::Get, m_serverConfig->getNewUuidUrl(), kJson, m_serverConfig->authorizationHeader(), QByteArray(), &m_getUUIDProcessor,
-         &GetUUIDProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getNewUuidUrl(), kJson, m_serverConfig->authorizationHeader(), QByteArray(),
+         &m_getUUIDProcessor, &GetUUIDProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::assignedUUID(QString r_droneID, QString userName, QString uuid)
@@ -165,16 +166,16 @@ void RestApiHelper::assignedUUID(QString r_droneID, QString userName, QString uu
 
 void RestApiHelper::getDroneData(QString r_droneID)
 {
-    send(Verb::Get, m_serverConfig->getDroneDataUrl(r_droneID), kJson, m_serverConfig->authorizationHeader(), QByteArray(),
-         &m_getDroneDataProcessor, &GetDroneDataProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getDroneDataUrl(r_droneID), kJson, m_serverConfig->authorizationHeader(),
+         QByteArray(), &m_getDroneDataProcessor, &GetDroneDataProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::getUserData(QString userName)
 {
     disconnect(&m_getUserDataProcessor, &GetUserDataProcessor::dataReady, this, nullptr);
     connect(&m_getUserDataProcessor, &GetUserDataProcessor::dataReady, this, &RestApiHelper::handleDataReady);
-    send(Verb::Get, m_serverConfig->getDronesOwnedByUrl(userName), kJson, m_serverConfig->authorizationHeader(), QByteArray(),
-         &m_getUserDataProcessor, &GetUserDataProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getDronesOwnedByUrl(userName), kJson, m_serverConfig->authorizationHeader(),
+         QByteArray(), &m_getUserDataProcessor, &GetUserDataProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::getSignedCert(QString pubKey, QString r_droneID)

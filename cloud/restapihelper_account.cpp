@@ -29,7 +29,6 @@ QString clientNameQuery(ServerConfiguration *config)
 {
     return QStringLiteral("?clientName=") + QString::fromLatin1(QUrl::toPercentEncoding(config->getClientName()));
 }
-
 } // namespace
 
 void RestApiHelper::setShellHooks(const std::function<int()> &npntFlag,
@@ -118,8 +117,8 @@ void RestApiHelper::verifyOTP(QString otp)
     const QString url = m_serverConfig->getVerifyOtpUrl() + clientNameQuery(m_serverConfig);
     disconnect(&m_loginProcessor, &loginprocessor::otpVerifys, this, nullptr);
     connect(&m_loginProcessor, &loginprocessor::otpVerifys, this, &RestApiHelper::handleOtpResponse);
-    send(Verb::Get, url, kJson, ServerConfiguration::basicAuthorization(m_customerUserName + QLatin1Char(':') + otp), QByteArray(), &m_loginProcessor,
-         &loginprocessor::handleAPIResponse1);
+    send(Verb::Get, url, kJson, ServerConfiguration::basicAuthorization(m_customerUserName + QLatin1Char(':') + otp),
+         QByteArray(), &m_loginProcessor, &loginprocessor::handleAPIResponse1);
 }
 
 void RestApiHelper::handleOtpResponse(QString status)

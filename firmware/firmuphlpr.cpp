@@ -390,8 +390,9 @@ void FirmUpHlpr::_fetchFirmwareFile()
     }
     _logStatus(tr("<br>• Downloading firmware.<br>     Firmware URL: %1").arg(_firmwareFilePath));
     qDebug() << "FirmUpHlpr: downloading" << _firmwareFilePath;
-    QNetworkReply *reply =
-        CloudRequest::manager()->get(CloudRequest::request(QUrl(_firmwareFilePath), QByteArray(), CloudRequest::Transfer));
+    const QNetworkRequest request =
+        CloudRequest::request(QUrl(_firmwareFilePath), QByteArray(), CloudRequest::Transfer);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     reply->setProperty(kDownloadKind, QByteArray(kFirmwareDownload));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this, &FirmUpHlpr::firmwareDownloadProgress);
@@ -457,7 +458,8 @@ void FirmUpHlpr::_startManifestDownload()
     setDownloadingFirmwareList(true);
     const QUrl url(FirmwareServers::ardupilotBase() + QStringLiteral("/manifest.json.gz"));
     qDebug() << "FirmUpHlpr: manifest download" << url.toDisplayString();
-    QNetworkReply *reply = CloudRequest::manager()->get(CloudRequest::request(url, QByteArray(), CloudRequest::Transfer));
+    const QNetworkRequest request = CloudRequest::request(url, QByteArray(), CloudRequest::Transfer);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     reply->setProperty(kDownloadKind, QByteArray(kManifestDownload));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
 }
