@@ -1,6 +1,7 @@
 #include "app/camerapagerules.h"
 
 #include "app/localstrings.h"
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "camera/geotagging.h"
 #include "camera/imageupload.h"
@@ -72,11 +73,18 @@ QString CameraPageRules::imageStatusText(const QString &icon) const
     return QStringLiteral("Uploading");
 }
 
-QString CameraPageRules::imageUploadSummary(int total, int failed) const
+QString CameraPageRules::imageUploadSummary(int total, int failed, int timedOut, bool cancelled) const
 {
-    if (failed <= 0)
-        return QStringLiteral("All %1 images uploaded.").arg(total);
-    return QStringLiteral("%1 of %2 images uploaded, %3 failed.").arg(total - failed).arg(total).arg(failed);
+    QString text;
+    if (cancelled)
+        text = QStringLiteral("Upload cancelled: %1 of %2 images uploaded.").arg(total - failed).arg(total);
+    else if (failed <= 0)
+        text = QStringLiteral("All %1 images uploaded.").arg(total);
+    else
+        text = QStringLiteral("%1 of %2 images uploaded, %3 failed.").arg(total - failed).arg(total).arg(failed);
+    if (timedOut > 0)
+        text += QLatin1Char(' ') + CloudRequest::timedOutText;
+    return text;
 }
 
 QString CameraPageRules::terrainProblem(const QString &radiusKm, double latitude, double longitude, bool linkOpen) const
@@ -114,6 +122,8 @@ QString CameraPageRules::videoUploadMessage(int httpStatus) const
 {
     if (httpStatus >= 200 && httpStatus < 300)
         return QStringLiteral("Video uploaded.");
+    if (httpStatus == CloudRequest::TimedOutStatus)
+        return CloudRequest::timedOutText;
     if (httpStatus == 0)
         return QStringLiteral("The video upload was cancelled or the server could not be reached.");
     return QStringLiteral("The server refused the video (status %1).").arg(httpStatus);

@@ -29,7 +29,9 @@ public:
     Q_INVOKABLE QString noImagesMessage() const;
     // A row's status icon name as words.
     Q_INVOKABLE QString imageStatusText(const QString &icon) const;
-    Q_INVOKABLE QString imageUploadSummary(int total, int failed) const;
+    // The end of a batch: how many went, how many failed, whether the operator cancelled it and
+    // whether uploads failed because the server did not answer in time.
+    Q_INVOKABLE QString imageUploadSummary(int total, int failed, int timedOut = 0, bool cancelled = false) const;
 
     // ---- Terrain ----
     Q_INVOKABLE QString terrainProblem(const QString &radiusKm, double latitude, double longitude, bool linkOpen) const;

@@ -27,7 +27,7 @@ public:
     QString imageUploadUrl(const QString &collectionId) override { return config()->getImageUploadUrl(collectionId); }
     QByteArray authorization() override
     {
-        return (config()->getAuthType() + config()->getAuthorizationValue()).toLocal8Bit();
+        return config()->authorizationHeader();
     }
 
 private:
@@ -44,7 +44,7 @@ public:
     QByteArray authorization() override
     {
         ServerConfiguration *config = ServerConfiguration::getInstance();
-        return (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit();
+        return config->authorizationHeader();
     }
 };
 

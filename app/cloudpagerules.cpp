@@ -2,6 +2,7 @@
 
 #include "app/localstrings.h"
 #include "app/loginvalidation.h"
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "cloud/dronedetailshelper.h"
 #include "sync/synchdatahandler.h"
@@ -35,6 +36,8 @@ QString CloudPageRules::text(const char *id)
 // The answer to a reply that never came, or came from a failing server; empty otherwise.
 QString CloudPageRules::transportOrServer(int httpStatus)
 {
+    if (httpStatus == CloudRequest::TimedOutStatus)
+        return CloudRequest::timedOutText;
     if (httpStatus <= 0)
         return text("cloudUnreachable");
     if (httpStatus >= 500)
@@ -141,7 +144,7 @@ QString CloudPageRules::droneRegistrationMessage(int httpStatus, const QString &
     if (body.contains(QLatin1String("Drone ownership check failed")))
         return text("droneOwnCheckFail");
     if (httpStatus <= 0)
-        return text("cloudUnreachable");
+        return transportOrServer(httpStatus);
     if (httpStatus == 401)
         return text("droneRegInvalidToken");
     if (body.contains(QLatin1String("limit"), Qt::CaseInsensitive)) {
@@ -313,10 +316,12 @@ QString CloudPageRules::fileUrlFromPath(const QString &path) const
     return fileUrlText(path);
 }
 
-QString CloudPageRules::droneRequestMessage(const QString &outcome, int requestCount) const
+QString CloudPageRules::droneRequestMessage(const QString &outcome, int requestCount, int httpStatus) const
 {
     if (outcome == QLatin1String("ReceivedDroneRequestList") && requestCount == 0)
         return text("noDroneRequests");
+    if (droneRequestFailed(outcome) && httpStatus == CloudRequest::TimedOutStatus)
+        return CloudRequest::timedOutText;
     return droneRequestMessage(outcome);
 }
 

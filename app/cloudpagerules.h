@@ -54,8 +54,9 @@ public:
     Q_INVOKABLE QString fileUrlFromPath(const QString &path) const;
 
     // ---- Drone requests ----
-    // The text for a drone-request outcome; a received list that is empty says there is none.
-    Q_INVOKABLE QString droneRequestMessage(const QString &outcome, int requestCount) const;
+    // The text for a drone-request outcome; a received list that is empty says there is none, a
+    // failed call whose reply (`httpStatus`) timed out that the server did not answer.
+    Q_INVOKABLE QString droneRequestMessage(const QString &outcome, int requestCount, int httpStatus = 0) const;
     // Whether the outcome is a failed call (a refused drone registration among them).
     Q_INVOKABLE bool droneRequestFailed(const QString &outcome) const;
     // Whether the call goes on after this outcome: a confirmed registration starts the request.

@@ -1,6 +1,7 @@
 #include "app/weatherforcast.h"
 
 #include "base/clampedint.h"
+#include "base/cloudrequest.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,6 +125,8 @@ void WeatherForcast::sendRequest(const QString &lat, const QString &lon)
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // Not the maker's cloud, but a weather service that went silent must not hold the request.
+    request.setTransferTimeout(CloudRequest::timeoutMs(CloudRequest::Api));
     // The URL carries the key, so only the position is logged.
     qDebug() << "WeatherForcast: requesting weather at" << lat << lon;
     m_manager->get(request);

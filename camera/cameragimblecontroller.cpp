@@ -1,5 +1,6 @@
 #include "camera/cameragimblecontroller.h"
 
+#include "base/cloudrequest.h"
 #include "camera/cameralistsource.h"
 #include "camera/streamingcontext.h"
 #include "mavlink.h"
@@ -178,13 +179,10 @@ void CameraGimbleController::getStreamingKey(QString data)
     }
     const QString url = context->streamKeyUrl(data);
     qDebug() << "targateUlr : " << url;
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request = CloudRequest::request(QUrl(url, QUrl::TolerantMode), context->authorization());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), context->authorization());
-    auto *manager = new QNetworkAccessManager();
-    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    connect(manager, &QNetworkAccessManager::finished, this, &CameraGimbleController::handleGetStreamKeyResponse);
-    manager->get(request);
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this,
+                          &CameraGimbleController::handleGetStreamKeyResponse);
 }
 
 void CameraGimbleController::handleGetStreamKeyResponse(QNetworkReply *reply)
@@ -194,9 +192,7 @@ void CameraGimbleController::handleGetStreamKeyResponse(QNetworkReply *reply)
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     m_streamKey = body.value(m_streamKeyName).toString();
     m_streamUri = body.value(m_streamUriName).toString().remove(QStringLiteral("{}"));
-    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusValue.isValid() ? statusValue.toInt() : 0;
-    reply->deleteLater();
+    const int status = CloudRequest::status(reply);
     if (status == 302)
         return;
     // A reply cut off after its status line is no key.

@@ -1,5 +1,6 @@
 #include "camera/imageupload.h"
 
+#include "base/cloudrequest.h"
 #include "camera/imagehelper.h"
 #include "camera/imageuploadservices.h"
 #include "camera/threadimpl.h"
@@ -19,22 +20,18 @@ namespace {
 
 QNetworkRequest jsonRequest(const QString &url)
 {
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request = CloudRequest::request(QUrl(url), ImageUploadServices::current()->authorization());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", ImageUploadServices::current()->authorization());
     return request;
 }
 
-// Body and status of a reply; the reply and its manager are released.
+// Body and status of a reply (CloudRequest::TimedOutStatus when it timed out).
 QPair<QByteArray, int> take(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    qDebug() << QString::fromUtf8(body);
+    const int status = CloudRequest::status(reply);
+    qDebug() << "ImageUpload: reply of" << body.size() << "bytes";
     qDebug() << "Status code : " << status;
-    if (QNetworkAccessManager *manager = reply->manager())
-        manager->deleteLater();
-    reply->deleteLater();
     return {body, status};
 }
 
@@ -95,9 +92,7 @@ int ImageUpload::failedCount() const
 
 void ImageUpload::get(const QString &url, void (ImageUpload::*slot)(QNetworkReply *))
 {
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, slot);
-    manager->get(jsonRequest(url));
+    CloudRequest::deliver(CloudRequest::manager()->get(jsonRequest(url)), this, slot);
 }
 
 void ImageUpload::callGetProjectListAPI()
@@ -170,10 +165,10 @@ void ImageUpload::callCreateCollectionID(QString projectName, QString planName, 
     m_collectionError.clear();
     m_collectionStatus = 0;
 
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &ImageUpload::handleCreateImageCollectionnAPIResponce);
-    manager->post(jsonRequest(ImageUploadServices::current()->addImageCollectionUrl()),
-                  QJsonDocument(QJsonObject::fromVariantMap(map)).toJson());
+    const QNetworkRequest request = jsonRequest(ImageUploadServices::current()->addImageCollectionUrl());
+    const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson();
+    CloudRequest::deliver(CloudRequest::manager()->post(request, body), this,
+                          &ImageUpload::handleCreateImageCollectionnAPIResponce);
 }
 
 void ImageUpload::failCollection(int status, const QString &text)
@@ -219,6 +214,9 @@ void ImageUpload::handleCreateImageCollectionnAPIResponce(QNetworkReply *reply)
         qDebug() << "An internal server error has occured.(Datatable related specific message)";
         failCollection(status, QStringLiteral("An internal server error has occured."));
         return;
+    case CloudRequest::TimedOutStatus:
+        failCollection(status, CloudRequest::timedOutText);
+        return;
     default:
         failCollection(status, status == 0 ? QStringLiteral("The server could not be reached.")
                                            : QStringLiteral("Unexpected reply from the server."));
@@ -231,6 +229,7 @@ void ImageUpload::startUploadingImages()
     ++m_batch;
     m_uploading = true;
     m_cancelled = false;
+    m_timedOutCount = 0;
     m_nextIndex = 0;
     for (int i = 0; i < m_filePaths.size(); ++i)
         addNewImageData(i, QFileInfo(m_filePaths.at(i)).fileName(), 10, 10, uploadingIcon());
@@ -250,10 +249,10 @@ void ImageUpload::startWorker(int index)
     auto *worker = new threadImpl(index, m_filePaths.at(index), url, ImageUploadServices::current()->authorization(), this);
     const int batch = m_batch;
     connect(worker, &threadImpl::uploadResult, this,
-            [this, batch, worker](int id, const QString &result) {
+            [this, batch, worker](int id, const QString &result, int status) {
                 // Its result is in; the thread only has to wind down.
                 m_running.removeOne(worker);
-                onUploadResult(batch, id, result);
+                onUploadResult(batch, id, result, status);
             },
             Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -270,10 +269,12 @@ void ImageUpload::startNextUpload()
     ++m_nextIndex;
 }
 
-void ImageUpload::onUploadResult(int batch, int index, const QString &result)
+void ImageUpload::onUploadResult(int batch, int index, const QString &result, int status)
 {
     if (batch != m_batch || !m_uploading)
         return;
+    if (status == CloudRequest::TimedOutStatus)
+        ++m_timedOutCount;
     updateImageStatus(index, result);
     setUploadedImages(1);
     emit uploadedImagesChanged();

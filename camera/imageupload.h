@@ -55,8 +55,12 @@ public:
     // the uploads start on the server's answer. Returns why nothing was asked, empty otherwise.
     Q_INVOKABLE QString startUpload(const QString &projectName, const QString &planName, const QString &setName,
                                     const QString &folder);
-    // Rows whose upload failed.
+    // Rows whose upload failed, and those of them that failed because the server did not answer
+    // in time.
     Q_INVOKABLE int failedCount() const;
+    Q_INVOKABLE int timedOutCount() const { return m_timedOutCount; }
+    // Whether the batch was cancelled by the operator.
+    Q_INVOKABLE bool wasCancelled() const { return m_cancelled; }
 
     // A row's status icon names.
     static QString uploadingIcon();
@@ -92,7 +96,7 @@ private:
     void startWorker(int index);
     void startNextUpload();
     void setProgressCount();
-    void onUploadResult(int batch, int index, const QString &result);
+    void onUploadResult(int batch, int index, const QString &result, int status);
     void failCollection(int status, const QString &text);
     void endBatch();
 
@@ -110,6 +114,7 @@ private:
     QString m_currPath;
     bool m_uploading = false;
     bool m_cancelled = false;
+    int m_timedOutCount = 0;
     int m_batch = 0; // results of an earlier batch are ignored
     QList<threadImpl *> m_running;
     QList<QObject *> m_rows;

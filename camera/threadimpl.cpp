@@ -1,5 +1,7 @@
 #include "camera/threadimpl.h"
 
+#include "base/cloudrequest.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -49,14 +51,11 @@ void threadImpl::run()
         qDebug() << "unable to openimage file";
     multiPart->append(part);
 
-    QNetworkRequest request(m_url);
-    request.setRawHeader("Authorization", m_authorization);
-
-    auto *manager = new QNetworkAccessManager;
-    connect(manager, &QNetworkAccessManager::finished, this, &threadImpl::handleImageUploadAPIResponce,
-            Qt::DirectConnection);
-    QNetworkReply *reply = manager->post(request, multiPart);
+    // This thread's manager: it goes when the thread ends, with whatever reply it still holds.
+    QNetworkReply *reply =
+        CloudRequest::manager()->post(CloudRequest::request(m_url, m_authorization, CloudRequest::Transfer), multiPart);
     multiPart->setParent(reply);
+    CloudRequest::deliver(reply, this, &threadImpl::handleImageUploadAPIResponce, Qt::DirectConnection);
     connect(reply, &QNetworkReply::uploadProgress, this, &threadImpl::fileUploadProgress, Qt::DirectConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &threadImpl::requestError, Qt::DirectConnection);
     {
@@ -72,14 +71,13 @@ void threadImpl::run()
         QMutexLocker lock(&m_mutex);
         m_reply = nullptr;
     }
-    delete manager; // takes the reply, the multipart body and the file with it
 }
 
 void threadImpl::handleImageUploadAPIResponce(QNetworkReply *reply)
 {
     const QString body = reply->isOpen() ? QString::fromUtf8(reply->readAll()) : QString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    qDebug() << "handleImageUploadAPIResponce: " << body;
+    const int status = CloudRequest::status(reply);
+    qDebug() << "handleImageUploadAPIResponce: " << body.size() << "characters";
     qDebug() << "Status code : " << status;
     qDebug() << "mobj id=" << m_id;
 
@@ -98,6 +96,9 @@ void threadImpl::handleImageUploadAPIResponce(QNetworkReply *reply)
     case 500:
         qDebug() << "Internal server error";
         break;
+    case CloudRequest::TimedOutStatus:
+        qDebug() << "threadImpl:" << CloudRequest::timedOutText;
+        break;
     default:
         qDebug() << "Unknown error uploading image.";
         break;
@@ -106,8 +107,7 @@ void threadImpl::handleImageUploadAPIResponce(QNetworkReply *reply)
         QMutexLocker lock(&m_mutex);
         m_reply = nullptr;
     }
-    emit uploadResult(m_id, result);
-    reply->deleteLater();
+    emit uploadResult(m_id, result, status);
     quit();
 }
 

@@ -13,7 +13,8 @@
 // Uploads one image as a multipart POST on its own thread and event loop. The file is streamed
 // from disk by the network stack. The URL and the Authorization value are copies taken by the
 // creator, so the thread reads no shared configuration. The result ("Uploaded" or
-// "Uploading Failed") leaves through `uploadResult`, emitted on this thread; connect it queued.
+// "Uploading Failed") and the reply's status (CloudRequest::TimedOutStatus for an upload that
+// stalled) leave through `uploadResult`, emitted on this thread; connect it queued.
 class threadImpl : public QThread
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public slots:
     int getFileUploadProgress() const { return m_percent; }
 
 signals:
-    void uploadResult(int id, const QString &result);
+    void uploadResult(int id, const QString &result, int status);
     void uploadProgressChanged(int id, int percent);
 
 protected:

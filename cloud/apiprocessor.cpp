@@ -2,10 +2,10 @@
 
 #include <QDebug>
 
+#include "base/cloudrequest.h"
 #include "cloud/serverconfiguration.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <cmath>
@@ -17,12 +17,13 @@ APIProcessor::~APIProcessor() = default;
 
 int APIProcessor::httpStatus(QNetworkReply *reply)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : 0;
+    return CloudRequest::status(reply);
 }
 
 int APIProcessor::completedHttpStatus(QNetworkReply *reply)
 {
+    if (CloudRequest::timedOut(reply))
+        return CloudRequest::TimedOutStatus;
     // Network and proxy failures sit below the content errors; those, and the HTTP errors,
     // still come with a whole answer.
     const QNetworkReply::NetworkError error = reply->error();
@@ -56,36 +57,6 @@ int APIProcessor::jsonInt(const QJsonValue &value)
         || d > std::numeric_limits<int>::max())
         return 0;
     return int(d);
-}
-
-QString APIProcessor::loggableBody(const QByteArray &body, const QStringList &secretKeys)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        QJsonObject object = document.object();
-        for (const QString &key : secretKeys) {
-            if (object.contains(key))
-                object.insert(key, QStringLiteral("<hidden>"));
-        }
-        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    }
-    for (const QString &key : secretKeys) {
-        if (body.contains(key.toUtf8()))
-            return QStringLiteral("<%1 bytes>").arg(body.size());
-    }
-    return QString::fromUtf8(body);
-}
-
-QNetworkAccessManager *APIProcessor::newRequestManager()
-{
-    auto *manager = new QNetworkAccessManager();
-    // Connected first, but deleteLater waits for the event loop, so every later slot still sees
-    // the reply.
-    QObject::connect(manager, &QNetworkAccessManager::finished, manager, [manager](QNetworkReply *reply) {
-        reply->deleteLater();
-        manager->deleteLater();
-    });
-    return manager;
 }
 
 bool APIProcessor::readMessageReply(QNetworkReply *reply, const QString &key, QString *message, int *status)

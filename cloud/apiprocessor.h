@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class ServerConfiguration;
 
@@ -22,10 +21,11 @@ public:
     virtual void dataReady(QString apiString) = 0;
     virtual void handleAPIResponse(QNetworkReply *reply) = 0;
 
-    // The HTTP status of the reply, 0 when it carries none (transport or TLS failure).
+    // The HTTP status of the reply, 0 when it carries none (transport or TLS failure),
+    // CloudRequest::TimedOutStatus when the server did not answer in time.
     static int httpStatus(QNetworkReply *reply);
     // The same for a reply that must have arrived whole: 0 when the transfer broke off, whatever
-    // status line came before.
+    // status line came before (CloudRequest::TimedOutStatus when it ran out of time).
     static int completedHttpStatus(QNetworkReply *reply);
     // Status 200 or 201 and a transfer that completed (a connection lost after the headers
     // leaves a good status on a cut body).
@@ -38,17 +38,10 @@ public:
     static QString jsonText(const QJsonValue &value);
     // A JSON number that is whole and fits an int, else 0 (a boolean, a string or a fraction is 0).
     static int jsonInt(const QJsonValue &value);
-    // A reply body as the debug log may show it: the values of the top-level `secretKeys` of a
-    // JSON object hidden; a body that is no JSON object but names one of them shows its size only.
-    static QString loggableBody(const QByteArray &body, const QStringList &secretKeys);
 
     // A reply whose JSON carries the server's message under `key`: the message and the status.
     // False for a 302, which is never a result and is not announced.
     static bool readMessageReply(QNetworkReply *reply, const QString &key, QString *message, int *status);
-
-    // A manager without parent for one request; it and its reply are released once the reply's
-    // slots have run.
-    static QNetworkAccessManager *newRequestManager();
 
 protected:
     ServerConfiguration *m_serverConfig;

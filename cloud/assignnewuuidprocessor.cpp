@@ -13,7 +13,7 @@ AssignNewUUIDProcessor::~AssignNewUUIDProcessor() = default;
 void AssignNewUUIDProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    qDebug() << body;
+    qDebug() << "AssignNewUUIDProcessor: reply of" << body.size() << "bytes";
     const QJsonObject object = replyObject(body);
     m_uuid = jsonText(object.value(m_uuidKey));
     m_droneId = jsonText(object.value(m_droneIdKey));

@@ -11,8 +11,8 @@ void ChangePasswordProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
     const QString text = QString::fromUtf8(body);
-    qDebug() << body;
-    qDebug() << "Str" << text;
+    // The size only: the answer to a password change is no log text.
+    qDebug() << "Str" << body.size() << "bytes";
     // The server's success answer, compared as text exactly as it sends it.
     m_changeStatus = text == QLatin1String("{\"status_code\":0}") ? 1 : 0;
     qDebug() << "From Change password API PROCESSOR";

@@ -1,5 +1,6 @@
 #include "cloud/checkforuuid.h"
 
+#include "base/cloudrequest.h"
 #include "base/savefile.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/serverconfiguration.h"
@@ -85,13 +86,10 @@ void CheckForUUID::callGCSTrackAPI(QString uid)
     }
     ServerConfiguration *config = ServerConfiguration::getInstance();
     const QString country = QLocale::countryToString(QLocale().country());
-    QNetworkRequest request(QUrl(config->getGcsTrackUrl(uid, country), QUrl::TolerantMode));
+    QNetworkRequest request = config->cloudRequest(config->getGcsTrackUrl(uid, country));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"),
-                         (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &CheckForUUID::handleGetGCSTrackResponse);
-    manager->post(request, QByteArray());
+    CloudRequest::deliver(CloudRequest::manager()->post(request, QByteArray()), this,
+                          &CheckForUUID::handleGetGCSTrackResponse);
 }
 
 void CheckForUUID::handleGetGCSTrackResponse(QNetworkReply *reply)

@@ -14,7 +14,8 @@ CheckOwnerShipProcessor::~CheckOwnerShipProcessor() = default;
 void CheckOwnerShipProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    qDebug() << body;
+    // The drone record is the owner's data: its size and the fields read here only.
+    qDebug() << "CheckOwnerShipProcessor: reply of" << body.size() << "bytes";
     const QJsonObject object = replyObject(body);
     const QJsonObject drone = object.value(m_droneKey).toObject();
     m_droneName = jsonText(drone.value(m_droneNameKey));

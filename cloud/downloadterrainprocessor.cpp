@@ -12,7 +12,7 @@ void DownloadTerrainProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     qDebug() << "bytesAvailable :" << reply->bytesAvailable();
     const QByteArray body = reply->readAll();
-    qDebug() << "bytes :" << body;
+    qDebug() << "bytes :" << body.size();
     qDebug() << "str length :" << QString::fromUtf8(body).length();
     // Every reply adds to the file; it is a growing record, not a document to rewrite.
     QFile file(QStringLiteral("terr1.DAT"));

@@ -1,5 +1,6 @@
 #include "cloud/dronedetailshelper.h"
 
+#include "base/cloudrequest.h"
 #include "base/savefile.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/restapihelper.h"
@@ -240,18 +241,12 @@ void DroneDetailsHelper::registerdroneProcess(QString droneId, QString droneName
     RestApiHelper::getInstance()->checkDroneRegistrationStatus(droneId, droneName);
 }
 
-QByteArray DroneDetailsHelper::authorization() const
+namespace {
+QNetworkRequest registrationRequest()
 {
     ServerConfiguration *config = ServerConfiguration::getInstance();
-    return (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit();
-}
-
-namespace {
-QNetworkRequest registrationRequest(const QByteArray &authorization)
-{
-    QNetworkRequest request(QUrl(ServerConfiguration::getInstance()->getDroneRegistrationUrl(), QUrl::TolerantMode));
+    QNetworkRequest request = config->cloudRequest(config->getDroneRegistrationUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     return request;
 }
 } // namespace
@@ -266,16 +261,15 @@ void DroneDetailsHelper::callDroneRegAPI(QString droneID, QString DroneName)
     m_pendingId = droneID;
     m_pendingName = DroneName;
     const QJsonObject body{{QStringLiteral("droneID"), droneID}, {QStringLiteral("droneName"), DroneName}};
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &DroneDetailsHelper::handle_droneRegRes);
-    manager->post(registrationRequest(authorization()), QJsonDocument(body).toJson(QJsonDocument::Indented));
+    CloudRequest::deliver(
+        CloudRequest::manager()->post(registrationRequest(), QJsonDocument(body).toJson(QJsonDocument::Indented)), this,
+        &DroneDetailsHelper::handle_droneRegRes);
 }
 
 void DroneDetailsHelper::callGetDroneRegStatus()
 {
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &DroneDetailsHelper::handle_droneStatusRes);
-    manager->get(registrationRequest(authorization()));
+    CloudRequest::deliver(CloudRequest::manager()->get(registrationRequest()), this,
+                          &DroneDetailsHelper::handle_droneStatusRes);
 }
 
 void DroneDetailsHelper::handle_droneRegRes(QNetworkReply *reply)

@@ -77,7 +77,6 @@ signals:
 private:
     DroneDetailsHelper();
     void writeStore();
-    QByteArray authorization() const;
 
     // Taken so the NPNT command service exists once drones are handled; not used here.
     ZORV_COMMANDER *m_zorvCommander;

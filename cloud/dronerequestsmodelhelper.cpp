@@ -1,5 +1,6 @@
 #include "cloud/dronerequestsmodelhelper.h"
 
+#include "base/cloudrequest.h"
 #include "base/streamtarget.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/dronedetailshelper.h"
@@ -167,28 +168,31 @@ void DroneRequestsmodelHelper::send(const QString &url, const QJsonObject *body,
 {
     const QUrl target(url);
     qDebug() << "targateUlr : " << target;
-    QNetworkRequest request(target);
+    // The drone service takes the account's own token.
+    const QString token = TalvoraAccountHandler::getInstance()->getAccessToken();
+    QNetworkRequest request =
+        CloudRequest::request(target, ServerConfiguration::getInstance()->authorizationHeader(token));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (ServerConfiguration::getInstance()->getAuthType()
-                                           + TalvoraAccountHandler::getInstance()->getAccessToken())
-                                              .toLocal8Bit());
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, slot);
+    QNetworkAccessManager *manager = CloudRequest::manager();
     if (!body) {
-        manager->get(request);
+        CloudRequest::deliver(manager->get(request), this, slot);
         return;
     }
     const QByteArray data = QJsonDocument(*body).toJson(QJsonDocument::Indented);
-    qDebug().noquote() << data;
-    manager->post(request, data);
+    qDebug().noquote() << "DroneRequestsmodelHelper: request body of" << data.size() << "bytes";
+    CloudRequest::deliver(manager->post(request, data), this, slot);
 }
 
-QJsonObject DroneRequestsmodelHelper::readReply(QNetworkReply *reply, int *status, const QStringList &secretKeys)
+QJsonObject DroneRequestsmodelHelper::readReply(QNetworkReply *reply, int *status)
 {
     const QByteArray body = reply->readAll();
     *status = APIProcessor::httpStatus(reply);
-    qDebug().noquote() << "DroneRequestsmodelHelper: reply" << *status << APIProcessor::loggableBody(body, secretKeys);
-    return APIProcessor::replyObject(body);
+    m_lastReplyStatus = *status;
+    const QJsonObject object = APIProcessor::replyObject(body);
+    // Replies carry personal data and stream keys: the size and the server's message only.
+    qDebug().noquote() << "DroneRequestsmodelHelper: reply" << *status << "of" << body.size() << "bytes, message"
+                       << APIProcessor::jsonText(object.value(QStringLiteral("message")));
+    return object;
 }
 
 void DroneRequestsmodelHelper::getRequestList()
@@ -240,7 +244,7 @@ void DroneRequestsmodelHelper::startRequest(bool continueRequest, QString droneI
 void DroneRequestsmodelHelper::handlegetStartRequestResponse(QNetworkReply *reply)
 {
     int status = 0;
-    const QJsonObject object = readReply(reply, &status, {kStreamKey});
+    const QJsonObject object = readReply(reply, &status);
     const bool ok = APIProcessor::jsonText(object.value(QStringLiteral("message"))) == QLatin1String("OK");
     // Only a good status with the server's "OK" starts a flight; the values of any other reply
     // are not taken, so the pilot is never shown an earlier flight's key as the new one.

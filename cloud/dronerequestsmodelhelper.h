@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE QString getCurrentFlightId() const { return m_currentFlightId; }
     Q_INVOKABLE QString getDate(QString str) const;
     Q_INVOKABLE QString getTime(QString str) const;
+    // The HTTP status of the last reply (CloudRequest::TimedOutStatus when it timed out).
+    Q_INVOKABLE int getLastReplyStatus() const { return m_lastReplyStatus; }
 
 public slots:
     void getRequestList();
@@ -119,12 +121,12 @@ private:
     Q_DISABLE_COPY(DroneRequestsmodelHelper)
 
     QString field(Field which, int index) const;
-    // The request form every call shares: the URL, the JSON content type, the user's token, one
-    // manager per call. A null body sends a GET.
+    // The request form every call shares: the URL, the JSON content type, the user's token, the
+    // cloud request path. A null body sends a GET.
     void send(const QString &url, const QJsonObject *body, void (DroneRequestsmodelHelper::*slot)(QNetworkReply *));
-    // Reads the whole body and the HTTP status; the body is logged with `secretKeys` hidden.
     void setStarted(bool started);
-    static QJsonObject readReply(QNetworkReply *reply, int *status, const QStringList &secretKeys = {});
+    // Reads the whole body and the HTTP status (kept as the last one).
+    QJsonObject readReply(QNetworkReply *reply, int *status);
 
     std::array<QStringList, FieldCount> m_fields;
 
@@ -137,6 +139,7 @@ private:
     double m_minutes = 0.0;
     int m_warnings = 0;
     bool m_started = false;
+    int m_lastReplyStatus = 0;
 
     StreamTarget *m_streamTarget = nullptr;
 

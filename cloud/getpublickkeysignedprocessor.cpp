@@ -10,7 +10,7 @@ GetPublickKeySignedProcessor::~GetPublickKeySignedProcessor() = default;
 void GetPublickKeySignedProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    qDebug() << body;
+    qDebug() << "GetPublickKeySignedProcessor: reply of" << body.size() << "bytes";
     m_pgpCertificate = jsonText(replyObject(body).value(m_pgpCertificateKey));
     qDebug() << "PGP Certificate :" << m_pgpCertificate;
     m_statusCode = httpStatus(reply);

@@ -15,7 +15,7 @@ GetUserDataProcessor::~GetUserDataProcessor() = default;
 void GetUserDataProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    qDebug() << body;
+    qDebug() << "GetUserDataProcessor: reply of" << body.size() << "bytes";
     const QJsonObject object = replyObject(body);
     m_ownedDronesCount = jsonInt(object.value(m_ownedDronesCountKey));
     const QJsonArray drones = object.value(m_dronesKey).toArray();

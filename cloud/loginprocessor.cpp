@@ -1,5 +1,6 @@
 #include "cloud/loginprocessor.h"
 
+#include "base/cloudrequest.h"
 #include "cloud/serverconfiguration.h"
 #include "npnt/npnt_data_helper.h"
 
@@ -33,11 +34,18 @@ QString loginprocessor::readReply(QNetworkReply *reply)
 
 bool loginprocessor::redirectCode(const QString &body, QString *code)
 {
+    // The redirect's address ends "?code=XYZ&state=..."; a parameter after the code is no part of it.
+    static const QRegularExpression parameter(QStringLiteral("(?:^|[?&;\\s])code=([^&#;\\s\"'<>]+)"));
+    const QRegularExpressionMatch match = parameter.match(body);
+    if (match.hasMatch()) {
+        *code = match.captured(1);
+        return true;
+    }
     const QStringList pieces = body.split(QRegularExpression(QStringLiteral("[=]")), Qt::SkipEmptyParts);
     if (pieces.size() < 2)
         return false;
-    *code = pieces.at(1);
-    return true;
+    *code = pieces.at(1).section(QLatin1Char('&'), 0, 0);
+    return !code->isEmpty();
 }
 
 void loginprocessor::followRedirect(const QString &body)
@@ -113,11 +121,8 @@ void loginprocessor::requestAccessToken(const QString &code)
     // like cannot add query parts.
     const QString url = m_serverConfig->getTokenUrl() + QStringLiteral("?code=")
                         + QString::fromLatin1(QUrl::toPercentEncoding(code, QByteArrayLiteral("%")));
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request = CloudRequest::request(
+        QUrl(url, QUrl::TolerantMode), ServerConfiguration::basicAuthorization(m_serverConfig->getServerCredentials()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"),
-                         QByteArrayLiteral(" Basic ") + m_serverConfig->getServerCredentials().toLocal8Bit().toBase64());
-    QNetworkAccessManager *manager = newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &loginprocessor::handleAPIResponse);
-    manager->get(request);
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this, &loginprocessor::handleAPIResponse);
 }

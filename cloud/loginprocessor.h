@@ -31,7 +31,9 @@ public:
     // Sends the token exchange for a one-time code; the reply comes back into handleAPIResponse.
     void requestAccessToken(const QString &code);
 
-    // The code of a redirect body: the second piece between "=" signs; false when there is none.
+    // The code of a redirect body: the value of its "code" parameter alone (up to the next "&",
+    // "#", quote or blank); a body without one gives the second piece between "=" signs, cut at
+    // its first "&". False when there is none.
     static bool redirectCode(const QString &body, QString *code);
 
 signals:

@@ -43,11 +43,6 @@ RestApiHelper::~RestApiHelper() = default;
 
 // ---- Request recipe ----
 
-QByteArray RestApiHelper::tokenAuthorization() const
-{
-    return (m_serverConfig->getAuthType() + m_serverConfig->getAuthorizationValue()).toLocal8Bit();
-}
-
 QByteArray RestApiHelper::jsonBody(const QVariantMap &map)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
@@ -114,6 +109,9 @@ void RestApiHelper::handleDataReady(QString apiString)
     } else if (apiString == QLatin1String("generateTerrainProcessor")) {
         if (m_generateTerrainProcessor.isLinkReceived())
             downloadTerrainData(m_generateTerrainProcessor.getLink());
+        else
+            failTerrainRun(terrainFailureText(QStringLiteral("Terrain generation failed"),
+                                              m_generateTerrainProcessor.getStatusCode()));
     }
 }
 
@@ -121,8 +119,9 @@ void RestApiHelper::handleDataReady(QString apiString)
 
 void RestApiHelper::checkDroneRegistrationStatus(QString droneId, QString droneName)
 {
-    send(Verb::Get, m_serverConfig->getCheckDroneRegistrationUrl(droneId, droneName), kJson, tokenAuthorization(),
-         QByteArray(), this, &RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse);
+    send(Verb::Get, m_serverConfig->getCheckDroneRegistrationUrl(droneId, droneName), kJson,
+         m_serverConfig->authorizationHeader(), QByteArray(), this,
+         &RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse);
 }
 
 void RestApiHelper::handleCheckDroneRegistrationStatusAPIResponse(QNetworkReply *reply)
@@ -146,7 +145,7 @@ void RestApiHelper::checkOwnerShip(QString droneId)
 void RestApiHelper::sendOwnershipRequest(const QString &droneId)
 {
     const QString url = m_serverConfig->getCheckOwnershipUrl(droneId);
-    const QByteArray authorization = tokenAuthorization();
+    const QByteArray authorization = m_serverConfig->authorizationHeader();
     logRequest(url, authorization);
     send(Verb::Get, url, kJson, authorization, QByteArray(), &m_checkOwnerShipProcessor,
          &CheckOwnerShipProcessor::handleAPIResponse);
@@ -156,8 +155,8 @@ void RestApiHelper::getNewUUID()
 {
     connect(&m_getUUIDProcessor, &GetUUIDProcessor::dataReady, this, &RestApiHelper::handleDataReady,
             Qt::UniqueConnection);
-    send(Verb::Get, m_serverConfig->getNewUuidUrl(), kJson, tokenAuthorization(), QByteArray(), &m_getUUIDProcessor,
-         &GetUUIDProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getNewUuidUrl(), kJson, m_serverConfig->authorizationHeader(), QByteArray(),
+         &m_getUUIDProcessor, &GetUUIDProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::assignedUUID(QString r_droneID, QString userName, QString uuid)
@@ -165,29 +164,29 @@ void RestApiHelper::assignedUUID(QString r_droneID, QString userName, QString uu
     const QVariantMap body{{QStringLiteral("droneID"), r_droneID},
                            {QStringLiteral("username"), userName},
                            {QStringLiteral("uuid"), uuid}};
-    send(Verb::Put, m_serverConfig->getAssignUuidUrl(), kJson, tokenAuthorization(), jsonBody(body),
+    send(Verb::Put, m_serverConfig->getAssignUuidUrl(), kJson, m_serverConfig->authorizationHeader(), jsonBody(body),
          &m_assignNewUUIDProcessor, &AssignNewUUIDProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::getDroneData(QString r_droneID)
 {
-    send(Verb::Get, m_serverConfig->getDroneDataUrl(r_droneID), kJson, tokenAuthorization(), QByteArray(),
-         &m_getDroneDataProcessor, &GetDroneDataProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getDroneDataUrl(r_droneID), kJson, m_serverConfig->authorizationHeader(),
+         QByteArray(), &m_getDroneDataProcessor, &GetDroneDataProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::getUserData(QString userName)
 {
     disconnect(&m_getUserDataProcessor, &GetUserDataProcessor::dataReady, this, nullptr);
     connect(&m_getUserDataProcessor, &GetUserDataProcessor::dataReady, this, &RestApiHelper::handleDataReady);
-    send(Verb::Get, m_serverConfig->getDronesOwnedByUrl(userName), kJson, tokenAuthorization(), QByteArray(),
-         &m_getUserDataProcessor, &GetUserDataProcessor::handleAPIResponse);
+    send(Verb::Get, m_serverConfig->getDronesOwnedByUrl(userName), kJson, m_serverConfig->authorizationHeader(),
+         QByteArray(), &m_getUserDataProcessor, &GetUserDataProcessor::handleAPIResponse);
 }
 
 void RestApiHelper::getSignedCert(QString pubKey, QString r_droneID)
 {
     connect(&m_getPublickKeySignedProcessor, &GetPublickKeySignedProcessor::dataReady, this,
             &RestApiHelper::handleDataReady, Qt::UniqueConnection);
-    send(Verb::Post, m_serverConfig->getSignPubKeyUrl(r_droneID), kJson, tokenAuthorization(),
+    send(Verb::Post, m_serverConfig->getSignPubKeyUrl(r_droneID), kJson, m_serverConfig->authorizationHeader(),
          jsonBody({{QStringLiteral("publicKey"), pubKey}}), &m_getPublickKeySignedProcessor,
          &GetPublickKeySignedProcessor::handleAPIResponse);
 }

@@ -1,6 +1,7 @@
 #ifndef RESTAPIHELPER_H
 #define RESTAPIHELPER_H
 
+#include "base/cloudrequest.h"
 #include "cloud/addcustomerprocessor.h"
 #include "cloud/assignnewuuidprocessor.h"
 #include "cloud/changepasswordprocessor.h"
@@ -306,15 +307,13 @@ private:
     RestApiHelper();
 
     enum class Verb { Get, Post, Put };
-    // The request recipe: URL in tolerant mode, optional content type and Authorization, a new
-    // manager whose finished() goes to `slot` of `receiver`.
+    // The request recipe: URL in tolerant mode, optional content type and Authorization, sent on
+    // the cloud request path; the finished reply goes to `slot` of `receiver`.
     template <typename Receiver, typename Slot>
     QNetworkReply *send(Verb verb, const QString &url, const QByteArray &contentType, const QByteArray &authorization,
-                        const QByteArray &body, Receiver *receiver, Slot slot, bool strictTransportSecurity = false);
-    void sendLogin(const QString &userName, const QString &password, const QByteArray &authorization,
-                   bool strictTransportSecurity);
-    // Authorization in the token form: the scheme text followed by the current credential.
-    QByteArray tokenAuthorization() const;
+                        const QByteArray &body, Receiver *receiver, Slot slot,
+                        CloudRequest::Kind kind = CloudRequest::Api);
+    void sendLogin(const QString &userName, const QString &password, const QByteArray &authorization);
     static QByteArray jsonBody(const QVariantMap &map);
     static void logRequest(const QString &url, const QByteArray &authorization);
 
@@ -333,6 +332,8 @@ private:
     void terrainListingDone();
     void terrainListingFailed(const QString &reason);
     void unlinkTerrainListing();
+    // "<what> (status N)", or "<what>: The server did not answer." for a request that timed out.
+    static QString terrainFailureText(const QString &what, int status);
 
     ServerConfiguration *m_serverConfig;
     ZORV_COMMANDER *m_zorvCommander;
@@ -396,26 +397,25 @@ private:
 template <typename Receiver, typename Slot>
 QNetworkReply *RestApiHelper::send(Verb verb, const QString &url, const QByteArray &contentType,
                                    const QByteArray &authorization, const QByteArray &body, Receiver *receiver,
-                                   Slot slot, bool strictTransportSecurity)
+                                   Slot slot, CloudRequest::Kind kind)
 {
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request = CloudRequest::request(QUrl(url, QUrl::TolerantMode), authorization, kind);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    if (!authorization.isEmpty())
-        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    if (strictTransportSecurity)
-        manager->setStrictTransportSecurityEnabled(true);
-    connect(manager, &QNetworkAccessManager::finished, receiver, slot);
+    QNetworkAccessManager *manager = CloudRequest::manager();
+    QNetworkReply *reply = nullptr;
     switch (verb) {
     case Verb::Get:
-        return manager->get(request);
+        reply = manager->get(request);
+        break;
     case Verb::Post:
-        return manager->post(request, body);
+        reply = manager->post(request, body);
+        break;
     case Verb::Put:
-        return manager->put(request, body);
+        reply = manager->put(request, body);
+        break;
     }
-    return nullptr;
+    return CloudRequest::deliver(reply, receiver, slot);
 }
 
 #endif // RESTAPIHELPER_H

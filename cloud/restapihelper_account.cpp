@@ -29,11 +29,6 @@ QString clientNameQuery(ServerConfiguration *config)
 {
     return QStringLiteral("?clientName=") + QString::fromLatin1(QUrl::toPercentEncoding(config->getClientName()));
 }
-
-QByteArray basic(const QString &name, const QString &secret)
-{
-    return QByteArrayLiteral(" Basic ") + (name + QLatin1Char(':') + secret).toLocal8Bit().toBase64();
-}
 } // namespace
 
 void RestApiHelper::setShellHooks(const std::function<int()> &npntFlag,
@@ -45,8 +40,7 @@ void RestApiHelper::setShellHooks(const std::function<int()> &npntFlag,
 
 // ---- Sign-in ----
 
-void RestApiHelper::sendLogin(const QString &userName, const QString &password, const QByteArray &authorization,
-                              bool strictTransportSecurity)
+void RestApiHelper::sendLogin(const QString &userName, const QString &password, const QByteArray &authorization)
 {
     m_npntDataHelper->setUserEmail(userName);
     const QString url = m_serverConfig->getLoginUrl() + clientNameQuery(m_serverConfig)
@@ -54,19 +48,18 @@ void RestApiHelper::sendLogin(const QString &userName, const QString &password, 
     const QVariantMap body{{QStringLiteral("password"), password}, {QStringLiteral("username"), userName}};
     disconnect(&m_loginProcessor, &loginprocessor::dataReady, this, nullptr);
     connect(&m_loginProcessor, &loginprocessor::dataReady, this, &RestApiHelper::handleGetUserResponse);
-    send(Verb::Post, url, kJson, authorization, jsonBody(body), &m_loginProcessor, &loginprocessor::handleAPIResponse,
-         strictTransportSecurity);
+    // The shared manager keeps HTTP Strict Transport Security on for every cloud request.
+    send(Verb::Post, url, kJson, authorization, jsonBody(body), &m_loginProcessor, &loginprocessor::handleAPIResponse);
 }
 
 void RestApiHelper::getNPNTUserLogin(QString userName, QString password)
 {
-    sendLogin(userName, password, QByteArray(), true);
+    sendLogin(userName, password, QByteArray());
 }
 
 void RestApiHelper::getVanillaUserLogin(QString userName, QString password)
 {
-    sendLogin(userName, password, (m_serverConfig->getAuthType() + m_serverConfig->getLoginClientKey()).toLocal8Bit(),
-              false);
+    sendLogin(userName, password, m_serverConfig->authorizationHeader(m_serverConfig->getLoginClientKey()));
 }
 
 void RestApiHelper::handleGetUserResponse(QString status)
@@ -103,8 +96,7 @@ void RestApiHelper::getCustomerLogin(QString userName, QString password)
     const QVariantMap body{{QStringLiteral("password"), password}, {QStringLiteral("username"), userName}};
     disconnect(&m_loginProcessor, &loginprocessor::customerData, this, nullptr);
     connect(&m_loginProcessor, &loginprocessor::customerData, this, &RestApiHelper::handleCustomerResponse);
-    const QByteArray authorization =
-        QByteArrayLiteral(" Basic ") + m_serverConfig->getServerCredentials().toLocal8Bit().toBase64();
+    const QByteArray authorization = ServerConfiguration::basicAuthorization(m_serverConfig->getServerCredentials());
     send(Verb::Post, url, kJson, authorization, jsonBody(body), &m_loginProcessor,
          &loginprocessor::handleAPIResponse2);
 }
@@ -125,8 +117,8 @@ void RestApiHelper::verifyOTP(QString otp)
     const QString url = m_serverConfig->getVerifyOtpUrl() + clientNameQuery(m_serverConfig);
     disconnect(&m_loginProcessor, &loginprocessor::otpVerifys, this, nullptr);
     connect(&m_loginProcessor, &loginprocessor::otpVerifys, this, &RestApiHelper::handleOtpResponse);
-    send(Verb::Get, url, kJson, basic(m_customerUserName, otp), QByteArray(), &m_loginProcessor,
-         &loginprocessor::handleAPIResponse1);
+    send(Verb::Get, url, kJson, ServerConfiguration::basicAuthorization(m_customerUserName + QLatin1Char(':') + otp),
+         QByteArray(), &m_loginProcessor, &loginprocessor::handleAPIResponse1);
 }
 
 void RestApiHelper::handleOtpResponse(QString status)
@@ -159,7 +151,7 @@ void RestApiHelper::setSignUpData(QString firstName, QString lastName, QString e
     disconnect(&m_addCustomerProcessor, &addCustomerProcessor::dataReady, this, nullptr);
     connect(&m_addCustomerProcessor, &addCustomerProcessor::dataReady, this, &RestApiHelper::handleDataReady);
     send(Verb::Post, m_serverConfig->getSignupUrl(), kJson,
-         (m_serverConfig->getAuthType() + m_serverConfig->getSignUpClientKey()).toLocal8Bit(), jsonBody(body),
+         m_serverConfig->authorizationHeader(m_serverConfig->getSignUpClientKey()), jsonBody(body),
          &m_addCustomerProcessor, &addCustomerProcessor::handleAPIResponse);
 }
 
@@ -168,7 +160,7 @@ void RestApiHelper::setForgotPasswordData(QString emailId)
     disconnect(&m_forgotPasswordProcessor, &ForgotPasswordProcessor::dataReady, this, nullptr);
     connect(&m_forgotPasswordProcessor, &ForgotPasswordProcessor::dataReady, this, &RestApiHelper::handleDataReady);
     send(Verb::Post, m_serverConfig->getPasswordResetUrl(), kJson,
-         (m_serverConfig->getAuthType() + m_serverConfig->getPasswordResetClientKey()).toLocal8Bit(),
+         m_serverConfig->authorizationHeader(m_serverConfig->getPasswordResetClientKey()),
          jsonBody({{QStringLiteral("email"), emailId}}), &m_forgotPasswordProcessor,
          &ForgotPasswordProcessor::handleAPIResponse);
 }
@@ -176,7 +168,7 @@ void RestApiHelper::setForgotPasswordData(QString emailId)
 void RestApiHelper::getUserProfileData()
 {
     const QString url = m_serverConfig->getMeUrl();
-    const QByteArray authorization = tokenAuthorization();
+    const QByteArray authorization = m_serverConfig->authorizationHeader();
     logRequest(url, authorization);
     disconnect(&m_userProfileProcessor, &UserProfileProcessor::dataReady, this, nullptr);
     connect(&m_userProfileProcessor, &UserProfileProcessor::dataReady, this, &RestApiHelper::handleDataReady);

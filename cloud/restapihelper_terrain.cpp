@@ -52,7 +52,7 @@ void RestApiHelper::generateTerrainData(float lat, float lon, int radius)
     // The login token only travels encrypted, unless the installation allows the plain service.
     const bool encrypted = QUrl(url, QUrl::TolerantMode).scheme() == QLatin1String("https");
     const QByteArray authorization =
-        encrypted || m_serverConfig->getDevServerTokenOverHttp() ? tokenAuthorization() : QByteArray();
+        encrypted || m_serverConfig->getDevServerTokenOverHttp() ? m_serverConfig->authorizationHeader() : QByteArray();
     logRequest(url, authorization);
     disconnect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, nullptr);
     connect(&m_generateTerrainProcessor, &GenerateTerrainProcessor::dataReady, this, &RestApiHelper::handleDataReady);
@@ -73,7 +73,7 @@ void RestApiHelper::downloadTerrainData(QString link)
         return;
     }
     m_downloadReply = send(Verb::Get, url, QByteArray(), QByteArray(), QByteArray(), this,
-                           &RestApiHelper::downloadFinished);
+                           &RestApiHelper::downloadFinished, CloudRequest::Transfer);
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &RestApiHelper::downloadProgressSlot);
     m_downloadProgress = 0;
     emit downloadStart();
@@ -121,6 +121,13 @@ void RestApiHelper::downloadProgressSlot(qlonglong recieved, qlonglong total)
         m_downloadProgress = float(double(recieved) / double(total) * 100.0);
 }
 
+QString RestApiHelper::terrainFailureText(const QString &what, int status)
+{
+    if (status == CloudRequest::TimedOutStatus)
+        return what + QStringLiteral(": ") + CloudRequest::timedOutText;
+    return what + QStringLiteral(" (status %1)").arg(status);
+}
+
 void RestApiHelper::failTerrainRun(const QString &text)
 {
     qDebug() << "RestApiHelper:" << text;
@@ -138,7 +145,7 @@ void RestApiHelper::downloadFinished(QNetworkReply *data)
     }
     const int status = APIProcessor::httpStatus(data);
     if (data->error() != QNetworkReply::NoError || status != 200) {
-        failTerrainRun(QStringLiteral("Terrain download failed (status %1)").arg(status));
+        failTerrainRun(terrainFailureText(QStringLiteral("Terrain download failed"), status));
         return;
     }
     QDir dir;

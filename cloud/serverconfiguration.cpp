@@ -161,6 +161,11 @@ QString ServerConfiguration::getWebSocketUrl() const
     return m_webSocketUrl;
 }
 
+QString ServerConfiguration::getLiveTrackingSocketUrl(const QString &topic, const QString &token) const
+{
+    return m_webSocketUrl + QStringLiteral("topics=") + enc(topic) + QStringLiteral("?token=") + enc(token);
+}
+
 QString ServerConfiguration::getStreamingBaseUrl() const
 {
     return m_streamingBaseUrl;
@@ -208,7 +213,22 @@ QString ServerConfiguration::getAuthorizationValue() const
 
 QByteArray ServerConfiguration::authorizationHeader() const
 {
-    return (getAuthType() + getAuthorizationValue()).toLocal8Bit();
+    return authorizationHeader(getAuthorizationValue());
+}
+
+QByteArray ServerConfiguration::authorizationHeader(const QString &credential) const
+{
+    return (getAuthType() + credential).toLocal8Bit();
+}
+
+QByteArray ServerConfiguration::basicAuthorization(const QString &credentials)
+{
+    return QByteArrayLiteral(" Basic ") + credentials.toLocal8Bit().toBase64();
+}
+
+QNetworkRequest ServerConfiguration::cloudRequest(const QString &url, CloudRequest::Kind kind) const
+{
+    return CloudRequest::request(QUrl(url, QUrl::TolerantMode), authorizationHeader(), kind);
 }
 
 QByteArray ServerConfiguration::getBase64Credentials() const

@@ -1,8 +1,11 @@
 #ifndef SERVERCONFIGURATION_H
 #define SERVERCONFIGURATION_H
 
+#include "base/cloudrequest.h"
+
 #include <QByteArray>
 #include <QMutex>
+#include <QNetworkRequest>
 #include <QString>
 
 // Where the cloud services live and how requests to them are authorised. Hosts, ports, schemes
@@ -23,6 +26,9 @@ public:
     void setApiHost(const QString &host);
     int getServerType() const;
     QString getWebSocketUrl() const;
+    // The live-telemetry socket's address: the WebSocket prefix, the topic and the token, both
+    // percent-encoded so that neither can add a parameter of its own.
+    QString getLiveTrackingSocketUrl(const QString &topic, const QString &token) const;
     QString getStreamingBaseUrl() const;
     QString getClientName() const;
     QString getServerCredentials() const;
@@ -37,6 +43,12 @@ public:
     QString getAuthorizationValue() const;
     // The "Authorization" header value of the cloud requests: the scheme text and the value.
     QByteArray authorizationHeader() const;
+    // The scheme text followed by another credential (a client key, the account's own token).
+    QByteArray authorizationHeader(const QString &credential) const;
+    // " Basic " and the Base64 of `credentials` (name, colon, secret), whatever the scheme.
+    static QByteArray basicAuthorization(const QString &credentials);
+    // A request of the one cloud request path for `url`, carrying authorizationHeader().
+    QNetworkRequest cloudRequest(const QString &url, CloudRequest::Kind kind = CloudRequest::Api) const;
     QByteArray getBase64Credentials() const;
     void setToken(const QString &user, const QString &secret);
     QString getLoginToken() const;

@@ -1,5 +1,6 @@
 #include "cloud/talvoraaccounthandler.h"
 
+#include "base/cloudrequest.h"
 #include "base/logindatarecords.h"
 #include "base/secretstore.h"
 #include "cloud/apiprocessor.h"
@@ -20,6 +21,8 @@
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QUrl>
+
+#include <limits>
 
 // Replies and records carry tokens: no body, record text or token is logged here.
 
@@ -90,16 +93,14 @@ void TalvoraAccountHandler::getTalvoraUserLogin(QString userName, QString passwo
     QJsonObject body;
     body.insert(QStringLiteral("username"), userName);
     body.insert(QStringLiteral("password"), password);
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request = CloudRequest::request(
+        QUrl(url, QUrl::TolerantMode), m_serverConfig->authorizationHeader(m_serverConfig->getLoginClientKey()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"),
-                         (m_serverConfig->getAuthType() + m_serverConfig->getLoginClientKey()).toLocal8Bit());
     // One outcome per reply, however often the sign-in was started.
     disconnect(this, &TalvoraAccountHandler::dataReady, this, nullptr);
     connect(this, &TalvoraAccountHandler::dataReady, this, &TalvoraAccountHandler::handleGetUserResponse);
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleAPIResponse);
-    manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    CloudRequest::deliver(CloudRequest::manager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented)),
+                          this, &TalvoraAccountHandler::handleAPIResponse);
 }
 
 void TalvoraAccountHandler::sendRedirectRequest(QString token)
@@ -107,13 +108,10 @@ void TalvoraAccountHandler::sendRedirectRequest(QString token)
     // '%' stays so an encoded code is not encoded twice; nothing in the code adds query parts.
     const QString url = m_serverConfig->getTokenUrl() + QStringLiteral("?code=")
                         + QString::fromLatin1(QUrl::toPercentEncoding(token, QByteArrayLiteral("%")));
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request = CloudRequest::request(
+        QUrl(url, QUrl::TolerantMode), ServerConfiguration::basicAuthorization(m_serverConfig->getServerCredentials()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"),
-                         QByteArrayLiteral(" Basic ") + m_serverConfig->getServerCredentials().toLocal8Bit().toBase64());
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleAPIResponse);
-    manager->get(request);
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this, &TalvoraAccountHandler::handleAPIResponse);
 }
 
 QString TalvoraAccountHandler::readReply(QNetworkReply *reply)
@@ -386,12 +384,11 @@ void TalvoraAccountHandler::discardStoredSignIn()
 
 void TalvoraAccountHandler::getViewingMinuts()
 {
-    QNetworkRequest request(QUrl(m_serverConfig->getViewerMinutesUrl(), QUrl::TolerantMode));
+    // The account's own token, which the sign-in has just stored.
+    QNetworkRequest request = CloudRequest::request(QUrl(m_serverConfig->getViewerMinutesUrl(), QUrl::TolerantMode),
+                                                    m_serverConfig->authorizationHeader(m_accessToken));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), (m_serverConfig->getAuthType() + m_accessToken).toLocal8Bit());
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleViewerAPIResponse);
-    manager->get(request);
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this, &TalvoraAccountHandler::handleViewerAPIResponse);
 }
 
 void TalvoraAccountHandler::handleViewerAPIResponse(QNetworkReply *reply)
@@ -406,7 +403,9 @@ void TalvoraAccountHandler::handleViewerAPIResponse(QNetworkReply *reply)
     const QJsonObject object = APIProcessor::replyObject(body);
     const qint64 quota = APIProcessor::jsonInt(object.value(QStringLiteral("quota")));
     const qint64 used = APIProcessor::jsonInt(object.value(QStringLiteral("used")));
-    m_viewerMinutes = QString::number(static_cast<qint32>(quota - used));
+    // Both are 32-bit counts: their difference needs 64 bits, and what is shown stays a 32-bit count.
+    m_viewerMinutes = QString::number(qBound<qint64>(std::numeric_limits<qint32>::min(), quota - used,
+                                                     std::numeric_limits<qint32>::max()));
     addVantrelLoginProcessLogs(QStringLiteral("UserQuota"), m_viewerMinutes);
     emit accountDataChanged();
 }
@@ -433,12 +432,12 @@ void TalvoraAccountHandler::uploadHDVideo()
     multipart->append(part);
 
     // The URL carries the stream key: it is not logged.
-    QNetworkRequest request(QUrl(getUploadVideoUrl(upload.flightId, upload.streamKey), QUrl::StrictMode));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), (m_serverConfig->getAuthType() + m_accessToken).toLocal8Bit());
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &TalvoraAccountHandler::handleVideoUploadResponse);
-    QNetworkReply *reply = manager->post(request, multipart);
+    const QNetworkRequest request =
+        CloudRequest::request(QUrl(getUploadVideoUrl(upload.flightId, upload.streamKey), QUrl::StrictMode),
+                              m_serverConfig->authorizationHeader(m_accessToken), CloudRequest::Transfer);
+    QNetworkReply *reply = CloudRequest::manager()->post(request, multipart);
     multipart->setParent(reply);
+    CloudRequest::deliver(reply, this, &TalvoraAccountHandler::handleVideoUploadResponse);
     m_uploadReply = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &TalvoraAccountHandler::fileUploadProgress);
     qDebug() << "TalvoraAccountHandler: HD video upload started," << file->size() << "bytes";
@@ -461,7 +460,9 @@ void TalvoraAccountHandler::handleVideoUploadResponse(QNetworkReply *reply)
 {
     reply->readAll();
     const int status = APIProcessor::httpStatus(reply);
-    m_lastUploadStatus = reply->error() == QNetworkReply::OperationCanceledError ? 0 : status;
+    // An abort the operator asked for has no status; one the time-out made keeps its own.
+    m_lastUploadStatus =
+        reply->error() == QNetworkReply::OperationCanceledError && !CloudRequest::timedOut(reply) ? 0 : status;
     qDebug() << "TalvoraAccountHandler: HD video upload ended, status" << status;
     if (m_uploadReply == reply)
         m_uploadReply = nullptr;

@@ -11,8 +11,8 @@ void UserProfileProcessor::handleAPIResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
     const QString text = QString::fromUtf8(body);
-    qDebug() << "Bytes :" << body;
-    qDebug() << "String :" << text;
+    // The fields below, not the whole profile.
+    qDebug() << "Bytes :" << body.size();
     const QJsonObject user = replyObject(text.toUtf8()).value(QStringLiteral("user")).toObject();
     m_emailId = jsonText(user.value(QStringLiteral("username")));
     m_firstName = jsonText(user.value(QStringLiteral("first_name")));

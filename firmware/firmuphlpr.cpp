@@ -1,6 +1,7 @@
 #include "firmware/firmuphlpr.h"
 
 #include "base/boundedextract.h"
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "firmware/firmfiledecoder.h"
 #include "firmware/firmwareservers.h"
@@ -50,7 +51,6 @@ FirmUpHlpr::FirmUpHlpr(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<GCSerialPortInfo>("GCSerialPortInfo");
-    _network = new QNetworkAccessManager(this);
     _worker = new ThreaderFirUp();
 
     connect(_worker, &ThreaderFirUp::sigFoundBoard, this, &FirmUpHlpr::setBoardFound);
@@ -390,7 +390,9 @@ void FirmUpHlpr::_fetchFirmwareFile()
     }
     _logStatus(tr("<br>• Downloading firmware.<br>     Firmware URL: %1").arg(_firmwareFilePath));
     qDebug() << "FirmUpHlpr: downloading" << _firmwareFilePath;
-    QNetworkReply *reply = _network->get(QNetworkRequest(QUrl(_firmwareFilePath)));
+    const QNetworkRequest request =
+        CloudRequest::request(QUrl(_firmwareFilePath), QByteArray(), CloudRequest::Transfer);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     reply->setProperty(kDownloadKind, QByteArray(kFirmwareDownload));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this, &FirmUpHlpr::firmwareDownloadProgress);
@@ -419,14 +421,16 @@ void FirmUpHlpr::handleFirmwareDownloadFile(QNetworkReply *reply)
     reply->deleteLater();
     const QUrl url = reply->url();
     qDebug() << "FirmUpHlpr: download finished" << url.toDisplayString();
-    const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int statusCode = CloudRequest::status(reply);
     qDebug() << "Libnpnt request status code " << statusCode;
     const QString path = url.path(QUrl::FullyDecoded);
     const QString fileName = localFirmwareName(url);
     qDebug() << "Firmware file name : " << fileName;
 
     QString errorMsg;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (CloudRequest::timedOut(reply)) {
+        errorMsg = tr("Download of %1 failed: %2").arg(url.toDisplayString(), CloudRequest::timedOutText);
+    } else if (reply->error() != QNetworkReply::NoError) {
         errorMsg = tr("Download of %1 failed: %2").arg(url.toDisplayString(), reply->errorString());
     } else if (statusCode < 200 || statusCode > 299) {
         errorMsg = tr("Download of %1 failed: HTTP status %2").arg(url.toDisplayString()).arg(statusCode);
@@ -454,7 +458,8 @@ void FirmUpHlpr::_startManifestDownload()
     setDownloadingFirmwareList(true);
     const QUrl url(FirmwareServers::ardupilotBase() + QStringLiteral("/manifest.json.gz"));
     qDebug() << "FirmUpHlpr: manifest download" << url.toDisplayString();
-    QNetworkReply *reply = _network->get(QNetworkRequest(url));
+    const QNetworkRequest request = CloudRequest::request(url, QByteArray(), CloudRequest::Transfer);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     reply->setProperty(kDownloadKind, QByteArray(kManifestDownload));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
 }

@@ -224,7 +224,6 @@ private:
     QHash<QString, FirmwareBuildType_t> _buildTypeMap;
     QHash<QString, FirmwareVehicleType_t> _vehicleTypeMap;
     bool _rebuildingList = false;
-    QNetworkAccessManager *_network = nullptr;
 
     static bool _boardSearchRunning;
 };

@@ -1,6 +1,7 @@
 #include "firmware/firmwareuploader.h"
 
 #include "base/boundedextract.h"
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "firmware/firmuphlpr.h"
 #include "base/savefile.h"
@@ -38,7 +39,13 @@ const char kSignatureMarker[] = "    \"firmware_signature";
 
 int statusOf(const QNetworkReply *reply)
 {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return CloudRequest::status(reply);
+}
+
+// Why a request failed, for the log: a time-out says so.
+QString failureOf(const QNetworkReply *reply)
+{
+    return CloudRequest::timedOut(reply) ? CloudRequest::timedOutText : reply->errorString();
 }
 
 bool succeeded(const QNetworkReply *reply)
@@ -76,7 +83,7 @@ QString forLog(const QString &url)
 } // namespace
 
 FirmwareUploader::FirmwareUploader(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_signature(kSignatureBytes, '\0'),
+    : QObject(parent), m_signature(kSignatureBytes, '\0'),
       m_digest(kDigestBytes, '\0')
 {
 }
@@ -158,17 +165,15 @@ void FirmwareUploader::downloadLatestFirmwareInfo(QString boardType)
     ServerConfiguration *config = ServerConfiguration::getInstance();
     const QString url = config->getManufacturerFirmwareUrl(boardType);
     qDebug() << "FirmwareUploader: firmware info from" << url;
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request = config->cloudRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    // The scheme text carries its own blanks (" Bearer "); the credential follows it directly.
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
 
     // Only the latest request counts: an older one still under way is dropped.
     if (QNetworkReply *older = m_infoReply.data()) {
         m_infoReply.clear();
         older->abort();
     }
-    QNetworkReply *reply = m_network->get(request);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     m_infoReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadInfo(reply); });
 }
@@ -195,7 +200,7 @@ void FirmwareUploader::handleFirmwareDownloadInfo(QNetworkReply *reply)
     if (succeeded(reply))
         root = QJsonDocument::fromJson(body).object();
     else
-        qWarning() << "FirmwareUploader: firmware info request failed:" << status << reply->errorString();
+        qWarning() << "FirmwareUploader: firmware info request failed:" << status << failureOf(reply);
 
     m_current = fieldsOf(root.value(QStringLiteral("activeFirmware")).toObject());
     logFields(m_current);
@@ -261,9 +266,9 @@ void FirmwareUploader::downloadLatestFirmwareFile(QString m_url)
     if (m_expectedSha256.isEmpty())
         qDebug() << "FirmwareUploader: no SHA-256 for this file; it is not verified";
 
-    QNetworkRequest request{QUrl(m_url)};
+    QNetworkRequest request = CloudRequest::request(QUrl(m_url), QByteArray(), CloudRequest::Transfer);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = m_network->get(request);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     m_fileReply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUploader::downloadProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFirmwareDownloadFile(reply); });
@@ -294,7 +299,7 @@ void FirmwareUploader::handleFirmwareDownloadFile(QNetworkReply *reply)
     const QString name = url.path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
     qDebug() << "Firmware file name : " << name;
     if (!succeeded(reply)) {
-        failFileDownload(QStringLiteral("firmware download failed: %1 %2").arg(status).arg(reply->errorString()));
+        failFileDownload(QStringLiteral("firmware download failed: %1 %2").arg(status).arg(failureOf(reply)));
         return;
     }
     if (!isSafePathName(name)) {

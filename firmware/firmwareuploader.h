@@ -77,7 +77,6 @@ private:
     void hashStrippedFirmware(const QByteArray &stripped);
     void failFileDownload(const QString &why);
 
-    QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_infoReply;
     QPointer<QNetworkReply> m_fileReply;
     // The SHA-256 (lower-case hex) the file being downloaded must have; empty: not checked.

@@ -1,6 +1,7 @@
 #include "npnt/libnpnthandler.h"
 
 #include "base/boundedextract.h"
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
 #include "link/mavlinkadapter.h"
@@ -622,9 +623,10 @@ bool libNpntHandler::sendRequest(int type, QStringList args)
         url = QUrl(base + (type == REQUEST_BUNDLE ? kBundleApi : kReportApi) + id);
     }
 
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &libNpntHandler::handleAPIResponse);
-    QNetworkRequest request(url);
+    QNetworkAccessManager *manager = CloudRequest::manager();
+    // The bundle and report are downloads; the artefact request and the log upload API calls.
+    const QNetworkRequest request =
+        CloudRequest::request(url, QByteArray(), multi ? CloudRequest::Api : CloudRequest::Transfer);
     QNetworkReply *reply = nullptr;
     if (multi) {
         if (type == REQUEST_GENERATE)
@@ -637,8 +639,7 @@ bool libNpntHandler::sendRequest(int type, QStringList args)
         reply = manager->get(request);
         connect(reply, &QNetworkReply::downloadProgress, this, &libNpntHandler::downloadProgress);
     }
-    // The manager serves this one request: it goes with its reply.
-    connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
+    CloudRequest::deliver(reply, this, &libNpntHandler::handleAPIResponse);
     return true;
 }
 
@@ -649,8 +650,13 @@ void libNpntHandler::handleAPIResponse(QNetworkReply *reply)
     const QString path = reply->url().path(QUrl::FullyDecoded);
     qDebug() << reply->url();
     const QByteArray body = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int status = CloudRequest::status(reply);
+    // A body cut off (by the time-out or a dropped connection) keeps the 200 of its headers.
+    if (status == 200 && reply->error() != QNetworkReply::NoError)
+        status = 0;
     qDebug() << "Libnpnt request status code " << status;
+    if (status == CloudRequest::TimedOutStatus)
+        emit sendToMessageBox(CloudRequest::timedOutText);
     const bool hasTest = isSafePathName(testId);
 
     if (status == 200) {
@@ -700,7 +706,6 @@ void libNpntHandler::handleAPIResponse(QNetworkReply *reply)
         }
     }
     qDebug() << QString::number(status);
-    reply->deleteLater();
     qDebug() << "handleAPIResponse";
 }
 

@@ -78,7 +78,8 @@ FocusScope {
         target: DroneRequestsmodelHelper
         function onDroneRequestsStatus(outcome) {
             root.busy = CloudPageRules.droneRequestGoesOn(outcome)
-            root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length),
+            root.say(CloudPageRules.droneRequestMessage(outcome, root.requests.length,
+                                                        DroneRequestsmodelHelper.getLastReplyStatus()),
                      CloudPageRules.droneRequestFailed(outcome))
         }
     }

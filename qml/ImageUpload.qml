@@ -18,6 +18,8 @@ FocusScope {
 
     property string message: ""
     property bool busy: false
+    // The images are going up (the image set exists): the batch can be cancelled.
+    property bool uploading: false
     property int total: 0
     property int uploaded: 0
     property real progress: 0
@@ -27,6 +29,7 @@ FocusScope {
     readonly property alias setNameField: setNameField
     readonly property alias folderField: folderField
     readonly property alias uploadButton: uploadButton
+    readonly property alias cancelButton: cancelButton
     readonly property alias rowList: rowList
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
@@ -35,6 +38,7 @@ FocusScope {
         total = Cloud.ImageUpload.getTotalImages()
         uploaded = Cloud.ImageUpload.getUploadedImages()
         progress = Cloud.ImageUpload.getProgressCount()
+        uploading = Cloud.ImageUpload.getIsImageUploading()
     }
     function uploadProblem() {
         return CameraPageRules.imageUploadProblem(projectBox.count, TalvoraAccountHandler.getTalvoraLoginStatus(),
@@ -95,6 +99,11 @@ FocusScope {
             root.message = Cloud.ImageUpload.getCollectionError()
         }
         function onTotalImagesChanged() { root.refreshCounts() }
+        function onImageDataListPropertyChanged() {
+            root.uploading = Cloud.ImageUpload.getIsImageUploading()
+            if (root.busy && root.uploading)
+                root.message = "Uploading images..."
+        }
         function onUploadedImagesChanged() {
             root.refreshCounts()
             if (root.busy && root.uploaded < root.total)
@@ -103,7 +112,9 @@ FocusScope {
         function onUploadFinished() {
             root.busy = false
             root.refreshCounts()
-            root.message = CameraPageRules.imageUploadSummary(root.total, Cloud.ImageUpload.failedCount())
+            root.message = CameraPageRules.imageUploadSummary(root.total, Cloud.ImageUpload.failedCount(),
+                                                              Cloud.ImageUpload.timedOutCount(),
+                                                              Cloud.ImageUpload.wasCancelled())
         }
     }
 
@@ -187,6 +198,13 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("uploadimg")
                 enabled: !root.busy
                 onClicked: root.upload()
+            }
+            VantrelButton {
+                id: cancelButton
+                objectName: "uploadCancelButton"
+                text: LocalStrings.getLocalTextValue("cancel")
+                enabled: root.uploading
+                onClicked: Cloud.ImageUpload.cancelThread()
             }
             ProgressBar {
                 objectName: "uploadProgress"

@@ -175,7 +175,7 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("back")
                 fillColor: StyleGlobalConsts.getRectBG1()
                 labelColor: StyleGlobalConsts.getTextPrimaryColor()
-                // A sign-in has no time-out; the operator may leave one that does not answer.
+                // The operator need not wait out the time-out of a sign-in that does not answer.
                 enabled: root.stage !== "done"
                 onClicked: if (root.StackView.view) root.StackView.view.pop()
             }

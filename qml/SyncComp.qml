@@ -32,6 +32,7 @@ FocusScope {
     property var projects: []
     property int offlineCount: 0
     property bool offlineUploading: false
+    property string offlineMessage: ""
     property bool planUploading: false
     property string planMessage: ""
     property bool planFailure: false
@@ -94,6 +95,7 @@ FocusScope {
         if (offlineCount === 0)
             return
         offlineUploading = true
+        offlineMessage = ""
         OfflineLogHandler.uploadOfflineLogFile("")
     }
 
@@ -160,7 +162,10 @@ FocusScope {
     Connections {
         target: OfflineLogHandler
         function onOfflineCountChanged(count) { root.offlineCount = count }
-        function onRunFinished() { root.offlineUploading = false }
+        function onRunFinished() {
+            root.offlineUploading = false
+            root.offlineMessage = OfflineLogHandler.lastRunProblem()
+        }
     }
 
     Rectangle {
@@ -264,6 +269,13 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("uploadOfflineLogs")
                 enabled: root.signedIn && root.offlineCount > 0 && !root.offlineUploading
                 onClicked: root.uploadOfflineLogs()
+            }
+            CloudMessage {
+                objectName: "offlineLogMessage"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 360
+                text: root.offlineMessage
+                failure: true
             }
         }
 

@@ -1,5 +1,6 @@
 #include "sync/createprojectoncloudfromgcs.h"
 
+#include "base/cloudrequest.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "mission/missionstatistics.h"
@@ -103,24 +104,18 @@ void CreateProjectOnCloudFromGCS::getCreatedProjectData(QJsonObject data)
     qDebug() << "targateUlr : " << target;
     qDebug() << "is existing project=" << existing;
 
-    QNetworkRequest request{QUrl(target)};
+    QNetworkRequest request = config->cloudRequest(target);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
-    auto *manager = new QNetworkAccessManager();
-    connect(manager, &QNetworkAccessManager::finished, this,
-            &CreateProjectOnCloudFromGCS::handleCreateProjectOnCloudResponse);
-    manager->post(request, QJsonDocument(data).toJson(QJsonDocument::Indented));
+    CloudRequest::deliver(CloudRequest::manager()->post(request, QJsonDocument(data).toJson(QJsonDocument::Indented)),
+                          this, &CreateProjectOnCloudFromGCS::handleCreateProjectOnCloudResponse);
 }
 
 void CreateProjectOnCloudFromGCS::handleCreateProjectOnCloudResponse(QNetworkReply *reply)
 {
-    const QString body = QString::fromUtf8(reply->readAll());
-    m_responseCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    m_responseCode = CloudRequest::status(reply);
     const bool transferOk = reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    if (QNetworkAccessManager *manager = reply->manager())
-        manager->deleteLater();
-    qDebug() << "project creation api responce =" << body << m_responseCode;
+    qDebug() << "project creation api responce =" << body.size() << "bytes, status" << m_responseCode;
     // A transfer cut short may still carry the status of its headers: it is not a success.
     if ((m_responseCode == 200 || m_responseCode == 201) && transferOk) {
         emit projectUploaded();

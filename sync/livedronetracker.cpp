@@ -1,5 +1,6 @@
 #include "sync/livedronetracker.h"
 
+#include "base/cloudrequest.h"
 #include "base/streamtarget.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/dronedetailshelper.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -25,24 +27,24 @@ LiveDroneTracker *LiveDroneTracker::getInstance()
     return instance;
 }
 
-LiveDroneTracker::LiveDroneTracker(QObject *parent) : QObject(parent)
-{
-    // Every reply is released, whichever slot (if any) reads it; this connection belongs to the
-    // manager, so the re-wiring of each request leaves it in place.
-    connect(&m_manager, &QNetworkAccessManager::finished, &m_manager,
-            [](QNetworkReply *reply) { reply->deleteLater(); });
-}
+LiveDroneTracker::LiveDroneTracker(QObject *parent) : QObject(parent) {}
 
 QNetworkRequest LiveDroneTracker::prepare(const QString &url, ReplySlot slot)
 {
-    disconnect(&m_manager, &QNetworkAccessManager::finished, this, nullptr);
-    if (slot)
-        connect(&m_manager, &QNetworkAccessManager::finished, this, slot);
-    QNetworkRequest request{QUrl(url)};
+    m_replySlot = slot;
+    QNetworkRequest request = ServerConfiguration::getInstance()->cloudRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    ServerConfiguration *config = ServerConfiguration::getInstance();
-    request.setRawHeader("Authorization", config->authorizationHeader());
     return request;
+}
+
+void LiveDroneTracker::watch(QNetworkReply *reply)
+{
+    // Every reply is released, whichever slot (if any) reads it.
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (m_replySlot)
+            (this->*m_replySlot)(reply);
+    });
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 void LiveDroneTracker::getNewSession()
@@ -50,33 +52,34 @@ void LiveDroneTracker::getNewSession()
     const QJsonObject body{{QStringLiteral("droneID"), DroneDetailsHelper::getInstance()->getCurrentDroneID()}};
     const QNetworkRequest request = prepare(ServerConfiguration::getInstance()->getCreateNewGcsSessionUrl(),
                                             &LiveDroneTracker::handleGetNewSessionResponse);
-    m_manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    watch(CloudRequest::manager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented)));
 }
 
 void LiveDroneTracker::getTopicLocation(QString data)
 {
-    m_manager.get(prepare(ServerConfiguration::getInstance()->getNewTopicUrl(data),
-                          &LiveDroneTracker::handleGetTopicResponse));
+    watch(CloudRequest::manager()->get(prepare(ServerConfiguration::getInstance()->getNewTopicUrl(data),
+                                               &LiveDroneTracker::handleGetTopicResponse)));
 }
 
 void LiveDroneTracker::deleteTopicLocation()
 {
     qDebug() << "LiveDroneTracker: deleting topic" << m_currentTopic;
-    m_manager.deleteResource(prepare(ServerConfiguration::getInstance()->getTopicsUrl(m_currentTopic), nullptr));
+    watch(CloudRequest::manager()->deleteResource(
+        prepare(ServerConfiguration::getInstance()->getTopicsUrl(m_currentTopic), nullptr)));
 }
 
 void LiveDroneTracker::publishLocation(QString jsondata)
 {
-    m_manager.post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
-                           &LiveDroneTracker::handleAPIPublishResponse),
-                   jsondata.toUtf8());
+    watch(CloudRequest::manager()->post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
+                                                &LiveDroneTracker::handleAPIPublishResponse),
+                                        jsondata.toUtf8()));
 }
 
 void LiveDroneTracker::publishFlightLog(QString msg)
 {
-    m_manager.post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
-                           &LiveDroneTracker::handleAPIPublishResponse),
-                   msg.toUtf8());
+    watch(CloudRequest::manager()->post(prepare(ServerConfiguration::getInstance()->getPilotFlightAllDataUrl(),
+                                                &LiveDroneTracker::handleAPIPublishResponse),
+                                        msg.toUtf8()));
 }
 
 void LiveDroneTracker::handleGetNewSessionResponse(QNetworkReply *reply)

@@ -1,7 +1,6 @@
 #ifndef LIVEDRONETRACKER_H
 #define LIVEDRONETRACKER_H
 
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -10,9 +9,9 @@ class QNetworkReply;
 class StreamTarget;
 
 // The cloud's REST side of live tracking: a live session of the current drone (stream key,
-// stream address, topic), a tracking topic, its deletion, and the pilot flight-data posts. One
-// manager carries every request and only the slot of the latest request handles replies, earlier
-// ones still in flight included.
+// stream address, topic), a tracking topic, its deletion, and the pilot flight-data posts. Every
+// request goes on the cloud request path and only the slot of the latest request handles
+// replies, earlier ones still in flight included.
 class LiveDroneTracker : public QObject
 {
     Q_OBJECT
@@ -44,8 +43,10 @@ private:
     Q_DISABLE_COPY(LiveDroneTracker)
 
     using ReplySlot = void (LiveDroneTracker::*)(QNetworkReply *);
-    // Points the manager's replies at `slot` (none for a null one) and builds the request.
+    // Points every reply still to come at `slot` (none for a null one) and builds the request.
     QNetworkRequest prepare(const QString &url, ReplySlot slot);
+    // Hands the reply to the slot of the latest request when it finishes, then releases it.
+    void watch(QNetworkReply *reply);
 
     const QString m_messageKey = QStringLiteral("message");
     const QString m_newTopicKey = QStringLiteral("newTopic");
@@ -59,7 +60,7 @@ private:
     QString m_currentTopic;
     QString m_liveTrackingMessage;
 
-    QNetworkAccessManager m_manager;
+    ReplySlot m_replySlot = nullptr;
     StreamTarget *m_streamTarget = nullptr;
 };
 

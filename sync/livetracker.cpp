@@ -1,5 +1,6 @@
 #include "sync/livetracker.h"
 
+#include "base/cloudrequest.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
@@ -102,32 +103,28 @@ void LiveTracker::getTopicLocation(QString data)
     }
     m_flightId.clear();
     ServerConfiguration *config = ServerConfiguration::getInstance();
-    QNetworkRequest request{QUrl(config->getCreateNewGcsSessionUrl())};
+    QNetworkRequest request = config->cloudRequest(config->getCreateNewGcsSessionUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
     const QJsonObject body{{QStringLiteral("droneID"), get_DroneID()}};
-    QNetworkReply *reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleGetTopicResponse(reply); });
+    CloudRequest::deliver(CloudRequest::manager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented)),
+                          this, &LiveTracker::handleGetTopicResponse);
 }
 
 void LiveTracker::handleGetTopicResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    qDebug() << "api responce=" << QString::fromUtf8(body);
     const QJsonValue topic = QJsonDocument::fromJson(body).object().value(QStringLiteral("upstream_topic"));
     m_topic = topic.isString() ? topic.toString() : QString();
+    // The session reply carries the stream key: the topic is all the log shows of it.
+    qDebug() << "api responce=" << body.size() << "bytes, status" << CloudRequest::status(reply) << "topic" << m_topic;
     emit topicRecd();
 }
 
 void LiveTracker::sendGet(const QString &url, void (LiveTracker::*slot)(QNetworkReply *))
 {
-    ServerConfiguration *config = ServerConfiguration::getInstance();
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request = ServerConfiguration::getInstance()->cloudRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
-    QNetworkReply *reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, slot] { (this->*slot)(reply); });
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this, slot);
 }
 
 void LiveTracker::newLogFileId()
@@ -172,8 +169,7 @@ void LiveTracker::get_flightStartRes(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     // A reply cut short is not a registration, whatever status its headers carried.
     m_flightStartStatus = APIProcessor::completedHttpStatus(reply);
-    reply->deleteLater();
-    qDebug() << "flight start api responce=" << QString::fromUtf8(body) << m_flightStartStatus;
+    qDebug() << "flight start api responce=" << body.size() << "bytes" << m_flightStartStatus;
     const QJsonObject o = QJsonDocument::fromJson(body).object();
     qDebug() << "res:" << o.value(QStringLiteral("message")).toString();
     const QJsonValue id = o.value(QStringLiteral("flightID"));
@@ -186,8 +182,7 @@ void LiveTracker::get_flightStartRes(QNetworkReply *reply)
 void LiveTracker::get_flightEndRes(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    qDebug() << "flight end api responce=" << QString::fromUtf8(body);
+    qDebug() << "flight end api responce=" << body.size() << "bytes, status" << CloudRequest::status(reply);
 }
 
 void LiveTracker::setLogs()
@@ -245,8 +240,7 @@ void LiveTracker::startSendingLiveData()
         return;
     const bool in = signedIn();
     if (in)
-        EchoClient::getInstance()->openWebSocket(config->getWebSocketUrl() + QStringLiteral("topics=") + m_topic
-                                                 + QStringLiteral("?token=") + token);
+        EchoClient::getInstance()->openWebSocket(config->getLiveTrackingSocketUrl(m_topic, token));
     if (!m_statusTextConnection)
         m_statusTextConnection = connect(HandleMavlinkResponse::getInstance(), &HandleMavlinkResponse::preArmError,
                                          this, &LiveTracker::sendFlightLog);

@@ -82,7 +82,6 @@ private:
     void sendGet(const QString &url, void (LiveTracker::*slot)(QNetworkReply *));
     static void appendText(QFile &file, const QString &text);
 
-    QNetworkAccessManager m_network;
     QTimer m_teledataTimer;
     QTimer m_keepaliveTimer;
     int m_telemetryMs = 1000;

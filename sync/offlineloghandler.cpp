@@ -1,5 +1,6 @@
 #include "sync/offlineloghandler.h"
 
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "cloud/apiprocessor.h"
 #include "cloud/serverconfiguration.h"
@@ -103,6 +104,7 @@ void OfflineLogHandler::uploadOfflineLogFile(QString fileName)
     qDebug() << "IN uopload " << count << " Filen Name" << fileName;
     if (count > 0) {
         m_running = true;
+        m_lastRunProblem.clear();
         uploadFile(m_currentFile);
     }
 }
@@ -118,6 +120,7 @@ void OfflineLogHandler::uploadSinlgeLogFile(QString fileName)
     m_fileList = QStringList{path};
     m_currentFile = path;
     m_running = true;
+    m_lastRunProblem.clear();
     uploadFile(path);
 }
 
@@ -192,9 +195,10 @@ bool OfflineLogHandler::post(const QString &fileName)
     form->append(part);
 
     const QString teamId = LiveTracker::teamId();
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Authorization", config->authorizationHeader());
-    request.setRawHeader("teamId", teamId.toUtf8());
+    QNetworkRequest request = config->cloudRequest(url, CloudRequest::Transfer);
+    // The header is part of the upload's contract: without a team it goes empty, not missing
+    // (a null value would drop it).
+    request.setRawHeader("teamId", teamId.isEmpty() ? QByteArray("") : teamId.toUtf8());
     request.setRawHeader("flightId", flightId.toUtf8());
     request.setRawHeader("droneId", NPNT_Data_helper::getInstance()->getDroneIdProperty().toUtf8());
     request.setRawHeader("projectName", projName.toUtf8());
@@ -203,12 +207,11 @@ bool OfflineLogHandler::post(const QString &fileName)
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("multipart/form-data; boundary=") + form->boundary());
 
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    QNetworkReply *reply = manager->post(request, form);
+    QNetworkReply *reply = CloudRequest::manager()->post(request, form);
     form->setParent(reply);
     m_bodyFile = file;
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleFileUploadResponse(reply); });
+    CloudRequest::deliver(reply, this, &OfflineLogHandler::handleFileUploadResponse);
     return true;
 }
 
@@ -221,9 +224,9 @@ void OfflineLogHandler::handleFileUploadResponse(QNetworkReply *reply)
     m_reply = nullptr;
     const QByteArray body = reply->readAll();
     const int status = APIProcessor::completedHttpStatus(reply);
-    qDebug() << "handleFileUploadResponse" << QString::fromUtf8(body);
+    qDebug() << "handleFileUploadResponse" << body.size() << "bytes";
     qDebug() << "Status code handleFileUploadResponse: " << status;
-    // The reply (and the form and file with it) is released by its manager.
+    // The reply (and the form and file with it) is released once this has run.
     if (m_bodyFile)
         m_bodyFile->close();
     m_bodyFile = nullptr;
@@ -232,6 +235,12 @@ void OfflineLogHandler::handleFileUploadResponse(QNetworkReply *reply)
         renameAccepted(m_currentFile);
     else if (status == 500)
         qDebug() << "Internal Server Error...";
+    if (status == CloudRequest::TimedOutStatus) {
+        // A server that stopped answering would take the time-out once more for every file left;
+        // they keep their names for the next run.
+        m_lastRunProblem = CloudRequest::timedOutText;
+        m_fileList.clear();
+    }
     finishCurrent();
 }
 

@@ -23,6 +23,9 @@ public:
     bool isRunning() const { return m_running; }
     QStringList fileList() const { return m_fileList; }
     QString currentFile() const { return m_currentFile; }
+    // Why the last run stopped before its list was done ("The server did not answer."); empty
+    // when it went through.
+    Q_INVOKABLE QString lastRunProblem() const { return m_lastRunProblem; }
 
 signals:
     // After each file of a run: the logs still named "offline_" in the workspace.
@@ -53,6 +56,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_nextFileTimer;
     bool m_running = false;
+    QString m_lastRunProblem;
 };
 
 #endif // OFFLINELOGHANDLER_H

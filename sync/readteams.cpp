@@ -1,5 +1,6 @@
 #include "sync/readteams.h"
 
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
@@ -56,24 +57,17 @@ void ReadTeams::callApi()
         return;
     }
     ServerConfiguration *config = ServerConfiguration::getInstance();
-    QNetworkRequest request{QUrl(config->getAllUserDetailsUrl())};
+    QNetworkRequest request = config->cloudRequest(config->getAllUserDetailsUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", (config->getAuthType() + config->getAuthorizationValue()).toLocal8Bit());
-    auto *manager = new QNetworkAccessManager();
-    connect(manager, &QNetworkAccessManager::finished, this, &ReadTeams::handleUserDetailsResponse,
-            Qt::UniqueConnection);
-    manager->get(request);
+    CloudRequest::deliver(CloudRequest::manager()->get(request), this, &ReadTeams::handleUserDetailsResponse);
 }
 
 void ReadTeams::handleUserDetailsResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    m_responseCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_responseCode = CloudRequest::status(reply);
     // A transfer cut short may still carry the 200 of its headers: it is not a success.
     const bool ok = m_responseCode == 200 && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    if (QNetworkAccessManager *manager = reply->manager())
-        manager->deleteLater();
     qDebug() << "ReadTeams: user details reply" << m_responseCode;
     if (!ok) {
         emit resResCode();

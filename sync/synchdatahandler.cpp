@@ -1,5 +1,6 @@
 #include "sync/synchdatahandler.h"
 
+#include "base/cloudrequest.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
 #include "cloud/serverconfiguration.h"
@@ -126,6 +127,28 @@ QStringList syncedWorkspaceFiles()
 }
 
 const char *const kGenerationProperty = "syncGeneration";
+
+// The projectSync reply as it is stored: every "st" (the storage SAS token) of "storage_details"
+// left out, so the file holds no credential.
+QJsonDocument withoutStorageTokens(const QJsonDocument &document)
+{
+    QJsonObject root = document.object();
+    const QJsonValue details = root.value(QStringLiteral("storage_details"));
+    if (!details.isArray())
+        return document;
+    QJsonArray stored;
+    for (const QJsonValue &value : details.toArray()) {
+        if (!value.isObject()) {
+            stored.append(value);
+            continue;
+        }
+        QJsonObject entry = value.toObject();
+        entry.remove(QStringLiteral("st"));
+        stored.append(entry);
+    }
+    root.insert(QStringLiteral("storage_details"), stored);
+    return QJsonDocument(root);
+}
 } // namespace
 
 const QString SynchDataHandler::blobSchemeKey = QStringLiteral("blobScheme");
@@ -143,10 +166,7 @@ void ServerApiProcessor::handleAPIResponse(QNetworkReply *reply)
     emit dataReady(QString());
 }
 
-SynchDataHandler::SynchDataHandler(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this))
-{
-}
+SynchDataHandler::SynchDataHandler(QObject *parent) : QObject(parent) {}
 
 SynchDataHandler *SynchDataHandler::getInstance()
 {
@@ -345,10 +365,8 @@ void SynchDataHandler::clearMetaFiles()
 
 QNetworkRequest SynchDataHandler::serverRequest(const QString &url) const
 {
-    ServerConfiguration *config = m_processor.serverConfig();
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request = m_processor.serverConfig()->cloudRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", config->authorizationHeader());
     return request;
 }
 
@@ -363,6 +381,13 @@ void SynchDataHandler::watchReply(QNetworkReply *reply, void (SynchDataHandler::
         if (!isCurrentReply(reply)) {
             qDebug().noquote() << QStringLiteral("SynchDataHandler: %1 reply of an earlier sync ignored")
                                       .arg(QLatin1String(what));
+            return;
+        }
+        // A server that went silent ends the sync: each further request would wait as long, and
+        // nothing of a reply cut off by the time-out is written.
+        if (CloudRequest::timedOut(reply)) {
+            setResponseCode(CloudRequest::TimedOutStatus);
+            failSync(QStringLiteral("%1 request not answered in time").arg(QLatin1String(what)));
             return;
         }
         (this->*handler)(reply);
@@ -445,8 +470,8 @@ int SynchDataHandler::sendSyncRequest(QString metadataFilePath)
         return 6;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     file.close();
-    QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getProjectSyncUrl()),
-                                           document.toJson(QJsonDocument::Indented));
+    QNetworkReply *reply = CloudRequest::manager()->post(
+        serverRequest(m_processor.serverConfig()->getProjectSyncUrl()), document.toJson(QJsonDocument::Indented));
     watchReply(reply, &SynchDataHandler::handleSyncResponse, "projectSync");
     return 1;
 }
@@ -463,8 +488,9 @@ void SynchDataHandler::handleSyncResponse(QNetworkReply *reply)
         emit receivedServerSyncReply(result);
         return;
     }
-    // The steps that follow work from these lists; the file keeps them for the next start.
-    if (writeJsonFile(kServerMetaData, document) != 1) {
+    // The steps that follow work from these lists in memory; the file keeps them for the next
+    // start, without the storage token.
+    if (writeJsonFile(kServerMetaData, withoutStorageTokens(document)) != 1) {
         emit receivedServerSyncReply(result);
         return;
     }
@@ -583,7 +609,7 @@ QUrl SynchDataHandler::makeSignedBlobUrl(const QString &address) const
 
 QNetworkRequest SynchDataHandler::blobRequest(const QUrl &url, bool withBlobHeaders) const
 {
-    QNetworkRequest request(url);
+    QNetworkRequest request = CloudRequest::request(url, QByteArray(), CloudRequest::Transfer);
     // The token travels in the address: a redirect would carry it elsewhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -749,7 +775,7 @@ int SynchDataHandler::uploadFile(const BlobJob &job)
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return 6;
-    QNetworkReply *reply = m_manager->put(blobRequest(job.url, true), data);
+    QNetworkReply *reply = CloudRequest::manager()->put(blobRequest(job.url, true), data);
     watchReply(reply, &SynchDataHandler::handleUploadFileAPIResponse, "upload");
     return 1;
 }
@@ -760,7 +786,7 @@ int SynchDataHandler::downloadFile(const BlobJob &job)
     qDebug() << "SynchDataHandler: download of" << job.local;
     m_currentDownloadTime = job.modified;
     const QNetworkRequest request = blobRequest(job.url, false);
-    QNetworkReply *reply = m_manager->get(request);
+    QNetworkReply *reply = CloudRequest::manager()->get(request);
     watchReply(reply, &SynchDataHandler::handleDownloadFileAPIResponse, "download");
     logBlobRequest(request);
     return 1;
@@ -770,7 +796,7 @@ int SynchDataHandler::deleteFile(const BlobJob &job)
 {
     qDebug() << "path : " << job.address;
     const QNetworkRequest request = blobRequest(job.url, true);
-    QNetworkReply *reply = m_manager->deleteResource(request);
+    QNetworkReply *reply = CloudRequest::manager()->deleteResource(request);
     watchReply(reply, &SynchDataHandler::handleDeleteFileAPIResponse, "delete");
     logBlobRequest(request);
     return 1;
@@ -872,8 +898,8 @@ int SynchDataHandler::sendUploadAckProcess(QJsonDocument *metaObjectJsonArray)
     root.insert(QStringLiteral("uploaded"), uploaded);
     const QJsonDocument document(root);
     writeJsonFile(kUploadAck, document);
-    QNetworkReply *reply = m_manager->post(serverRequest(m_processor.serverConfig()->getUploadAckUrl()),
-                                           document.toJson(QJsonDocument::Indented));
+    QNetworkReply *reply = CloudRequest::manager()->post(
+        serverRequest(m_processor.serverConfig()->getUploadAckUrl()), document.toJson(QJsonDocument::Indented));
     watchReply(reply, &SynchDataHandler::handleAckUploadResponse, "upload ack");
     return 1;
 }
@@ -881,7 +907,7 @@ int SynchDataHandler::sendUploadAckProcess(QJsonDocument *metaObjectJsonArray)
 void SynchDataHandler::handleAckUploadResponse(QNetworkReply *reply)
 {
     const QByteArray body = reply->readAll();
-    qDebug() << "Received Data : " << body;
+    qDebug() << "Received Data : " << body.size() << "bytes";
     qDebug() << "SynchDataHandler: upload ack status" << APIProcessor::httpStatus(reply);
     emit receiveAckUploadReply(QString::fromUtf8(body));
 }

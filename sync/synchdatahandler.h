@@ -38,7 +38,8 @@ private:
 
 // Synchronises the workspace "VantrelWorkspace" with the team's copy in cloud storage: keeps the
 // local metadata of the workspace's files, exchanges it with the server and works through the
-// server's upload, download and delete lists, one request at a time on one network manager.
+// server's upload, download and delete lists, one request at a time on the cloud request path.
+// A request that runs out of time ends the sync as failed.
 class SynchDataHandler : public QObject
 {
     Q_OBJECT
@@ -172,7 +173,6 @@ private:
     void writeDownloadedFile(const QString &path, const QByteArray &body, const QString &modified);
     void reportProgress(const char *text, int replies);
 
-    QNetworkAccessManager *m_manager;
     QStringList m_uploadedList;
     int m_syncResponseCode = 0;
     int m_stepTotal = 0;

@@ -111,6 +111,8 @@ void TestCameraPageRules::imageUpload()
     QCOMPARE(rules->imageStatusText("uploading.png"), QString("Uploading"));
     QCOMPARE(rules->imageUploadSummary(4, 0), QString("All 4 images uploaded."));
     QCOMPARE(rules->imageUploadSummary(4, 1), QString("3 of 4 images uploaded, 1 failed."));
+    QCOMPARE(rules->imageUploadSummary(4, 3, 2), QString("1 of 4 images uploaded, 3 failed. The server did not answer."));
+    QCOMPARE(rules->imageUploadSummary(4, 2, 0, true), QString("Upload cancelled: 2 of 4 images uploaded."));
 }
 
 void TestCameraPageRules::terrain_data()

@@ -146,6 +146,7 @@ void TestCloudPageRules::signInFailure_data()
     const QString refused = QStringLiteral("Invalid e-mail ID or password.");
     QTest::newRow("no reply") << 0 << QStringLiteral(
         "The cloud server cannot be reached. Check the connection and try again.");
+    QTest::newRow("no answer in time") << -1 << QStringLiteral("The server did not answer.");
     QTest::newRow("token reply without token") << 200 << refused;
     QTest::newRow("unauthorised") << 401 << refused;
     QTest::newRow("bad request") << 400 << refused;
@@ -246,6 +247,9 @@ void TestCloudPageRules::requestFailures_data()
     QTest::newRow("sync, no reply") << 2 << 0
                                     << QStringLiteral("The cloud server cannot be reached. Check the connection and try again.");
     QTest::newRow("sync, unusable reply") << 2 << 200 << QStringLiteral("Cannot sync right now.");
+    QTest::newRow("teams, no answer in time") << 0 << -1 << QStringLiteral("The server did not answer.");
+    QTest::newRow("plan, no answer in time") << 1 << -1 << QStringLiteral("The server did not answer.");
+    QTest::newRow("sync, no answer in time") << 2 << -1 << QStringLiteral("The server did not answer.");
 }
 
 void TestCloudPageRules::requestFailures()

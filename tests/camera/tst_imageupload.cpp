@@ -6,6 +6,7 @@
 #include "camera/imageupload.h"
 #include "camera/imageuploadservices.h"
 #include "camera/threadimpl.h"
+#include "base/cloudrequest.h"
 #include "cloudfake.h"
 #include "testfiles.h"
 
@@ -66,9 +67,10 @@ QStringList repeated(int n, const QString &text)
     return out;
 }
 
-int managers(ImageUpload *upload)
+// Replies of the cloud request path not yet handled and released.
+int repliesInFlight()
 {
-    return upload->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size();
+    return CloudRequest::manager()->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly).size();
 }
 } // namespace
 
@@ -203,7 +205,7 @@ void TestImageUpload::projectList()
     QCOMPARE(request.header("Authorization"), kAuthorization.trimmed());
     QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
     // Both replies are handled once their managers are released.
-    QTRY_COMPARE(managers(m_upload), 0);
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(m_upload->getProjectList(), names);
     QCOMPARE(emptySpy.count(), empty);
     QCOMPARE(receivedSpy.count(), received);
@@ -235,13 +237,13 @@ void TestImageUpload::planList()
     m_cloud.route("GET", QStringLiteral("/api/plans/*"), HttpReply::json(200, R"({"plans":[{"plan_name":"Old"}]})"));
     m_upload->callgetPlanListAPI(QStringLiteral("Farm"));
     QTRY_COMPARE(m_upload->getPlanList(), QStringList{"Old"});
-    QTRY_COMPARE(managers(m_upload), 0);
+    QTRY_COMPARE(repliesInFlight(), 0);
 
     m_cloud.clearRoutes();
     m_cloud.route("GET", QStringLiteral("/api/plans/*"), reply);
     QSignalSpy receivedSpy(m_upload, &ImageUpload::receivedPlanList);
     m_upload->callgetPlanListAPI(QStringLiteral("Farm"));
-    QTRY_COMPARE(managers(m_upload), 0);
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(m_upload->getPlanList(), names);
     QCOMPARE(receivedSpy.count(), received);
 }
@@ -275,7 +277,7 @@ void TestImageUpload::collection()
 
     m_upload->setFolderPath(m_images);
     m_upload->callCreateCollectionID(QStringLiteral("Farm 1"), QStringLiteral("North"), QStringLiteral("Set \"A\""));
-    QTRY_COMPARE(managers(m_upload), 0);
+    QTRY_COMPARE(repliesInFlight(), 0);
 
     const HttpRequest request = m_cloud.requestsTo(QStringLiteral("/api/addImageCollection")).value(0);
     QCOMPARE(request.header("Authorization"), kAuthorization.trimmed());
@@ -542,7 +544,7 @@ void TestImageUpload::largeImageProgress()
         QCOMPARE(id, 4);
         percents << percent;
     }, Qt::QueuedConnection);
-    connect(&worker, &threadImpl::uploadResult, this, [&](int id, const QString &result) {
+    connect(&worker, &threadImpl::uploadResult, this, [&](int id, const QString &result, int) {
         QCOMPARE(id, 4);
         results << result;
     }, Qt::QueuedConnection);

@@ -90,6 +90,11 @@ void TestHdVideoUpload::viewerMinutes_data()
     QTest::addColumn<QString>("minutes"); // empty: the earlier value stays, no record
     QTest::newRow("75") << HttpReply::json(200, R"({"quota":120,"used":45,"x":1})") << "75";
     QTest::newRow("negative") << HttpReply::json(200, R"({"quota":10,"used":15})") << "-5";
+    // The difference of two 32-bit counts needs 64 bits; what is shown is clamped to 32.
+    QTest::newRow("largest quota, most negative use")
+        << HttpReply::json(200, R"({"quota":2147483647,"used":-2147483648})") << "2147483647";
+    QTest::newRow("most negative quota, largest use")
+        << HttpReply::json(200, R"({"quota":-2147483648,"used":2147483647})") << "-2147483648";
     QTest::newRow("not json") << HttpReply::text(200, "quota") << "0";
     QTest::newRow("text members") << HttpReply::json(200, R"({"quota":"lots","used":3})") << "-3";
     QTest::newRow("302") << HttpReply::json(302, R"({"quota":1,"used":0})") << "";

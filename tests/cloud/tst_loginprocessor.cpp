@@ -74,7 +74,7 @@ void TestLoginProcessor::deliver(Slot slot, const HttpReply &reply)
     // A path of its own per reply: a route keeps its last reply for later requests.
     const QString path = QStringLiteral("/first/") + QString::number(++m_seq);
     m_cloud.route("POST", path, reply);
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     if (slot == Login)
         connect(manager, &QNetworkAccessManager::finished, m_processor, &loginprocessor::handleAPIResponse);
     else if (slot == Verify)
@@ -100,9 +100,16 @@ void TestLoginProcessor::login_data()
     QTest::newRow("redirect")
         << HttpReply::text(302, "Found. Redirecting to https://app.example/callback?code=XYZ") << token << "XYZ"
         << "success" << "pilot@x.in";
+    // The code is the "code" parameter alone, wherever it stands among the redirect's parameters.
     QTest::newRow("redirect with a further parameter")
-        << HttpReply::text(302, "Redirecting to https://app.example/cb?code=XYZ&state=9") << token << "XYZ&state"
+        << HttpReply::text(302, "Redirecting to https://app.example/cb?code=XYZ&state=9") << token << "XYZ"
         << "success" << "pilot@x.in";
+    QTest::newRow("redirect, code after the state")
+        << HttpReply::text(302, "Redirecting to https://app.example/cb?state=9&code=XYZ") << token << "XYZ"
+        << "success" << "pilot@x.in";
+    QTest::newRow("redirect page, escaped ampersand")
+        << HttpReply::text(302, R"(<a href="https://app.example/cb?code=XYZ&amp;state=9">Found</a>)") << token
+        << "XYZ" << "success" << "pilot@x.in";
     QTest::newRow("authCode") << HttpReply::json(200, R"({"authCode":"A-77"})") << token << "A-77" << "success"
                               << "pilot@x.in";
     QTest::newRow("authCode, token refused")
@@ -155,6 +162,8 @@ void TestLoginProcessor::login()
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens.at(0).method, QByteArray("GET"));
         QCOMPARE(tokens.at(0).queryValue(QStringLiteral("code")), code);
+        // The code is the one parameter of the exchange: nothing of the redirect rides along.
+        QCOMPARE(tokens.at(0).query, "code=" + code.toUtf8());
         QCOMPARE(tokens.at(0).header("Authorization"), "Basic " + kClientCredential.toLocal8Bit().toBase64());
         QCOMPARE(tokens.at(0).header("Content-Type"), QByteArray("application/json"));
     }

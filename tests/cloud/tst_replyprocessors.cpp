@@ -1,5 +1,6 @@
 // The cloud reply processors, each fed real replies from the cloud fake.
 
+#include "base/cloudrequest.h"
 #include "cloudfake.h"
 #include "cloud/addcustomerprocessor.h"
 #include "cloud/assignnewuuidprocessor.h"
@@ -173,7 +174,7 @@ QStringList TestReplyProcessors::feed(QObject *processor, const Kind &kind, cons
         url.setPort(CloudFake::closedPort());
     QStringList names;
     QSignalSpy announced(processor, SIGNAL(dataReady(QString)));
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, processor, [&kind, processor](QNetworkReply *r) { kind.handle(processor, r); });
     // Connected after the processor: when it fires, the processor's slot has run, so anything it
     // would announce has been announced.
@@ -400,13 +401,16 @@ void TestReplyProcessors::managerAndReplyReleased()
 {
     m_cloud.route("GET", QStringLiteral("/reply"), HttpReply::json(302, "{}"));
     GetUUIDProcessor processor;
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
-    connect(manager, &QNetworkAccessManager::finished, &processor, &GetUUIDProcessor::handleAPIResponse);
+    QNetworkAccessManager *manager = CloudRequest::manager();
     QPointer<QNetworkAccessManager> managerAlive(manager);
-    QPointer<QNetworkReply> replyAlive(manager->get(QNetworkRequest(m_cloud.url(QStringLiteral("/reply")))));
+    QPointer<QNetworkReply> replyAlive(CloudRequest::deliver(
+        manager->get(CloudRequest::request(m_cloud.url(QStringLiteral("/reply")))), &processor,
+        &GetUUIDProcessor::handleAPIResponse));
     QTRY_VERIFY_WITH_TIMEOUT(processor.getStatusCode() == 302, 5000);
+    // The reply goes once its slot has run; the manager is the thread's, shared by every request.
     QTRY_VERIFY(replyAlive.isNull());
-    QTRY_VERIFY(managerAlive.isNull());
+    QVERIFY(!managerAlive.isNull());
+    QCOMPARE(CloudRequest::manager(), manager);
 }
 
 QTEST_MAIN(TestReplyProcessors)

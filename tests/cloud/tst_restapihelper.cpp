@@ -103,7 +103,7 @@ void TestRestApiHelper::feed(P *processor, const HttpReply &reply)
     m_cloud.route("GET", path, reply);
     disconnect(processor, &P::dataReady, m_helper, nullptr);
     connect(processor, &P::dataReady, m_helper, &RestApiHelper::handleDataReady);
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, processor, &P::handleAPIResponse);
     QSignalSpy finished(manager, &QNetworkAccessManager::finished);
     manager->get(QNetworkRequest(m_cloud.url(path)));

@@ -280,7 +280,7 @@ void TestRestApiHelperAccount::outcomes()
     QTRY_COMPARE(read(), expected);
     // Barrier: a later request's reply comes after anything the first one still caused.
     m_cloud.route("GET", QStringLiteral("/barrier"), HttpReply::json(200, "{}"));
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     QSignalSpy barrier(manager, &QNetworkAccessManager::finished);
     manager->get(QNetworkRequest(m_cloud.url(QStringLiteral("/barrier"))));
     QVERIFY(barrier.wait(5000));
@@ -302,7 +302,7 @@ void TestRestApiHelperAccount::twoSignInsHandleEachOutcomeOnce()
     QVERIFY(m_cloud.waitForRequests(2));
     QTRY_COMPARE(status.count(), 2);
     m_cloud.route("GET", QStringLiteral("/barrier"), HttpReply::json(200, "{}"));
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     QSignalSpy barrier(manager, &QNetworkAccessManager::finished);
     manager->get(QNetworkRequest(m_cloud.url(QStringLiteral("/barrier"))));
     QVERIFY(barrier.wait(5000));
@@ -331,7 +331,7 @@ void TestRestApiHelperAccount::twoProfileCallsOneDispatchPerReply()
     m_cloud.releaseHeld();
     QTRY_COMPARE(order.size(), 10);
     m_cloud.route("GET", QStringLiteral("/barrier"), HttpReply::json(200, "{}"));
-    QNetworkAccessManager *manager = APIProcessor::newRequestManager();
+    QNetworkAccessManager *manager = new QNetworkAccessManager(this);
     QSignalSpy barrier(manager, &QNetworkAccessManager::finished);
     manager->get(QNetworkRequest(m_cloud.url(QStringLiteral("/barrier"))));
     QVERIFY(barrier.wait(5000));

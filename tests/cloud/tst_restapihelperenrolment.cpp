@@ -382,6 +382,9 @@ void TestRestApiHelperEnrolment::droneIdIgnoredAfterTheFirstStep()
     m_helper->startInitProcess();
     QTRY_COMPARE_WITH_TIMEOUT(m_helper->getInitProcessState(), int(RestApiHelper::E_GET_NEW_UUID), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_cloud.requestsTo(QStringLiteral("/fmr/uuid")).size(), 1, 5000);
+    // The first step's assignment goes out beside its drone-record read and may reach the server
+    // after the UUID request: it belongs to the run so far.
+    QTRY_VERIFY_WITH_TIMEOUT(registryRequests().contains(QStringLiteral("PUT /fmr/drones DR-ONE||")), 5000);
     m_cloud.clearRequests();
     QSignalSpy ids(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::droneIdReceived);
     m_vehicle.send(MAVLINK_MSG_ID_NPNT_COMMAND_TRANSFER, npntCommandReply(0, "DR-TWO"));

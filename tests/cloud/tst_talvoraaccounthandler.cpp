@@ -108,6 +108,8 @@ void TestTalvoraAccountHandler::signIn_data()
     QTest::addColumn<HttpReply>("loginReply");
     QTest::addColumn<QString>("code");
     QTest::newRow("302") << HttpReply::text(302, "Found. Redirecting to /cb?code=RED-1") << "RED-1";
+    QTest::newRow("302 with a state after the code")
+        << HttpReply::text(302, "Found. Redirecting to /cb?code=RED-1&state=xyz") << "RED-1";
     QTest::newRow("authCode") << HttpReply::json(200, R"({"authCode":"AUTH-2"})") << "AUTH-2";
 }
 
@@ -146,6 +148,7 @@ void TestTalvoraAccountHandler::signIn()
     const QList<HttpRequest> tokens = m_cloud.requestsTo(QStringLiteral("/token"));
     QCOMPARE(tokens.size(), 1);
     QCOMPARE(tokens.at(0).queryValue(QStringLiteral("code")), code);
+    QCOMPARE(tokens.at(0).query, "code=" + code.toUtf8());
     QCOMPARE(tokens.at(0).header("Authorization"), "Basic " + kServerCredential.toLatin1().toBase64());
 
     QCOMPARE(fileTypes(), (QStringList{"Login Status", "TalvoraEmail", "LoginToken", "TalvoraStatusOk"}));

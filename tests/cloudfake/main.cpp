@@ -2,7 +2,8 @@
 // every request as one JSON line to the --log file.
 //
 // Scenario: {"routes":[{"method":"GET","path":"/x/{id}","status":200,"headers":{"A":"b"},
-//            "body":"text","bodyFile":"f.zip","mode":"answer|hold|closeAfterHeaders|closeMidBody",
+//            "body":"text","bodyFile":"f.zip",
+//            "mode":"answer|hold|closeAfterHeaders|closeMidBody|stallMidBody",
 //            "chunked":false}], "blobContainer":"c", "blobs":{"path/in/container":"content"},
 //            "websocket":true}
 // Routes of one method and path are answered in order, the last one repeating.
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
             reply.mode = HttpReply::CloseAfterHeaders;
         else if (mode == QLatin1String("closeMidBody"))
             reply.mode = HttpReply::CloseMidBody;
+        else if (mode == QLatin1String("stallMidBody"))
+            reply.mode = HttpReply::StallMidBody;
         reply.chunked = r.value(QStringLiteral("chunked")).toBool();
         fake.route(r.value(QStringLiteral("method")).toString(QStringLiteral("GET")).toUtf8(),
                    r.value(QStringLiteral("path")).toString(), reply);

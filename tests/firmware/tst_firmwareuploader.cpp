@@ -2,6 +2,7 @@
 // table, the saved file, the request headers, every reply released), the firmware list and pick,
 // file URLs, progress, and the firmware digest and signature as the fake vehicle receives them.
 
+#include "base/cloudrequest.h"
 #include "cloud/serverconfiguration.h"
 #include "fakevehicle.h"
 #include "firmware/firmwareuploader.h"
@@ -283,7 +284,8 @@ void TestFirmwareUploader::downloadStatusWords()
         m_cloud.route("GET", filePath, fileReply);
 
     FirmwareUploader uploader;
-    auto *network = uploader.findChild<QNetworkAccessManager *>();
+    // The requests go on the cloud request path of this thread.
+    QNetworkAccessManager *network = CloudRequest::manager();
     QVERIFY(network);
     QSignalSpy status(&uploader, &FirmwareUploader::firmwareDownloadStatus);
     QSignalSpy listChanged(&uploader, &FirmwareUploader::availableFirmwareListChanged);
@@ -332,7 +334,8 @@ void TestFirmwareUploader::newerRequestsDropTheOlder()
     m_cloud.route("GET", "/f/arducopter.apj", HttpReply::text(200, apj));
     m_cloud.setHolding(true);
     FirmwareUploader uploader;
-    auto *network = uploader.findChild<QNetworkAccessManager *>();
+    // The requests go on the cloud request path of this thread.
+    QNetworkAccessManager *network = CloudRequest::manager();
     QSignalSpy status(&uploader, &FirmwareUploader::firmwareDownloadStatus);
     QSignalSpy finished(network, &QNetworkAccessManager::finished);
 
@@ -365,7 +368,8 @@ void TestFirmwareUploader::firmwareListAndPick()
     m_cloud.route("GET", "/f/rover.apj", HttpReply::text(200, planeImage));
 
     FirmwareUploader uploader;
-    auto *network = uploader.findChild<QNetworkAccessManager *>();
+    // The requests go on the cloud request path of this thread.
+    QNetworkAccessManager *network = CloudRequest::manager();
     QSignalSpy status(&uploader, &FirmwareUploader::firmwareDownloadStatus);
     QSignalSpy listChanged(&uploader, &FirmwareUploader::availableFirmwareListChanged);
     QSignalSpy finished(network, &QNetworkAccessManager::finished);

@@ -2,6 +2,7 @@
 // bundle archive; what reaches the fake vehicle (id, window, fence, the artefact file) is checked
 // there.
 
+#include "base/cloudrequest.h"
 #include "artefactsigner.h"
 #include "cloudfake.h"
 #include "fakevehicle.h"
@@ -562,11 +563,10 @@ QByteArray textDisposition(const QByteArray &name)
     return "form-data; name=\"" + name + "\"";
 }
 
-// The handler's one-request managers: a spy on each says when its reply was handled.
-QNetworkAccessManager *lastManager(libNpntHandler &handler)
+// The replies of the cloud request path not yet handled and released (only the handler sends here).
+int repliesInFlight()
 {
-    const auto managers = handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    return managers.isEmpty() ? nullptr : managers.last();
+    return CloudRequest::manager()->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly).size();
 }
 
 } // namespace
@@ -687,13 +687,13 @@ void TestLibNpntHandler::serverTestRun()
     // One log request arms one upload, however often it is asked.
     handler.requestDroneLogFile(QString());
     handler.requestDroneLogFile(QString());
-    QTRY_VERIFY(!lastManager(handler));
+    QTRY_COMPARE(repliesInFlight(), 0);
     emit ZORV_COMMANDER::getInstance()->logFileDownloaded(QStringLiteral("ignored"));
-    // The upload goes out at once: one manager is one request.
-    QCOMPARE(handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    // The upload goes out at once, one request.
+    QCOMPARE(repliesInFlight(), 1);
     QVERIFY(fake.waitForRequests(6)); // the upload and its report
     QCOMPARE(fake.requests().at(4).path, QByteArray("/api/verify"));
-    QTRY_VERIFY(!lastManager(handler));
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(fake.requestCount(), 6);
     disconnect(ZORV_COMMANDER::getInstance(), &ZORV_COMMANDER::logFileDownloaded, &handler, nullptr);
 }
@@ -725,9 +725,9 @@ void TestLibNpntHandler::hostileTestIds()
     libNpntHandler handler;
     handler.testId = QStringLiteral("EARLIER");
     QVERIFY(handler.requestPermissionArtifact() == 0);
-    QVERIFY(lastManager(handler));
-    // Each manager goes once its reply was handled.
-    QTRY_VERIFY(!lastManager(handler));
+    QVERIFY(repliesInFlight() > 0);
+    // Each reply goes once it was handled.
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(handler.testId, QString("EARLIER"));
     QList<HttpRequest> before = requestsBeforeMarker(fake, handler, QStringLiteral("MARK1"));
     QCOMPARE(before.size(), 1);
@@ -750,7 +750,7 @@ void TestLibNpntHandler::hostileTestIds()
     }
     before = requestsBeforeMarker(fake, handler, QStringLiteral("MARK2"));
     QCOMPARE(before.size(), 2);
-    QTRY_VERIFY(!lastManager(handler));
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(QDir(npntFolder()).entryList(), files);
 }
 
@@ -802,10 +802,10 @@ void TestLibNpntHandler::refusedReplies()
     } else {
         handler.requestPermissionArtifact();
     }
-    QVERIFY(lastManager(handler));
+    QVERIFY(repliesInFlight() > 0);
     const int expected = route.startsWith(QLatin1String("/api/bundle/")) ? 2 : 1;
-    // Each manager goes once its reply was handled (the bundle's is made by the generate reply).
-    QTRY_VERIFY(!lastManager(handler));
+    // Each reply goes once it was handled (the bundle's request is made by the generate reply).
+    QTRY_COMPARE(repliesInFlight(), 0);
     QCOMPARE(fake.requestCount(), expected);
     QCOMPARE(handler.pa_parse_status, status == 200 ? (verify ? 12 : 14) : (verify ? 12 : 7));
     if (verify) {
@@ -820,8 +820,8 @@ void TestLibNpntHandler::refusedReplies()
     QCOMPARE(before.size(), expected);
     QVERIFY(!QFile::exists(npntFolder() + QStringLiteral("T42.pdf")));
     QVERIFY(!QFile::exists(npntFolder() + QStringLiteral("permission_artifact_1.xml")));
-    // Every manager goes with its reply (the marker's included, once handled).
-    QTRY_VERIFY(handler.findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    // Every reply is released once handled (the marker's included).
+    QTRY_COMPARE(repliesInFlight(), 0);
 }
 
 void TestLibNpntHandler::requestNotSent_data()
@@ -886,7 +886,7 @@ void TestLibNpntHandler::unreportedDroneIdIsSent()
     const QList<MultipartPart> parts = fake.requests().first().parts;
     QCOMPARE(parts.size(), 4);
     comparePart(parts.at(1), {textDisposition("formDroneID"), QByteArray(), "NA"});
-    QTRY_VERIFY(!lastManager(handler));
+    QTRY_COMPARE(repliesInFlight(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLibNpntHandler)

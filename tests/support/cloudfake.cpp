@@ -772,7 +772,9 @@ void CloudFake::answer(QTcpSocket *socket, HttpRequest &request)
         emit requestReceived();
         return;
     }
-    const HttpReply reply = replyFor(request);
+    HttpReply reply = replyFor(request);
+    if (m_replyMode != HttpReply::Answer)
+        reply.mode = m_replyMode;
     m_requests.append(request);
     emit requestReceived();
     writeReply(socket, request, reply);
@@ -814,6 +816,12 @@ void CloudFake::writeReply(QTcpSocket *socket, const HttpRequest &request, const
         socket->write(reply.body.left(qMax(1, reply.body.size() / 2)));
         socket->flush();
         socket->disconnectFromHost();
+        return;
+    }
+    if (reply.mode == HttpReply::StallMidBody) {
+        // Half of the announced length (a short body is padded to it), then silence.
+        socket->write(reply.body.leftJustified(64, ' ').left(qMax(64, int(reply.body.size())) / 2));
+        socket->flush();
         return;
     }
     if (reply.chunked) {

@@ -82,7 +82,9 @@ struct HttpRequest {
 
 // What the fake answers.
 struct HttpReply {
-    enum Mode { Answer, Hold, CloseAfterHeaders, CloseMidBody };
+    // Hold: the request is read and never answered. StallMidBody: the status line, the headers
+    // and half of the body are sent, then nothing more, the connection left open.
+    enum Mode { Answer, Hold, CloseAfterHeaders, CloseMidBody, StallMidBody };
     int status = 200;
     HttpHeaders headers;
     QByteArray body;
@@ -174,6 +176,9 @@ public:
                      const QByteArray &contentType = QByteArrayLiteral("application/json"));
     void setDefaultReply(const HttpReply &reply) { m_default = reply; }
     void setSilent(bool silent); // default reply holds (never answers)
+    // Every reply from now on, routed or not, goes out in `mode` (Hold: never answered,
+    // StallMidBody: stops half way through its body); Answer gives each reply its own mode back.
+    void setReplyMode(HttpReply::Mode mode) { m_replyMode = mode; }
     // While holding, requests are recorded and left unanswered until releaseHeld() answers them
     // with the replies of that moment (so a test decides the order replies arrive in).
     void setHolding(bool holding) { m_holding = holding; }
@@ -255,6 +260,7 @@ private:
     qint64 m_partStoreLimit = -1;
     int m_connections = 0;
     bool m_holding = false;
+    HttpReply::Mode m_replyMode = HttpReply::Answer;
     QList<QPair<QPointer<QTcpSocket>, HttpRequest>> m_held;
     QString m_container;
     QMap<QString, Blob> m_blobs;

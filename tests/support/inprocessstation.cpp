@@ -132,8 +132,22 @@ bool InProcessStation::start(bool pastWelcome)
         m_why = QStringLiteral("no welcome page");
         return false;
     }
-    if (!pastWelcome)
+    if (!pastWelcome) {
+        // Keys go to the active window, and the page is laid out once the window has its size.
+        QQuickWindow *welcomeWindow = startWindow();
+        if (!welcomeWindow) {
+            m_why = QStringLiteral("no start window");
+            return false;
+        }
+        welcomeWindow->requestActivate();
+        if (!QTest::qWaitForWindowActive(welcomeWindow)
+            || !QTest::qWaitFor([welcomeWindow] { return welcomeWindow->width() > 640; }, 5000)) {
+            m_why = QStringLiteral("the start window is not shown whole");
+            return false;
+        }
+        QTest::qWait(300);
         return true;
+    }
     QTest::qWait(300);
     if (!click(skip) || !QTest::qWaitFor([this] { return mainWindow() != nullptr; }, 10000)) {
         m_why = QStringLiteral("the main window did not open");

@@ -26,8 +26,8 @@ public:
     ~InProcessStation();
 
     // Starts the station and goes past the welcome page to the main window; false with the
-    // reason in why(). With pastWelcome false it stays on the welcome page, and the look-ups
-    // below search the start-up window until the main window shows.
+    // reason in why(). With pastWelcome false it stays on the welcome page, its window active and
+    // laid out, and the look-ups below search the start-up window until the main window shows.
     bool start(bool pastWelcome = true);
     QQuickWindow *startWindow() const;
     // Closes the station's windows and engine.

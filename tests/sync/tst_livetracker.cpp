@@ -51,6 +51,8 @@ private slots:
     void registeredThenSignedOut();
     void csvLogs();
     void liveMessages();
+    void hostileTopicAndToken_data();
+    void hostileTopicAndToken();
     void cadence();
     void reconnectAfterClose();
     void flightEndReport();
@@ -307,6 +309,42 @@ void TestLiveTracker::liveMessages()
         }
     }
     QCOMPARE(ids.size(), 3);
+}
+
+void TestLiveTracker::hostileTopicAndToken_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("topic with question mark, equals and hash") << "T1?token=EVIL#" << "SOCKET-TOKEN";
+    QTest::newRow("topic with ampersand and blank") << "a&b c" << "SOCKET-TOKEN";
+    QTest::newRow("token with reserved characters") << "topic-9" << "t/k+=?&%#x";
+}
+
+// The server's topic and the token are values of their own parameters, whatever they hold.
+void TestLiveTracker::hostileTopicAndToken()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, token);
+    ServerConfiguration::getInstance()->setLoginToken(token);
+    m_cloud.route("POST", kSession, HttpReply::json(200, QJsonDocument(QJsonObject{{"upstream_topic", topic}}).toJson()));
+    m_cloud.route("GET", kStart, HttpReply::json(201, R"({"flightID":"F-6"})"));
+    QSignalSpy received(m_tracker, &LiveTracker::topicRecd);
+    m_tracker->getTopicLocation(QString());
+    QVERIFY(received.wait(5000));
+    QCOMPARE(m_tracker->get_currentTopic(), topic);
+    startFlight();
+    m_tracker->startSendingLiveData();
+    QVERIFY(m_ws.waitForClients(1));
+
+    const QUrl url = m_ws.handshakeUrls().value(0);
+    QVERIFY(!url.hasFragment());
+    // The server reads "?"-separated parameters: server, type, the topic and the token, each once.
+    const QStringList parts = url.query(QUrl::FullyEncoded).split(QLatin1Char('?'));
+    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts.at(0), QStringLiteral("server=prod"));
+    QCOMPARE(parts.at(1), QStringLiteral("type=sender"));
+    QCOMPARE(QUrl::fromPercentEncoding(parts.at(2).toUtf8()), QStringLiteral("topics=") + topic);
+    QCOMPARE(QUrl::fromPercentEncoding(parts.at(3).toUtf8()), QStringLiteral("token=") + token);
 }
 
 void TestLiveTracker::cadence()

@@ -20,6 +20,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <unistd.h>
@@ -78,6 +79,7 @@ private slots:
     void notSent_data();
     void notSent();
     void runningFlightIsNotSent();
+    void noTeamSendsAnEmptyTeamId();
 
 private:
     void answer(const HttpReply &reply);
@@ -414,6 +416,25 @@ void TestOfflineLogHandler::runningFlightIsNotSent()
     QCOMPARE(m_cloud.requestsTo(kUpload).size(), 3);
     QVERIFY(!QFile::exists(tele));
     QVERIFY(!QFile::exists(tracker->flightDataCsvPath()));
+}
+
+// The upload's header list has the team: without a team id (no team listed for the account) it
+// goes empty, not missing.
+void TestOfflineLogHandler::noTeamSendsAnEmptyTeamId()
+{
+    TeamModeHelper::getInstance()->clearTeams();
+    const auto restore = qScopeGuard([] { TeamModeHelper::getInstance()->addNewTeam("7", "Gamma", "false", "x.png"); });
+    QVERIFY(makeLog(QStringLiteral("Proj One/Plan1/Flight_Log/offline_teledata_") + kId + ".csv"));
+    answer(HttpReply::json(200, "{}"));
+    runToEnd();
+    const QList<HttpRequest> sent = m_cloud.requestsTo(kUpload);
+    QCOMPARE(sent.size(), 1);
+    QList<QByteArray> teamValues;
+    for (const auto &header : sent.first().headers) {
+        if (header.first.compare("teamId", Qt::CaseInsensitive) == 0)
+            teamValues << header.second;
+    }
+    QCOMPARE(teamValues, QList<QByteArray>{QByteArray()});
 }
 
 QTEST_MAIN(TestOfflineLogHandler)

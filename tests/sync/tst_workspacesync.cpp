@@ -1,12 +1,15 @@
 // The workspace sync against the fake cloud: the projectSync exchange, the storage credentials,
 // the acknowledgement, the failures that end a sync and cancelling.
 
+#include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 #include "cloudfake.h"
+#include "messagecapture.h"
 #include "sync/synchdatahandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +53,7 @@ private slots:
     void failureEndsSync_data();
     void failureEndsSync();
     void cancelDuringRequest();
+    void storageTokenStaysOffDisk();
 
 private:
     // Runs a sync that the fake answers with empty lists and waits for its end.
@@ -138,7 +142,21 @@ void TestWorkspaceSync::completes()
     QCOMPARE(m_handler->updateProgressBarValue(), 1.0f);
     QCOMPARE(m_handler->getResponseCode(), status);
     QCOMPARE(ServerConfiguration::getInstance()->getSasToken(), sasToken);
-    QCOMPARE(QJsonDocument::fromJson(readAll("serverWorkspaceMetaData.json")), QJsonDocument::fromJson(body));
+    // The stored reply is the server's, without any storage token (the lists stay in memory for
+    // the steps; the token goes to the configuration only).
+    const QByteArray stored = readAll("serverWorkspaceMetaData.json");
+    QJsonObject expected = QJsonDocument::fromJson(body).object();
+    if (expected.contains(QStringLiteral("storage_details"))) {
+        QJsonArray details;
+        for (const QJsonValue &v : expected.value(QStringLiteral("storage_details")).toArray()) {
+            QJsonObject entry = v.toObject();
+            entry.remove(QStringLiteral("st"));
+            details.append(entry);
+        }
+        expected.insert(QStringLiteral("storage_details"), details);
+    }
+    QCOMPARE(QJsonDocument::fromJson(stored).object(), expected);
+    QVERIFY(!stored.contains("sig="));
 
     const QList<HttpRequest> syncs = m_cloud.requestsTo(kSync);
     QCOMPARE(syncs.size(), 1);
@@ -223,6 +241,64 @@ void TestWorkspaceSync::cancelDuringRequest()
 
     QVERIFY(markerSync());
     QCOMPARE(m_cloud.requestsTo(kAck).size(), 1);
+}
+
+// A sync whose reply hands out the storage token uses it for its transfers, and no file of the
+// run (its HOME included) nor the debug output holds it in clear; the sign-in's records keep it
+// protected in a file of the user's own.
+void TestWorkspaceSync::storageTokenStaysOffDisk()
+{
+    const QString secret = QStringLiteral("Zq7s70reK3y");
+    const QString sas = QStringLiteral("sv=2015-02-21&sr=c&sig=") + secret;
+    {
+        QSettings s(QStringLiteral("zorv"), QCoreApplication::applicationName());
+        s.setValue(ServerConfiguration::settingsGroup + QLatin1Char('/') + SynchDataHandler::blobSchemeKey,
+                   QStringLiteral("http://"));
+        s.sync();
+    }
+    m_cloud.enableBlobStore(QStringLiteral("box"));
+    m_cloud.putBlob(QStringLiteral("VantrelWorkspace/P/Q/Fence.json"), "{\"fence\":[]}");
+    const QJsonObject reply{
+        {"storage_details", QJsonArray{QJsonObject{{"id", "box"}, {"st", sas}}}},
+        {"upSync", QJsonArray()},
+        {"downSync", QJsonArray{QJsonObject{
+                         {"cloud_link", QStringLiteral("http://127.0.0.1:%1/box/VantrelWorkspace/P/Q/Fence.json")
+                                            .arg(m_cloud.port())},
+                         {"modified", "Sun, 20 December 2026 09:30:00 GMT"},
+                         {"deleted", 0}}}},
+        {"toDelete", QJsonArray()}};
+    m_cloud.route("POST", kSync, HttpReply::json(200, QJsonDocument(reply).toJson()));
+    MessageCapture log;
+    QSignalSpy done(m_handler, &SynchDataHandler::syncCompleted);
+    m_handler->synchStart();
+    QVERIFY(done.wait(5000));
+
+    // The token did its work: the download went with it and the file came down.
+    const QList<HttpRequest> gets = m_cloud.requestsTo(QStringLiteral("/box/"));
+    QCOMPARE(gets.size(), 1);
+    QCOMPARE(gets.at(0).queryValue(QStringLiteral("sig")), secret);
+    QCOMPARE(readAll("VantrelWorkspace/P/Q/Fence.json"), QByteArray("{\"fence\":[]}"));
+    QCOMPARE(ServerConfiguration::getInstance()->getSasToken(), sas);
+    // The sign-in keeps its session in its records.
+    RestApiHelper::getInstance()->addTokenIntoLoginFile();
+    QVERIFY(QFile::exists(QStringLiteral("VantrelLoginData.json")));
+    QCOMPARE(QFile::permissions(QStringLiteral("VantrelLoginData.json"))
+                 & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    QStringList holding;
+    QDirIterator it(QStringLiteral("."), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++files;
+        if (readAll(path).contains(secret.toUtf8()))
+            holding << path;
+    }
+    QVERIFY(files > 3); // the metadata, the records, the settings and the download were looked at
+    QCOMPARE(holding, QStringList());
+    QCOMPARE(log.firstContaining(secret), QString());
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceSync)

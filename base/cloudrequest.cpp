@@ -1,0 +1,132 @@
+#include "base/cloudrequest.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
+#include <QThreadStorage>
+#include <QTimer>
+
+#include <atomic>
+
+const QString CloudRequest::timedOutText = QStringLiteral("The server did not answer.");
+
+namespace {
+
+std::atomic<int> g_apiTimeoutMs{CloudRequest::defaultApiTimeoutMs};
+std::atomic<int> g_transferIdleMs{CloudRequest::defaultTransferIdleMs};
+
+const QNetworkRequest::Attribute kKindAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 89);
+const char *const kTimedOutProperty = "cloudRequestTimedOut";
+
+// Qt's own transfer time-out ends a reply as "Operation canceled", the same as an abort the
+// operator asked for; this one marks the reply first, so a page can say the server went silent.
+void arm(QNetworkReply *reply, CloudRequest::Kind kind)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(CloudRequest::timeoutMs(kind));
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, kind] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(kTimedOutProperty, true);
+        // The host only: paths and queries may carry keys.
+        qDebug() << "CloudRequest: no answer from" << reply->url().host() << "within"
+                 << CloudRequest::timeoutMs(kind) << "ms, request ended";
+        reply->abort();
+    });
+    if (kind == CloudRequest::Transfer) {
+        const auto restart = [timer] { timer->start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+    }
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start();
+}
+
+class SharedManager : public QNetworkAccessManager
+{
+public:
+    explicit SharedManager(QObject *parent = nullptr) : QNetworkAccessManager(parent)
+    {
+        setStrictTransportSecurityEnabled(true);
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        arm(reply, CloudRequest::kindOf(request));
+        return reply;
+    }
+};
+
+QThreadStorage<SharedManager *> &workerManagers()
+{
+    static QThreadStorage<SharedManager *> storage;
+    return storage;
+}
+
+} // namespace
+
+QNetworkAccessManager *CloudRequest::manager()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        static QPointer<SharedManager> gui;
+        if (!gui)
+            gui = new SharedManager(app);
+        return gui;
+    }
+    // Deleted by the storage when the thread ends, on that thread.
+    QThreadStorage<SharedManager *> &storage = workerManagers();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new SharedManager());
+    return storage.localData();
+}
+
+QNetworkRequest CloudRequest::request(const QUrl &url, const QByteArray &authorization, Kind kind)
+{
+    QNetworkRequest request(url);
+    if (!authorization.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
+    setKind(request, kind);
+    return request;
+}
+
+void CloudRequest::setKind(QNetworkRequest &request, Kind kind)
+{
+    request.setAttribute(kKindAttribute, int(kind));
+}
+
+CloudRequest::Kind CloudRequest::kindOf(const QNetworkRequest &request)
+{
+    return request.attribute(kKindAttribute, int(Api)).toInt() == int(Transfer) ? Transfer : Api;
+}
+
+bool CloudRequest::timedOut(const QNetworkReply *reply)
+{
+    return reply && reply->property(kTimedOutProperty).toBool();
+}
+
+int CloudRequest::status(const QNetworkReply *reply)
+{
+    if (!reply)
+        return 0;
+    if (timedOut(reply))
+        return TimedOutStatus;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+int CloudRequest::timeoutMs(Kind kind)
+{
+    return kind == Transfer ? g_transferIdleMs.load() : g_apiTimeoutMs.load();
+}
+
+void CloudRequest::setTimeouts(int apiMs, int transferIdleMs)
+{
+    g_apiTimeoutMs = apiMs > 0 ? apiMs : defaultApiTimeoutMs;
+    g_transferIdleMs = transferIdleMs > 0 ? transferIdleMs : defaultTransferIdleMs;
+}
