@@ -487,7 +487,9 @@ void MavlinkAdapter::missionAckReceived(uint8_t type, uint8_t missionType)
     }
     const int total = last + 1;
     if (type == MAV_MISSION_ACCEPTED) {
-        uploadAnswered();
+        // A late acceptance during the read-back answers no frame the read-back sent.
+        if (m_uploadCheck == UploadCheck::None)
+            uploadAnswered();
         if (m_uploadLastSeq == last) {
             endUpload(true);
             return;
