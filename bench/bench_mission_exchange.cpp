@@ -1,8 +1,10 @@
 // Mission exchange with the fake vehicle over UDP loopback: a 5,000-item upload and download, each
 // bounded by its round trips (one request and one item per sequence number), and the station's own
 // cost of building and answering items without a link. Then a 200-item mission up and down through a
-// relay that loses frames both ways at 57,600-baud pacing (0, 10 and 30 % loss, several seeds): the
-// time the operator waits, the frames the station sent, and whether the exact mission arrived.
+// relay that loses frames both ways at 57,600-baud pacing (0, 10 and 30 % loss, five seeds): the
+// time the operator waits, the frames the station sent, the copies of each item (upload) and
+// request (download) the vehicle received, and whether the exact mission arrived. The vehicle keeps
+// an autopilot's timing: it asks again for an item only after a second without one.
 
 #include "fakevehicle.h"
 #include "linkfixture.h"
