@@ -101,6 +101,15 @@ QString pointsRefusal(const QJsonArray &points, const QString &planName)
         const QJsonObject point = points.at(i).toObject();
         const QJsonValue alt = point.value(QStringLiteral("alt"));
         const QJsonValue speed = point.value(QStringLiteral("speed"));
+        // A text would read as 0, a point at 0, 0 or on the ground; the position is required.
+        for (const char *key : {"lat", "lon", "alt", "speed"}) {
+            const QJsonValue value = point.value(QLatin1String(key));
+            const bool optional = qstrcmp(key, "alt") == 0 || qstrcmp(key, "speed") == 0;
+            if (!value.isDouble() && !(optional && value.isUndefined()))
+                return PlanViewPresenter::tr("Point %1 of plan \"%2\" has no number as its \"%3\".")
+                    .arg(i + 1)
+                    .arg(planName, QLatin1String(key));
+        }
         const bool inWorld = WorldLimits::validPosition(point.value(QStringLiteral("lat")).toDouble(),
                                                         point.value(QStringLiteral("lon")).toDouble())
                              && (alt.isUndefined() || WorldLimits::validAltitudeMeters(alt.toDouble()))

@@ -1,8 +1,10 @@
 // Mission exchange with the fake vehicle over UDP loopback: a 5,000-item upload and download, each
 // bounded by its round trips (one request and one item per sequence number), and the station's own
 // cost of building and answering items without a link. Then a 200-item mission up and down through a
-// relay that loses frames both ways at 57,600-baud pacing (0, 10 and 30 % loss, several seeds): the
-// time the operator waits, the frames the station sent, and whether the exact mission arrived.
+// relay that loses frames both ways at 57,600-baud pacing (0, 10 and 30 % loss, five seeds): the
+// time the operator waits, the frames the station sent, the copies of each item (upload) and
+// request (download) the vehicle received, and whether the exact mission arrived. The vehicle keeps
+// an autopilot's timing: it asks again for an item only after a second without one.
 
 #include "fakevehicle.h"
 #include "linkfixture.h"
@@ -17,10 +19,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMap>
 #include <QTimer>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -215,12 +219,41 @@ void BM_MissionOverRadio(benchmark::State &state)
     SettingsHandler::getInstance()->setMissionPlanType(0);
     const QList<WaypointData> rows = plan(kRadioItems - 2);
 
+    // Copies per sequence number as the vehicle received them: items of the upload, requests of
+    // the download.
+    QMap<int, int> itemCopies, requestCopies;
+    const int itemHook = vehicle->addHandler(MAVLINK_MSG_ID_MISSION_ITEM_INT, [&](const FakeVehicle::Frame &f) {
+        const auto it = f.decode<mavlink_mission_item_int_t>();
+        if (it.mission_type == MAV_MISSION_TYPE_MISSION)
+            ++itemCopies[it.seq];
+        return false;
+    });
+    const int requestHook =
+        vehicle->addHandler(MAVLINK_MSG_ID_MISSION_REQUEST_INT, [&](const FakeVehicle::Frame &f) {
+            ++requestCopies[f.decode<mavlink_mission_request_int_t>().seq];
+            return false;
+        });
+    auto total = [](const QMap<int, int> &copies) {
+        int n = 0;
+        for (int c : copies)
+            n += c;
+        return n;
+    };
+    auto most = [](const QMap<int, int> &copies) {
+        int n = 0;
+        for (int c : copies)
+            n = std::max(n, c);
+        return n;
+    };
+
     double upSeconds = 0, downSeconds = 0;
     int upFrames = 0, downFrames = 0;
     bool upExact = false, downExact = false, upFailed = false, downFailed = false;
     for (auto _ : state) {
         proxy.setLoss(loss);
         proxy.resetCounters();
+        itemCopies.clear();
+        requestCopies.clear();
         bool done = false, failed = false;
         QObject ctx;
         QObject::connect(adapter, &MavlinkAdapter::missionUploadComplete, &ctx, [&] { done = true; });
@@ -249,6 +282,7 @@ void BM_MissionOverRadio(benchmark::State &state)
 
         // Down: the mission the vehicle holds.
         proxy.resetCounters();
+        requestCopies.clear();
         done = failed = false;
         clock.start();
         link->m_missionDownloadRequested = true;
@@ -278,6 +312,15 @@ void BM_MissionOverRadio(benchmark::State &state)
     state.counters["up_exact"] = upExact ? 1 : 0;
     state.counters["down_exact"] = downExact ? 1 : 0;
     state.counters["failures_reported"] = (upFailed ? 1 : 0) + (downFailed ? 1 : 0);
+    state.counters["rtt_ms"] = adapter->missionRoundTrip().smoothedMs();
+    state.counters["rtt_dev_ms"] = adapter->missionRoundTrip().deviationMs();
+    state.counters["timeout_ms"] = adapter->missionTimeoutMs();
+    state.counters["up_items_received"] = total(itemCopies);
+    state.counters["up_most_copies"] = most(itemCopies);
+    state.counters["down_requests_received"] = total(requestCopies);
+    state.counters["down_most_copies"] = most(requestCopies);
+    vehicle->removeHandler(itemHook);
+    vehicle->removeHandler(requestHook);
     proxy.setLoss(0);
     link->closeSerialPort(0);
     vehicle->stopHeartbeat();
@@ -286,7 +329,7 @@ void BM_MissionOverRadio(benchmark::State &state)
 }
 BENCHMARK(BM_MissionOverRadio)
     ->ArgNames({"loss_pct", "seed"})
-    ->ArgsProduct({{0, 10, 30}, {1, 2, 3}})
+    ->ArgsProduct({{0, 10, 30}, {1, 2, 3, 4, 5}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -5,6 +5,7 @@
 #include "link/parameterdownload.h"
 #include "link/roundtripestimator.h"
 #include "base/waypointdata.h"
+#include "mavlink.h"
 
 #include <QElapsedTimer>
 #include <QGeoCoordinate>
@@ -19,12 +20,14 @@
 // exchange with the vehicle (upload, download, clear), the mission item builder and the mission
 // continuation with its "ResumeMission.json" (link/mavlinkadapter_mission.cpp).
 //
-// Mission transfers are acted on only while one runs; a transfer that hears nothing within the
-// time-out resends what the vehicle last asked for (the count only before its first request; in a
-// download the awaited request) on a time-out that follows the measured round trip, and after
-// several resends and seconds of silence reports the failure through missionTransferFailed, never
-// ending as a silent partial. An upload succeeds only on the vehicle's acceptance after the last
-// item; an earlier acceptance is a failure naming how many items the vehicle took.
+// Mission transfers are acted on only while one runs. Each request of the vehicle is answered once;
+// a transfer that hears nothing within the time-out (the measured round trip and its spread) sends
+// again what the vehicle last asked for (the count only before its first request; in a download the
+// awaited request), and after several resends and seconds of silence reports the failure through
+// missionTransferFailed, never ending as a silent partial. An upload succeeds on the vehicle's
+// acceptance after the last item; an earlier acceptance is a failure naming how many items the
+// vehicle took. When the acceptance of the last item is lost, the mission is read back (its count,
+// then its last item) before the upload is called failed.
 class MavlinkSequenceTable;
 
 class MavlinkAdapter : public QObject
@@ -97,6 +100,15 @@ public:
     void missionDownloadEnded();
     // The vehicle's MISSION_ACK for a mission of this type.
     void missionAckReceived(uint8_t type, uint8_t missionType);
+    // The read-back after a lost acceptance: it waits for the vehicle's MISSION_COUNT, then for its
+    // last item (the receive side hands them here instead of to a download).
+    bool uploadCheckAwaitsCount() const { return m_uploadRunning && m_uploadCheck == UploadCheck::Count; }
+    bool uploadCheckAwaitsItem(int seq) const
+    {
+        return m_uploadRunning && m_uploadCheck == UploadCheck::LastItem && seq == m_missionList.size();
+    }
+    void uploadCountRead(int count);
+    void uploadItemRead(const mavlink_mission_item_int_t &item);
 
     // ---- Mission continuation ----
     Q_INVOKABLE void setInitialCommandCount() { m_latestCommandCount = 0; }
@@ -140,6 +152,9 @@ private:
     void sendMissionRequestList();
     void uploadTimeout();
     void downloadTimeout();
+    // The acceptance of the last item may be what was lost: read the vehicle's mission back.
+    void startUploadCheck();
+    void endUpload(bool accepted, const QString &message = QString());
     // Bookkeeping of one frame the transfer waits an answer to: its send, the answer (a new step).
     void uploadSent(bool again);
     void uploadAnswered();
@@ -184,8 +199,11 @@ private:
     QTimer m_downloadTimer;
     bool m_uploadRunning = false;
     bool m_uploadSeenRequest = false;
-    int m_uploadLastSeq = 0;
+    int m_uploadLastSeq = 0;       // the item the vehicle asked for last (or is known to wait for)
     int m_uploadRetries = 0;
+    bool m_uploadInferAllowed = false; // a resend may be told apart by an "invalid sequence" answer
+    enum class UploadCheck { None, Count, LastItem };
+    UploadCheck m_uploadCheck = UploadCheck::None;
     int m_downloadAwait = -1;   // kAwaitCount while MISSION_COUNT is awaited
     int m_downloadRetries = 0;
     // One round trip for both directions: they share the link.

@@ -44,6 +44,14 @@ constexpr int kRadioRoundTripMs = (kItemAndAnswerBytes * 10 * 1000 + kRadioBaud 
 // Before the first answer: the wait the transfers always had.
 constexpr int kFirstTimeoutMs = 1000;
 constexpr int kMaxTimeoutMs = 2000;
+// The wait stays close to the round trip: every lost frame costs it once more, while a resend
+// that was not needed costs one frame of airtime (the vehicle refuses the copy). The margin is
+// two ticks of the millisecond clock the round trips are read with.
+constexpr int kTimeoutMarginMs = 2;
+constexpr double kTimeoutDeviations = 2.0;
+// At 30 % loss both ways half the rounds fail, and a clean round (the only kind that measures)
+// often comes only after ten time-outs; after 16 the round trip has more likely outgrown the wait.
+constexpr int kMissionLossAllowance = 16;
 
 double number(const QString &text)
 {
@@ -245,7 +253,14 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
 
 RoundTripEstimator::Limits MavlinkAdapter::missionRoundTripLimits()
 {
-    return {kFirstTimeoutMs, kRadioRoundTripMs, kMaxTimeoutMs, kRadioRoundTripMs};
+    RoundTripEstimator::Limits limits;
+    limits.initialTimeoutMs = kFirstTimeoutMs;
+    limits.minTimeoutMs = kRadioRoundTripMs;
+    limits.maxTimeoutMs = kMaxTimeoutMs;
+    limits.marginMs = kTimeoutMarginMs;
+    limits.deviations = kTimeoutDeviations;
+    limits.lossAllowance = kMissionLossAllowance;
+    return limits;
 }
 
 void MavlinkAdapter::uploadSent(bool again)
@@ -333,6 +348,8 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
         m_uploadSeenRequest = false;
         m_uploadLastSeq = 0;
         m_uploadRetries = 0;
+        m_uploadInferAllowed = false;
+        m_uploadCheck = UploadCheck::None;
         m_uploadHeardAt = m_missionClock.elapsed();
         sendMissionCountFrame();
         uploadSent(false);
@@ -368,6 +385,12 @@ void MavlinkAdapter::writeMissionIatems(int sequnceNo)
                  << "items ignored";
         return;
     }
+    if (m_uploadCheck != UploadCheck::None) {
+        // The vehicle still waits for an item: its upload is not over, the read-back is moot.
+        qDebug() << "MavlinkAdapter: request" << sequnceNo << "during the read-back, the upload goes on";
+        m_uploadCheck = UploadCheck::None;
+        m_uploadResent = true; // this answer measures no round trip
+    }
     // A request for the item sent last is the vehicle asking again (its copy or our answer was
     // lost): the same step, answered again. Any other request answers the frame sent last.
     const bool sameStep = m_uploadSeenRequest && sequnceNo == m_uploadLastSeq;
@@ -380,8 +403,8 @@ void MavlinkAdapter::writeMissionIatems(int sequnceNo)
         const qint64 now = m_missionClock.elapsed();
         m_uploadHeardAt = now;
         // Sooner than a round trip after the item left, the request cannot have missed it: it
-        // crossed it (a vehicle asking again after a duplicate). Answering it would make every
-        // later item travel twice.
+        // crossed it (the vehicle's own repeat while our resend was on its way). Answering it
+        // would send the item twice more.
         const double roundTrip = m_missionRoundTrip.hasSample() ? m_missionRoundTrip.smoothedMs() : kRadioRoundTripMs;
         if (double(now - m_uploadSentAt) < roundTrip) {
             qDebug() << "MavlinkAdapter: request" << sequnceNo << "again before the item could arrive, not answered";
@@ -390,6 +413,7 @@ void MavlinkAdapter::writeMissionIatems(int sequnceNo)
     }
     m_uploadSeenRequest = true;
     m_uploadLastSeq = sequnceNo;
+    m_uploadInferAllowed = false;
     sendMissionItem(sequnceNo);
     uploadSent(sameStep);
 }
@@ -433,37 +457,123 @@ void MavlinkAdapter::sendMissionItem(int seq)
                 uint8_t(r.getComponentId()), out);
 }
 
+void MavlinkAdapter::endUpload(bool accepted, const QString &message)
+{
+    m_uploadRunning = false;
+    m_uploadCheck = UploadCheck::None;
+    m_uploadTimer.stop();
+    if (accepted) {
+        qDebug() << "MavlinkAdapter: mission upload accepted";
+        emit missionUploadComplete();
+        return;
+    }
+    qDebug() << "MavlinkAdapter:" << message;
+    emit missionTransferFailed(message);
+}
+
 void MavlinkAdapter::missionAckReceived(uint8_t type, uint8_t missionType)
 {
     if (missionType != MAV_MISSION_TYPE_MISSION || !m_uploadRunning)
         return;
+    const int last = m_missionList.size();
+    if (type == MAV_MISSION_INVALID_SEQUENCE) {
+        // The vehicle refuses an item it did not wait for and asks again only on its own timer,
+        // a second or more later. Answering our resend of the item it asked for last, it holds
+        // that item and waits for the next: its request for it was lost. Only a resend tells
+        // this, and only once: the refusal of a duplicate that crossed a request says nothing.
+        if (!m_uploadInferAllowed || m_uploadCheck != UploadCheck::None || m_uploadLastSeq >= last) {
+            qDebug() << "MavlinkAdapter: item refused as out of sequence";
+            return;
+        }
+        m_uploadHeardAt = m_missionClock.elapsed();
+        m_uploadRetries = 0;
+        m_uploadInferAllowed = false;
+        ++m_uploadLastSeq;
+        qDebug() << "MavlinkAdapter: the vehicle holds item" << m_uploadLastSeq - 1 << ", item" << m_uploadLastSeq
+                 << "sent";
+        sendMissionItem(m_uploadLastSeq);
+        uploadSent(false);
+        return;
+    }
     // Nothing can be accepted before the vehicle asked for an item: this one ends an earlier
     // exchange (a repeated last item answered twice).
     if (type == MAV_MISSION_ACCEPTED && !m_uploadSeenRequest) {
         qDebug() << "MavlinkAdapter: acceptance before any item request ignored";
         return;
     }
-    m_uploadRunning = false;
-    m_uploadTimer.stop();
-    const int total = m_missionList.size() + 1;
+    const int total = last + 1;
     if (type == MAV_MISSION_ACCEPTED) {
-        if (m_uploadSeenRequest && m_uploadLastSeq == total - 1) {
+        // A late acceptance during the read-back answers no frame the read-back sent.
+        if (m_uploadCheck == UploadCheck::None)
             uploadAnswered();
-            qDebug() << "MavlinkAdapter: mission upload accepted";
-            emit missionUploadComplete();
+        if (m_uploadLastSeq == last) {
+            endUpload(true);
             return;
         }
         // Accepted before the last item went: the vehicle holds a shorter mission than the plan.
-        const int taken = m_uploadLastSeq + 1;
-        const QString message =
-            QStringLiteral("Mission upload failed: the vehicle accepted after %1 of %2 items").arg(taken).arg(total);
-        qDebug() << "MavlinkAdapter:" << message;
-        emit missionTransferFailed(message);
+        endUpload(false, QStringLiteral("Mission upload failed: the vehicle accepted after %1 of %2 items")
+                             .arg(m_uploadLastSeq + 1)
+                             .arg(total));
         return;
     }
-    const QString message = QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(type);
-    qDebug() << "MavlinkAdapter:" << message;
-    emit missionTransferFailed(message);
+    if (m_uploadCheck != UploadCheck::None) {
+        qDebug() << "MavlinkAdapter: result" << type << "during the read-back ignored";
+        return;
+    }
+    // A refusal of the last item sent again: the vehicle's upload is over, and its acceptance of
+    // the first copy may be what was lost (an autopilot refuses an item after its upload ended).
+    if (m_uploadSeenRequest && m_uploadLastSeq == last && m_uploadResent) {
+        qDebug() << "MavlinkAdapter: the last item sent again was refused (result" << type << ")";
+        startUploadCheck();
+        return;
+    }
+    endUpload(false, QStringLiteral("Mission upload refused by the vehicle (result %1)").arg(type));
+}
+
+void MavlinkAdapter::startUploadCheck()
+{
+    qDebug() << "MavlinkAdapter: no acceptance heard, the vehicle's mission is read back";
+    m_uploadCheck = UploadCheck::Count;
+    m_uploadRetries = 0;
+    m_uploadHeardAt = m_missionClock.elapsed();
+    sendMissionRequestList();
+    uploadSent(false);
+}
+
+void MavlinkAdapter::uploadCountRead(int count)
+{
+    if (!uploadCheckAwaitsCount())
+        return;
+    uploadAnswered();
+    const int total = m_missionList.size() + 1;
+    if (count != total) {
+        endUpload(false, QStringLiteral("Mission upload failed: no acceptance, and the vehicle holds %1 of the %2 items")
+                             .arg(count)
+                             .arg(total));
+        return;
+    }
+    m_uploadCheck = UploadCheck::LastItem;
+    sendMissionRequest(m_missionList.size());
+    uploadSent(false);
+}
+
+void MavlinkAdapter::uploadItemRead(const mavlink_mission_item_int_t &item)
+{
+    if (!uploadCheckAwaitsItem(int(item.seq)))
+        return;
+    uploadAnswered();
+    // The count alone would also match an older mission of the same length whose tail the vehicle
+    // kept: its last item tells. Only the command is compared, as an autopilot may store the
+    // parameters and the position of a command in a form of its own.
+    const uint16_t command =
+        m_missionList.isEmpty() ? uint16_t(MAV_CMD_NAV_WAYPOINT) : m_missionList.last().getMissionCommand();
+    sendMissionAck();
+    if (item.command != command) {
+        endUpload(false, QStringLiteral("Mission upload failed: no acceptance, and the vehicle's last item is not "
+                                        "the one sent"));
+        return;
+    }
+    endUpload(true);
 }
 
 void MavlinkAdapter::uploadTimeout()
@@ -472,11 +582,27 @@ void MavlinkAdapter::uploadTimeout()
         return;
     ++m_uploadRetries;
     m_missionRoundTrip.noteTimeout();
-    if (m_uploadRetries > kMissionRetries && m_missionClock.elapsed() - m_uploadHeardAt >= kMissionSilenceMs) {
-        m_uploadRunning = false;
-        const QString message = QStringLiteral("Mission upload failed: no answer from the vehicle");
-        qDebug() << "MavlinkAdapter:" << message;
-        emit missionTransferFailed(message);
+    const bool exhausted =
+        m_uploadRetries > kMissionRetries && m_missionClock.elapsed() - m_uploadHeardAt >= kMissionSilenceMs;
+    if (m_uploadCheck != UploadCheck::None) {
+        if (exhausted) {
+            endUpload(false, QStringLiteral("Mission upload failed: no answer from the vehicle"));
+            return;
+        }
+        if (m_uploadCheck == UploadCheck::Count)
+            sendMissionRequestList();
+        else
+            sendMissionRequest(m_missionList.size());
+        uploadSent(true);
+        return;
+    }
+    if (exhausted) {
+        // Silence after the last item: the vehicle may hold the mission and its acceptance be lost.
+        if (m_uploadSeenRequest && m_uploadLastSeq == m_missionList.size()) {
+            startUploadCheck();
+            return;
+        }
+        endUpload(false, QStringLiteral("Mission upload failed: no answer from the vehicle"));
         return;
     }
     // What the vehicle asked for last, the last item too (its acceptance may be what was lost); the
@@ -487,6 +613,7 @@ void MavlinkAdapter::uploadTimeout()
     } else {
         qDebug() << "MavlinkAdapter: no answer to the upload, item" << m_uploadLastSeq << "sent again";
         sendMissionItem(m_uploadLastSeq);
+        m_uploadInferAllowed = true;
     }
     uploadSent(true);
 }

@@ -34,7 +34,7 @@ void RoundTripEstimator::addSample(qint64 ms)
 void RoundTripEstimator::noteTimeout()
 {
     ++m_timeouts;
-    if (m_timeouts > kLossAllowance && std::pow(1.5, m_backoff) < kMaxGrowth && timeoutMs() < m_limits.maxTimeoutMs)
+    if (m_timeouts > m_limits.lossAllowance && std::pow(1.5, m_backoff) < kMaxGrowth && timeoutMs() < m_limits.maxTimeoutMs)
         ++m_backoff;
 }
 
@@ -42,7 +42,7 @@ int RoundTripEstimator::timeoutMs() const
 {
     double base = m_limits.initialTimeoutMs;
     if (m_samples > 0)
-        base = m_srttMs + std::max(double(m_limits.marginMs), 4.0 * m_rttvarMs);
+        base = m_srttMs + std::max(double(m_limits.marginMs), m_limits.deviations * m_rttvarMs);
     base *= std::min(kMaxGrowth, std::pow(1.5, m_backoff));
     const double bounded = std::clamp(base, double(m_limits.minTimeoutMs), double(m_limits.maxTimeoutMs));
     return int(std::ceil(bounded));

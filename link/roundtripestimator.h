@@ -17,12 +17,18 @@
 class RoundTripEstimator
 {
 public:
+    // Time-outs since the last sample that still count as losses before the wait grows (default).
+    static constexpr int kLossAllowance = 6;
+
     struct Limits
     {
         int initialTimeoutMs = 1000; // before the first sample
         int minTimeoutMs = 10;
         int maxTimeoutMs = 2000;
         int marginMs = 10;          // at least this much beyond the smoothed round trip
+        int lossAllowance = kLossAllowance;
+        // The spread allowed beyond the smoothed round trip, in mean deviations.
+        double deviations = 4.0;
     };
 
     RoundTripEstimator() = default;
@@ -45,8 +51,6 @@ public:
     // The quickest answer measured (0 before any).
     qint64 fastestMs() const { return m_fastestMs; }
 
-    // Time-outs since the last sample that still count as losses before the wait grows.
-    static constexpr int kLossAllowance = 6;
     static constexpr double kMaxGrowth = 3.0;
 
 private:

@@ -3,6 +3,7 @@
 #include "base/jsonfile.h"
 #include "base/localtext.h"
 #include "base/savefile.h"
+#include "base/worldlimits.h"
 #include "link/uiupdater.h"
 #include "logs/flightcontext.h"
 
@@ -21,14 +22,24 @@
 
 namespace {
 
-// The named array of a plan file; empty when the file is missing or does not parse.
-QJsonArray readPlanArray(const QString &path, const char *arrayName)
+// The bytes of a plan file; none when it is missing or too large to be a plan. The plan list reads
+// every plan of a project: one file of tens of megabytes would cost hundreds in the parse.
+QByteArray readPlanFile(const QString &path)
 {
     QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        bytes = file.readAll();
-    const QJsonDocument doc = parseJsonDocument(bytes);
+    if (file.size() > WorldLimits::kMaxPlanFileBytes) {
+        qWarning() << "FlightStatestics: file too large to be a plan" << path << file.size();
+        return QByteArray();
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The named array of a plan file; empty when the file is missing, too large or does not parse.
+QJsonArray readPlanArray(const QString &path, const char *arrayName)
+{
+    const QJsonDocument doc = parseJsonDocument(readPlanFile(path));
     return doc.object().value(QLatin1String(arrayName)).toArray();
 }
 
@@ -224,11 +235,7 @@ qlonglong FlightStatestics::getTimeStampSec(qlonglong flightTime)
 FlightStatestics::MissionFigures FlightStatestics::readMissionFigures(const QString &path)
 {
     MissionFigures figures;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        bytes = file.readAll();
-    const QJsonDocument doc = parseJsonDocument(bytes);
+    const QJsonDocument doc = parseJsonDocument(readPlanFile(path));
     if (doc.isNull()) {
         return figures;
     }

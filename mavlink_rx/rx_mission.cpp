@@ -38,8 +38,14 @@ void MySerialPort::handleMissionRequest(const mavlink_message_t &message)
 void MySerialPort::handleMissionCount(const mavlink_message_t &message)
 {
     mavlink_msg_mission_count_decode(&message, &m_missionCount);
-    if (!m_missionDownloadRequested || !fromAutopilot(message)
-        || m_missionCount.mission_type != MAV_MISSION_TYPE_MISSION)
+    if (!fromAutopilot(message) || m_missionCount.mission_type != MAV_MISSION_TYPE_MISSION)
+        return;
+    // An upload whose acceptance was lost reads the vehicle's count back.
+    if (!m_missionDownloadRequested && MavlinkAdapter::getInstance()->uploadCheckAwaitsCount()) {
+        MavlinkAdapter::getInstance()->uploadCountRead(int(m_missionCount.count));
+        return;
+    }
+    if (!m_missionDownloadRequested)
         return;
     m_missionDownloadRequested = false;
     m_missionDownloadProgress = 0;
@@ -71,6 +77,11 @@ void MySerialPort::handleMissionItemInt(const mavlink_message_t &message)
     mavlink_msg_mission_item_int_decode(&message, &m_missionItemInt);
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
     const int seq = int(m_missionItemInt.seq);
+    if (fromAutopilot(message) && m_missionItemInt.mission_type == MAV_MISSION_TYPE_MISSION
+        && adapter->uploadCheckAwaitsItem(seq)) {
+        adapter->uploadItemRead(m_missionItemInt);
+        return;
+    }
     // Only the item the download waits for: a repeated or stray item would add a wrong row.
     if (!fromAutopilot(message) || m_missionItemInt.mission_type != MAV_MISSION_TYPE_MISSION
         || adapter->awaitedMissionItem() != seq) {

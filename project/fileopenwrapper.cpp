@@ -21,18 +21,23 @@
 
 namespace {
 
-// Reads the whole file (a missing one reads as no bytes) and parses it; false with the warning
-// when it does not parse.
-bool parseFile(const QString &path, QJsonDocument *doc)
+// The whole file; a missing one reads as no bytes, and so does one too large to be a plan, which
+// is refused before it is parsed.
+QByteArray readPlanBytes(const QString &path)
 {
     QFile file(path);
-    // A file this large is no plan: it is refused before it is parsed.
     if (file.size() > WorldLimits::kMaxPlanFileBytes) {
         qWarning() << "FileOpenWrapper: file too large to be a plan" << path << file.size();
-        return false;
+        return QByteArray();
     }
     file.open(QIODevice::ReadOnly | QIODevice::Text);
-    *doc = parseJsonDocument(file.readAll());
+    return file.readAll();
+}
+
+// Reads the file and parses it; false with the warning when it does not parse.
+bool parseFile(const QString &path, QJsonDocument *doc)
+{
+    *doc = parseJsonDocument(readPlanBytes(path));
     return !doc->isNull();
 }
 
@@ -197,10 +202,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
 {
     if (!QFileInfo::exists(m_geofenceFilePath))
         m_geofenceFilePath.replace(QStringLiteral("Geofence.json"), QStringLiteral("DGCAfence.json"));
-    QFile file(m_geofenceFilePath);
-    file.open(QIODevice::ReadOnly | QIODevice::Text);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readPlanBytes(m_geofenceFilePath);
 
     SurveyPatternController *survey = SurveyPatternController::getInstance();
     m_geofenceItems.clear();
@@ -234,10 +236,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
 
 void FileOpenWrapper::readObsGeofenceJsonFile()
 {
-    QFile file(m_obsGeofenceFilePath);
-    file.open(QIODevice::ReadOnly | QIODevice::Text);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readPlanBytes(m_obsGeofenceFilePath);
 
     ObstaclePolygon &obstacles = PlanContext::current()->obstaclePolygon();
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());

@@ -88,6 +88,8 @@ private slots:
     void openRefusals_data();
     void openRefusals();
     void projectBrowserListsNewestFirst();
+    void planListReadsNoOversizeFile_data();
+    void planListReadsNoOversizeFile();
     void kmlImportRefusals_data();
     void kmlImportRefusals();
     void kmlPathBecomesTheWaypoints();
@@ -519,6 +521,55 @@ void TestPlanViewFiles::projectBrowserListsNewestFirst()
     QCOMPARE(p.message(), QStringLiteral("There is no plan \"Middle\" in project \"Farm\"."));
     QVERIFY(!p.deletePlan(QStringLiteral("Farm"), QStringLiteral("..")));
     QVERIFY(QDir(QStringLiteral("VantrelWorkspace/Farm")).exists());
+}
+
+void TestPlanViewFiles::planListReadsNoOversizeFile_data()
+{
+    // Each file padded past the plan-file bound with blanks, so it would still parse, with what
+    // the list would show of it when read.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("shownWhenRead");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mission") << "Mission.json" << "duration" << QString() << "0 Minutes Approx";
+    QTest::newRow("statistics") << "MissionStatistics.json" << "planType" << "Waypoint" << "Waypoint";
+    QTest::newRow("configuration") << "planConfiguration.json" << "created" << QString() << QString();
+}
+
+void TestPlanViewFiles::planListReadsNoOversizeFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, shownWhenRead);
+    QFETCH(QString, shown);
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QVERIFY(p.savePlan(QStringLiteral("Bulk"), QStringLiteral("Big")).contains(QStringLiteral("saved")));
+    const QString path = planFolder("Bulk", "Big") + QLatin1Char('/') + file;
+    auto entry = [&] {
+        const QVariantList plans = p.planList(QStringLiteral("Bulk"));
+        return plans.size() == 1 ? plans.first().toMap() : QVariantMap();
+    };
+    // Read as it stands, the file shows in the entry.
+    const QString read = entry().value(key).toString();
+    if (shownWhenRead.isEmpty())
+        QVERIFY2(!read.isEmpty() && read != shown, qPrintable(read));
+    else
+        QCOMPARE(read, shownWhenRead);
+    QByteArray bytes = readFileBytes(path);
+    QVERIFY(!bytes.isEmpty());
+    bytes.insert(1, QByteArray(33 * 1024 * 1024, ' '));
+    QVERIFY(QJsonDocument::fromJson(bytes).isObject());
+    if (file == QLatin1String("MissionStatistics.json")) // a survey plan, if it were read
+        bytes.replace("\"missionType\": 0", "\"missionType\": 1");
+    QVERIFY(writeFileBytes(path, bytes));
+    // Too large to be a plan: listed (its folder is a saved plan), but not read.
+    const QVariantMap big = entry();
+    QCOMPARE(big.value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
+    QCOMPARE(big.value(key).toString(), shown);
+    if (file == QLatin1String("Mission.json"))
+        QVERIFY(p.openPlan(QStringLiteral("Bulk"), QStringLiteral("Big")).contains(QStringLiteral("too large")));
+    QDir(QStringLiteral("VantrelWorkspace/Bulk")).removeRecursively();
 }
 
 void TestPlanViewFiles::kmlImportRefusals_data()

@@ -589,6 +589,23 @@ void TestPlanViewUnits::planFilesOutsideTheWorldAreRefused_data()
         << QByteArray(missionFile(3, kLat, kLon, 40)).replace("\"alt\": 40", "\"alt\": 1e999") << "damaged";
     QTest::newRow("65535 points") << missionFile(65535, kLat, kLon, 40) << QString();
     QTest::newRow("65536 points") << missionFile(65536, kLat, kLon, 40) << "at most 65535";
+    // A text or a missing value reads as 0: refused, not opened at 0, 0 or on the ground.
+    const QByteArray first = "{\"alt\": 30, \"lat\": 47.397, \"lon\": 8.545, \"speed\": 5}, ";
+    QTest::newRow("latitude \"abc\"")
+        << QByteArray("{\"waypoints\": [" + first + "{\"alt\": 30, \"lat\": \"abc\", \"lon\": 8.546, \"speed\": 5}]}")
+        << "Point 2 of plan \"plan\" has no number as its \"lat\".";
+    QTest::newRow("longitude \"8.5\"")
+        << QByteArray("{\"waypoints\": [" + first + "{\"alt\": 30, \"lat\": 47.398, \"lon\": \"8.5\", \"speed\": 5}]}")
+        << "Point 2 of plan \"plan\" has no number as its \"lon\".";
+    QTest::newRow("latitude missing")
+        << QByteArray("{\"waypoints\": [{\"alt\": 30, \"lon\": 8.545, \"speed\": 5}]}")
+        << "Point 1 of plan \"plan\" has no number as its \"lat\".";
+    QTest::newRow("longitude null")
+        << QByteArray("{\"waypoints\": [" + first + "{\"alt\": 30, \"lat\": 47.398, \"lon\": null}]}")
+        << "Point 2 of plan \"plan\" has no number as its \"lon\".";
+    QTest::newRow("altitude \"high\"")
+        << QByteArray("{\"waypoints\": [" + first + "{\"alt\": \"high\", \"lat\": 47.398, \"lon\": 8.546}]}")
+        << "Point 2 of plan \"plan\" has no number as its \"alt\".";
     // Valid JSON padded past the size bound: refused for its size, not parsed.
     QByteArray large = missionFile(3, kLat, kLon, 40);
     large.insert(1, QByteArray(33 * 1024 * 1024, ' '));

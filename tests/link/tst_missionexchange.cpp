@@ -15,6 +15,8 @@
 #include "messagecapture.h"
 #include "vehiclecommands.h"
 #include "mission/selectplanbackend.h"
+#include "app/planviewpresenter.h"
+#include "fence/mavrally.h"
 
 #include <QDir>
 #include <cmath>
@@ -26,6 +28,9 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +90,10 @@ private slots:
     void downloadUnderLoss();
     void downloadEmptyMission();
     void earlyAcceptanceIsAFailure();
+    void lossCostsFewCopies_data();
+    void lossCostsFewCopies();
+    void lostAcceptanceIsReadBack_data();
+    void lostAcceptanceIsReadBack();
     void lossAtTheEndResendsWhatWasAsked_data();
     void lossAtTheEndResendsWhatWasAsked();
     void timeoutFollowsTheRoundTrip();
@@ -96,6 +105,8 @@ private slots:
 
 private:
     QList<WaypointData> threeRows() const;
+    // What the vehicle holds against what the station built: every field of every item.
+    void compareHeldMission() const;
     void startDownload();
 
     MySerialPort *m_link = nullptr;
@@ -387,6 +398,164 @@ void TestMissionExchange::earlyAcceptanceIsAFailure()
     QVERIFY(!m_adapter->missionUploadRunning());
     QCOMPARE(m_vehicle.mission(0).size(), 3);
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), 3);
+}
+
+void TestMissionExchange::compareHeldMission() const
+{
+    const QList<mavlink_mission_item_int_t> held = m_vehicle.mission(0);
+    const QList<MissionCommandData> built = m_adapter->missionList();
+    QCOMPARE(held.size(), built.size() + 1);
+    mavlink_mission_item_int_t home;
+    std::memset(&home, 0, sizeof home);
+    home.command = MAV_CMD_NAV_WAYPOINT;
+    home.frame = MAV_FRAME_GLOBAL;
+    home.autocontinue = 1;
+    home.z = 5.0f;
+    for (int seq = 0; seq < held.size(); ++seq) {
+        mavlink_mission_item_int_t want = home;
+        if (seq > 0) {
+            const MissionCommandData &r = built.at(seq - 1);
+            want.param1 = float(r.getParam1());
+            want.param2 = float(r.getParam2());
+            want.param3 = float(r.getParam3());
+            want.param4 = float(r.getParam4());
+            want.x = MavRally::scaledDegrees(r.getParam5());
+            want.y = MavRally::scaledDegrees(r.getParam6());
+            want.z = float(r.getParam7());
+            want.command = r.getMissionCommand();
+            want.frame = uint8_t(r.getFrameType());
+            want.current = uint8_t(r.getCurrent());
+            want.autocontinue = uint8_t(r.getAutoContinue());
+        }
+        want.seq = uint16_t(seq);
+        want.target_system = 1;
+        want.target_component = 0;
+        want.mission_type = 0;
+        mavlink_mission_item_int_t got = held.at(seq);
+        QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0, qPrintable(QStringLiteral("item %1").arg(seq)));
+    }
+}
+
+void TestMissionExchange::lossCostsFewCopies_data()
+{
+    QTest::addColumn<double>("loss");
+    QTest::addColumn<double>("copiesPerItem"); // at most, received by the vehicle
+    QTest::addColumn<int>("mostCopies");       // of any one item
+    // A frame lost either way costs one item again; the vehicle's own repeat comes only after a
+    // second of silence, which the station's time-out never leaves.
+    QTest::newRow("10 % both ways") << 0.1 << 1.5 << 4;
+    QTest::newRow("30 % both ways") << 0.3 << 2.0 << 8;
+}
+
+void TestMissionExchange::lossCostsFewCopies()
+{
+    QFETCH(double, loss);
+    QFETCH(double, copiesPerItem);
+    QFETCH(int, mostCopies);
+    // Planned on the map as the operator does: home and 40 waypoints.
+    PlanViewPresenter p;
+    p.clearPlan();
+    p.setTool(PlanViewPresenter::WaypointTool);
+    for (int i = 0; i < 41; ++i)
+        QVERIFY(p.addWaypoint(47.397 + i * 1e-4, 8.545 + (i % 2) * 1e-4));
+    m_vehicle.setMission({});
+    QMap<int, int> copies;
+    m_handlers << m_vehicle.addHandler(MAVLINK_MSG_ID_MISSION_ITEM_INT, [&](const Frame &f) {
+        const auto it = f.decode<mavlink_mission_item_int_t>();
+        if (it.mission_type == 0)
+            ++copies[it.seq];
+        return false;
+    });
+    const int repeatsBefore = m_vehicle.missionRequestsRepeated();
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_proxy.setLoss(loss);
+    QVERIFY2(p.uploadMission(), qPrintable(p.message()));
+    QVERIFY(wait(done, failed, 60000));
+    m_proxy.setLoss(0);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!p.uploading());
+    compareHeldMission();
+
+    const int items = m_adapter->missionList().size() + 1;
+    QVERIFY(items > 40);
+    int received = 0, most = 0;
+    for (int seq = 0; seq < items; ++seq) {
+        QVERIFY2(copies.value(seq) >= 1, qPrintable(QStringLiteral("item %1 never arrived").arg(seq)));
+        received += copies.value(seq);
+        most = std::max(most, copies.value(seq));
+    }
+    QVERIFY2(received <= copiesPerItem * items, qPrintable(QStringLiteral("%1 copies of %2 items").arg(received).arg(items)));
+    QVERIFY2(most <= mostCopies, qPrintable(QStringLiteral("%1 copies of one item").arg(most)));
+    // Every lost request was made good by the station, not by the vehicle's repeat a second later.
+    QVERIFY2(m_vehicle.missionRequestsRepeated() - repeatsBefore <= 1,
+             qPrintable(QString::number(m_vehicle.missionRequestsRepeated() - repeatsBefore)));
+}
+
+void TestMissionExchange::lostAcceptanceIsReadBack_data()
+{
+    // Six items (home and five) with the acceptance of the last one lost on the way.
+    QTest::addColumn<int>("result");       // what the vehicle answers the last item with
+    QTest::addColumn<int>("heldBefore");   // items of the vehicle's earlier mission
+    QTest::addColumn<QString>("failure");  // empty: the upload ends accepted
+    QTest::newRow("accepted: the vehicle holds the mission") << 0 << 3 << QString();
+    QTest::newRow("accepted, an earlier mission of the same length") << 0 << 6 << QString();
+    QTest::newRow("refused: the vehicle keeps a shorter mission") << 1 << 3 << "holds 3 of the 6 items";
+    QTest::newRow("refused: an earlier mission of the same length")
+        << 1 << 6 << "last item is not the one sent";
+}
+
+void TestMissionExchange::lostAcceptanceIsReadBack()
+{
+    QFETCH(int, result);
+    QFETCH(int, heldBefore);
+    QFETCH(QString, failure);
+    QList<mavlink_mission_item_int_t> before;
+    for (int i = 0; i < heldBefore; ++i)
+        before << MavFrames::missionItemInt(uint16_t(i), 16, 1 + i * 0.001, 2, 10);
+    m_vehicle.setMission(before);
+    m_vehicle.setMissionUploadResult(uint8_t(result));
+    bool lost = false;
+    m_vehicle.setSendFilter([&](const mavlink_message_t &m) {
+        if (lost || m.msgid != MAVLINK_MSG_ID_MISSION_ACK || mavlink_msg_mission_ack_get_mission_type(&m) != 0)
+            return false;
+        lost = true;
+        return true;
+    });
+    QSignalSpy done(m_adapter, &MavlinkAdapter::missionUploadComplete);
+    QSignalSpy failed(m_adapter, &MavlinkAdapter::missionTransferFailed);
+    m_adapter->writeMissionCount(threeRows());
+    QVERIFY(wait(done, failed, 20000));
+    QVERIFY(lost);
+    QVERIFY(!m_adapter->missionUploadRunning());
+    if (failure.isEmpty()) {
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(done.count(), 1);
+        compareHeldMission();
+    } else {
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        const QString message = failed.at(0).at(0).toString();
+        QVERIFY2(message.startsWith(QLatin1String("Mission upload failed")) && message.contains(failure),
+                 qPrintable(message));
+        QCOMPARE(m_vehicle.mission(0).size(), heldBefore);
+    }
+    // The mission was read back, not uploaded again: one count, the list asked for, then the last
+    // item; the read ends with the station's acknowledgement.
+    int counts = 0;
+    for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_COUNT))
+        counts += f.decode<mavlink_mission_count_t>().mission_type == 0 ? 1 : 0;
+    QCOMPARE(counts, 1);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_REQUEST_LIST), 1);
+    // The last item is read only when the count matches.
+    const bool countMatches = result == 0 || heldBefore == 6;
+    const QList<Frame> asked = m_vehicle.framesOf(MAVLINK_MSG_ID_MISSION_REQUEST_INT);
+    QCOMPARE(asked.size(), countMatches ? 1 : 0);
+    if (countMatches)
+        QCOMPARE(int(asked.at(0).decode<mavlink_mission_request_int_t>().seq), 5);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), countMatches ? 1 : 0);
+    m_vehicle.setMissionUploadResult(0);
 }
 
 void TestMissionExchange::lossAtTheEndResendsWhatWasAsked_data()

@@ -24,6 +24,7 @@ class TestRoundTripEstimator : public QObject
 private slots:
     void followsTheSamples_data();
     void followsTheSamples();
+    void timeoutsBeyondTheLossesLengthenTheWait_data();
     void timeoutsBeyondTheLossesLengthenTheWait();
 };
 
@@ -56,16 +57,26 @@ void TestRoundTripEstimator::followsTheSamples()
     QVERIFY(!rtt.hasSample());
 }
 
+void TestRoundTripEstimator::timeoutsBeyondTheLossesLengthenTheWait_data()
+{
+    QTest::addColumn<int>("allowance");
+    QTest::newRow("the usual allowance") << RoundTripEstimator::kLossAllowance;
+    QTest::newRow("a lossier link's") << 16;
+}
+
 void TestRoundTripEstimator::timeoutsBeyondTheLossesLengthenTheWait()
 {
-    RoundTripEstimator rtt(kLimits);
+    QFETCH(int, allowance);
+    RoundTripEstimator::Limits limits = kLimits;
+    limits.lossAllowance = allowance;
+    RoundTripEstimator rtt(limits);
     for (int i = 0; i < 40; ++i)
         rtt.addSample(20);
     const int steady = rtt.timeoutMs();
     QVERIFY(steady < 40);
 
     // The first time-outs since the last sample are losses: the wait stays.
-    for (int n = 1; n <= RoundTripEstimator::kLossAllowance; ++n) {
+    for (int n = 1; n <= allowance; ++n) {
         rtt.noteTimeout();
         QCOMPARE(rtt.timeoutMs(), steady);
     }
@@ -79,7 +90,7 @@ void TestRoundTripEstimator::timeoutsBeyondTheLossesLengthenTheWait()
     }
     QVERIFY2(rtt.timeoutMs() > 2 * steady && rtt.timeoutMs() <= 3 * steady + 1, qPrintable(QString::number(rtt.timeoutMs())));
     // The ceiling holds whatever the growth.
-    RoundTripEstimator slow(kLimits);
+    RoundTripEstimator slow(limits);
     slow.addSample(1500);
     for (int n = 0; n < 30; ++n)
         slow.noteTimeout();
@@ -87,7 +98,7 @@ void TestRoundTripEstimator::timeoutsBeyondTheLossesLengthenTheWait()
     rtt.addSample(20);
     QVERIFY(rtt.timeoutMs() < 60);
     // A sample starts the count again.
-    for (int n = 1; n <= RoundTripEstimator::kLossAllowance; ++n)
+    for (int n = 1; n <= allowance; ++n)
         rtt.noteTimeout();
     QVERIFY(rtt.timeoutMs() < 60);
 }

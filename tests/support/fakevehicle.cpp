@@ -18,7 +18,9 @@ namespace {
 
 // MAV_RESULT / MAV_MISSION_RESULT values used by the built-in replies.
 constexpr uint8_t kMissionAccepted = 0;
+constexpr uint8_t kMissionError = 1;
 constexpr uint8_t kMissionInvalidSequence = 13;
+constexpr uint8_t kMissionCancelled = 15;
 
 // The vehicle ignores requests addressed to another system, as a real autopilot does.
 bool addressedTo(const mavlink_message_t& msg, uint8_t sysid)
@@ -44,6 +46,10 @@ FakeVehicle::FakeVehicle(QObject* parent)
     m_paramTimer = new QTimer(this);
     m_paramTimer->setInterval(1);
     connect(m_paramTimer, &QTimer::timeout, this, &FakeVehicle::onParamTick);
+    // The autopilot looks at its running uploads from its main loop, not on a timer of their own.
+    m_missionTimer = new QTimer(this);
+    m_missionTimer->setInterval(20);
+    connect(m_missionTimer, &QTimer::timeout, this, &FakeVehicle::onMissionTick);
 }
 
 FakeVehicle::~FakeVehicle()
@@ -269,6 +275,7 @@ void FakeVehicle::stop()
 {
     closeTransport();
     m_heartbeatTimer->stop();
+    m_missionTimer->stop();
     for (QTimer* t : qAsConst(m_periodic))
         t->stop();
 }
@@ -564,7 +571,39 @@ void FakeVehicle::requestMissionItem(uint8_t missionType, uint16_t seq, uint8_t 
     rq.target_system = sys;
     rq.target_component = comp;
     rq.mission_type = missionType;
+    auto up = m_uploads.find(missionType);
+    if (up != m_uploads.end())
+        up->requestedAt = m_clock.elapsed();
     send(m_requestInt ? uint32_t(MAVLINK_MSG_ID_MISSION_REQUEST_INT) : uint32_t(MAVLINK_MSG_ID_MISSION_REQUEST), rq);
+}
+
+void FakeVehicle::setMissionUploadTiming(int retryMs, int timeoutMs)
+{
+    m_missionRetryMs = std::max(0, retryMs);
+    m_missionTimeoutMs = std::max(0, timeoutMs);
+}
+
+void FakeVehicle::onMissionTick()
+{
+    const qint64 now = m_clock.elapsed();
+    bool running = false;
+    for (auto it = m_uploads.begin(); it != m_uploads.end(); ++it) {
+        Upload& up = *it;
+        if (!up.running)
+            continue;
+        if (m_missionTimeoutMs > 0 && now - up.receivedAt > m_missionTimeoutMs) {
+            up.running = false;
+            sendMissionAck(kMissionCancelled, it.key(), up.sys, up.comp);
+            continue;
+        }
+        running = true;
+        if (m_missionRetryMs > 0 && m_missionReply && now - up.requestedAt > m_missionRetryMs) {
+            ++m_missionRequestsRepeated;
+            requestMissionItem(it.key(), up.next, up.sys, up.comp);
+        }
+    }
+    if (!running)
+        m_missionTimer->stop();
 }
 
 void FakeVehicle::sendMissionAck(uint8_t type, uint8_t missionType, uint8_t sys, uint8_t comp)
@@ -593,27 +632,32 @@ void FakeVehicle::onMissionCount(const Frame& f)
         return;
     }
     up.running = true;
+    up.sys = f.sysid;
+    up.comp = f.compid;
+    up.receivedAt = m_clock.elapsed();
     requestMissionItem(mc.mission_type, 0, f.sysid, f.compid);
+    if (!m_missionTimer->isActive())
+        m_missionTimer->start();
 }
 
 void FakeVehicle::onMissionItem(const Frame& f, const mavlink_mission_item_int_t& item)
 {
     auto it = m_uploads.find(item.mission_type);
-    if (it == m_uploads.end())
-        return;
-    Upload& up = *it;
-    if (!up.running) {
-        // The station did not hear the acknowledgement and sends the last item again.
-        if (up.done && up.count > 0 && item.seq == up.count - 1)
-            sendMissionAck(up.ackType, item.mission_type, f.sysid, f.compid);
+    if (it == m_uploads.end() || !it->running) {
+        // No upload is running (also the last item sent again after the acceptance was lost): an
+        // autopilot refuses it without saying more.
+        sendMissionAck(kMissionError, item.mission_type, f.sysid, f.compid);
         return;
     }
+    Upload& up = *it;
     if (item.seq != up.next) {
-        // Out of order: ask again for the one expected.
-        requestMissionItem(item.mission_type, up.next, f.sysid, f.compid);
+        // Not the item asked for: refused; the request for the expected one follows only from the
+        // retry timer.
+        sendMissionAck(kMissionInvalidSequence, item.mission_type, f.sysid, f.compid);
         return;
     }
     up.items.append(item);
+    up.receivedAt = m_clock.elapsed();
     ++up.next;
     const bool early = item.mission_type == 0 && m_earlyAcceptItems >= 0 && up.next >= m_earlyAcceptItems;
     if (up.next < up.count && !early) {
@@ -621,8 +665,6 @@ void FakeVehicle::onMissionItem(const Frame& f, const mavlink_mission_item_int_t
         return;
     }
     up.running = false;
-    // An early acceptance is not repeated for the item that follows: only the last one counts.
-    up.done = !early;
     up.ackType = early ? kMissionAccepted : m_missionAckType;
     if (up.ackType == kMissionAccepted)
         m_missions[item.mission_type] = up.items;

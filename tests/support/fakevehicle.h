@@ -136,6 +136,14 @@ public:
     void setMissionEarlyAccept(int items) { m_earlyAcceptItems = items; }
     bool missionUploadRunning(uint8_t missionType = 0) const;
     int missionUploadsCompleted(uint8_t missionType = 0) const { return m_uploadsDone.value(missionType); }
+    // The upload side keeps an autopilot's timing (ArduPilot's mission protocol): it asks again for the
+    // item it waits for when none came for retryMs after its last request, and gives the upload up
+    // (MISSION_ACK "operation cancelled") when no expected item came for timeoutMs. An item out of
+    // sequence is answered with MISSION_ACK "invalid sequence" and no new request; an item while no
+    // upload runs (the last one sent again after the acceptance) with MISSION_ACK "error".
+    // 0 turns the retry or the time-out off.
+    void setMissionUploadTiming(int retryMs, int timeoutMs);
+    int missionRequestsRepeated() const { return m_missionRequestsRepeated; }
 
     // --- commands ---
     // Result of COMMAND_ACK for one command; a negative result means no answer at all.
@@ -253,6 +261,7 @@ private:
     void onMissionClearAll(const Frame& f);
     void requestMissionItem(uint8_t missionType, uint16_t seq, uint8_t sys, uint8_t comp);
     void sendMissionAck(uint8_t type, uint8_t missionType, uint8_t sys, uint8_t comp);
+    void onMissionTick();
     void onCommand(const Frame& f, uint16_t command);
 
     void onLogRequest(const Frame& f);
@@ -262,11 +271,14 @@ private:
     struct Upload
     {
         bool running = false;
-        bool done = false;        // ended with an acknowledgement: a repeated last item gets it again
         uint8_t ackType = 0;
         uint16_t count = 0;
         uint16_t next = 0;
         QList<mavlink_mission_item_int_t> items;
+        uint8_t sys = 0;          // the uploader, to address repeated requests
+        uint8_t comp = 0;
+        qint64 requestedAt = 0;   // last request sent (ms of m_clock)
+        qint64 receivedAt = 0;    // count or last expected item received
     };
 
     Transport m_transport = Transport::None;
@@ -304,6 +316,10 @@ private:
     bool m_requestInt = true;
     uint8_t m_missionAckType = 0;   // MAV_MISSION_ACCEPTED
     int m_earlyAcceptItems = -1;
+    int m_missionRetryMs = 1000;     // ArduPilot: 1 s (plus its stream slow-down) without an item
+    int m_missionTimeoutMs = 8000;   // ArduPilot: 8 s without an item ends the upload
+    int m_missionRequestsRepeated = 0;
+    QTimer* m_missionTimer = nullptr;
     SendFilter m_sendFilter;
     int m_droppedCount = 0;
 
