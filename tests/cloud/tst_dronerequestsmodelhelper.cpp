@@ -426,8 +426,11 @@ void TestDroneRequestsmodelHelper::startBody()
     m_helper->setCurrentDroneRequestIDIndex(selected);
     ReadTeams::getInstance()->setTeamName(team);
     m_cloud.clearRequests();
+    QSignalSpy outcome(m_helper, &DroneRequestsmodelHelper::droneRequestsStatus);
     m_helper->startRequest(continuePrevious, QStringLiteral("DRN/07"));
     QVERIFY(m_cloud.waitForRequests(1));
+    // The reply is taken before the next row, which would otherwise read it as its own.
+    QVERIFY(!outcome.isEmpty() || outcome.wait(5000));
     const QJsonObject expected{{QStringLiteral("continuePreviousIfPresent"), continuePrevious},
                                {QStringLiteral("droneID"), QStringLiteral("DRN/07")},
                                {QStringLiteral("plan_name"), QStringLiteral("Spray 1")},
