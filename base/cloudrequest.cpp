@@ -19,6 +19,7 @@ std::atomic<int> g_transferIdleMs{CloudRequest::defaultTransferIdleMs};
 
 const QNetworkRequest::Attribute kKindAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 89);
 const char *const kTimedOutProperty = "cloudRequestTimedOut";
+const char *const kReceivedProperty = "cloudRequestReceived";
 
 // Qt's own transfer time-out ends a reply as "Operation canceled", the same as an abort the
 // operator asked for; this one marks the reply first, so a page can say the server went silent.
@@ -42,6 +43,10 @@ void arm(QNetworkReply *reply, CloudRequest::Kind kind)
         QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
     }
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    // What arrived, so that a body the server broke off is told from a whole one: Qt may end such a
+    // reply without an error when the answer said "Connection: close".
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply](qint64 received, qint64) { reply->setProperty(kReceivedProperty, received); });
     timer->start();
 }
 
@@ -108,6 +113,21 @@ CloudRequest::Kind CloudRequest::kindOf(const QNetworkRequest &request)
 bool CloudRequest::timedOut(const QNetworkReply *reply)
 {
     return reply && reply->property(kTimedOutProperty).toBool();
+}
+
+bool CloudRequest::cutShort(const QNetworkReply *reply)
+{
+    if (!reply || reply->error() != QNetworkReply::NoError
+        || reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    // A compressed body is counted before it is inflated; its length says nothing here.
+    if (reply->hasRawHeader(QByteArrayLiteral("Content-Encoding")))
+        return false;
+    bool known = false;
+    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!known || declared <= 0)
+        return false;
+    return reply->property(kReceivedProperty).toLongLong() < declared;
 }
 
 int CloudRequest::status(const QNetworkReply *reply)

@@ -147,7 +147,12 @@ void TestLiveTracker::flightStart()
     QCOMPARE(m_tracker->getResCode(), code);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/Flight_Log")));
     QCOMPARE(m_tracker->getFlighId(), flightId);
-    QCOMPARE(m_cloud.requestsTo(kStart).size(), signedIn ? 1 : 0);
+    // Qt itself sends a GET once more when the connection breaks off before the answer is whole.
+    const int sent = m_cloud.requestsTo(kStart).size();
+    if (reply.mode == HttpReply::CloseMidBody)
+        QVERIFY2(sent == 1 || sent == 2, qPrintable(QString::number(sent)));
+    else
+        QCOMPARE(sent, signedIn ? 1 : 0);
     if (signedIn) {
         const HttpRequest r = m_cloud.requestsTo(kStart).first();
         QCOMPARE(r.queryValue("planName"), QStringLiteral("Plan1"));
