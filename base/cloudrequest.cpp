@@ -45,6 +45,7 @@ void arm(QNetworkReply *reply, CloudRequest::Kind kind)
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     // What arrived, so that a body the server broke off is told from a whole one: Qt may end such a
     // reply without an error when the answer said "Connection: close".
+    reply->setProperty(kReceivedProperty, qint64(0));
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply](qint64 received, qint64) { reply->setProperty(kReceivedProperty, received); });
     timer->start();
@@ -120,6 +121,10 @@ bool CloudRequest::cutShort(const QNetworkReply *reply)
     if (!reply || reply->error() != QNetworkReply::NoError
         || reply->operation() == QNetworkAccessManager::HeadOperation)
         return false;
+    // Only an answer taken as success matters here; Qt reads no body of a redirect it hands back.
+    const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (http < 200 || http > 299)
+        return false;
     // A compressed body is counted before it is inflated; its length says nothing here.
     if (reply->hasRawHeader(QByteArrayLiteral("Content-Encoding")))
         return false;
@@ -127,7 +132,9 @@ bool CloudRequest::cutShort(const QNetworkReply *reply)
     const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (!known || declared <= 0)
         return false;
-    return reply->property(kReceivedProperty).toLongLong() < declared;
+    // A reply made elsewhere than through the shared managers is not counted.
+    const QVariant received = reply->property(kReceivedProperty);
+    return received.isValid() && received.toLongLong() < declared;
 }
 
 int CloudRequest::status(const QNetworkReply *reply)
