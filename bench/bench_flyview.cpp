@@ -31,6 +31,7 @@
 
 #include "app/flyviewpresenter.h"
 #include "app/qmlregistry.h"
+#include "app/scenegraphchoice.h"
 #include "cloudfake.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -306,8 +307,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
     // Settings, tile cache and the mirrored tile folder stay in a folder of the run.
     const QString home = workDir().path();
     qputenv("HOME", home.toLocal8Bit());
@@ -333,6 +332,11 @@ int main(int argc, char **argv)
                               .arg(home));
     }
     fprintf(stderr, "bench_flyview: %d offline tiles at zoom %d\n", written, kZoom);
+
+    // The renderer the station itself would choose on this display.
+    const QString glRenderer = SceneGraphChoice::choose();
+    fprintf(stderr, "bench_flyview: GL_RENDERER %s, drawing with %s\n",
+            glRenderer.isEmpty() ? "(none)" : qPrintable(glRenderer), qPrintable(SceneGraphChoice::chosenBackend()));
 
     QmlRegistry::registerTypes();
     benchmark::RunSpecifiedBenchmarks();
