@@ -4,6 +4,7 @@
 #include "app/loginvalidation.h"
 #include "base/pathname.h"
 #include "cloud/dronedetailshelper.h"
+#include "sync/unsentwork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,6 +156,11 @@ QString CloudPageRules::droneRegistrationMessage(int httpStatus, const QString &
 QString CloudPageRules::teamsNoNetworkMessage() const
 {
     return text("teamsNoNetwork");
+}
+
+QString CloudPageRules::teamSwitchQuestion() const
+{
+    return UnsentWork::teamSwitchQuestion(text("teamSwitchWarning"));
 }
 
 QString CloudPageRules::teamsFailureMessage(int httpStatus) const

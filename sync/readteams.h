@@ -38,7 +38,8 @@ public:
     // The plan of that exact team and plan name; without one, the first whose names contain them.
     Q_INVOKABLE QString getAccessByTeamAndPlan(QString teamName, QString planName);
     Q_INVOKABLE QStringList getProjectNameList(QString teamName);
-    // Removes the project folders of the workspace (a team switch starts from an empty workspace).
+    // Removes the project folders of the workspace (a team switch starts from an empty workspace),
+    // all but the flight logs the cloud has not received yet.
     Q_INVOKABLE void deleteFiles();
     Q_INVOKABLE void loadprojects();
     Q_INVOKABLE int getResponceCode() const { return m_responseCode; }
@@ -70,6 +71,7 @@ signals:
     void teamsRead();
 
 private:
+    static bool removeKeepingUnsentLogs(const QString &projectFolder);
     explicit ReadTeams(QObject *parent = nullptr);
     Q_DISABLE_COPY(ReadTeams)
 
