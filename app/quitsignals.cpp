@@ -12,7 +12,6 @@
 namespace {
 
 int g_writeFd = -1;
-QString g_received;
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Async-signal-safe: only write(2) and sigaction(2). The event loop does the rest.
@@ -73,17 +72,11 @@ bool QuitSignals::install()
     return true;
 }
 
-QString QuitSignals::received()
-{
-    return g_received;
-}
-
 void QuitSignals::readSignal()
 {
     unsigned char byte = 0;
     if (::read(m_readFd, &byte, 1) != 1)
         return;
-    g_received = signalName(byte);
-    qInfo().noquote() << "QuitSignals:" << g_received << "received, closing the station";
+    qInfo().noquote() << "QuitSignals:" << signalName(byte) << "received, closing the station";
     QCoreApplication::quit();
 }

@@ -15,8 +15,6 @@ class QuitSignals : public QObject
 public:
     // Installs the handlers; call once, after the application object exists.
     static bool install();
-    // The name of the signal that ended the event loop, empty when none did.
-    static QString received();
 
 private:
     explicit QuitSignals(int readFd, QObject *parent = nullptr);
