@@ -80,7 +80,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
             loginDataFile.close();
     }
 
-    // First use of the settings object writes a default general settings file when none exists.
+    // First use of the settings object: it reads the stored general settings (units, pilot) or, when
+    // there are none, writes the default file. This is where the station reads them at start-up.
     SettingsHandler *settings = SettingsHandler::getInstance();
     const QString storedVersion = settings->getSoftwareVersionFlag();
     const QString buildVersion = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("versionNo"));
