@@ -6,6 +6,7 @@
 #include "base/pathname.h"
 #include "cloud/dronedetailshelper.h"
 #include "sync/synchdatahandler.h"
+#include "sync/unsentwork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +160,11 @@ QString CloudPageRules::droneRegistrationMessage(int httpStatus, const QString &
 QString CloudPageRules::teamsNoNetworkMessage() const
 {
     return text("teamsNoNetwork");
+}
+
+QString CloudPageRules::teamSwitchQuestion() const
+{
+    return UnsentWork::teamSwitchQuestion(text("teamSwitchWarning"));
 }
 
 QString CloudPageRules::teamsFailureMessage(int httpStatus) const

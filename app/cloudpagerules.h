@@ -33,6 +33,9 @@ public:
     // The user-details (teams) request: not sent for lack of network, or answered with `httpStatus`.
     Q_INVOKABLE QString teamsNoNetworkMessage() const;
     Q_INVOKABLE QString teamsFailureMessage(int httpStatus) const;
+    // The question before a team switch, naming the local projects whose plans or flight logs are
+    // not yet uploaded.
+    Q_INVOKABLE QString teamSwitchQuestion() const;
     // The outcome text of a drone-request call; empty for a received list.
     Q_INVOKABLE QString droneRequestMessage(const QString &outcome) const;
     // A workspace sync that ended without completing, by the status of its projectSync reply.

@@ -25,6 +25,9 @@ ConnectionPresenter::ConnectionPresenter(QObject *parent) : QObject(parent)
     connect(link, &MySerialPort::showMessageBoxSerialPortDisconnected, this, [this] {
         m_message = text("portDisconnected");
         refresh();
+        // The operator's own Disconnect is no alarm.
+        if (!m_disconnecting)
+            emit linkDropped();
     });
     BluetoothLink *bluetooth = BluetoothLink::getInstance();
     connect(bluetooth, &BluetoothLink::communicationError, this, [this](const QString &title, const QString &error) {
@@ -161,11 +164,12 @@ void ConnectionPresenter::openBluetooth()
 
 void ConnectionPresenter::disconnectLink()
 {
-    MySerialPort *link = MySerialPort::getInstance();
-    link->stopReconnectTimer();
     m_connecting = false;
     m_waitingForTransport = false;
-    link->closeSerialPort(1);
+    m_disconnecting = true;
+    MySerialPort::getInstance()->endSession();
+    m_disconnecting = false;
+    qCInfo(lcConnectionPage) << "ConnectionPresenter: disconnected by the operator";
     refresh();
 }
 

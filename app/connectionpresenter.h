@@ -63,6 +63,8 @@ signals:
     // The link is up: the page may show the fly view.
     void connected();
     void failed(const QString &reason);
+    // The vehicle's link went away without the operator's Disconnect (a serial radio unplugged).
+    void linkDropped();
 
 private:
     void beginOpen();
@@ -74,6 +76,7 @@ private:
     bool m_connecting = false;
     bool m_reconnecting = false;
     bool m_waitingForTransport = false;
+    bool m_disconnecting = false;
     QString m_stateText;
     QString m_message;
 };

@@ -100,6 +100,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     connect(link, &MySerialPort::noDataTimeout, this, &FlyViewPresenter::markLost);
     connect(link, &MySerialPort::commLostFromTransmitter, this, &FlyViewPresenter::markLost);
     connect(link, &MySerialPort::serialPortConnected, this, &FlyViewPresenter::startOfConnection);
+    connect(link, &MySerialPort::sessionEnded, this, &FlyViewPresenter::endOfSession);
     connect(link, &MySerialPort::mavlinkCommandResult, this, &FlyViewPresenter::answer);
     // Arming and mode are state: shown as soon as the heartbeat is stored.
     connect(store, &UIUpdater::heartbeatStored, this, &FlyViewPresenter::refreshState);
@@ -364,6 +365,19 @@ void FlyViewPresenter::startOfConnection()
     // A reopen after a radio gap is the same vehicle: its last values stay until new ones arrive.
     if (MySerialPort::getInstance()->isReconnecting() || m_stale)
         return;
+    forgetVehicle();
+}
+
+void FlyViewPresenter::endOfSession()
+{
+    qCInfo(lcFlyView) << "FlyViewPresenter: session ended by the operator";
+    // Nothing is lost any more: the next connection is a new session, whatever it finds.
+    m_stale = false;
+    forgetVehicle();
+}
+
+void FlyViewPresenter::forgetVehicle()
+{
     m_vehicleSeen = false;
     m_batterySeen = false;
     m_homeSeen = false;

@@ -246,6 +246,9 @@ private:
     void markData();
     void markLost();
     void startOfConnection();
+    // The operator's Disconnect: the trail, home and vehicle of that session are gone.
+    void endOfSession();
+    void forgetVehicle();
     void expect(Action action, int command);
     void answer(int command, int result);
     void answerModeFromHeartbeat();

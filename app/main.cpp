@@ -1,4 +1,5 @@
 #include "app/programflags.h"
+#include "app/quitsignals.h"
 #include "app/stationstartup.h"
 
 #include <QApplication>
@@ -9,9 +10,13 @@ int main(int argc, char *argv[])
 {
     StationStartup::prepareProcess(kProgramBuildFlags);
     QApplication app(argc, argv);
+    // Before anything else installs handlers of its own (SDL is told to leave them alone).
+    QuitSignals::install();
     QQmlApplicationEngine engine;
     if (!StationStartup::start(app, engine))
         return -1;
     qDebug() << "main: root window loaded, entering the event loop";
-    return app.exec();
+    const int result = app.exec();
+    qDebug() << "main: event loop ended, closing the pages";
+    return result;
 }

@@ -139,8 +139,11 @@ SettingsHandler *SettingsHandler::getInstance()
 SettingsHandler::SettingsHandler(QObject *parent)
     : QObject(parent)
 {
+    // The stored settings are read here, at the first use of the settings object during start-up,
+    // so every page shows the operator's units (and pilot) from its first frame.
     if (generalSettingsFileExists()) {
         qDebug() << "File already exists";
+        readGeneralSettingsData();
         return;
     }
     setPositionZeroDefaults();

@@ -9,6 +9,7 @@
 #include "app/npntservices.h"
 #include "app/teamsservices.h"
 #include "app/qmlregistry.h"
+#include "app/scenegraphchoice.h"
 #include "app/stationstartup.h"
 #include "app/settingshandler.h"
 #include "app/splashscreenhelper.h"
@@ -26,36 +27,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QWindow>
-
-namespace {
-
-// Qt Quick aborts ("Failed to create OpenGL context") where no OpenGL is to be had: offscreen, a
-// remote desktop, a machine without GPU drivers. There the software renderer draws the pages.
-void chooseSceneGraphBackend()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        return;
-    QOpenGLContext context;
-    QOffscreenSurface surface;
-    surface.create();
-    const bool openGl = context.create() && surface.isValid() && context.makeCurrent(&surface);
-    if (openGl) {
-        context.doneCurrent();
-        return;
-    }
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    qWarning() << "main: no OpenGL context available, using the Qt Quick software renderer";
-}
-
-} // namespace
 
 void StationStartup::prepareProcess(const StationBuildFlags &flags)
 {
@@ -74,7 +49,8 @@ void StationStartup::prepareProcess(const StationBuildFlags &flags)
 
 bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
 {
-    chooseSceneGraphBackend();
+    // Before the first Qt Quick window: the backend cannot change once one exists.
+    SceneGraphChoice::choose();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     QCoreApplication::setOrganizationName(QStringLiteral("zorv"));
     QCoreApplication::setOrganizationDomain(ServerConfiguration::getInstance()->getApiHost());
@@ -107,7 +83,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
             loginDataFile.close();
     }
 
-    // First use of the settings object writes a default general settings file when none exists.
+    // First use of the settings object: it reads the stored general settings (units, pilot) or, when
+    // there are none, writes the default file. This is where the station reads them at start-up.
     SettingsHandler *settings = SettingsHandler::getInstance();
     const QString storedVersion = settings->getSoftwareVersionFlag();
     const QString buildVersion = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("versionNo"));

@@ -79,6 +79,12 @@ bool LoginDataRecords::reload(QJsonParseError *error)
         return true;
     const QByteArray content = file.readAll();
     file.close();
+    // Start-up creates the file empty: no records yet, not a damaged file.
+    if (content.trimmed().isEmpty()) {
+        if (error)
+            *error = QJsonParseError();
+        return true;
+    }
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(content, &parse);
     if (error)

@@ -16,21 +16,25 @@
 //                      and roll sent (the correctness figure), else 0
 //   tile_pixels_pct    share of the window's pixels in the offline tiles' colour (tiles drawn)
 //
-// Run: build/bench/bench_flyview (QT_QPA_PLATFORM defaults to offscreen, the renderer to software;
-// QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_flyview runs it under Xvfb). With
-// VANTREL_BENCH_GRAB_DIR set, a picture of the window after each case is saved there.
+// Run: build/bench/bench_flyview (QT_QPA_PLATFORM defaults to offscreen; QT_QPA_PLATFORM=xcb xvfb-run -a
+// build/bench/bench_flyview runs it under Xvfb). The renderer is the one the station chooses on that
+// display (printed at the start), unless QT_QUICK_BACKEND names one. With VANTREL_BENCH_GRAB_DIR set,
+// a picture of the window after each case is saved there.
 //
-// Measured 2026-12-27 on the shared 15-core build machine (load around 30), 1280x800, software
-// renderer, tiles at zoom 17, shown_is_last=1 in every case:
-//   offscreen  4 Hz: cpu_pct 0.9  page_updates_per_s 12  frames_per_s 8   tile_pixels_pct 79
-//             10 Hz: cpu_pct 2.4  page_updates_per_s 30  frames_per_s 22  tile_pixels_pct 79
-//             50 Hz: cpu_pct 6.9  page_updates_per_s 70  frames_per_s 56  tile_pixels_pct 79
-//   Xvfb       4 Hz: cpu_pct 1.1,  10 Hz: 2.3,  50 Hz: 6.5 (attitude 28/s, values 14/s, tiles 70 %)
+// Measured 2026-12-28 on the shared 15-core build machine (load 2 to 8), 1280x800 window, tiles at
+// zoom 17, shown_is_last=1 in every case:
+//   Xvfb + Mesa, the station's choice (llvmpipe counts as no OpenGL: software renderer):
+//              4 Hz: cpu_pct 1.1  frames_per_s 8   10 Hz: 2.7, 20 fps   50 Hz: 7.0, 28 fps (tiles 46 %)
+//   offscreen (no OpenGL): 4 Hz: 0.9, 8 fps   10 Hz: 2.2, 20 fps   50 Hz: 5.4, 28 fps (tiles 79 %)
+// Before the choice looked at GL_RENDERER, the station drew with OpenGL on llvmpipe under Xvfb:
+// 4 Hz 52 % and 50 Hz 266 % of a core. Without the frame cap the software renderer drew two frames
+// per published position (the map's items are laid out while a frame is drawn): 56 fps at 50 Hz.
 // With the updates coalesced but the map still moved to every position, 50 Hz cost 68 % of a core
 // (4 Hz: 10 %): redrawing the whole tiled map is what the operator's machine pays for.
 
 #include "app/flyviewpresenter.h"
 #include "app/qmlregistry.h"
+#include "app/scenegraphchoice.h"
 #include "cloudfake.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -306,8 +310,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
     // Settings, tile cache and the mirrored tile folder stay in a folder of the run.
     const QString home = workDir().path();
     qputenv("HOME", home.toLocal8Bit());
@@ -333,6 +335,11 @@ int main(int argc, char **argv)
                               .arg(home));
     }
     fprintf(stderr, "bench_flyview: %d offline tiles at zoom %d\n", written, kZoom);
+
+    // The renderer the station itself would choose on this display.
+    const QString glRenderer = SceneGraphChoice::choose();
+    fprintf(stderr, "bench_flyview: GL_RENDERER %s, drawing with %s\n",
+            glRenderer.isEmpty() ? "(none)" : qPrintable(glRenderer), qPrintable(SceneGraphChoice::chosenBackend()));
 
     QmlRegistry::registerTypes();
     benchmark::RunSpecifiedBenchmarks();

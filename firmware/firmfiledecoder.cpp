@@ -117,17 +117,53 @@ bool FirmFileDecoder::_binLoad(const QString &fileName)
     return true;
 }
 
-bool FirmFileDecoder::_jsonLoad(const QString &fileName)
-{
-    m_imageSize = 0;
-    qDebug() << "Firmware file imageFilename: " << fileName;
+namespace {
+const QString boardIdKey = QStringLiteral("board_id");
+const QString paramXmlSizeKey = QStringLiteral("parameter_xml_size");
+const QString paramXmlKey = QStringLiteral("parameter_xml");
+const QString airframeXmlSizeKey = QStringLiteral("airframe_xml_size");
+const QString airframeXmlKey = QStringLiteral("airframe_xml");
+const QString imageSizeKey = QStringLiteral("image_size");
+const QString imageKey = QStringLiteral("image");
+} // namespace
 
+QString FirmFileDecoder::checkFile(const QString &fileName)
+{
+    FirmFileDecoder decoder;
+    QString last;
+    connect(&decoder, &FirmFileDecoder::statusMessage, &decoder, [&last](const QString &text) { last = text; });
+    bool good = false;
+    if (fileName.endsWith(QLatin1String(".bin"))) {
+        good = decoder._binLoad(fileName);
+        if (good && decoder.m_imageSize == 0) {
+            good = false;
+            last = tr("Firmware file %1 is empty").arg(fileName);
+        }
+    } else if (fileName.endsWith(QLatin1String(".px4")) || fileName.endsWith(QLatin1String(".apj"))) {
+        QByteArray raw;
+        QJsonObject object;
+        QByteArray image;
+        // The same checks as a flash, the board aside, and nothing written.
+        good = decoder._jsonRead(fileName, raw, object)
+               && decoder._extractCompressedField(object, raw, imageSizeKey, imageKey, image);
+    } else if (fileName.endsWith(QLatin1String(".ihx"))) {
+        good = decoder._ihxLoad(fileName);
+    } else {
+        last = tr("Unsupported file format");
+    }
+    if (good)
+        return QString();
+    return last.isEmpty() ? tr("Unable to read firmware file %1").arg(fileName) : last;
+}
+
+bool FirmFileDecoder::_jsonRead(const QString &fileName, QByteArray &raw, QJsonObject &object)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         emit statusMessage(tr("Unable to open firmware file %1, error: %2").arg(fileName, file.errorString()));
         return false;
     }
-    const QByteArray raw = file.readAll();
+    raw = file.readAll();
     file.close();
 
     const QJsonDocument doc = QJsonDocument::fromJson(raw);
@@ -135,15 +171,7 @@ bool FirmFileDecoder::_jsonLoad(const QString &fileName)
         emit statusMessage(tr("Supplied file is not a valid JSON document"));
         return false;
     }
-    const QJsonObject object = doc.object();
-
-    const QString boardIdKey = QStringLiteral("board_id");
-    const QString paramXmlSizeKey = QStringLiteral("parameter_xml_size");
-    const QString paramXmlKey = QStringLiteral("parameter_xml");
-    const QString airframeXmlSizeKey = QStringLiteral("airframe_xml_size");
-    const QString airframeXmlKey = QStringLiteral("airframe_xml");
-    const QString imageSizeKey = QStringLiteral("image_size");
-    const QString imageKey = QStringLiteral("image");
+    object = doc.object();
 
     QString errorString;
     if (!checkRequiredKeys(object, {boardIdKey, imageKey, imageSizeKey}, errorString)) {
@@ -159,6 +187,19 @@ bool FirmFileDecoder::_jsonLoad(const QString &fileName)
         emit statusMessage(tr("Firmware file has invalid key: %1").arg(errorString));
         return false;
     }
+    return true;
+}
+
+bool FirmFileDecoder::_jsonLoad(const QString &fileName)
+{
+    m_imageSize = 0;
+    qDebug() << "Firmware file imageFilename: " << fileName;
+
+    QByteArray raw;
+    QJsonObject object;
+    if (!_jsonRead(fileName, raw, object))
+        return false;
+
 
     const quint32 fileBoardId = quint32(object.value(boardIdKey).toInt());
     // Id 9 images also run on the boards that report 33 or 255 (the same hardware family).

@@ -27,6 +27,9 @@ public:
     explicit FirmFileDecoder(QObject *parent = nullptr);
 
     bool load(const QString &fileName, quint32 boardId);
+    // Whether the file holds a firmware image this station can flash, before a board is known:
+    // empty when it does, else why not. Writes nothing.
+    static QString checkFile(const QString &fileName);
 
     quint32 imageSize() const { return m_imageSize; }
     QString binaryFileName() const { return m_binaryFileName; }
@@ -41,6 +44,8 @@ signals:
 private:
     bool _binLoad(const QString &fileName);
     bool _jsonLoad(const QString &fileName);
+    // Reads and parses a ".px4"/".apj" file and checks its keys.
+    bool _jsonRead(const QString &fileName, QByteArray &raw, QJsonObject &object);
     bool _ihxLoad(const QString &fileName);
     bool _extractCompressedField(const QJsonObject &object, const QByteArray &rawFile, const QString &sizeKey,
                                  const QString &bytesKey, QByteArray &output);

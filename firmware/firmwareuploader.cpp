@@ -3,6 +3,7 @@
 #include "base/boundedextract.h"
 #include "base/cloudrequest.h"
 #include "base/pathname.h"
+#include "firmware/firmfiledecoder.h"
 #include "firmware/firmuphlpr.h"
 #include "base/savefile.h"
 #include "cloud/serverconfiguration.h"
@@ -342,8 +343,9 @@ void FirmwareUploader::handleFirmwareDownloadFile(QNetworkReply *reply)
     emit firmwareDownloadStatus(QStringLiteral("FirmwareDownloadFinished"));
 }
 
-QByteArray FirmwareUploader::stripFirmwareSignature()
+QByteArray FirmwareUploader::stripFirmwareSignature(SignatureRead *read)
 {
+    *read = SignatureRead::NoFile;
     if (m_firmwareFilePath.isEmpty() || !QFileInfo::exists(m_firmwareFilePath))
         return QByteArray();
     uint32_t length = 0;
@@ -351,6 +353,7 @@ QByteArray FirmwareUploader::stripFirmwareSignature()
         readFileToBuffer(QFile::encodeName(m_firmwareFilePath).constData(), &length), &std::free);
     if (!buffer)
         return QByteArray();
+    *read = SignatureRead::NoSignature;
     const QByteArray text(buffer.get(), int(length));
 
     const int start = text.indexOf(kSignatureMarker);
@@ -382,13 +385,16 @@ QByteArray FirmwareUploader::stripFirmwareSignature()
     qDebug() << "FirmwareUploader: firmware signature" << encoded;
     if (encoded.size() > 0xFFFF) {
         qWarning() << "FirmwareUploader: firmware signature text of" << encoded.size() << "characters not decoded";
+        *read = SignatureRead::Unreadable;
     } else {
         uint16_t decodedLength = 0;
         std::unique_ptr<unsigned char, decltype(&std::free)> decoded(
             base64Decode(encoded.constData(), uint16_t(encoded.size()), &decodedLength), &std::free);
-        if (!decoded) {
+        if (!decoded || decodedLength == 0) {
             qWarning() << "FirmwareUploader: firmware signature is not base64";
+            *read = SignatureRead::Unreadable;
         } else {
+            *read = SignatureRead::Read;
             if (decodedLength > kSignatureBytes)
                 qWarning() << "FirmwareUploader: firmware signature of" << decodedLength << "bytes cut to"
                            << kSignatureBytes;
@@ -426,6 +432,48 @@ bool FirmwareUploader::downloadStatusReady(const QString &msg)
     return msg == QLatin1String("FirmwareDownloadFinished");
 }
 
+QString FirmwareUploader::chooseFirmwareFile(QString firmwarePath)
+{
+    const QString path = firmwarePath.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+                             ? QUrl(firmwarePath).toLocalFile()
+                             : firmwarePath;
+    if (path.trimmed().isEmpty())
+        return QStringLiteral("Choose a firmware file (*.apj) first.");
+    const QString why = FirmFileDecoder::checkFile(path);
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "FirmwareUploader: refused" << path << "-" << why;
+        return QFileInfo(path).fileName() + QStringLiteral(" is no firmware this station can flash: ") + why;
+    }
+    setFirmwareURL(firmwarePath);
+    return QString();
+}
+
+QString FirmwareUploader::prepareSignatureCheck()
+{
+    m_signature.fill('\0', kSignatureBytes);
+    SignatureRead read = SignatureRead::NoFile;
+    const QByteArray stripped = stripFirmwareSignature(&read);
+    switch (read) {
+    case SignatureRead::NoFile:
+        return QStringLiteral("the file cannot be read");
+    case SignatureRead::NoSignature:
+        return QStringLiteral("the file carries no firmware signature");
+    case SignatureRead::Unreadable:
+        return QStringLiteral("the file's firmware signature is not readable");
+    case SignatureRead::Read:
+        break;
+    }
+    hashStrippedFirmware(stripped);
+    return QString();
+}
+
+void FirmwareUploader::sendSignatureCheck()
+{
+    ZORV_COMMANDER *commander = ZORV_COMMANDER::getInstance();
+    commander->sendFirmwareHash(m_digest);
+    commander->sendFirmwareSignature(m_signature);
+}
+
 QString FirmwareUploader::verifySignature(bool linkOpen)
 {
     const QString file = m_firmwareFilePath;
@@ -433,16 +481,22 @@ QString FirmwareUploader::verifySignature(bool linkOpen)
         return QStringLiteral("<br>• Connect the vehicle to verify the firmware signature.");
     if (file.isEmpty())
         return QStringLiteral("<br>• Choose or download a firmware first.");
-    testFirmwareUploader();
+    const QString why = prepareSignatureCheck();
+    if (!why.isEmpty())
+        return QStringLiteral("<br>• Not sent to the vehicle: ") + why + QStringLiteral(" (") + file + QStringLiteral(").");
+    sendSignatureCheck();
     return QStringLiteral("<br>• Firmware digest and signature of ") + file
            + QStringLiteral(" sent to the vehicle for checking.");
 }
 
 void FirmwareUploader::testFirmwareUploader()
 {
-    m_signature.fill('\0', kSignatureBytes);
-    hashStrippedFirmware(stripFirmwareSignature());
-    ZORV_COMMANDER *commander = ZORV_COMMANDER::getInstance();
-    commander->sendFirmwareHash(m_digest);
-    commander->sendFirmwareSignature(m_signature);
+    // Without a signature there is nothing for the vehicle to check: a digest of nothing and a
+    // zero signature would only fail there, or worse, look like a check.
+    const QString why = prepareSignatureCheck();
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "FirmwareUploader: nothing sent for" << m_firmwareFilePath << "-" << why;
+        return;
+    }
+    sendSignatureCheck();
 }

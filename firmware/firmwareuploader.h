@@ -39,6 +39,9 @@ public:
     // Hands the firmware's digest and signature to the vehicle when there is a link and a
     // firmware; the status log line that says what happened.
     Q_INVOKABLE QString verifySignature(bool linkOpen);
+    // The operator chose a firmware file (a path or a file URL): it becomes the file to check and
+    // flash when it holds a firmware image; empty then, otherwise why it was refused.
+    Q_INVOKABLE QString chooseFirmwareFile(QString firmwarePath);
 
     // Where a downloaded firmware is saved (and the page flashes it from).
     static const QString downloadedFirmwareName;
@@ -72,9 +75,14 @@ private:
     static bool isRemote(const QString &url);
 
     // The stripped copy of the firmware file (the text without its signature line), or an empty
-    // array when there is no file or no signature line; fills m_signature from that line.
-    QByteArray stripFirmwareSignature();
+    // array when there is no file or no signature line; fills m_signature from that line and says
+    // in `read` what was found.
+    enum class SignatureRead { NoFile, NoSignature, Unreadable, Read };
+    QByteArray stripFirmwareSignature(SignatureRead *read);
     void hashStrippedFirmware(const QByteArray &stripped);
+    // Reads signature and digest of the firmware file; empty when both are ready to send, else why not.
+    QString prepareSignatureCheck();
+    void sendSignatureCheck();
     void failFileDownload(const QString &why);
 
     QPointer<QNetworkReply> m_infoReply;

@@ -72,7 +72,8 @@ void JoystickManager::_updateAvailableJoysticks()
             refreshJoysticks();
             break;
         case SDL_QUIT:
-            qCWarning(lcJoystick) << "SDL ERROR:" << SDL_GetError();
+            // Not a failure: the station's own signal handling ends it.
+            qCDebug(lcJoystick) << "SDL quit event";
             break;
         default:
             break;

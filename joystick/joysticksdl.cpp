@@ -26,6 +26,9 @@ JoystickSDL::~JoystickSDL()
 
 bool JoystickSDL::initSdl()
 {
+    // SDL's own SIGINT and SIGTERM handlers would turn the signals into SDL quit events nobody
+    // reads: the station ends on them itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) < 0) {
         SDL_JoystickEventState(SDL_ENABLE);
         qCWarning(lcJoystick) << "Couldn't initialize SimpleDirectMediaLayer:" << SDL_GetError();
@@ -48,6 +51,8 @@ void JoystickSDL::loadControllerMappings()
         const QByteArray line = stream.readLine().toUtf8();
         SDL_GameControllerAddMapping(line.constData());
     }
+    // The refused lines leave their parse error behind; it is no error of a later call.
+    SDL_ClearError();
 }
 
 QMap<QString, Joystick *> JoystickSDL::enumerateJoysticks()

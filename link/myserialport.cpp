@@ -675,6 +675,17 @@ void MySerialPort::stopReconnectTimer()
     m_openedByReconnect = false;
 }
 
+void MySerialPort::endSession()
+{
+    stopReconnectTimer();
+    // What the operator closed is not lost: neither time-out may report it or reopen it.
+    m_disconnectTimer->stop();
+    m_heartbeatSeen = false;
+    m_commLossFlag = 0;
+    closeSerialPort(1);
+    emit sessionEnded();
+}
+
 bool MySerialPort::isReconnecting() const
 {
     return m_reconnectTimer->isActive();

@@ -90,9 +90,12 @@ public:
 
     void reconnectIfClosed();
     void startReconnectTimer();
-    // The operator's Disconnect: no reconnect attempt follows.
+    // Stops the reconnect attempts (the link stays as it is).
     void stopReconnectTimer();
     bool isReconnecting() const;
+    // The operator's Disconnect: the link closes (with the disconnect message), no reconnect and
+    // no loss report follow, and the vehicle's session is over (sessionEnded).
+    void endSession();
 
     // Why the last open failed, as the transport said it ("Connection refused", ...); empty after a
     // successful open.
@@ -218,6 +221,8 @@ signals:
     void noDataTimeout();
     // The TCP connection is made (the open itself only starts it).
     void transportConnected();
+    // The operator ended the vehicle's session; the next open starts a new one.
+    void sessionEnded();
 
 private slots:
     void emitStatusTextMessage(QString message);

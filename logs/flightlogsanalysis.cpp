@@ -116,8 +116,18 @@ void FlightLogsAnalysis::parseFile()
             --size;
         const char *begin = line.constData();
         const int n = splitView(begin, begin + size, starts, lengths, Columns);
-        if (n > 0 && isClosingBlock(starts[0], lengths[0]))
+        if (n > 0 && isClosingBlock(starts[0], lengths[0])) {
+            // A flight without telemetry lines still has the start of its closing block.
+            while (m_startTime.isEmpty() && !file.atEnd()) {
+                line = file.readLine();
+                const QByteArray trimmed = line.trimmed();
+                const int fields = splitView(trimmed.constData(), trimmed.constData() + trimmed.size(), starts,
+                                             lengths, Columns);
+                if (fields > 1 && QByteArray::fromRawData(starts[0], lengths[0]).contains("StartTime"))
+                    m_startTime = QString::fromLatin1(starts[1], lengths[1]);
+            }
             break;
+        }
         if (header) {
             header = false;
             continue;

@@ -19,16 +19,23 @@ FocusScope {
     readonly property alias fileField: fileField
     readonly property alias upgradeDialog: upgradeDialog
 
+    // A file is checked as soon as it is chosen; the reason shows when it is no firmware.
+    function choose(path) {
+        var url = path.indexOf("file:") === 0 ? path : CloudPageRules.fileUrlFromPath(path)
+        // The file is also the one whose signature the vehicle can be asked to check.
+        message = FirmwareUploader.chooseFirmwareFile(url)
+        return message.length === 0 ? url : ""
+    }
+
     function upgrade() {
         var path = fileField.text.trim()
         if (path.length === 0) {
             message = "Choose a firmware file (*.apj) first."
             return
         }
-        message = ""
-        var url = path.indexOf("file:") === 0 ? path : CloudPageRules.fileUrlFromPath(path)
-        // The file is also the one whose signature the vehicle can be asked to check.
-        FirmwareUploader.setFirmwareURL(url)
+        var url = choose(path)
+        if (url.length === 0)
+            return
         FirmUpHlpr.startBoardSearch()
         FirmUpHlpr.setFirmwareFilePath(url)
         upgradeDialog.start(true)
@@ -98,7 +105,10 @@ FocusScope {
         title: "Firmware file"
         nameFilters: ["Firmware (*.apj)"]
         selectExisting: true
-        onAccepted: fileField.text = CloudPageRules.localPathFromUrl(fileUrl.toString())
+        onAccepted: {
+            fileField.text = CloudPageRules.localPathFromUrl(fileUrl.toString())
+            root.choose(fileField.text)
+        }
     }
 
     FirmwareUpgrade {

@@ -173,6 +173,7 @@ FocusScope {
                 root.pageRequested(root.flyViewPage)
         }
         onFailed: root.report(reason)
+        onLinkDropped: AudioModule.speak("Drone Disconnected")
     }
 
     // The open flag also changes on heartbeats and time-outs, which signal nothing.
@@ -189,7 +190,6 @@ FocusScope {
             root.report(root.text("portAlreadyConnected"))
         }
         function onShowMessageBoxSerialPortDisconnected() {
-            AudioModule.speak("Drone Disconnected")
             root.report(root.text("portDisconnected"))
         }
         function onCommLinkError() {

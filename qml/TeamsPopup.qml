@@ -8,7 +8,8 @@ import ReadTeamsLib 1.0
 import TeamModeHelperLib 1.0
 
 // The team chooser: the signed-in user's teams, the one selected for cloud requests, and the
-// switch to another team, which empties the workspace and syncs the new team's projects.
+// switch to another team, which empties the workspace (the flight logs not yet uploaded stay) and
+// syncs the new team's projects; its question names what is not yet uploaded.
 FocusScope {
     id: root
     objectName: "teamsPopup"
@@ -164,7 +165,7 @@ FocusScope {
                 enabled: root.signedIn && teamList.currentIndex >= 0 && teamList.currentIndex < root.teams.length
                          && root.teams[teamList.currentIndex].name !== root.currentTeam
                 onClicked: switchDialog.ask(LocalStrings.getLocalTextValue("chooseTeam"),
-                                            LocalStrings.getLocalTextValue("teamSwitchWarning"))
+                                            CloudPageRules.teamSwitchQuestion())
             }
             VantrelButton {
                 id: refreshButton

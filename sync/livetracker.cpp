@@ -98,6 +98,8 @@ void LiveTracker::getTopicLocation(QString data)
 {
     Q_UNUSED(data)
     if (!signedIn()) {
+        // A flight flown signed out has no messaging topic, whatever an earlier one had.
+        m_topic.clear();
         emit topicRecd();
         return;
     }
@@ -215,6 +217,8 @@ void LiveTracker::setCsvFileHeader()
     if (!m_startTimeFlag) {
         m_startTime = nowSeconds();
         m_startTimeFlag = true;
+        // The end is this flight's last line, never the one of the flight before.
+        m_endTime.clear();
     }
     if (!m_flightDataCsv.fileName().isEmpty() && m_flightDataCsv.open(QIODevice::ReadWrite)) {
         m_flightDataCsv.write("timestamp,type,message,\n");
@@ -236,9 +240,8 @@ void LiveTracker::startSendingLiveData()
     m_socketOpen = false;
     ServerConfiguration *config = ServerConfiguration::getInstance();
     const QString token = config->getAuthorizationValue();
-    if (token.isEmpty() && m_topic.isEmpty())
-        return;
-    const bool in = signedIn();
+    // Without a token or a topic there is no socket; the flight's CSV lines are written all the same.
+    const bool in = signedIn() && !(token.isEmpty() && m_topic.isEmpty());
     if (in)
         EchoClient::getInstance()->openWebSocket(config->getLiveTrackingSocketUrl(m_topic, token));
     if (!m_statusTextConnection)
@@ -392,7 +395,7 @@ void LiveTracker::flight_end()
     const QString url = ServerConfiguration::getInstance()->getEndFlightUrl(m_flightId, team, distance, area);
 
     m_startTimeFlag = false;
-    if (m_endTime.isEmpty())
+    if (m_endTime.isEmpty() || m_endTime.toLongLong() < m_startTime.toLongLong())
         m_endTime = nowSeconds();
     const QString footer = QStringLiteral("DroneId:,") + get_DroneID() + QStringLiteral("\nFlightId:,") + m_logFileId
                            + QStringLiteral("\nStartTime:,") + m_startTime + QStringLiteral("\nEndTime:,")

@@ -9,15 +9,19 @@
 #include "sync/teamplans.h"
 #include "sync/teamsenvironment.h"
 #include "sync/teamuserprofile.h"
+#include "sync/unsentwork.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <algorithm>
 
 namespace {
 const QString kWorkspace = QStringLiteral("VantrelWorkspace");
@@ -207,9 +211,34 @@ void ReadTeams::deleteFiles()
             qWarning() << "ReadTeams: not removing" << path;
             continue;
         }
-        if (!QDir(path).removeRecursively())
+        if (!removeKeepingUnsentLogs(path))
             qWarning() << "ReadTeams: could not remove" << path;
     }
+}
+
+bool ReadTeams::removeKeepingUnsentLogs(const QString &projectFolder)
+{
+    // Flights the cloud never received stay where the offline upload finds them.
+    const QSet<QString> keep = UnsentWork::filesToKeep(projectFolder);
+    if (keep.isEmpty())
+        return QDir(projectFolder).removeRecursively();
+    bool removed = true;
+    QDirIterator files(projectFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!keep.contains(QFileInfo(file).absoluteFilePath()))
+            removed = QFile::remove(file) && removed;
+    }
+    // Deepest folders first; only empty ones go.
+    QStringList folders;
+    QDirIterator dirs(projectFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders << dirs.next();
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+    qDebug() << "ReadTeams: kept" << keep.size() << "unsent flight logs of" << projectFolder;
+    return removed;
 }
 
 void ReadTeams::loadprojects()

@@ -40,7 +40,8 @@ public:
     // contains the name asked for is another team, with rights of its own.
     Q_INVOKABLE QString getAccessByTeamAndPlan(QString teamName, QString planName, QString projectName = QString());
     Q_INVOKABLE QStringList getProjectNameList(QString teamName);
-    // Removes the project folders of the workspace (a team switch starts from an empty workspace).
+    // Removes the project folders of the workspace (a team switch starts from an empty workspace),
+    // all but the flight logs the cloud has not received yet.
     Q_INVOKABLE void deleteFiles();
     Q_INVOKABLE void loadprojects();
     Q_INVOKABLE int getResponceCode() const { return m_responseCode; }
@@ -72,6 +73,7 @@ signals:
     void teamsRead();
 
 private:
+    static bool removeKeepingUnsentLogs(const QString &projectFolder);
     explicit ReadTeams(QObject *parent = nullptr);
     Q_DISABLE_COPY(ReadTeams)
 

@@ -2,6 +2,7 @@
 // vehicle over TCP.
 
 #include "app/audiomodule.h"
+#include "app/connectionpresenter.h"
 #include "app/flyviewpresenter.h"
 #include "link/mavlinkadapter.h"
 #include "app/speechengine.h"
@@ -67,6 +68,8 @@ private slots:
     void silentLinkIsStaleThenRecovers();
     void telemetryIsCoalescedToTheDisplayRate();
     void hiddenPageIsBroughtUpToDateWhenShown();
+    void sessionEndsOnlyWithTheOperatorsDisconnect_data();
+    void sessionEndsOnlyWithTheOperatorsDisconnect();
 
 private:
     bool vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode);
@@ -74,6 +77,8 @@ private:
     int sendMarker(int from);
     // One round of the instrument messages whose values all depend on n.
     void sendRound(int n);
+    // A GPS position at that latitude, stored by the station.
+    bool positionAt(double latitude);
 
     MySerialPort *m_link = nullptr;
     FakeVehicle m_vehicle;
@@ -730,6 +735,94 @@ void TestFlyViewPresenter::hiddenPageIsBroughtUpToDateWhenShown()
     QCOMPARE(values.count(), 1);
     QCOMPARE(presenter.altitude(), 1.509);
     QCOMPARE(presenter.roll(), UIUpdater::getInstance()->getRollAngleValue());
+}
+
+bool TestFlyViewPresenter::positionAt(double latitude)
+{
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = int32_t(std::lround(latitude * 1e7));
+    gps.lon = 85455940;
+    gps.fix_type = 3;
+    gps.satellites_visible = 10;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    return QTest::qWaitFor([&] { return std::fabs(UIUpdater::getInstance()->getGPSLatitudeValue() - latitude) < 1e-7; }, 3000);
+}
+
+// The operator's Disconnect ends the vehicle's session: no loss is reported, nothing reconnects,
+// and the next Connect starts with no trail and no home. A connection that went away by itself is
+// a lost link, reopened by the station, and the session (trail, home) goes on.
+void TestFlyViewPresenter::sessionEndsOnlyWithTheOperatorsDisconnect_data()
+{
+    QTest::addColumn<bool>("byOperator");
+    QTest::newRow("operator's Disconnect, then Connect") << true;
+    QTest::newRow("connection dropped, reopened by the station") << false;
+}
+
+void TestFlyViewPresenter::sessionEndsOnlyWithTheOperatorsDisconnect()
+{
+    QFETCH(bool, byOperator);
+    ConnectionPresenter connection;
+    FlyViewPresenter presenter;
+    QVERIFY(positionAt(47.3901));
+    presenter.refresh();
+    QVERIFY(positionAt(47.3902));
+    presenter.refresh();
+    mavlink_home_position_t home{};
+    home.latitude = 473900000;
+    home.longitude = 85455940;
+    m_vehicle.send(MAVLINK_MSG_ID_HOME_POSITION, home);
+    QVERIFY(QTest::qWaitFor([&] { presenter.refresh(); return presenter.homeValid(); }, 3000));
+    const int trailBefore = presenter.trail().size();
+    QVERIFY(trailBefore >= 2);
+    QSignalSpy lost(&presenter, &FlyViewPresenter::linkLost);
+    QSignalSpy dropped(&connection, &ConnectionPresenter::linkDropped);
+    if (m_speech)
+        m_speech->spoken.clear();
+    HandleMavlinkResponse *log = HandleMavlinkResponse::getInstance();
+    log->clearErrorMessage();
+    const int connections = m_vehicle.tcpConnectionCount();
+
+    if (byOperator) {
+        connection.disconnectLink();
+        QVERIFY(!m_link->isSerialPortOpen());
+        presenter.refresh();
+        QVERIFY(presenter.trail().isEmpty());
+        QVERIFY(!presenter.homeValid());
+        QVERIFY(!presenter.vehicleSeen());
+        // Past the no-data time-out of the closed link (3 s for TCP), a marker in the log: nothing
+        // before it says the link was lost, and no reconnect was started.
+        QTest::qWait(3500);
+        log->addStationMessage(QStringLiteral("barrier"));
+        const QStringList lines = log->errorMessages();
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith(QStringLiteral("barrier")), qPrintable(lines.join('\n')));
+        QCOMPARE(lost.count(), 0);
+        QCOMPARE(dropped.count(), 0);
+        QVERIFY(m_speech);
+        QVERIFY2(!m_speech->spoken.contains(QStringLiteral("Drone Disconnected")), qPrintable(m_speech->spoken.join(',')));
+        QVERIFY(!m_link->isReconnecting());
+        QCOMPARE(m_vehicle.tcpConnectionCount(), connections);
+
+        // The operator connects again: a new session.
+        connection.openTcp(QStringLiteral("127.0.0.1"), QString::number(m_vehicle.tcpPort()));
+        QVERIFY(m_vehicle.waitForTcpClient());
+        QTRY_VERIFY(m_link->hasVehicleHeartbeat());
+        QVERIFY(positionAt(47.3903));
+        presenter.refresh();
+        QCOMPARE(presenter.trail().size(), 1);
+        QCOMPARE(presenter.trail().first().value<QGeoCoordinate>().latitude(), 47.3903);
+        QVERIFY(!presenter.homeValid());
+    } else {
+        m_vehicle.disconnectLink();
+        QVERIFY(lost.wait(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_vehicle.tcpConnectionCount() > connections, 12000);
+        QTRY_VERIFY(m_link->hasVehicleHeartbeat());
+        QVERIFY(positionAt(47.3903));
+        presenter.refresh();
+        QCOMPARE(presenter.trail().size(), trailBefore + 1);
+        QVERIFY(presenter.homeValid());
+        const QStringList lines = log->errorMessages();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &e) { return e.startsWith("Link lost: "); }));
+    }
 }
 
 void TestFlyViewPresenter::mapFollowsWhenTheVehicleLeavesTheMiddle_data()

@@ -11,6 +11,8 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "logs/flightlogs.h"
+#include "logs/flightlogsanalysis.h"
 #include "linkfixture.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
@@ -19,6 +21,8 @@
 #include "sync/teammodehelper.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,8 +63,9 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
-    void flightSeenByTheViewIsTracked();
+    // First: a station that never signed in, as a new user's.
     void signedOutFlightIsLoggedOffline();
+    void flightSeenByTheViewIsTracked();
     void disarmBeforeTheRegistrationEndsThatFlight();
 
 private:
@@ -205,23 +210,61 @@ void TestFlyViewTracking::flightSeenByTheViewIsTracked()
     QCOMPARE(readFileLines(kLogDir + '/' + files.at(0)), events);
 }
 
+// Signed out, as on a station that never signed in: no token, no topic. Each flight still gets
+// its telemetry lines offline, and a start and an end of its own, which the flight log list and
+// its analysis show.
 void TestFlyViewTracking::signedOutFlightIsLoggedOffline()
 {
     TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(false);
+    ServerConfiguration::getInstance()->setLoginToken(QString());
     FlyViewPresenter presenter;
-    sendPosition(5);
-    QVERIFY(showVehicleState(m_vehicle, kArmed));
-    QTRY_COMPARE(logFiles().size(), 2);
-    const QStringList files = logFiles();
-    QVERIFY2(files.at(0).startsWith("offline_flightdata_") && files.at(1).startsWith("offline_teledata_"),
-             qPrintable(files.join(',')));
-    const QString telePath = kLogDir + '/' + files.at(1);
-    QTRY_VERIFY_WITH_TIMEOUT(readFileLines(telePath).size() >= 3, 5000);
-    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
-    QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Flight logged offline_"); }));
-    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
-    QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
-    QVERIFY(qAbs(readFileLines(telePath).at(1).section(',', 3, 3).toDouble() - 12.5000005) < 1e-9);
+    QStringList seen;
+    for (int flight = 1; flight <= 2; ++flight) {
+        sendPosition(4 + flight);
+        const qint64 armedAt = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(showVehicleState(m_vehicle, kArmed));
+        QTRY_COMPARE(logFiles().size(), 2 * flight);
+        QStringList files = logFiles();
+        for (const QString &name : seen)
+            files.removeOne(name);
+        QCOMPARE(files.size(), 2);
+        QVERIFY2(files.at(0).startsWith("offline_flightdata_") && files.at(1).startsWith("offline_teledata_"),
+                 qPrintable(files.join(',')));
+        seen << files;
+        const QString telePath = kLogDir + '/' + files.at(1);
+        // Header and two telemetry lines.
+        QTRY_VERIFY_WITH_TIMEOUT(readFileLines(telePath).size() >= 3, 5000);
+        const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+        QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QString &e) { return e.startsWith("Flight logged offline_"); }));
+        QVERIFY(showVehicleState(m_vehicle, kDisarmed));
+        QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+        const qint64 disarmedAt = QDateTime::currentSecsSinceEpoch();
+
+        const QStringList tele = readFileLines(telePath);
+        const int footer = tele.indexOf(QStringLiteral("DroneId:,DRONE-7"));
+        QVERIFY(footer >= 3);
+        QVERIFY(qAbs(tele.at(1).section(',', 3, 3).toDouble() - (12.5 + (4 + flight) * 1e-7)) < 1e-9);
+        const qint64 start = tele.at(footer + 2).section(',', 1).toLongLong();
+        const qint64 end = tele.at(footer + 3).section(',', 1).toLongLong();
+        const qint64 firstLine = tele.at(1).section(',', 12, 12).toLongLong();
+        const qint64 lastLine = tele.at(footer - 1).section(',', 12, 12).toLongLong();
+        QVERIFY2(armedAt <= start && start <= firstLine && firstLine <= lastLine && lastLine <= end && end <= disarmedAt,
+                 qPrintable(QStringLiteral("armed %1, start %2, lines %3..%4, end %5, disarmed %6")
+                                .arg(armedAt).arg(start).arg(firstLine).arg(lastLine).arg(end).arg(disarmedAt)));
+
+        // The flight log list and its analysis date it by its own lines.
+        FlightLogs *list = FlightLogs::getInstance();
+        const QStringList entries = list->logsList();
+        const int row = entries.indexOf(QRegularExpression(QStringLiteral(".*,") + QRegularExpression::escape(telePath) + '$'));
+        QVERIFY2(row >= 0, qPrintable(entries.join('\n')));
+        list->setFileIndex(row);
+        FlightLogsAnalysis *analysis = FlightLogsAnalysis::getInstance();
+        analysis->parseFile();
+        QVERIFY(analysis->getCount() >= 2);
+        const QStringList day = FlightLogs::textDateTokens(QString::number(start));
+        QCOMPARE(analysis->getDate(), day.value(2) + ' ' + day.value(1) + ' ' + day.value(4));
+        QVERIFY(!analysis->getDate().endsWith(QStringLiteral("1970")));
+    }
 
     // Nothing went to the cloud: a request made now is the first one the fake sees.
     TalvoraAccountHandler::getInstance()->setTalvoraLoginStatus(true);

@@ -14,6 +14,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 #ifndef VANTREL_PROGRAM
 #define VANTREL_PROGRAM ""
 #endif
@@ -51,13 +54,18 @@ private slots:
     void storedTokensStayUnreadable();
     void outdatedVersionResetsSettings();
     void secondThemeSelected();
-    void withoutOpenGlNorRules();
-    void cloudLoginStatusLogged_data();
-    void cloudLoginStatusLogged();
+    void freshMachinePrintsNoWarning();
+    void endsCleanlyOnSignal_data();
+    void endsCleanlyOnSignal();
     void buildFeaturesOfEachProgram_data();
     void buildFeaturesOfEachProgram();
+    void cloudLoginStatusLogged_data();
+    void cloudLoginStatusLogged();
 
 private:
+    void launch(QProcess &p, const QString &rules, bool softwareRenderer, const QString &program = QString());
+    // Reads the program's output until it printed `line` (or ended); whether it did.
+    bool waitForLine(QProcess &p, Run &run, const QByteArray &line);
     // `rules` is the QT_LOGGING_RULES of the run; the station is quiet without them. `program`
     // replaces the configured program.
     Run start(int settleMs = 300, const QString &rules = QStringLiteral("default.debug=true"),
@@ -81,6 +89,9 @@ void TestStartup::init()
     m_dir.reset(new QTemporaryDir(QDir::currentPath() + QStringLiteral("/run-XXXXXX")));
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("home/.config"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("runtime"))));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("runtime")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     // The station's cloud requests (the start-up tracking call) go to a loopback port nothing
     // listens on.
     QSettings cloud(path(QStringLiteral("home/.config/zorv/quillmoor.conf")), QSettings::IniFormat);
@@ -93,11 +104,8 @@ void TestStartup::init()
     QCOMPARE(cloud.status(), QSettings::NoError);
 }
 
-Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine,
-                       const QString &program)
+void TestStartup::launch(QProcess &p, const QString &rules, bool softwareRenderer, const QString &program)
 {
-    Run run;
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (softwareRenderer)
@@ -108,20 +116,37 @@ Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
     else
         env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    // Every line says what it is, so a warning among the debug lines shows.
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}| %{message}"));
     env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+    // As a desktop session provides it (private to the user).
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir->path());
     p.start(program.isEmpty() ? m_program : program, QStringList());
-    if (!p.waitForStarted(10000))
-        return run;
+}
+
+bool TestStartup::waitForLine(QProcess &p, Run &run, const QByteArray &line)
+{
     // Guard against a hang only; nothing here measures speed.
     QDeadlineTimer guard(25000);
-    while (!run.err.contains(readyLine) && p.state() == QProcess::Running && !guard.hasExpired()) {
+    while (!run.err.contains(line) && p.state() == QProcess::Running && !guard.hasExpired()) {
         p.waitForReadyRead(200);
         run.err += p.readAllStandardError();
     }
-    run.ready = run.err.contains(readyLine);
+    return run.err.contains(line);
+}
+
+Run TestStartup::start(int settleMs, const QString &rules, bool softwareRenderer, const QByteArray &readyLine,
+                       const QString &program)
+{
+    Run run;
+    QProcess p;
+    launch(p, rules, softwareRenderer, program);
+    if (!p.waitForStarted(10000))
+        return run;
+    run.ready = waitForLine(p, run, readyLine);
     // Still alive in its event loop after it said it entered it.
     run.stillRunning = !p.waitForFinished(settleMs);
     run.err += p.readAllStandardError();
@@ -250,21 +275,85 @@ void TestStartup::secondThemeSelected()
     QCOMPARE(QJsonDocument::fromJson(readFileBytes(path("generalSettings.json"))).array().at(1).toObject().value("themeValue").toInt(), 0);
 }
 
-// No renderer chosen, no OpenGL offscreen, no logging rules: the station still starts, says once that
-// it draws in software, and prints no debug lines.
-void TestStartup::withoutOpenGlNorRules()
+// A new user's first and second start: no renderer named, no OpenGL offscreen. The renderer is
+// chosen before the root document loads, and neither start prints a warning.
+void TestStartup::freshMachinePrintsNoWarning()
 {
-    const Run quiet = start(1000, QString(), false, "using the Qt Quick software renderer");
-    QVERIFY2(quiet.ready, quiet.err.constData());
-    QVERIFY(quiet.stillRunning);
-    QVERIFY(!quiet.err.contains("Initialising Vantrel"));
-    QCOMPARE(quiet.err.count("using the Qt Quick software renderer"), 1);
-    QVERIFY2(!quiet.err.contains("Failed to create OpenGL context"), quiet.err.constData());
+    const QString rules = QStringLiteral("default.debug=true\nvantrel.scenegraph.info=true");
+    for (int round = 1; round <= 2; ++round) {
+        const Run run = start(1000, rules, false);
+        QVERIFY2(run.ready, run.err.constData());
+        QVERIFY(run.stillRunning);
+        QVERIFY2(!run.err.contains("Failed to create OpenGL context"), run.err.constData());
+        const int choice = run.err.indexOf("SceneGraphChoice: OpenGL renderer (none) draws on the CPU");
+        QVERIFY2(choice >= 0, run.err.constData());
+        QVERIFY(choice < run.err.indexOf("Initialising Vantrel"));
+        QCOMPARE(run.err.count("SceneGraphChoice:"), 1);
+        for (const QByteArray &line : run.err.split('\n')) {
+            QVERIFY2(!line.startsWith("warning|") && !line.startsWith("critical|"),
+                     qPrintable(QStringLiteral("start %1: %2").arg(round).arg(QString::fromLocal8Bit(line))));
+        }
+    }
+}
 
-    const Run run = start(300, QStringLiteral("default.debug=true"), false);
+// Ctrl+C in the terminal, a shutdown and a closed terminal end the station through its event loop:
+// the pages close and the program exits normally with 0 (killed by the signal, nothing it kept open
+// would have been saved).
+void TestStartup::endsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("SIGINT");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("SIGTERM");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("SIGHUP");
+}
+
+void TestStartup::endsCleanlyOnSignal()
+{
+    QFETCH(int, number);
+    QFETCH(QByteArray, name);
+    Run run;
+    QProcess p;
+    launch(p, QStringLiteral("default.debug=true\ndefault.info=true"), true);
+    QVERIFY(p.waitForStarted(10000));
+    QVERIFY2(waitForLine(p, run, kReady), run.err.constData());
+    // The joystick manager has started SDL by now (the welcome page is up and polling).
+    QTest::qWait(500);
+    QCOMPARE(::kill(pid_t(p.processId()), number), 0);
+    const bool ended = p.waitForFinished(10000);
+    run.err += p.readAllStandardError();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running 10 s after %1:\n").arg(QString::fromLatin1(name))
+                               + QString::fromLocal8Bit(run.err)));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(run.err.contains("QuitSignals: " + name + " received, closing the station"), run.err.constData());
+    QVERIFY(run.err.indexOf("received, closing") < run.err.indexOf("main: event loop ended"));
+    QCOMPARE(run.err.count("received, closing"), 1);
+}
+
+// The CMake options reach the program: the NPNT station holds its feature from the start, the
+// configured one holds what it was configured with.
+void TestStartup::buildFeaturesOfEachProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("features");
+    QTest::newRow("configured station") << m_program
+                                        << QByteArray("Build features: NPNT " VANTREL_STRINGIFY(VANTREL_PROGRAM_NPNT) ",");
+    QTest::newRow("NPNT station") << QString::fromLocal8Bit(VANTREL_NPNT_PROGRAM) << QByteArray("Build features: NPNT 1,");
+}
+
+void TestStartup::buildFeaturesOfEachProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, features);
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    const Run run = start(300, QStringLiteral("default.debug=true"), true, kReady, program);
     QVERIFY2(run.ready, run.err.constData());
-    QVERIFY(run.stillRunning);
-    QVERIFY(run.err.contains("Initialising Vantrel"));
+    QVERIFY2(run.err.contains(features), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
@@ -294,27 +383,6 @@ void TestStartup::cloudLoginStatusLogged()
     QVERIFY(run.err.indexOf("Vantrel Login") > run.err.indexOf("Current build number"));
     QVERIFY(run.err.indexOf("Vantrel Login") < run.err.indexOf(kReady));
     QVERIFY(!run.err.contains("pilot@example.com"));
-}
-
-// The CMake options reach the program: the NPNT station holds its feature from the start, the
-// configured one holds what it was configured with.
-void TestStartup::buildFeaturesOfEachProgram_data()
-{
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QByteArray>("features");
-    QTest::newRow("configured station") << m_program
-                                        << QByteArray("Build features: NPNT " VANTREL_STRINGIFY(VANTREL_PROGRAM_NPNT) ",");
-    QTest::newRow("NPNT station") << QString::fromLocal8Bit(VANTREL_NPNT_PROGRAM) << QByteArray("Build features: NPNT 1,");
-}
-
-void TestStartup::buildFeaturesOfEachProgram()
-{
-    QFETCH(QString, program);
-    QFETCH(QByteArray, features);
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-    const Run run = start(300, QStringLiteral("default.debug=true"), true, kReady, program);
-    QVERIFY2(run.ready, run.err.constData());
-    QVERIFY2(run.err.contains(features), run.err.constData());
 }
 
 #include "tst_startup.moc"

@@ -6,7 +6,9 @@
 //            "mode":"answer|hold|closeAfterHeaders|closeMidBody|stallMidBody",
 //            "chunked":false}], "blobContainer":"c", "blobs":{"path/in/container":"content"},
 //            "websocket":true}
-// Routes of one method and path are answered in order, the last one repeating.
+// Routes of one method and path are answered in order, the last one repeating. "@BASE@" in a body or
+// a blob stands for the fake's own address ("http://127.0.0.1:<port>"), so a reply can link to
+// the fake's blob store.
 
 #include "cloudfake.h"
 
@@ -40,6 +42,13 @@ int main(int argc, char **argv)
     const QString baseDir = QFileInfo(scenarioFile).absolutePath();
 
     CloudFake fake;
+    if (!fake.listen()) {
+        QTextStream(stderr) << "cloudfake: cannot listen\n";
+        return 1;
+    }
+    QByteArray base = fake.url(QStringLiteral("")).toString().toUtf8();
+    if (base.endsWith('/'))
+        base.chop(1);
     for (const QJsonValue &v : scenario.value(QStringLiteral("routes")).toArray()) {
         const QJsonObject r = v.toObject();
         HttpReply reply;
@@ -54,6 +63,7 @@ int main(int argc, char **argv)
             }
             reply.body = f.readAll();
         }
+        reply.body.replace("@BASE@", base);
         const QJsonObject headers = r.value(QStringLiteral("headers")).toObject();
         for (auto it = headers.begin(); it != headers.end(); ++it)
             reply.headers.append(qMakePair(it.key().toUtf8(), it.value().toString().toUtf8()));
@@ -75,11 +85,7 @@ int main(int argc, char **argv)
         fake.enableBlobStore(container);
         const QJsonObject blobs = scenario.value(QStringLiteral("blobs")).toObject();
         for (auto it = blobs.begin(); it != blobs.end(); ++it)
-            fake.putBlob(it.key(), it.value().toString().toUtf8());
-    }
-    if (!fake.listen()) {
-        QTextStream(stderr) << "cloudfake: cannot listen\n";
-        return 1;
+            fake.putBlob(it.key(), it.value().toString().toUtf8().replace("@BASE@", base));
     }
     CloudFakeWebSocket ws;
     QJsonObject addresses;

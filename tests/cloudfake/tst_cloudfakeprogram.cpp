@@ -3,6 +3,7 @@
 #include "cloudfake.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -72,6 +73,51 @@ private slots:
         const QList<QByteArray> lines = logLines();
         QCOMPARE(QJsonDocument::fromJson(lines.at(0)).object().value(QStringLiteral("target")).toString(), QStringLiteral("/api/bundle/T42"));
         QCOMPARE(QJsonDocument::fromJson(lines.at(3)).object().value(QStringLiteral("ws")).toString(), QStringLiteral("{\"key\":\"AS_TELE_DATA\"}"));
+        program.kill();
+        program.waitForFinished(3000);
+    }
+
+    // The scenario scripts/cloudfake serves: its sync reply links to the fake's own blob store
+    // ("@BASE@"), and every link there answers with the team project's file.
+    void demoScenarioSyncsFromItsOwnStore()
+    {
+        QProcess program;
+        program.start(QStringLiteral(CLOUDFAKE_PROGRAM), {QStringLiteral(CLOUDFAKE_DEMO_SCENARIO)});
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 5000);
+        const QJsonObject addresses = QJsonDocument::fromJson(program.readLine()).object();
+        const QUrl http(addresses.value(QStringLiteral("http")).toString());
+        QVERIFY(addresses.contains(QStringLiteral("ws")));
+
+        QNetworkAccessManager nam;
+        auto fetch = [&](const QUrl &url, const QByteArray &method, int *status) {
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            QScopedPointer<QNetworkReply> reply(method == "POST" ? nam.post(request, QByteArray("{}")) : nam.get(request));
+            QSignalSpy done(reply.data(), &QNetworkReply::finished);
+            done.wait(5000);
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            return reply->readAll();
+        };
+        int status = 0;
+        const QJsonObject sync =
+            QJsonDocument::fromJson(fetch(http.resolved(QUrl(QStringLiteral("/ostrelCloud/projectSync"))), "POST", &status))
+                .object();
+        QCOMPARE(status, 200);
+        const QJsonArray down = sync.value(QStringLiteral("downSync")).toArray();
+        QCOMPARE(down.size(), 2);
+        for (const QJsonValue &entry : down) {
+            const QUrl link(entry.toObject().value(QStringLiteral("cloud_link")).toString());
+            QCOMPARE(link.port(), http.port());
+            QVERIFY2(link.path().startsWith(QStringLiteral("/teambox/VantrelWorkspace/RiverSurvey/Plan1/")), qPrintable(link.toString()));
+            QVERIFY(!fetch(link, "GET", &status).isEmpty());
+            QCOMPARE(status, 200);
+        }
+        const QJsonObject teams =
+            QJsonDocument::fromJson(
+                fetch(http.resolved(QUrl(QStringLiteral("/Talvora/VantrelEnterprise/getAllUserDetails"))), "GET", &status))
+                .object();
+        QCOMPARE(teams.value(QStringLiteral("teams")).toArray().size(), 2);
         program.kill();
         program.waitForFinished(3000);
     }

@@ -322,7 +322,20 @@ void ToolsE2E::flashesALocalApj()
              QStringLiteral("Choose a firmware file (*.apj) first."));
     QVERIFY(!item(QStringLiteral("firmwareUpgradeDialog")) || !item(QStringLiteral("firmwareUpgradeDialog"))->isVisible());
 
+    // A broken file is refused when it is chosen, with the reason, and opens nothing.
+    const QString broken = QDir::current().absoluteFilePath(QStringLiteral("broken fw.apj"));
+    QVERIFY(writeFileBytes(broken, QJsonDocument(apj).toJson().left(40)));
     QVERIFY(click(item(QStringLiteral("firmwareFileField"))));
+    for (const QChar c : broken)
+        QTest::keyClick(mainWindow(), c.toLatin1());
+    QVERIFY(click(item(QStringLiteral("firmwareUpgradeButton"))));
+    QCOMPARE(item(QStringLiteral("firmwareManualMessage"))->property("text").toString(),
+             QStringLiteral("broken fw.apj is no firmware this station can flash: Supplied file is not a valid JSON document"));
+    QVERIFY(!item(QStringLiteral("firmwareUpgradeDialog")) || !item(QStringLiteral("firmwareUpgradeDialog"))->isVisible());
+    shot(QStringLiteral("firmware_refused"));
+
+    QVERIFY(click(item(QStringLiteral("firmwareFileField"))));
+    QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
     for (const QChar c : path)
         QTest::keyClick(mainWindow(), c.toLatin1());
     QCOMPARE(item(QStringLiteral("firmwareFileField"))->property("text").toString(), path);

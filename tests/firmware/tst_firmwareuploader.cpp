@@ -120,6 +120,10 @@ private slots:
     void progress();
     void digestAndSignatureAtTheVehicle_data();
     void digestAndSignatureAtTheVehicle();
+    void signatureCheckRefused_data();
+    void signatureCheckRefused();
+    void firmwareFileCheckedWhenChosen_data();
+    void firmwareFileCheckedWhenChosen();
     void statusLinesAndReadiness_data();
     void statusLinesAndReadiness();
     void verifySignature_data();
@@ -504,7 +508,6 @@ void TestFirmwareUploader::digestAndSignatureAtTheVehicle_data()
 
     const QByteArray sig = pattern(256, 9);
     const QByteArray b64 = sig.toBase64();
-    const QByteArray zero(256, '\0');
     QByteArray text = apjText(b64, 0);
     QTest::newRow("signature first") << text << false << false << withoutSignatureLine(text) << sig;
     text = apjText(b64, 3);
@@ -517,11 +520,9 @@ void TestFirmwareUploader::digestAndSignatureAtTheVehicle_data()
     text = apjText(pattern(100, 5).toBase64(), 1);
     QTest::newRow("short signature") << text << false << false << withoutSignatureLine(text)
                                      << pattern(100, 5) + QByteArray(156, '\0');
-    text = apjText("not*base64", 1);
-    QTest::newRow("signature not base64") << text << false << false << withoutSignatureLine(text) << zero;
-    text = apjText(QByteArray(), 0);
-    QTest::newRow("no signature after a signed file") << text << false << true << QByteArray() << zero;
-    QTest::newRow("missing file") << QByteArray("missing") << false << true << QByteArray() << zero;
+    // A second check after a signed file sends this file's values, nothing of the first.
+    text = apjText(pattern(256, 6).toBase64(), 2);
+    QTest::newRow("after a signed file") << text << false << true << withoutSignatureLine(text) << pattern(256, 6);
 }
 
 void TestFirmwareUploader::digestAndSignatureAtTheVehicle()
@@ -568,6 +569,110 @@ void TestFirmwareUploader::digestAndSignatureAtTheVehicle()
         QCOMPARE(readFileBytes(path), text);
     QCOMPARE(QDir(QStringLiteral("fw dir")).entryList(QDir::Files),
              text == "missing" ? QStringList() : QStringList{QStringLiteral("CubeOrange.apj")});
+}
+
+// Verify Signature on a file that gives the vehicle nothing to check says why and sends nothing
+// (not the digest of nothing and a zero signature). The barrier: a good check sent afterwards is
+// the first the vehicle sees.
+void TestFirmwareUploader::signatureCheckRefused_data()
+{
+    QTest::addColumn<QByteArray>("text"); // the firmware file; "missing" for none
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no signature line") << apjText(QByteArray(), 0) << "the file carries no firmware signature";
+    QTest::newRow("signature not base64") << apjText("not*base64", 1) << "the file's firmware signature is not readable";
+    QTest::newRow("signature of nothing") << apjText("====", 1) << "the file's firmware signature is not readable";
+    QTest::newRow("file gone") << QByteArray("missing") << "the file cannot be read";
+}
+
+void TestFirmwareUploader::signatureCheckRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    const auto isKey = [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_NPNT_KEY_TRANSFER; };
+    FirmwareUploader uploader;
+    // A signed file checked before: its signature must not be sent for the next file.
+    QVERIFY(writeFileBytes(QStringLiteral("signed.apj"), apjText(pattern(256, 1).toBase64(), 0)));
+    uploader.setFirmwareURL(QStringLiteral("signed.apj"));
+    QVERIFY(uploader.verifySignature(true).contains(QStringLiteral(" sent to the vehicle for checking.")));
+    QVERIFY(m_vehicle.waitForFrames(isKey, 3));
+    m_vehicle.clearFrames();
+
+    if (text != "missing")
+        QVERIFY(writeFileBytes(QStringLiteral("CubeOrange.apj"), text));
+    uploader.setFirmwareURL(QStringLiteral("CubeOrange.apj"));
+    QCOMPARE(uploader.verifySignature(true),
+             QString::fromUtf8("<br>• Not sent to the vehicle: %1 (CubeOrange.apj).").arg(why));
+    uploader.testFirmwareUploader();
+
+    const QByteArray good = apjText(pattern(256, 8).toBase64(), 2);
+    QVERIFY(writeFileBytes(QStringLiteral("good.apj"), good));
+    uploader.setFirmwareURL(QStringLiteral("good.apj"));
+    uploader.testFirmwareUploader();
+    QVERIFY(m_vehicle.waitForFrames(isKey, 3));
+    const QList<FakeVehicle::Frame> sent = m_vehicle.framesOf(MAVLINK_MSG_ID_NPNT_KEY_TRANSFER);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(keyData(sent.at(0), 32), QCryptographicHash::hash(withoutSignatureLine(good), QCryptographicHash::Sha256));
+    QCOMPARE(keyData(sent.at(1), 128), pattern(256, 8).left(128));
+}
+
+// A firmware file is checked when the operator chooses it: one the station cannot flash is refused
+// then, with the reason, and does not become the file to verify or flash.
+void TestFirmwareUploader::firmwareFileCheckedWhenChosen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // "missing" for no file
+    QTest::addColumn<QString>("why");     // empty: accepted
+
+    QByteArray image(1001, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 17 + 5) & 0xFF);
+    const QString packed = QString::fromLatin1(qCompress(image).mid(4).toBase64());
+    const auto apj = [&](const QJsonObject &extra) {
+        QJsonObject o{{"board_id", 9}, {"image_size", image.size()}, {"image", packed}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            o.insert(it.key(), it.value());
+        return QJsonDocument(o).toJson();
+    };
+    QTest::newRow("good apj") << "copter.apj" << apj({}) << "";
+    QTest::newRow("good px4") << "copter.px4" << apj({}) << "";
+    QTest::newRow("binary image") << "copter.bin" << image << "";
+    QTest::newRow("apj cut short") << "copter.apj" << apj({}).left(60) << "Supplied file is not a valid JSON document";
+    QTest::newRow("apj without image") << "copter.apj" << QByteArray(R"({"board_id": 9, "image_size": 1001})")
+                                       << "Firmware file missing required key: The following required keys are missing: image";
+    QTest::newRow("image not packed") << "copter.apj" << apj({{"image", "bm90IHppcA=="}})
+                                      << "Firmware Image has 0 length image";
+    QTest::newRow("image of another size") << "copter.apj" << apj({{"image_size", 2000}})
+                                           << "Extracted image size 2000 does not match with stored size: Expected(2000) Actual(1001)";
+    QTest::newRow("board id as text") << "copter.apj" << apj({{"board_id", "9"}}) << "Firmware file has invalid key: Incorrect value type - key:type:expected board_id:String:Double";
+    QTest::newRow("empty binary") << "copter.bin" << QByteArray("") << "copter.bin is empty";
+    QTest::newRow("other kind") << "copter.zip" << QByteArray("PK") << "Unsupported file format";
+    QTest::newRow("no such file") << "copter.apj" << QByteArray("missing") << "Unable to open firmware file";
+}
+
+void TestFirmwareUploader::firmwareFileCheckedWhenChosen()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    QVERIFY(QDir().mkpath(QStringLiteral("chosen")));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("chosen/") + name);
+    QFile::remove(path);
+    if (text != "missing")
+        QVERIFY(writeFileBytes(path, text));
+    FirmwareUploader uploader;
+    uploader.setFirmwareURL(QStringLiteral("earlier.apj"));
+    const QString answer = uploader.chooseFirmwareFile(QUrl::fromLocalFile(path).toString());
+    if (why.isEmpty()) {
+        QCOMPARE(answer, QString());
+        QCOMPARE(uploader.getFirmwareFilePath(), path);
+    } else {
+        QVERIFY2(answer.startsWith(name + QStringLiteral(" is no firmware this station can flash: ")) && answer.contains(why),
+                 qPrintable(answer));
+        QCOMPARE(uploader.getFirmwareFilePath(), QStringLiteral("earlier.apj"));
+    }
+    // The check writes nothing beside the file.
+    QCOMPARE(QDir(QStringLiteral("chosen")).entryList(QDir::Files),
+             text == "missing" ? QStringList() : QStringList{name});
 }
 
 void TestFirmwareUploader::statusLinesAndReadiness_data()

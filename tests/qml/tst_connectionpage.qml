@@ -105,7 +105,7 @@ Item {
             tryCompare(page, "linkOpen", false)
             verify(!MySerialPort.isSerialPortOpen())
             tryVerify(function() { return !fakeVehicle.hasTcpClient() }, 3000)
-            verify(spoken.texts().indexOf("Drone Disconnected") >= 0)
+            verify(spoken.texts().indexOf("Drone Disconnected") < 0, "the operator's own Disconnect is no alarm")
             tryCompare(page.messageBox, "opened", true)
             compare(page.messageBox.message, "Port disconnected.")
             compare(findChild(page, "linkStatusText").text, "Device is disconnected.")
