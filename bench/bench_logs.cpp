@@ -1,8 +1,9 @@
 // Flight-log benchmarks: a 4 MB on-board log downloaded by LogDownloadController from the fake
-// vehicle paced like a 921,600 baud radio over UDP loopback, without loss and with 10 % loss both
-// ways (log bytes per second and the share of what LOG_DATA framing allows on that line, with
-// the file checked byte for byte), and a 100 MB flight telemetry file: FlightLogsAnalysis's parse
-// and telemetry rows, and the flight-list scan of the folder holding it (MB/s).
+// vehicle paced like a 921,600 baud radio over UDP loopback, without loss, with 10 % loss towards
+// the station or both ways, and with a one-way latency (log bytes per second and the share of what
+// LOG_DATA framing allows on that line, with the file checked byte for byte, and the requests the
+// download sent), and a 100 MB flight telemetry file: FlightLogsAnalysis's parse and telemetry
+// rows, and the flight-list scan of the folder holding it (MB/s).
 
 #include "fakevehicle.h"
 #include "link/myserialport.h"
@@ -98,18 +99,27 @@ struct LogRig
     }
 };
 
+// Arguments: loss towards the vehicle (%), loss towards the station (%), latency each way (ms).
 void BM_OnboardLogDownload4MB(benchmark::State &state)
 {
-    const double loss = double(state.range(0)) / 100.0;
+    const double lossUp = double(state.range(0)) / 100.0;
+    const double lossDown = double(state.range(1)) / 100.0;
+    const int latencyMs = int(state.range(2));
     LogRig rig;
     if (!rig.open(state))
         return;
+    rig.vehicle.setLogLatency(latencyMs);
     LogDownloadController *c = LogDownloadController::getInstance();
     int round = 0;
     int identical = 0;
     double seconds = 0;
+    int requests = 0;
+    rig.vehicle.addHandler(MAVLINK_MSG_ID_LOG_REQUEST_DATA, [&](const FakeVehicle::Frame &) {
+        ++requests;
+        return false;
+    });
     for (auto _ : state) {
-        rig.vehicle.setLogLoss(loss, loss, quint32(7 + round));
+        rig.vehicle.setLogLoss(lossUp, lossDown, quint32(7 + round));
         const QString folder = rig.dir.path() + QStringLiteral("/r%1").arg(round++);
         int completed = 0;
         const QMetaObject::Connection done =
@@ -137,9 +147,18 @@ void BM_OnboardLogDownload4MB(benchmark::State &state)
     state.counters["log_kB_per_s"] = rate / 1000.0;
     state.counters["share_of_framing_limit"] = rate / kFramingLimit;
     state.counters["files_identical"] = double(identical) / double(state.iterations());
-    state.counters["loss_pct"] = loss * 100.0;
+    state.counters["requests_per_log"] = double(requests) / double(state.iterations());
 }
-BENCHMARK(BM_OnboardLogDownload4MB)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_OnboardLogDownload4MB)
+    ->ArgNames({"loss_up_pct", "loss_down_pct", "latency_ms"})
+    ->Args({0, 0, 0})
+    ->Args({0, 10, 0})
+    ->Args({0, 10, 5})
+    ->Args({10, 10, 0})
+    ->Args({10, 10, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 // ---------------------------------------------------------------- telemetry file
 

@@ -1,4 +1,5 @@
-// The fake vehicle's on-board log store: list, stream and erase, with seeded loss and line pace.
+// The fake vehicle's on-board log store: list, stream and erase, with seeded loss, line pace,
+// latency and injected faults.
 
 #include "fakevehicle.h"
 
@@ -10,8 +11,9 @@
 namespace {
 
 constexpr uint32_t kLogChunk = 90;
-// Credit a paced line may save up while idle: a timer tick that comes late sends a few frames at
-// once, as a UART's buffer would, but an idle line never bursts beyond that.
+// Credit a paced line may save up while the store streams: a timer tick that comes late sends a few
+// frames at once, as a UART's buffer would. An idle line saves nothing: after a pause the first
+// frame takes its own time on the line, as on a real one.
 constexpr double kLogCreditCap = 1024;
 // Unpaced output still goes in small batches, so one burst cannot fill a socket buffer.
 constexpr int kLogUnpacedBatch = 16;
@@ -31,6 +33,56 @@ void FakeVehicle::setOnboardLogs(const QList<OnboardLog>& logs)
 {
     m_logs = logs;
     m_logServe = LogServe();
+    m_logInbox.clear();
+    m_logOutbox.clear();
+    m_logShortCount = -1;
+    m_logDataLimit = -1;
+    m_logDataSent = 0;
+}
+
+void FakeVehicle::setLogLatency(int ms)
+{
+    m_logLatencyMs = std::max(ms, 0);
+}
+
+void FakeVehicle::setLogShortChunk(uint32_t ofs, uint8_t count)
+{
+    m_logShortOfs = ofs;
+    m_logShortCount = count;
+}
+
+void FakeVehicle::setLogDataLimit(int frames)
+{
+    m_logDataLimit = frames;
+    m_logDataSent = 0;
+}
+
+void FakeVehicle::ensureLogDelivery()
+{
+    if (!m_logDelivery) {
+        m_logDelivery = new QTimer(this);
+        m_logDelivery->setTimerType(Qt::PreciseTimer);
+        m_logDelivery->setInterval(1);
+        connect(m_logDelivery, &QTimer::timeout, this, &FakeVehicle::onLogDelivery);
+    }
+    if (!m_logClock.isValid())
+        m_logClock.start();
+    if (!m_logDelivery->isActive())
+        m_logDelivery->start();
+}
+
+// Hands over what has been on its way for the latency: requests to the store, frames to the station.
+void FakeVehicle::onLogDelivery()
+{
+    const qint64 now = m_logClock.nsecsElapsed();
+    while (!m_logInbox.isEmpty() && m_logInbox.first().dueNs <= now)
+        serveLogRequest(m_logInbox.takeFirst().request);
+    while (!m_logOutbox.isEmpty() && m_logOutbox.first().dueNs <= now) {
+        const DelayedFrame d = m_logOutbox.takeFirst();
+        sendPayload(d.msgid, d.payload.constData(), d.payload.size());
+    }
+    if (m_logInbox.isEmpty() && m_logOutbox.isEmpty())
+        m_logDelivery->stop();
 }
 
 void FakeVehicle::setLogLoss(double toVehicle, double toStation, quint32 seed)
@@ -47,6 +99,21 @@ void FakeVehicle::setLogLinePace(int baud)
 
 void FakeVehicle::onLogRequest(const Frame& f)
 {
+    if (m_logLatencyMs > 0) {
+        ensureLogDelivery();
+        DelayedFrame d;
+        d.dueNs = m_logClock.nsecsElapsed() + qint64(m_logLatencyMs) * 1000000;
+        d.request = f;
+        m_logInbox.append(d);
+        return;
+    }
+    serveLogRequest(f);
+}
+
+void FakeVehicle::serveLogRequest(const Frame& f)
+{
+    if (m_logDataLimit >= 0 && m_logDataSent >= m_logDataLimit)
+        return;
     if (m_logLossIn > 0 && m_logRandom.generateDouble() < m_logLossIn) {
         ++m_logLostIn;
         return;
@@ -98,11 +165,13 @@ void FakeVehicle::onLogRequest(const Frame& f)
         m_logTimer->setTimerType(Qt::PreciseTimer);
         m_logTimer->setInterval(1);
         connect(m_logTimer, &QTimer::timeout, this, &FakeVehicle::onLogPump);
-        m_logClock.start();
+        if (!m_logClock.isValid())
+            m_logClock.start();
     }
     if (!m_logTimer->isActive()) {
         m_logLastNs = m_logClock.nsecsElapsed();
-        m_logCredit = kLogCreditCap / 8;
+        // The line was idle: the first frame takes its own time, no credit saved up while idle.
+        m_logCredit = 0;
         m_logTimer->start();
     }
     onLogPump();
@@ -114,6 +183,15 @@ void FakeVehicle::sendLogFrame(uint32_t msgid, const void* payload, int length)
     if (m_logLossOut > 0 && m_logRandom.generateDouble() < m_logLossOut) {
         ++m_logLostOut;
         setNextSequence(uint8_t(nextSequence() + 1));  // lost on the air: the sequence moves on
+        return;
+    }
+    if (m_logLatencyMs > 0) {
+        ensureLogDelivery();
+        DelayedFrame d;
+        d.dueNs = m_logClock.nsecsElapsed() + qint64(m_logLatencyMs) * 1000000;
+        d.msgid = msgid;
+        d.payload = QByteArray(static_cast<const char*>(payload), length);
+        m_logOutbox.append(d);
         return;
     }
     sendPayload(msgid, payload, length);
@@ -141,7 +219,8 @@ void FakeVehicle::onLogPump()
             sendLogFrame(MAVLINK_MSG_ID_LOG_ENTRY, &e, int(sizeof e));
             continue;
         }
-        if (!m_logServe.active) {
+        if (!m_logServe.active || (m_logDataLimit >= 0 && m_logDataSent >= m_logDataLimit)) {
+            m_logServe.active = false;
             m_logTimer->stop();
             return;
         }
@@ -157,10 +236,16 @@ void FakeVehicle::onLogPump()
         if (m_logBaud > 0 && m_logCredit < cost)
             return;
         m_logCredit -= cost;
+        if (m_logShortCount >= 0 && d.ofs == m_logShortOfs) {
+            d.count = uint8_t(std::min<uint32_t>(uint32_t(m_logShortCount), n));
+            std::memset(d.data + d.count, 0, sizeof d.data - d.count);
+            m_logShortCount = -1;
+        }
         m_logServe.next += n;
         if (m_logServe.next >= m_logServe.end)
             m_logServe.active = false;
         ++batch;
+        ++m_logDataSent;
         sendLogFrame(MAVLINK_MSG_ID_LOG_DATA, &d, int(sizeof d));
     }
 }
