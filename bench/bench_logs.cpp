@@ -16,13 +16,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -36,6 +39,8 @@ constexpr qint64 kTelemetryBytes = 100ll * 1000 * 1000;
 
 void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Runs the event loop until done, in slices of 5 ms that sleep while nothing happens (a spinning
+// wait would take a core from the station and the vehicle it measures).
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer t;
@@ -43,7 +48,9 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     while (!done()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop slice;
+        QTimer::singleShot(5, &slice, &QEventLoop::quit);
+        slice.exec();
     }
     return true;
 }
@@ -114,6 +121,7 @@ void BM_OnboardLogDownload4MB(benchmark::State &state)
     int identical = 0;
     double seconds = 0;
     int requests = 0;
+    const int framesBefore = rig.vehicle.logFramesSent();
     rig.vehicle.addHandler(MAVLINK_MSG_ID_LOG_REQUEST_DATA, [&](const FakeVehicle::Frame &) {
         ++requests;
         return false;
@@ -148,6 +156,9 @@ void BM_OnboardLogDownload4MB(benchmark::State &state)
     state.counters["share_of_framing_limit"] = rate / kFramingLimit;
     state.counters["files_identical"] = double(identical) / double(state.iterations());
     state.counters["requests_per_log"] = double(requests) / double(state.iterations());
+    // LOG_DATA frames the vehicle put on the line (lost ones included) per chunk of the log: 1 / (1 - loss) at best.
+    state.counters["frames_per_chunk"] = double(rig.vehicle.logFramesSent() - framesBefore)
+                                         / (double(state.iterations()) * std::ceil(kLogSize / 90.0));
 }
 BENCHMARK(BM_OnboardLogDownload4MB)
     ->ArgNames({"loss_up_pct", "loss_down_pct", "latency_ms"})

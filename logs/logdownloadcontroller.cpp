@@ -20,9 +20,13 @@ constexpr uint8_t kVehicleSystem = 1;
 constexpr int kListFirstMs = 5000;
 constexpr int kListRetryMs = 500;
 constexpr int kListTries = 3;
-// A lost chunk a few chunks after another is asked for in the same request: the chunks between
-// cost less line time than the vehicle's turn to a new request.
-constexpr quint32 kBridgeChunks = 2;
+// Two lost chunks with one received between them are asked for in one request: one chunk sent
+// twice costs less than the vehicle's turn to another request.
+constexpr quint32 kBridgeChunks = 1;
+// The next request leaves when the vehicle should have a tenth of the one before still to send.
+// A vehicle puts its frames into a transmit buffer, and a new request only drops what it has not
+// buffered yet (asked for again later, at no line time); a request that comes late idles the line.
+constexpr double kAheadShare = 0.9;
 // Learning the line's pace wants a few chunks in a row.
 constexpr quint32 kPaceWindow = 16;
 // After a time-out the vehicle is asked for this much at most until it answers again.
@@ -159,7 +163,7 @@ void LogDownloadController::_sendChunks(quint32 first, quint32 count, bool sampl
     state->inFlight.push_back(request);
     // Spaced by the vehicle's time for this one, the next request reaches the vehicle as it ends;
     // before the pace is known the next waits for it.
-    state->nextSendNs = m_chunkNs > 0 ? now + qint64(double(count) * m_chunkNs) : std::numeric_limits<qint64>::max();
+    state->nextSendNs = m_chunkNs > 0 ? now + qint64(kAheadShare * double(count) * m_chunkNs) : std::numeric_limits<qint64>::max();
     _sendLogRequestData(state->logId, quint32(ofs), quint32(bytes), m_retries);
 }
 
@@ -510,7 +514,7 @@ void LogDownloadController::_noteArrival(quint32 chunk, qint64 nowNs)
         request.paceNs = nowNs;
         request.pacePosition = position;
         const LogDataRequest &last = state->inFlight.back();
-        state->nextSendNs = last.sentNs + qint64(double(last.count) * m_chunkNs);
+        state->nextSendNs = last.sentNs + qint64(kAheadShare * double(last.count) * m_chunkNs);
     }
     request.next = chunk + 1;
     if (request.next == request.first + request.count)
@@ -654,7 +658,8 @@ void LogDownloadController::_askMissingData()
     }
     state->stalls++;
     // Its answer may be to an earlier request: no round-trip sample.
-    _sendChunks(first, count, false);
+    if (count > 0)
+        _sendChunks(first, count, false);
     state->quietSinceNs = now;
     _armDataTimer();
 }

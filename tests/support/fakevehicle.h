@@ -192,7 +192,8 @@ public:
     // Share (0..1) of the log exchange's frames lost, per direction, drawn from a seeded generator
     // so a run repeats. A lost request is still recorded, but the store acts as if it never came.
     void setLogLoss(double toVehicle, double toStation, quint32 seed);
-    // The store's output leaves at baud / 10 bytes a second, as on a serial radio; 0: unpaced.
+    // The store's output leaves at baud / 10 bytes a second through a 1 kB transmit buffer, as on a
+    // serial radio; 0: unpaced.
     void setLogLinePace(int baud);
     // One-way delay of the log exchange, each way: requests act that much later, and what the store
     // sends reaches the station that much after it left (the line pace applies when it leaves).
@@ -271,7 +272,8 @@ private:
     void onLogPump();
     void onLogDelivery();
     void ensureLogDelivery();
-    void sendLogFrame(uint32_t msgid, const void* payload, int length);
+    void sendLogFrame(uint32_t msgid, const void* payload, int length, qint64 dueNs);
+    void deliverLogFrame(uint32_t msgid, const QByteArray& payload);
 
     struct Upload
     {
@@ -341,8 +343,7 @@ private:
     int m_logBaud = 0;
     QTimer* m_logTimer = nullptr;
     QElapsedTimer m_logClock;
-    double m_logCredit = 0;
-    qint64 m_logLastNs = 0;
+    qint64 m_logLineFreeNs = 0; // the paced line is busy until then
     QList<mavlink_log_entry_t> m_logEntryQueue;
     LogServe m_logServe;
     int m_logErases = 0;
