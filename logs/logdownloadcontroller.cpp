@@ -405,6 +405,7 @@ bool LogDownloadController::_openNextLogFile()
         if (state->file.exists())
             state->file.remove();
         entry->setStatus(tr("Error"));
+        emit downloadFailed(tr("Log %1 could not be saved as %2.").arg(entry->id()).arg(state->file.fileName()));
         return false;
     }
     state->chunks = chunkCount(state->size);
@@ -627,9 +628,13 @@ void LogDownloadController::_askMissingData()
     if (now - state->lastProgressNs >= qint64(kStallGiveUpMs) * 1000000) {
         qWarning() << "LogDownloadController: no log data for" << (now - state->lastProgressNs) / 1000000
                    << "ms, giving up" << state->fileName;
+        const uint id = state->entry->id();
         _abandonDownload(tr("Error"));
         _releaseSelection(false);
         _setDownloadingLogs(false);
+        emit downloadFailed(tr("Log %1: the vehicle stopped sending it; the download was given up after %2 s.")
+                                .arg(id)
+                                .arg(kStallGiveUpMs / 1000));
         return;
     }
     // Nothing came for the wait: what is on its way counts as lost, and one short request asks for

@@ -114,6 +114,9 @@ signals:
     void sinatureReceived(QString signature);
     // download() found nothing to fetch; the reason is for the operator.
     void downloadRefused(QString reason);
+    // A log's download ended in "Error" (its file could not be made, or the vehicle went quiet);
+    // the reason is for the operator.
+    void downloadFailed(QString reason);
 
 private slots:
     void _setActiveVehicle();

@@ -183,7 +183,7 @@ void ToolsE2E::cleanupTestCase()
 // Two logs on the vehicle over a paced line: the first chosen and downloading when the operator
 // chooses the second (three runs, the last one short) and presses OK again. The first is
 // cancelled and its file removed; the second lands in ~/Downloads with its bytes, and the page
-// names the folder.
+// names the folder. Then the first again from a vehicle that goes quiet: "Error" and the reason.
 void ToolsE2E::downloadsALog()
 {
     const int sizes[] = {400000, 2 * 46080 + 1234};
@@ -204,7 +204,7 @@ void ToolsE2E::downloadsALog()
     QVERIFY(first->property("selected").toBool());
     shot(QStringLiteral("logdownload_listed"));
     QVERIFY(click(item(QStringLiteral("logOkButton"))));
-    QTRY_VERIFY_WITH_TIMEOUT(first->property("status").toString().endsWith(QStringLiteral("/s)")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(first->property("status").toString().contains(QStringLiteral("kB (")), 10000);
     const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/0_log.bin")));
     shot(QStringLiteral("logdownload_running"));
@@ -224,6 +224,17 @@ void ToolsE2E::downloadsALog()
     QVERIFY(message);
     QTRY_COMPARE(message->property("text").toString(), QStringLiteral("File is saved: ") + folder);
     shot(QStringLiteral("logdownload"));
+
+    // The vehicle goes quiet during the next download: the row reads "Error", the page says why,
+    // and no partial file stays.
+    m_vehicle.vehicle()->setLogDataLimit(200);
+    QVERIFY(click(item(QStringLiteral("logRow_0"))));
+    QVERIFY(click(item(QStringLiteral("logOkButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(first->property("status").toString(), QStringLiteral("Error"), 10000);
+    QTRY_VERIFY(message->property("text").toString().contains(QStringLiteral("stopped sending")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("1_log.bin")});
+    shot(QStringLiteral("logdownload_quiet"));
+    m_vehicle.vehicle()->setLogDataLimit(-1);
     m_vehicle.vehicle()->setLogLinePace(0);
 }
 

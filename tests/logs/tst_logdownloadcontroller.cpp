@@ -578,11 +578,14 @@ void TestLogDownloadController::quietVehicleIsGivenUp()
         if (f.msgid == MAVLINK_MSG_ID_LOG_REQUEST_DATA)
             requests.append({clock.elapsed() - latencyMs, f.decode<mavlink_log_request_data_t>()});
     });
+    QSignalSpy failed(controller(), &LogDownloadController::downloadFailed);
     controller()->togleSelected(0);
     controller()->download(downloadFolder());
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->downloadingLogs(), 9000);
     const qint64 gaveUp = clock.elapsed();
     QCOMPARE(model()->get(0)->status(), QStringLiteral("Error"));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("stopped sending")));
     QVERIFY(!QFileInfo::exists(downloadFolder() + "/0_log.bin"));
     QVERIFY(lastData > 0);
     QVERIFY2(gaveUp - lastData >= 5000 && gaveUp - lastData < 6500,
