@@ -147,7 +147,7 @@ void LogDownloadController::_sendChunks(quint32 first, quint32 count, bool sampl
 {
     LogDownloadState *state = m_downloadData.get();
     const quint64 ofs = quint64(first) * kChunkSize;
-    // The vehicle adds count to ofs in 32 bits: near 4 GiB the count stops at the log's end.
+    // A vehicle may add count to ofs in 32 bits: near 4 GiB the count stops at the log's end.
     quint64 bytes = quint64(count) * kChunkSize;
     if (ofs + bytes > 0xFFFFFFFFull)
         bytes = state->size - ofs;
@@ -161,9 +161,10 @@ void LogDownloadController::_sendChunks(quint32 first, quint32 count, bool sampl
     request.sentNs = now;
     request.sample = sample;
     state->inFlight.push_back(request);
-    // Spaced by the vehicle's time for this one, the next request reaches the vehicle as it ends;
-    // before the pace is known the next waits for it.
-    state->nextSendNs = m_chunkNs > 0 ? now + qint64(kAheadShare * double(count) * m_chunkNs) : std::numeric_limits<qint64>::max();
+    // Spaced by (most of) the vehicle's time for this one, the next request reaches the vehicle as
+    // it ends; before the pace is known the next waits for it.
+    state->nextSendNs = m_chunkNs > 0 ? now + qint64(kAheadShare * double(count) * m_chunkNs)
+                                      : std::numeric_limits<qint64>::max();
     _sendLogRequestData(state->logId, quint32(ofs), quint32(bytes), m_retries);
 }
 
@@ -549,7 +550,8 @@ void LogDownloadController::_pumpRequests()
             auto it = state->missing.begin();
             const quint32 first = *it;
             quint32 end = first + 1;
-            for (++it; it != state->missing.end() && *it <= end + kBridgeChunks && *it - first < kChunksPerRequest; ++it)
+            for (++it; it != state->missing.end() && *it <= end + kBridgeChunks && *it - first < kChunksPerRequest;
+                 ++it)
                 end = *it + 1;
             state->missing.erase(state->missing.begin(), it);
             _sendChunks(first, end - first, true);

@@ -21,9 +21,9 @@
 class OnboardLogEntry;
 
 // One LOG_REQUEST_DATA on its way: the chunks it asked for and the first of them not seen yet.
-// The vehicle serves one request at a time, in the order they arrive, and a new one replaces the
-// one it serves; the link keeps the order, so a chunk seen from a request means every chunk the
-// vehicle served before it has either arrived or was lost.
+// The vehicle serves one request at a time, in the order they arrive (a new one may replace the
+// one it serves); the link keeps the order, so a chunk seen from a request means every chunk the
+// vehicle sent before it has either arrived or was lost.
 struct LogDataRequest
 {
     quint32 first = 0;
@@ -45,7 +45,7 @@ struct LogDownloadState
     quint32 frontier = 0; // first chunk never asked for
     std::deque<LogDataRequest> inFlight;
     std::set<quint32> missing; // lost on the way, not asked for again yet
-    qint64 nextSendNs = 0;     // when the vehicle is due to be done with what it was asked
+    qint64 nextSendNs = 0;     // when the next request is due, by the vehicle's pace
     qint64 quietSinceNs = 0;   // the last chunk, or a request to an idle vehicle
     qint64 lastProgressNs = 0; // the last chunk written
     int stalls = 0;            // time-outs in a row without a chunk
