@@ -1,8 +1,9 @@
 // Flight-log benchmarks: a 4 MB on-board log downloaded by LogDownloadController from the fake
-// vehicle paced like a 921,600 baud radio over UDP loopback, without loss and with 10 % loss both
-// ways (log bytes per second and the share of what LOG_DATA framing allows on that line, with
-// the file checked byte for byte), and a 100 MB flight telemetry file: FlightLogsAnalysis's parse
-// and telemetry rows, and the flight-list scan of the folder holding it (MB/s).
+// vehicle paced like a 921,600 baud radio over UDP loopback, without loss, with 10 % loss towards
+// the station or both ways, and with a one-way latency (log bytes per second and the share of what
+// LOG_DATA framing allows on that line, with the file checked byte for byte, and the requests the
+// download sent), and a 100 MB flight telemetry file: FlightLogsAnalysis's parse and telemetry
+// rows, and the flight-list scan of the folder holding it (MB/s).
 
 #include "fakevehicle.h"
 #include "link/myserialport.h"
@@ -15,13 +16,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -35,6 +39,8 @@ constexpr qint64 kTelemetryBytes = 100ll * 1000 * 1000;
 
 void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Runs the event loop until done, in slices of 5 ms that sleep while nothing happens (a spinning
+// wait would take a core from the station and the vehicle it measures).
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer t;
@@ -42,7 +48,9 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     while (!done()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop slice;
+        QTimer::singleShot(5, &slice, &QEventLoop::quit);
+        slice.exec();
     }
     return true;
 }
@@ -98,18 +106,28 @@ struct LogRig
     }
 };
 
+// Arguments: loss towards the vehicle (%), loss towards the station (%), latency each way (ms).
 void BM_OnboardLogDownload4MB(benchmark::State &state)
 {
-    const double loss = double(state.range(0)) / 100.0;
+    const double lossUp = double(state.range(0)) / 100.0;
+    const double lossDown = double(state.range(1)) / 100.0;
+    const int latencyMs = int(state.range(2));
     LogRig rig;
     if (!rig.open(state))
         return;
+    rig.vehicle.setLogLatency(latencyMs);
     LogDownloadController *c = LogDownloadController::getInstance();
     int round = 0;
     int identical = 0;
     double seconds = 0;
+    int requests = 0;
+    const int framesBefore = rig.vehicle.logFramesSent();
+    rig.vehicle.addHandler(MAVLINK_MSG_ID_LOG_REQUEST_DATA, [&](const FakeVehicle::Frame &) {
+        ++requests;
+        return false;
+    });
     for (auto _ : state) {
-        rig.vehicle.setLogLoss(loss, loss, quint32(7 + round));
+        rig.vehicle.setLogLoss(lossUp, lossDown, quint32(7 + round));
         const QString folder = rig.dir.path() + QStringLiteral("/r%1").arg(round++);
         int completed = 0;
         const QMetaObject::Connection done =
@@ -137,9 +155,21 @@ void BM_OnboardLogDownload4MB(benchmark::State &state)
     state.counters["log_kB_per_s"] = rate / 1000.0;
     state.counters["share_of_framing_limit"] = rate / kFramingLimit;
     state.counters["files_identical"] = double(identical) / double(state.iterations());
-    state.counters["loss_pct"] = loss * 100.0;
+    state.counters["requests_per_log"] = double(requests) / double(state.iterations());
+    // LOG_DATA frames the vehicle put on the line (lost ones included) per chunk of the log: 1 / (1 - loss) at best.
+    state.counters["frames_per_chunk"] = double(rig.vehicle.logFramesSent() - framesBefore)
+                                         / (double(state.iterations()) * std::ceil(kLogSize / 90.0));
 }
-BENCHMARK(BM_OnboardLogDownload4MB)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_OnboardLogDownload4MB)
+    ->ArgNames({"loss_up_pct", "loss_down_pct", "latency_ms"})
+    ->Args({0, 0, 0})
+    ->Args({0, 10, 0})
+    ->Args({0, 10, 5})
+    ->Args({10, 10, 0})
+    ->Args({10, 10, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 // ---------------------------------------------------------------- telemetry file
 

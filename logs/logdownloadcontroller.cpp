@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,9 +19,28 @@ constexpr uint8_t kLogRequestComponent = 1;
 constexpr uint8_t kVehicleSystem = 1;
 constexpr int kListFirstMs = 5000;
 constexpr int kListRetryMs = 500;
-constexpr int kDataTimeoutMs = 500;
-constexpr int kDataTimeoutFloorMs = 4;
 constexpr int kListTries = 3;
+// Two lost chunks with one received between them are asked for in one request: one chunk sent
+// twice costs less than the vehicle's turn to another request.
+constexpr quint32 kBridgeChunks = 1;
+// The next request leaves when the vehicle should have a tenth of the one before still to send.
+// A vehicle puts its frames into a transmit buffer, and a new request only drops what it has not
+// buffered yet (asked for again later, at no line time); a request that comes late idles the line.
+constexpr double kAheadShare = 0.9;
+// Learning the line's pace wants a few chunks in a row.
+constexpr quint32 kPaceWindow = 16;
+// After a time-out the vehicle is asked for this much at most until it answers again.
+constexpr quint32 kProbeChunks = 8;
+
+RoundTripEstimator::Limits logRoundTripLimits()
+{
+    RoundTripEstimator::Limits limits;
+    limits.initialTimeoutMs = LogDownloadController::kMaxResendMs; // a slow radio's first answer
+    limits.minTimeoutMs = 20;
+    limits.maxTimeoutMs = LogDownloadController::kMaxResendMs;
+    limits.marginMs = 20; // a vehicle reading its card may pause for a few ms between chunks
+    return limits;
+}
 
 QString downloadsFolder()
 {
@@ -35,8 +55,9 @@ LogDownloadController *LogDownloadController::getInstance()
     return instance;
 }
 
-LogDownloadController::LogDownloadController() : QObject(nullptr)
+LogDownloadController::LogDownloadController() : QObject(nullptr), m_roundTrip(logRoundTripLimits())
 {
+    m_clock.start();
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LogDownloadController::_processDownload);
     _setActiveVehicle();
@@ -67,13 +88,9 @@ QString LogDownloadController::formatByteSize(quint64 bytes)
     return OnboardLogEntry::formatByteSize(bytes);
 }
 
-quint32 LogDownloadController::chunksInBin(quint32 size, quint32 bin)
+quint32 LogDownloadController::chunkCount(quint64 size)
 {
-    const quint64 start = quint64(bin) * kBinSize;
-    if (start >= size)
-        return 0;
-    const quint64 rest = size - start;
-    return quint32(std::min<quint64>((rest + kChunkSize - 1) / kChunkSize, kChunksPerBin));
+    return quint32((size + kChunkSize - 1) / kChunkSize);
 }
 
 void LogDownloadController::_setRequestingList(bool on)
@@ -121,13 +138,34 @@ void LogDownloadController::_sendLogRequestData(quint32 id, quint32 ofs, quint32
     request.count = count;
     request.target_system = kVehicleSystem;
     request.target_component = 0;
-    m_requestOfs = ofs;
-    m_requestEnd = quint64(ofs) + count;
-    m_awaitingFirstChunk = true;
-    m_requestClock.start();
     mavlinkSend(mavlink_msg_log_request_data_encode_status, m_sequence.linkChannel(), kLogRequestComponent,
                 request);
-    _restartReplyTimer();
+}
+
+// Asks for count chunks from first and books the request as on its way.
+void LogDownloadController::_sendChunks(quint32 first, quint32 count, bool sample)
+{
+    LogDownloadState *state = m_downloadData.get();
+    const quint64 ofs = quint64(first) * kChunkSize;
+    // A vehicle may add count to ofs in 32 bits: near 4 GiB the count stops at the log's end.
+    quint64 bytes = quint64(count) * kChunkSize;
+    if (ofs + bytes > 0xFFFFFFFFull)
+        bytes = state->size - ofs;
+    const qint64 now = m_clock.nsecsElapsed();
+    if (state->inFlight.empty())
+        state->quietSinceNs = std::max(state->quietSinceNs, now);
+    LogDataRequest request;
+    request.first = first;
+    request.count = count;
+    request.next = first;
+    request.sentNs = now;
+    request.sample = sample;
+    state->inFlight.push_back(request);
+    // Spaced by (most of) the vehicle's time for this one, the next request reaches the vehicle as
+    // it ends; before the pace is known the next waits for it.
+    state->nextSendNs = m_chunkNs > 0 ? now + qint64(kAheadShare * double(count) * m_chunkNs)
+                                      : std::numeric_limits<qint64>::max();
+    _sendLogRequestData(state->logId, quint32(ofs), quint32(bytes), m_retries);
 }
 
 // ---------------------------------------------------------------- listing
@@ -163,39 +201,42 @@ void LogDownloadController::_logEntry(mavlink_message_t msg)
     mavlink_log_entry_t entry;
     mavlink_msg_log_entry_decode(&msg, &entry);
 
-    bool ended = false;
+    bool progress = false;
     if (m_model.count() == 0) {
         if (entry.num_logs == 0) {
             _stopListing();
-            ended = true;
-        } else {
-            m_apmOffset = 1;
-            for (uint i = 0; i < entry.num_logs; ++i)
-                m_model.addEntry(new OnboardLogEntry(i, QDateTime(), 0, false));
+            return;
         }
+        m_apmOffset = 1;
+        for (uint i = 0; i < entry.num_logs; ++i)
+            m_model.addEntry(new OnboardLogEntry(i, QDateTime(), 0, false));
+        progress = true;
     } else if (entry.num_logs == 0) {
         _stopListing();
-        ended = true;
+        return;
     }
 
-    if (!ended && entry.size != 0) {
-        const quint16 index = quint16(entry.id - m_apmOffset);
-        if (index < m_model.count()) {
-            OnboardLogEntry *e = m_model.get(index);
-            e->setSize(entry.size);
-            e->setTime(QDateTime::fromSecsSinceEpoch(qint64(entry.time_utc)));
-            e->setReceived(true);
-            e->setStatus(tr("Available"));
-        } else {
-            qWarning() << "Received log entry for out-of-bound index:" << index;
-        }
+    // A log of size 0 is listed like any other: it is what the vehicle has.
+    const quint16 index = quint16(entry.id - m_apmOffset);
+    if (index < m_model.count()) {
+        OnboardLogEntry *e = m_model.get(index);
+        progress = progress || !e->received();
+        e->setSize(entry.size);
+        e->setTime(QDateTime::fromSecsSinceEpoch(qint64(entry.time_utc)));
+        e->setReceived(true);
+        e->setStatus(tr("Available"));
+    } else if (entry.size != 0) {
+        qWarning() << "Received log entry for out-of-bound index:" << index;
     }
 
-    m_retries = 0;
-    if (_allEntriesReceived())
+    // Only an entry not seen before counts as an answer: a vehicle repeating itself, or naming
+    // entries outside the list, must not keep the listing alive for ever.
+    if (_allEntriesReceived()) {
         _stopListing();
-    else
+    } else if (progress) {
+        m_retries = 0;
         m_timer.start(kListRetryMs);
+    }
 }
 
 void LogDownloadController::_askMissingEntries()
@@ -292,7 +333,13 @@ void LogDownloadController::download(QString path)
 void LogDownloadController::_downloadInto(const QString &path)
 {
     _stopListing();
-    m_downloadData.reset();
+    // A download asked for while another runs replaces it: the running file is not finished, so
+    // it goes, as on cancel.
+    if (m_downloadData)
+        _abandonDownload(tr("Canceled"));
+    // A new download may run over another link: learn its round trip and pace afresh.
+    m_roundTrip.reset();
+    m_chunkNs = -1.0;
     m_savedDirectory = path;
     m_downloadPath = path;
     if (!m_downloadPath.endsWith(QDir::separator()))
@@ -318,7 +365,10 @@ void LogDownloadController::_startNextDownload()
             emit logdownloadcomplete();
             continue;
         }
-        _sendLogRequestData(m_downloadData->logId, 0, chunksInBin(entry->size(), 0) * kChunkSize, 0);
+        m_retries = 0;
+        _sendChunks(0, std::min(m_downloadData->chunks, kChunksPerRequest), true);
+        m_downloadData->frontier = m_downloadData->inFlight.back().count;
+        _armDataTimer();
         return;
     }
     _releaseSelection(false);
@@ -337,6 +387,7 @@ bool LogDownloadController::_openNextLogFile()
     auto state = std::make_unique<LogDownloadState>();
     state->logId = entry->id();
     state->entry = entry;
+    state->size = entry->size();
     const QString stem = QString::number(entry->id()) + QStringLiteral("_log");
     state->fileName = stem + QStringLiteral(".bin");
     for (int n = 1; QFileInfo::exists(m_downloadPath + state->fileName); ++n)
@@ -346,7 +397,7 @@ bool LogDownloadController::_openNextLogFile()
     bool ok = state->file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!ok) {
         qWarning() << "Failed to create log file:" << state->fileName;
-    } else if (!state->file.resize(entry->size())) {
+    } else if (!state->file.resize(qint64(state->size))) {
         qWarning() << "Failed to allocate space for log file:" << state->fileName;
         ok = false;
     }
@@ -355,35 +406,16 @@ bool LogDownloadController::_openNextLogFile()
         if (state->file.exists())
             state->file.remove();
         entry->setStatus(tr("Error"));
+        emit downloadFailed(tr("Log %1 could not be saved as %2.").arg(entry->id()).arg(state->file.fileName()));
         return false;
     }
-    state->currentBin = 0;
-    state->chunkTable = QBitArray(int(chunksInBin(entry->size(), 0)), false);
+    state->chunks = chunkCount(state->size);
+    state->chunkTable = QBitArray(int(state->chunks), false);
+    state->lastProgressNs = m_clock.nsecsElapsed();
+    state->quietSinceNs = state->lastProgressNs;
     state->elapsed.start();
     m_downloadData = std::move(state);
     return true;
-}
-
-// Until the vehicle has answered once, the time-outs are the half second a slow radio needs.
-void LogDownloadController::_restartDataTimer()
-{
-    if (m_smoothedRttMs < 0) {
-        m_timer.start(kDataTimeoutMs);
-        return;
-    }
-    // Mid-stream: long enough for a round trip and for a few chunks in a row to go missing.
-    const double expected = std::max(3.0 * m_smoothedRttMs, 8.0 * std::max(m_smoothedGapMs, 0.0));
-    m_timer.start(std::clamp(int(expected) + 3, kDataTimeoutFloorMs, kDataTimeoutMs));
-}
-
-void LogDownloadController::_restartReplyTimer()
-{
-    if (m_smoothedRttMs < 0) {
-        m_timer.start(kDataTimeoutMs);
-        return;
-    }
-    // A request just left: its first chunk is due after one round trip.
-    m_timer.start(std::clamp(int(3.0 * m_smoothedRttMs) + 2, kDataTimeoutFloorMs, kDataTimeoutMs));
 }
 
 void LogDownloadController::_logData(mavlink_message_t msg)
@@ -407,110 +439,236 @@ void LogDownloadController::_logData(mavlink_message_t msg)
         qWarning() << "Ignored misaligned incoming packet @" << data.ofs;
         return;
     }
-    if (data.ofs >= entry->size()) {
+    const quint64 ofs = data.ofs;
+    if (ofs >= state->size) {
         qWarning() << "Received log offset greater than expected";
         entry->setStatus(tr("Error"));
         return;
     }
-    if (data.ofs / kBinSize != state->currentBin) {
-        qWarning() << "Ignored packet for out of order chunk actual:expected" << data.ofs / kBinSize
-                   << state->currentBin;
+    // Only the log's last chunk may be short; a short one elsewhere would leave bytes the vehicle
+    // never sent, so it counts as lost and is asked for again.
+    const quint64 count = std::min<quint64>(data.count, state->size - ofs);
+    if (data.count < kChunkSize && ofs + data.count < state->size) {
+        qWarning() << "Ignored short log data @" << data.ofs << "count" << data.count;
         return;
     }
-    const int chunk = int((data.ofs % kBinSize) / kChunkSize);
-    if (chunk < state->chunkTable.size())
-        state->chunkTable.setBit(chunk);
-    else
-        qWarning() << "Out of range bin received";
-
-    if (state->file.pos() != qint64(data.ofs) && !state->file.seek(data.ofs)) {
-        qWarning() << "Error while seeking log file offset";
-        return;
+    const quint32 chunk = quint32(ofs / kChunkSize);
+    const qint64 now = m_clock.nsecsElapsed();
+    if (!state->chunkTable.testBit(int(chunk))) {
+        if (state->file.pos() != qint64(ofs) && !state->file.seek(qint64(ofs))) {
+            qWarning() << "Error while seeking log file offset";
+            return;
+        }
+        // Marked only once on disk: a chunk that failed to write is asked for again.
+        if (state->file.write(reinterpret_cast<const char *>(data.data), qint64(count)) != qint64(count)) {
+            qWarning() << "Error while writing log file chunk";
+            entry->setStatus(tr("Error"));
+            return;
+        }
+        state->chunkTable.setBit(int(chunk));
+        state->chunksWritten++;
+        state->written += count;
+        state->rateBytes += count;
+        state->lastProgressNs = now;
+        state->stalls = 0;
+        m_retries = 0;
+        _showDownloadRate();
     }
-    // The listed size bounds the file: a last chunk that claims more is cut there.
-    const qint64 count = std::min<qint64>(data.count, qint64(entry->size()) - qint64(data.ofs));
-    const qint64 written = state->file.write(reinterpret_cast<const char *>(data.data), count);
-    if (written <= 0) {
-        qWarning() << "Error while writing log file chunk";
-        entry->setStatus(tr("Error"));
-        return;
-    }
-
-    const double nowMs = double(m_requestClock.nsecsElapsed()) / 1e6;
-    if (m_awaitingFirstChunk && data.ofs == m_requestOfs) {
-        m_awaitingFirstChunk = false;
-        m_smoothedRttMs = m_smoothedRttMs < 0 ? nowMs : 0.875 * m_smoothedRttMs + 0.125 * nowMs;
-    } else if (!m_awaitingFirstChunk && nowMs >= m_lastChunkMs) {
-        const double gap = nowMs - m_lastChunkMs;
-        m_smoothedGapMs = m_smoothedGapMs < 0 ? gap : 0.875 * m_smoothedGapMs + 0.125 * gap;
-    }
-    m_lastChunkMs = nowMs;
-    state->written += quint32(written);
-    state->rateBytes += quint64(written);
-    _showDownloadRate();
-    m_retries = 0;
-    _restartDataTimer();
+    _noteArrival(chunk, now);
 
     if (_fileComplete()) {
-        entry->setStatus(tr("Downloaded"));
-        emit logdownloadcomplete();
-        _startNextDownload();
-    } else if (_binComplete()) {
-        _advanceBin();
-    } else if (quint64(data.ofs) + kChunkSize >= m_requestEnd) {
-        // The last chunk of the request being served: the vehicle is done with it, so ask for what
-        // is still missing now rather than after a time-out. Late chunks of an earlier request
-        // (a gap they fill is no sign that the vehicle finished) do not trigger a request.
-        _askMissingData();
+        _finishFile();
+        return;
+    }
+    _pumpRequests();
+    _armDataTimer();
+}
+
+// What a chunk's arrival tells: the requests before its own are over, the chunks its own request
+// skipped are lost, and the spacing of the chunks gives the vehicle's pace.
+void LogDownloadController::_noteArrival(quint32 chunk, qint64 nowNs)
+{
+    LogDownloadState *state = m_downloadData.get();
+    state->quietSinceNs = nowNs;
+    std::size_t i = 0;
+    while (i < state->inFlight.size()
+           && !(chunk >= state->inFlight[i].next && chunk < state->inFlight[i].first + state->inFlight[i].count))
+        ++i;
+    if (i == state->inFlight.size())
+        return; // a late copy: it teaches nothing about what is on its way
+    for (std::size_t j = 0; j < i; ++j) {
+        const LogDataRequest &over = state->inFlight.front();
+        _markLost(over.next, over.first + over.count);
+        state->inFlight.pop_front();
+    }
+    LogDataRequest &request = state->inFlight.front();
+    _markLost(request.next, chunk);
+    const quint32 position = chunk - request.first;
+    if (position == 0 && request.sample) {
+        m_roundTrip.addSample((nowNs - request.sentNs + 500000) / 1000000);
+    }
+    if (request.paceNs < 0) {
+        request.paceNs = nowNs;
+        request.pacePosition = position;
+    } else if (position - request.pacePosition >= kPaceWindow) {
+        const double perChunk = double(nowNs - request.paceNs) / double(position - request.pacePosition);
+        m_chunkNs = m_chunkNs < 0 ? perChunk : 0.875 * m_chunkNs + 0.125 * perChunk;
+        request.paceNs = nowNs;
+        request.pacePosition = position;
+        const LogDataRequest &last = state->inFlight.back();
+        state->nextSendNs = last.sentNs + qint64(kAheadShare * double(last.count) * m_chunkNs);
+    }
+    request.next = chunk + 1;
+    if (request.next == request.first + request.count)
+        state->inFlight.pop_front();
+}
+
+void LogDownloadController::_markLost(quint32 from, quint32 to)
+{
+    LogDownloadState *state = m_downloadData.get();
+    for (quint32 c = from; c < to; ++c) {
+        if (!state->chunkTable.testBit(int(c)))
+            state->missing.insert(c);
     }
 }
 
-void LogDownloadController::_advanceBin()
+// Keeps the vehicle busy: the next request leaves when the vehicle is due to finish the one
+// before, so several are on their way over a long round trip. Lost chunks go first, a few close
+// ones in one request; then the next run of the log.
+void LogDownloadController::_pumpRequests()
 {
     LogDownloadState *state = m_downloadData.get();
-    state->currentBin++;
-    const quint32 chunks = chunksInBin(state->entry->size(), state->currentBin);
-    state->chunkTable = QBitArray(int(chunks), false);
-    _sendLogRequestData(state->logId, state->currentBin * kBinSize, chunks * kChunkSize, 0);
+    if (!state || state->stalls > 0)
+        return;
+    for (;;) {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now < state->nextSendNs && !state->inFlight.empty())
+            return;
+        while (!state->missing.empty() && state->chunkTable.testBit(int(*state->missing.begin())))
+            state->missing.erase(state->missing.begin());
+        if (!state->missing.empty()) {
+            auto it = state->missing.begin();
+            const quint32 first = *it;
+            quint32 end = first + 1;
+            for (++it; it != state->missing.end() && *it <= end + kBridgeChunks && *it - first < kChunksPerRequest;
+                 ++it)
+                end = *it + 1;
+            state->missing.erase(state->missing.begin(), it);
+            _sendChunks(first, end - first, true);
+        } else if (state->frontier < state->chunks) {
+            const quint32 count = std::min(kChunksPerRequest, state->chunks - state->frontier);
+            _sendChunks(state->frontier, count, true);
+            state->frontier += count;
+        } else {
+            return;
+        }
+    }
 }
 
-bool LogDownloadController::_binComplete() const
+// How long a silent vehicle is waited for: a time-out of the round trip, or of a few chunks in a
+// row lost on a slow line, doubled for each time-out in a row, to at most the cap.
+qint64 LogDownloadController::_resendWaitMs() const
 {
-    return m_downloadData && m_downloadData->chunkTable.count(false) == 0;
+    qint64 wait = m_roundTrip.timeoutMs();
+    if (m_chunkNs > 0)
+        wait = std::max(wait, qint64(8.0 * m_chunkNs / 1e6) + 1);
+    const int stalls = m_downloadData ? m_downloadData->stalls : 0;
+    return std::min<qint64>(kMaxResendMs, wait << std::min(stalls, 16));
+}
+
+// While requests are on their way the vehicle sends without a pause, so a wait without a chunk,
+// counted from the last chunk or from a request to an idle vehicle, is silence.
+qint64 LogDownloadController::_silenceDueNs() const
+{
+    return m_downloadData->quietSinceNs + _resendWaitMs() * 1000000;
+}
+
+// The one timer serves the next request due and the time-out of a silent vehicle.
+void LogDownloadController::_armDataTimer()
+{
+    LogDownloadState *state = m_downloadData.get();
+    if (!state)
+        return;
+    qint64 due = _silenceDueNs();
+    const bool work = !state->missing.empty() || state->frontier < state->chunks;
+    if (work && state->stalls == 0)
+        due = std::min(due, state->nextSendNs);
+    const qint64 ms = 1000000;
+    const qint64 now = m_clock.nsecsElapsed();
+    m_timer.start(int(std::clamp<qint64>((due - now + ms - 1) / ms, 0, kListFirstMs)));
 }
 
 bool LogDownloadController::_fileComplete() const
 {
-    if (!_binComplete())
-        return false;
-    const quint32 size = m_downloadData->entry->size();
-    const quint32 bins = (size + kBinSize - 1) / kBinSize;
-    return bins == m_downloadData->currentBin + 1;
+    return m_downloadData && m_downloadData->chunksWritten == m_downloadData->chunks;
+}
+
+void LogDownloadController::_finishFile()
+{
+    LogDownloadState *state = m_downloadData.get();
+    state->file.close();
+    state->entry->setStatus(tr("Downloaded"));
+    emit logdownloadcomplete();
+    _startNextDownload();
 }
 
 void LogDownloadController::_askMissingData()
 {
-    if (!m_downloadData)
+    LogDownloadState *state = m_downloadData.get();
+    if (!state)
         return;
     if (_fileComplete()) {
-        _startNextDownload();
+        _finishFile();
         return;
     }
-    if (_binComplete()) {
-        _advanceBin();
+    _pumpRequests();
+    const qint64 now = m_clock.nsecsElapsed();
+    if (now < _silenceDueNs()) {
+        _armDataTimer();
         return;
     }
+    if (now - state->lastProgressNs >= qint64(kStallGiveUpMs) * 1000000) {
+        qWarning() << "LogDownloadController: no log data for" << (now - state->lastProgressNs) / 1000000
+                   << "ms, giving up" << state->fileName;
+        const uint id = state->entry->id();
+        _abandonDownload(tr("Error"));
+        _releaseSelection(false);
+        _setDownloadingLogs(false);
+        emit downloadFailed(tr("Log %1: the vehicle stopped sending it; the download was given up after %2 s.")
+                                .arg(id)
+                                .arg(kStallGiveUpMs / 1000));
+        return;
+    }
+    // Nothing came for the wait: what is on its way counts as lost, and one short request asks for
+    // the first of it; the next waits for its answer, longer each time.
+    m_roundTrip.noteTimeout();
+    for (const LogDataRequest &request : state->inFlight)
+        _markLost(request.next, request.first + request.count);
+    state->inFlight.clear();
     m_retries++;
     _showDownloadRate();
-    const QBitArray &table = m_downloadData->chunkTable;
-    int first = 0;
-    while (first < table.size() && table.testBit(first))
-        ++first;
-    int run = 0;
-    while (first + run < table.size() && !table.testBit(first + run))
-        ++run;
-    _sendLogRequestData(m_downloadData->logId, m_downloadData->currentBin * kBinSize + quint32(first) * kChunkSize,
-                        quint32(run) * kChunkSize, m_retries);
+    while (!state->missing.empty() && state->chunkTable.testBit(int(*state->missing.begin())))
+        state->missing.erase(state->missing.begin());
+    quint32 first = 0;
+    quint32 count = 0;
+    if (!state->missing.empty()) {
+        auto it = state->missing.begin();
+        first = *it;
+        count = 1;
+        for (++it; it != state->missing.end() && *it == first + count && count < kProbeChunks; ++it)
+            ++count;
+        state->missing.erase(state->missing.begin(), it);
+    } else {
+        first = state->frontier;
+        count = std::min(kProbeChunks, state->chunks - state->frontier);
+        state->frontier += count;
+    }
+    state->stalls++;
+    // Its answer may be to an earlier request: no round-trip sample.
+    if (count > 0)
+        _sendChunks(first, count, false);
+    state->quietSinceNs = now;
+    _armDataTimer();
 }
 
 void LogDownloadController::_showDownloadRate()
@@ -540,15 +698,21 @@ void LogDownloadController::_processDownload()
 void LogDownloadController::cancel()
 {
     _stopListing();
-    if (m_downloadData) {
-        m_downloadData->entry->setStatus(tr("Canceled"));
-        m_downloadData->file.close();
-        if (m_downloadData->file.exists())
-            m_downloadData->file.remove();
-        m_downloadData.reset();
-    }
+    if (m_downloadData)
+        _abandonDownload(tr("Canceled"));
     _releaseSelection(true);
     _setDownloadingLogs(false);
+}
+
+// Ends the file being downloaded unfinished: it holds gaps the vehicle never filled, so it goes.
+void LogDownloadController::_abandonDownload(const QString &status)
+{
+    m_timer.stop();
+    m_downloadData->entry->setStatus(status);
+    m_downloadData->file.close();
+    if (m_downloadData->file.exists())
+        m_downloadData->file.remove();
+    m_downloadData.reset();
 }
 
 void LogDownloadController::eraseAll()

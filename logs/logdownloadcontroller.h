@@ -3,6 +3,7 @@
 
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
+#include "link/roundtripestimator.h"
 #include "logs/onboardlogmodel.h"
 
 #include <QBitArray>
@@ -13,20 +14,47 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
+#include <set>
 
 class OnboardLogEntry;
 
-// The file being downloaded: the chunks of its current bin and the transfer rate.
+// One LOG_REQUEST_DATA on its way: the chunks it asked for and the first of them not seen yet.
+// The vehicle serves one request at a time, in the order they arrive (a new one may replace the
+// one it serves); the link keeps the order, so a chunk seen from a request means every chunk the
+// vehicle sent before it has either arrived or was lost.
+struct LogDataRequest
+{
+    quint32 first = 0;
+    quint32 count = 0;
+    quint32 next = 0;
+    qint64 sentNs = 0;
+    bool sample = true; // its first chunk measures the round trip
+    qint64 paceNs = -1; // arrival of the chunk at pacePosition, to learn the vehicle's pace
+    quint32 pacePosition = 0;
+};
+
+// The file being downloaded: which of its chunks were written, what is being asked for, and the
+// transfer rate.
 struct LogDownloadState
 {
-    QBitArray chunkTable;
-    quint32 currentBin = 0;
+    QBitArray chunkTable; // one bit per chunk of the whole log; set once the chunk is on disk
+    quint32 chunks = 0;
+    quint32 chunksWritten = 0;
+    quint32 frontier = 0; // first chunk never asked for
+    std::deque<LogDataRequest> inFlight;
+    std::set<quint32> missing; // lost on the way, not asked for again yet
+    qint64 nextSendNs = 0;     // when the next request is due, by the vehicle's pace
+    qint64 quietSinceNs = 0;   // the last chunk, or a request to an idle vehicle
+    qint64 lastProgressNs = 0; // the last chunk written
+    int stalls = 0;            // time-outs in a row without a chunk
     QFile file;
     QString fileName;
     quint32 logId = 0;
     OnboardLogEntry *entry = nullptr;
-    quint32 written = 0;
+    quint64 size = 0;
+    quint64 written = 0;
     quint64 rateBytes = 0;
     double rateAvg = 0.0;
     QElapsedTimer elapsed;
@@ -42,10 +70,17 @@ class LogDownloadController : public QObject
     Q_PROPERTY(bool downloadingLogs READ downloadingLogs NOTIFY downloadingLogsChanged)
 
 public:
-    // A log is fetched in bins of 512 chunks of 90 bytes (the data field of LOG_DATA).
+    // A log is fetched in chunks of 90 bytes (the data field of LOG_DATA), asked for in runs of at
+    // most 512 chunks.
     static constexpr quint32 kChunkSize = 90;
-    static constexpr quint32 kChunksPerBin = 512;
-    static constexpr quint32 kBinSize = kChunkSize * kChunksPerBin;
+    static constexpr quint32 kChunksPerRequest = 512;
+    // A vehicle that sends no new chunk for this long is given up.
+    static constexpr int kStallGiveUpMs = 5000;
+    // The longest wait before asking a silent vehicle again.
+    static constexpr int kMaxResendMs = 500;
+
+    // Chunks of a log of that size; 64-bit, since a listed size near 4 GiB overflows 32 bits.
+    static quint32 chunkCount(quint64 size);
 
     static LogDownloadController *getInstance();
     ~LogDownloadController() override;
@@ -79,6 +114,9 @@ signals:
     void sinatureReceived(QString signature);
     // download() found nothing to fetch; the reason is for the operator.
     void downloadRefused(QString reason);
+    // A log's download ended in "Error" (its file could not be made, or the vehicle went quiet);
+    // the reason is for the operator.
+    void downloadFailed(QString reason);
 
 private slots:
     void _setActiveVehicle();
@@ -92,6 +130,7 @@ private:
 
     void _sendLogRequestList(quint32 start, quint32 end);
     void _sendLogRequestData(quint32 id, quint32 ofs, quint32 count, int retryCount);
+    void _sendChunks(quint32 first, quint32 count, bool sample);
     void _stopListing();
     bool _allEntriesReceived() const;
     void _askMissingEntries();
@@ -100,16 +139,19 @@ private:
     bool _openNextLogFile();
     OnboardLogEntry *_firstSelected() const;
     void _askMissingData();
-    void _advanceBin();
-    bool _binComplete() const;
+    void _pumpRequests();
+    void _noteArrival(quint32 chunk, qint64 nowNs);
+    void _markLost(quint32 from, quint32 to);
+    void _armDataTimer();
+    qint64 _resendWaitMs() const;
+    qint64 _silenceDueNs() const;
     bool _fileComplete() const;
+    void _finishFile();
+    void _abandonDownload(const QString &status);
     void _showDownloadRate();
     void _releaseSelection(bool canceled);
     void _setRequestingList(bool on);
     void _setDownloadingLogs(bool on);
-    void _restartDataTimer();
-    void _restartReplyTimer();
-    static quint32 chunksInBin(quint32 size, quint32 bin);
 
     std::unique_ptr<LogDownloadState> m_downloadData;
     QTimer m_timer;
@@ -123,15 +165,12 @@ private:
     QPointer<QObject> m_signatureSource;
     MavlinkSequenceTable m_sequence;
 
-    // Time-outs of the data requests, learnt from the vehicle's answers (round trip, spacing of
-    // the chunks): a lost chunk on a fast line is asked again within milliseconds, not half a second.
-    double m_smoothedRttMs = -1.0;
-    double m_smoothedGapMs = -1.0;
-    double m_lastChunkMs = 0.0;
-    QElapsedTimer m_requestClock;
-    quint32 m_requestOfs = 0;
-    quint64 m_requestEnd = 0;
-    bool m_awaitingFirstChunk = false;
+    // The link as the download learns it: the round trip of a request to its first chunk, and the
+    // time the vehicle takes per chunk (the line's pace), which spaces the requests so that each
+    // reaches the vehicle as it finishes the one before.
+    RoundTripEstimator m_roundTrip;
+    double m_chunkNs = -1.0;
+    QElapsedTimer m_clock;
 };
 
 #endif // LOGDOWNLOADCONTROLLER_H

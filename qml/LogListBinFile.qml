@@ -42,6 +42,10 @@ FocusScope {
             root.message = reason
             console.info("LogListBinFile: " + reason)
         }
+        function onDownloadFailed(reason) {
+            root.message = reason
+            console.info("LogListBinFile: " + reason)
+        }
         function onSinatureReceived(signature) {
             root.signatureText = "Signature : " + signature
             root.message = root.signatureText

@@ -180,12 +180,15 @@ void ToolsE2E::cleanupTestCase()
     m_engine = nullptr;
 }
 
-// Two logs on the vehicle, the second (three bins, the last one short) chosen and downloaded
-// into ~/Downloads: the file holds its bytes, the page names the folder.
+// Two logs on the vehicle over a paced line: the first chosen and downloading when the operator
+// chooses the second (three runs, the last one short) and presses OK again. The first is
+// cancelled and its file removed; the second lands in ~/Downloads with its bytes, and the page
+// names the folder. Then the first again from a vehicle that goes quiet: "Error" and the reason.
 void ToolsE2E::downloadsALog()
 {
-    const int sizes[] = {4000, 2 * 46080 + 1234};
+    const int sizes[] = {400000, 2 * 46080 + 1234};
     m_vehicle.setOnboardLogSizes({sizes[0], sizes[1]});
+    m_vehicle.vehicle()->setLogLinePace(115200);
     QVERIFY2(openFromDrawer(QStringLiteral("logdwnld"), QStringLiteral("logListBinFile")),
              "the log page did not open from the drawer");
     QVERIFY(click(item(QStringLiteral("logRefreshButton"))));
@@ -193,23 +196,46 @@ void ToolsE2E::downloadsALog()
     if (!row)
         shot(QStringLiteral("logdownload_failed"));
     QVERIFY2(row, "the listing shows no second row");
+    OnboardLogEntry *first = LogDownloadController::getInstance()->model()->get(0);
     OnboardLogEntry *entry = LogDownloadController::getInstance()->model()->get(1);
-    QVERIFY(entry);
+    QVERIFY(first && entry);
     QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Available"), 5000);
-    QVERIFY(click(row));
-    QVERIFY(entry->property("selected").toBool());
+    QVERIFY(click(item(QStringLiteral("logRow_0"))));
+    QVERIFY(first->property("selected").toBool());
     shot(QStringLiteral("logdownload_listed"));
     QVERIFY(click(item(QStringLiteral("logOkButton"))));
-    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Downloaded"), 20000);
-
+    QTRY_VERIFY_WITH_TIMEOUT(first->property("status").toString().contains(QStringLiteral("kB (")), 10000);
     const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/0_log.bin")));
+    shot(QStringLiteral("logdownload_running"));
+
+    QVERIFY(click(row));
+    QVERIFY(entry->property("selected").toBool());
+    QVERIFY(click(item(QStringLiteral("logOkButton"))));
+    QCOMPARE(first->property("status").toString(), QStringLiteral("Canceled"));
+    QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/0_log.bin")), "the cancelled log's file stays");
+    QTRY_COMPARE_WITH_TIMEOUT(entry->property("status").toString(), QStringLiteral("Downloaded"), 30000);
+
     QVERIFY2(m_vehicle.fileMatchesOnboardLog(folder + QStringLiteral("/1_log.bin"), 1),
              "the downloaded file differs from the vehicle's log");
-    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/0_log.bin")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("1_log.bin")});
+    QCOMPARE(first->property("status").toString(), QStringLiteral("Canceled"));
     QQuickItem *message = item(QStringLiteral("logMessage"));
     QVERIFY(message);
     QTRY_COMPARE(message->property("text").toString(), QStringLiteral("File is saved: ") + folder);
     shot(QStringLiteral("logdownload"));
+
+    // The vehicle goes quiet during the next download: the row reads "Error", the page says why,
+    // and no partial file stays.
+    m_vehicle.vehicle()->setLogDataLimit(200);
+    QVERIFY(click(item(QStringLiteral("logRow_0"))));
+    QVERIFY(click(item(QStringLiteral("logOkButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(first->property("status").toString(), QStringLiteral("Error"), 10000);
+    QTRY_VERIFY(message->property("text").toString().contains(QStringLiteral("stopped sending")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("1_log.bin")});
+    shot(QStringLiteral("logdownload_quiet"));
+    m_vehicle.vehicle()->setLogDataLimit(-1);
+    m_vehicle.vehicle()->setLogLinePace(0);
 }
 
 bool ToolsE2E::moveTo(JoystickConfigController *wizard, int axis, int value, int step)

@@ -1,5 +1,6 @@
 // On-board logs against the fake vehicle over UDP: listing and its re-requests, downloads through
-// loss, cancel, file names, erase, the frames the vehicle receives and the signature file.
+// loss, lost chunks asked for in bursts, a second download while one runs, short chunks, a vehicle
+// that goes quiet, cancel, file names, erase, the frames the vehicle receives and the signature file.
 
 #include "fakevehicle.h"
 #include "messagecapture.h"
@@ -90,9 +91,20 @@ private slots:
     void listingRetriesAnUnansweredRequest();
     void listingIgnoresOtherSystemsAndOutOfBoundIds();
     void listingGivesUp();
+    void listingCountsEmptyLogs_data();
+    void listingCountsEmptyLogs();
+    void chunkCount_data();
+    void chunkCount();
     void binRequests_data();
     void binRequests();
     void downloadsThroughLoss();
+    void lostChunksAskedForInBursts();
+    void downloadWhileDownloading_data();
+    void downloadWhileDownloading();
+    void shortChunks_data();
+    void shortChunks();
+    void quietVehicleIsGivenUp_data();
+    void quietVehicleIsGivenUp();
     void badLogDataIsIgnored();
     void cancelRemovesThePartialFile();
     void sameLogTwiceGetsANewName();
@@ -141,6 +153,8 @@ void TestLogDownloadController::init()
     m_vehicle.setLogAutoReply(true);
     m_vehicle.setLogLoss(0, 0, 1);
     m_vehicle.setLogLinePace(0);
+    m_vehicle.setLogLatency(0);
+    m_vehicle.setSendFilter({});
     m_vehicle.setOnboardLogs({});
     m_vehicle.clearFrames();
 }
@@ -323,6 +337,290 @@ void TestLogDownloadController::listingGivesUp()
     QCOMPARE(model()->get(2)->status(), QStringLiteral("Error"));
 }
 
+void TestLogDownloadController::listingCountsEmptyLogs_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("only log empty") << QList<int>{0};
+    QTest::newRow("empty between two") << QList<int>{100, 0, 50};
+    QTest::newRow("empty last") << QList<int>{100, 0};
+}
+
+// A log of size 0 is an answer like any other: the listing ends with it "Available", asked once,
+// and its download is an empty file.
+void TestLogDownloadController::listingCountsEmptyLogs()
+{
+    QFETCH(QList<int>, sizes);
+    QList<FakeVehicle::OnboardLog> logs;
+    for (int i = 0; i < sizes.size(); ++i)
+        logs.append({uint32_t(1700000000 + i), randomLog(sizes.at(i), quint32(20 + i))});
+    m_vehicle.setOnboardLogs(logs);
+    controller()->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->requestingList(), 3000);
+    QCOMPARE(model()->count(), sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        QVERIFY(model()->get(i)->received());
+        QCOMPARE(model()->get(i)->size(), uint(sizes.at(i)));
+        QCOMPARE(model()->get(i)->status(), QStringLiteral("Available"));
+        QCOMPARE(model()->get(i)->time(), QDateTime::fromSecsSinceEpoch(1700000000 + i));
+    }
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_LOG_REQUEST_LIST), 1);
+
+    const int empty = sizes.indexOf(0);
+    controller()->togleSelected(empty);
+    QSignalSpy done(controller(), &LogDownloadController::logdownloadcomplete);
+    controller()->download(downloadFolder());
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(model()->get(empty)->status(), QStringLiteral("Downloaded"));
+    QCOMPARE(QFileInfo(downloadFolder() + QStringLiteral("/%1_log.bin").arg(empty)).size(), 0);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_LOG_REQUEST_DATA), 0);
+
+    // No list request follows: a refresh after the re-request time is the marker, and the second.
+    QTest::qWait(600);
+    const int from = m_vehicle.frameCount();
+    controller()->refresh();
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_LOG_REQUEST_LIST, 3000, from) >= 0);
+    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_LOG_REQUEST_LIST), 2);
+}
+
+void TestLogDownloadController::chunkCount_data()
+{
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<quint32>("chunks");
+    QTest::newRow("empty") << quint64(0) << 0u;
+    QTest::newRow("one byte") << quint64(1) << 1u;
+    QTest::newRow("one chunk") << quint64(90) << 1u;
+    QTest::newRow("a chunk and a byte") << quint64(91) << 2u;
+    QTest::newRow("last size 32 bits could round") << quint64(4294921216u) << 47721347u;
+    QTest::newRow("first size 32 bits overflow") << quint64(4294921217u) << 47721347u;
+    QTest::newRow("largest listed size") << quint64(0xFFFFFFFFu) << 47721859u;
+}
+
+// The chunks a download waits for: a listed size near 4 GiB must not wrap to a handful.
+void TestLogDownloadController::chunkCount()
+{
+    QFETCH(quint64, size);
+    QFETCH(quint32, chunks);
+    QCOMPARE(LogDownloadController::chunkCount(size), chunks);
+}
+
+// Chunks lost on the way (a run of five, two with one between, a single one, a pair) in the first
+// part of a log are each asked for once, a run or a close pair in one request, and the requests
+// leave one after the other as the vehicle ends its run, without a round trip between them.
+void TestLogDownloadController::lostChunksAskedForInBursts()
+{
+    const int latencyMs = 25;
+    const QByteArray log = randomLog(450 * 90, 30);
+    m_vehicle.setOnboardLogs({{1, log}});
+    m_vehicle.setLogLinePace(921600);
+    m_vehicle.setLogLatency(latencyMs);
+    QVERIFY(listAll(1));
+    QSet<quint32> toLose = {100, 101, 102, 103, 104, 150, 152, 200, 250, 251};
+    m_vehicle.setSendFilter([&toLose](const mavlink_message_t &msg) {
+        if (msg.msgid != MAVLINK_MSG_ID_LOG_DATA)
+            return false;
+        return toLose.remove(mavlink_msg_log_data_get_ofs(&msg) / 90);
+    });
+    controller()->togleSelected(0);
+    QSignalSpy done(controller(), &LogDownloadController::logdownloadcomplete);
+    controller()->download(downloadFolder());
+    QVERIFY(done.wait(10000));
+    QVERIFY(toLose.isEmpty());
+    QCOMPARE(readFileBytes(downloadFolder() + "/0_log.bin"), log);
+
+    // The first request after the whole log's that touches a run covers all of it. (A request the
+    // vehicle had not begun when the next one came is asked again later; that is no loss.)
+    const QList<QPair<quint32, quint32>> runs = {{100, 5}, {150, 3}, {200, 1}, {250, 2}};
+    const QList<Frame> asked = m_vehicle.framesOf(MAVLINK_MSG_ID_LOG_REQUEST_DATA);
+    QList<qint64> askedAt;
+    for (const auto &run : runs) {
+        const quint64 from = quint64(run.first) * 90;
+        const quint64 to = quint64(run.first + run.second) * 90;
+        bool found = false;
+        for (int i = 1; i < asked.size() && !found; ++i) {
+            const auto rq = asked.at(i).decode<mavlink_log_request_data_t>();
+            if (quint64(rq.ofs) >= to || quint64(rq.ofs) + rq.count <= from)
+                continue;
+            QVERIFY2(rq.ofs <= from && quint64(rq.ofs) + rq.count >= to,
+                     qPrintable(QStringLiteral("run at %1 asked for in parts").arg(run.first)));
+            askedAt << asked.at(i).msecs;
+            found = true;
+        }
+        QVERIFY2(found, qPrintable(QStringLiteral("run at %1 never asked for").arg(run.first)));
+    }
+    // One after the other, not one per round trip of 50 ms.
+    std::sort(askedAt.begin(), askedAt.end());
+    QVERIFY2(askedAt.last() - askedAt.first() < 2 * latencyMs,
+             qPrintable(QStringLiteral("the four requests spread over %1 ms").arg(askedAt.last() - askedAt.first())));
+}
+
+void TestLogDownloadController::downloadWhileDownloading_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::newRow("another log") << 1;
+    QTest::newRow("the same log again") << 0;
+}
+
+// The page's OK pressed while a download runs: the running file is cancelled and removed, the
+// chosen one downloads whole; no file of unsent bytes is left.
+void TestLogDownloadController::downloadWhileDownloading()
+{
+    QFETCH(int, second);
+    const QList<QByteArray> logs = {randomLog(4 * 46080, 40), randomLog(3000, 41)};
+    m_vehicle.setOnboardLogs({{1, logs.at(0)}, {2, logs.at(1)}});
+    m_vehicle.setLogLinePace(115200);
+    QVERIFY(listAll(2));
+    const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QDir(folder).removeRecursively();
+    QSignalSpy done(controller(), &LogDownloadController::logdownloadcomplete);
+    controller()->togleSelected(0);
+    controller()->download();
+    QTRY_VERIFY_WITH_TIMEOUT(model()->get(0)->status().contains(QStringLiteral("/s)")), 5000);
+    QVERIFY(QFileInfo::exists(folder + "/0_log.bin"));
+
+    controller()->togleSelected(second);
+    controller()->download();
+    QVERIFY(controller()->downloadingLogs());
+    if (second != 0) {
+        QCOMPARE(model()->get(0)->status(), QStringLiteral("Canceled"));
+        QVERIFY(!QFileInfo::exists(folder + "/0_log.bin"));
+    }
+    QVERIFY(done.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->downloadingLogs(), 3000);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(model()->get(second)->status(), QStringLiteral("Downloaded"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("%1_log.bin").arg(second)});
+    QCOMPARE(readFileBytes(folder + QStringLiteral("/%1_log.bin").arg(second)), logs.at(second));
+    if (second != 0)
+        QCOMPARE(model()->get(0)->status(), QStringLiteral("Canceled"));
+    QDir(folder).removeRecursively();
+}
+
+void TestLogDownloadController::shortChunks_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("shortOfs"); // -1: none injected
+    QTest::addColumn<int>("shortCount");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("count 10 mid-log") << 600 * 90 << 100 * 90 << 10 << true;
+    QTest::newRow("count 89 in the first chunk") << 600 * 90 << 0 << 89 << true;
+    QTest::newRow("short where a full last chunk ends the log") << 600 * 90 << 599 * 90 << 50 << true;
+    QTest::newRow("short last chunk of an uneven log") << 600 * 90 + 7 << -1 << 0 << false;
+}
+
+// Only the chunk that ends the log may be short; a short one elsewhere is asked for again, and
+// the file is what the vehicle has, never zeros in its place.
+void TestLogDownloadController::shortChunks()
+{
+    QFETCH(int, size);
+    QFETCH(int, shortOfs);
+    QFETCH(int, shortCount);
+    QFETCH(bool, askedAgain);
+    const QByteArray log = randomLog(size, quint32(size + shortOfs));
+    m_vehicle.setOnboardLogs({{1, log}});
+    m_vehicle.setLogLinePace(921600);
+    if (shortOfs >= 0)
+        m_vehicle.setLogShortChunk(uint32_t(shortOfs), uint8_t(shortCount));
+    QVERIFY(listAll(1));
+    // The counts of the chunk in question as they reach the station.
+    const int at = shortOfs >= 0 ? shortOfs : size / 90 * 90;
+    QList<int> counts;
+    QObject scope;
+    connect(m_link, &MySerialPort::logDataResponce, &scope, [&](mavlink_message_t msg) {
+        if (mavlink_msg_log_data_get_ofs(&msg) == uint32_t(at))
+            counts << mavlink_msg_log_data_get_count(&msg);
+    });
+    MessageCapture capture;
+    controller()->togleSelected(0);
+    QSignalSpy done(controller(), &LogDownloadController::logdownloadcomplete);
+    controller()->download(downloadFolder());
+    QVERIFY(done.wait(10000));
+    QCOMPARE(model()->get(0)->status(), QStringLiteral("Downloaded"));
+    QCOMPARE(readFileBytes(downloadFolder() + "/0_log.bin"), log);
+    QVERIFY(!counts.isEmpty());
+    if (askedAgain) {
+        // The short copy came first, was refused, and the whole chunk was asked for and came.
+        QCOMPARE(counts.first(), shortCount);
+        QVERIFY(counts.size() >= 2);
+        QCOMPARE(counts.at(1), int(std::min(90, size - at)));
+    } else {
+        QCOMPARE(counts.first(), size - at);
+    }
+    QCOMPARE(!capture.firstContaining(QStringLiteral("Ignored short log data")).isNull(), askedAgain);
+}
+
+void TestLogDownloadController::quietVehicleIsGivenUp_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::newRow("loopback") << 0;
+    QTest::newRow("30 ms each way") << 30;
+}
+
+// A vehicle that stops sending mid-download is asked again no sooner than a round trip, then less
+// and less often, never more than 500 ms apart, and given up after 5 s without data: "Error",
+// the partial file removed, nothing asked after.
+void TestLogDownloadController::quietVehicleIsGivenUp()
+{
+    QFETCH(int, latencyMs);
+    m_vehicle.setOnboardLogs({{1, randomLog(800 * 90, 50)}});
+    m_vehicle.setLogLinePace(921600);
+    m_vehicle.setLogLatency(latencyMs);
+    QVERIFY(listAll(1));
+    m_vehicle.setLogDataLimit(300);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastData = -1;
+    QList<QPair<qint64, mavlink_log_request_data_t>> requests;
+    // Lives as long as the records the connections write to, also when a check fails early.
+    QObject scope;
+    connect(m_link, &MySerialPort::logDataResponce, &scope, [&] { lastData = clock.elapsed(); });
+    connect(&m_vehicle, &FakeVehicle::frameReceived, &scope, [&](const Frame &f) {
+        if (f.msgid == MAVLINK_MSG_ID_LOG_REQUEST_DATA)
+            requests.append({clock.elapsed() - latencyMs, f.decode<mavlink_log_request_data_t>()});
+    });
+    QSignalSpy failed(controller(), &LogDownloadController::downloadFailed);
+    controller()->togleSelected(0);
+    controller()->download(downloadFolder());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->downloadingLogs(), 9000);
+    const qint64 gaveUp = clock.elapsed();
+    QCOMPARE(model()->get(0)->status(), QStringLiteral("Error"));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("stopped sending")));
+    QVERIFY(!QFileInfo::exists(downloadFolder() + "/0_log.bin"));
+    QVERIFY(lastData > 0);
+    QVERIFY2(gaveUp - lastData >= 5000 && gaveUp - lastData < 6500,
+             qPrintable(QStringLiteral("given up %1 ms after the last data").arg(gaveUp - lastData)));
+
+    // What the silence made the station ask again (a request for the log's next run is no resend):
+    // the first a round trip or more after the last data, then spaced by at least a round trip,
+    // growing, at most 500 ms apart.
+    QList<qint64> resent = {lastData};
+    quint64 askedUpTo = 0;
+    for (const auto &rq : requests) {
+        if (rq.first > lastData && rq.second.ofs < askedUpTo)
+            resent << rq.first;
+        askedUpTo = std::max(askedUpTo, quint64(rq.second.ofs) + rq.second.count);
+    }
+    QVERIFY2(resent.size() >= 9 && resent.size() <= 26, qPrintable(QString::number(resent.size())));
+    for (int i = 1; i < resent.size(); ++i) {
+        const qint64 gap = resent.at(i) - resent.at(i - 1);
+        QVERIFY2(gap >= std::max(2 * latencyMs, 18) && gap <= 650,
+                 qPrintable(QStringLiteral("resend %1 after %2 ms").arg(i).arg(gap)));
+        if (i > 1)
+            QVERIFY2(gap >= resent.at(i - 1) - resent.at(i - 2) - 20 || gap >= 450,
+                     qPrintable(QStringLiteral("resend %1 sooner than the one before").arg(i)));
+    }
+    QVERIFY(resent.last() - resent.at(resent.size() - 2) >= 450);
+
+    // Nothing more is asked: a list request after the window is the marker.
+    const int before = requests.size();
+    QTest::qWait(600);
+    const int from = m_vehicle.frameCount();
+    controller()->refresh();
+    QVERIFY(m_vehicle.waitForMessage(MAVLINK_MSG_ID_LOG_REQUEST_LIST, 3000, from) >= 0);
+    QCOMPARE(requests.size(), before);
+}
+
 void TestLogDownloadController::binRequests_data()
 {
     QTest::addColumn<int>("size");
@@ -332,7 +630,8 @@ void TestLogDownloadController::binRequests_data()
     QTest::newRow("short last bin") << 2 * 46080 + 100 << QList<quint32>{0, 46080, 46080, 46080, 92160, 180};
 }
 
-// Without loss each bin is asked for once, whole, with the chunks it has.
+// Without loss the log is asked for in order, in runs of 512 chunks (a run's tail that the next
+// request cut off on the vehicle is asked for on its own).
 void TestLogDownloadController::binRequests()
 {
     QFETCH(int, size);
@@ -346,13 +645,12 @@ void TestLogDownloadController::binRequests()
     controller()->download(downloadFolder());
     QVERIFY(done.wait(10000));
     QCOMPARE(readFileBytes(downloadFolder() + "/0_log.bin"), log);
-    // The bin requests in order; a re-request after a time-out (a loaded machine may be late to
-    // read a chunk) asks only for the rest of a bin.
+    // The runs in order; a re-request after a time-out (a loaded machine may be late to read a
+    // chunk) asks only for what is missing.
     QList<quint32> seen;
     for (const Frame &f : m_vehicle.framesOf(MAVLINK_MSG_ID_LOG_REQUEST_DATA)) {
         const auto rq = f.decode<mavlink_log_request_data_t>();
-        const quint32 bin = rq.ofs / 46080;
-        QVERIFY(rq.ofs + rq.count <= (bin + 1) * 46080);
+        QVERIFY(quint64(rq.ofs) + rq.count <= (quint64(size) + 89) / 90 * 90);
         if (rq.ofs % 46080 == 0 && (seen.isEmpty() || seen.at(seen.size() - 2) != rq.ofs))
             seen << rq.ofs << rq.count;
     }

@@ -8,7 +8,7 @@ import "testhelpers.js" as TestHelpers
 
 // The "Bin Files" page against the fake vehicle's log store over TCP: the empty list, the rows
 // of a listing, selection by click, a download with its saved-folder message, a refused download,
-// cancel, and the signature question before anything is asked.
+// a second download while one runs, cancel, and the signature question before anything is asked.
 Item {
     id: scene
     width: 1280
@@ -122,6 +122,26 @@ Item {
             mouseClick(page.cancelButton)
             tryVerify(function() { return !LogDownloadController.downloadingLogs }, 3000)
             compare(page.logModel.get(0).status, "Canceled")
+        }
+
+        function test_second_download_cancels_the_first() {
+            // Large enough that the first download still runs when the second is asked for.
+            fakeVehicle.setOnboardLogSizes([4 * 1024 * 1024, 2000])
+            listed(2)
+            mouseClick(rowItem(0))
+            mouseClick(page.okButton)
+            verify(LogDownloadController.downloadingLogs)
+            var folder = LogDownloadController.logSavedDirectory()
+            verify(homeFiles.exists(folder + "/0_log.bin"))
+            mouseClick(rowItem(1))
+            mouseClick(page.okButton)
+            compare(page.logModel.get(0).status, "Canceled")
+            verify(!homeFiles.exists(folder + "/0_log.bin"), "the cancelled log's file is removed")
+            tryCompare(page.logModel.get(1), "status", "Downloaded", 10000)
+            verify(fakeVehicle.fileMatchesOnboardLog(folder + "/1_log.bin", 1), "the file holds the log's bytes")
+            compare(page.logModel.get(0).status, "Canceled")
+            verify(!homeFiles.exists(folder + "/0_log.bin"))
+            compare(page.message, "File is saved: " + folder)
         }
 
         function test_signature_asks_first() {

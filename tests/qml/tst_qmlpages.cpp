@@ -139,6 +139,7 @@ class HomeFiles : public QObject
     Q_OBJECT
 public:
     Q_INVOKABLE bool removeDownloads() { return QDir(QDir::homePath() + QStringLiteral("/Downloads")).removeRecursively(); }
+    Q_INVOKABLE bool exists(const QString &path) const { return QFileInfo::exists(path); }
 };
 
 class Setup : public QObject

@@ -200,13 +200,25 @@ public:
     // Share (0..1) of the log exchange's frames lost, per direction, drawn from a seeded generator
     // so a run repeats. A lost request is still recorded, but the store acts as if it never came.
     void setLogLoss(double toVehicle, double toStation, quint32 seed);
-    // The store's output leaves at baud / 10 bytes a second, as on a serial radio; 0: unpaced.
+    // The store's output leaves at baud / 10 bytes a second through a 1 kB transmit buffer, as on a
+    // serial radio; 0: unpaced.
     void setLogLinePace(int baud);
+    // One-way delay of the log exchange, each way: requests act that much later, and what the store
+    // sends reaches the station that much after it left (the line pace applies when it leaves).
+    void setLogLatency(int ms);
+    // A vehicle fault: the first time the chunk at ofs is sent, it goes out with this count.
+    void setLogShortChunk(uint32_t ofs, uint8_t count);
+    // After this many LOG_DATA frames (lost ones included) the store stops answering: requests are
+    // recorded, nothing more is sent. Negative (the default): no limit.
+    void setLogDataLimit(int frames);
     int logErases() const { return m_logErases; }
     int logFramesSent() const { return m_logSent; }        // lost ones included (they took line time)
     int logFramesLost() const { return m_logLostOut; }
     int logRequestsLost() const { return m_logLostIn; }
-    bool logStreamRunning() const { return m_logServe.active || !m_logEntryQueue.isEmpty(); }
+    bool logStreamRunning() const
+    {
+        return m_logServe.active || !m_logEntryQueue.isEmpty() || !m_logInbox.isEmpty() || !m_logOutbox.isEmpty();
+    }
 
     // --- hooks ---
     int addHandler(uint32_t msgid, Handler handler);
@@ -265,8 +277,12 @@ private:
     void onCommand(const Frame& f, uint16_t command);
 
     void onLogRequest(const Frame& f);
+    void serveLogRequest(const Frame& f);
     void onLogPump();
-    void sendLogFrame(uint32_t msgid, const void* payload, int length);
+    void onLogDelivery();
+    void ensureLogDelivery();
+    void sendLogFrame(uint32_t msgid, const void* payload, int length, qint64 dueNs);
+    void deliverLogFrame(uint32_t msgid, const QByteArray& payload);
 
     struct Upload
     {
@@ -343,14 +359,29 @@ private:
     int m_logBaud = 0;
     QTimer* m_logTimer = nullptr;
     QElapsedTimer m_logClock;
-    double m_logCredit = 0;
-    qint64 m_logLastNs = 0;
+    qint64 m_logLineFreeNs = 0; // the paced line is busy until then
     QList<mavlink_log_entry_t> m_logEntryQueue;
     LogServe m_logServe;
     int m_logErases = 0;
     int m_logSent = 0;
     int m_logLostOut = 0;
     int m_logLostIn = 0;
+    // Frames on their way while a latency is set: requests to the store, frames to the station.
+    struct DelayedFrame
+    {
+        qint64 dueNs = 0;
+        uint32_t msgid = 0;
+        QByteArray payload;
+        Frame request;
+    };
+    int m_logLatencyMs = 0;
+    QList<DelayedFrame> m_logInbox;
+    QList<DelayedFrame> m_logOutbox;
+    QTimer* m_logDelivery = nullptr;
+    uint32_t m_logShortOfs = 0;
+    int m_logShortCount = -1;
+    int m_logDataLimit = -1;
+    int m_logDataSent = 0;
 
     bool m_silent = false;
     int m_sentCount = 0;

@@ -1,4 +1,5 @@
-// The fake vehicle's on-board log store: list, stream and erase, with seeded loss and line pace.
+// The fake vehicle's on-board log store: list, stream and erase, with seeded loss, line pace,
+// latency and injected faults.
 
 #include "fakevehicle.h"
 
@@ -10,9 +11,10 @@
 namespace {
 
 constexpr uint32_t kLogChunk = 90;
-// Credit a paced line may save up while idle: a timer tick that comes late sends a few frames at
-// once, as a UART's buffer would, but an idle line never bursts beyond that.
-constexpr double kLogCreditCap = 1024;
+// A paced line is a UART: the store puts frames into its transmit buffer while they fit, and each
+// reaches the station once its last byte has left at the line's rate. A request that replaces the
+// one being served cannot take back what is in the buffer; an idle line saves nothing up.
+constexpr double kLogTxBuffer = 1024;
 // Unpaced output still goes in small batches, so one burst cannot fill a socket buffer.
 constexpr int kLogUnpacedBatch = 16;
 
@@ -31,6 +33,57 @@ void FakeVehicle::setOnboardLogs(const QList<OnboardLog>& logs)
 {
     m_logs = logs;
     m_logServe = LogServe();
+    m_logInbox.clear();
+    m_logOutbox.clear();
+    m_logLineFreeNs = 0;
+    m_logShortCount = -1;
+    m_logDataLimit = -1;
+    m_logDataSent = 0;
+}
+
+void FakeVehicle::setLogLatency(int ms)
+{
+    m_logLatencyMs = std::max(ms, 0);
+}
+
+void FakeVehicle::setLogShortChunk(uint32_t ofs, uint8_t count)
+{
+    m_logShortOfs = ofs;
+    m_logShortCount = count;
+}
+
+void FakeVehicle::setLogDataLimit(int frames)
+{
+    m_logDataLimit = frames;
+    m_logDataSent = 0;
+}
+
+void FakeVehicle::ensureLogDelivery()
+{
+    if (!m_logDelivery) {
+        m_logDelivery = new QTimer(this);
+        m_logDelivery->setTimerType(Qt::PreciseTimer);
+        m_logDelivery->setInterval(1);
+        connect(m_logDelivery, &QTimer::timeout, this, &FakeVehicle::onLogDelivery);
+    }
+    if (!m_logClock.isValid())
+        m_logClock.start();
+    if (!m_logDelivery->isActive())
+        m_logDelivery->start();
+}
+
+// Hands over what has been on its way for the latency: requests to the store, frames to the station.
+void FakeVehicle::onLogDelivery()
+{
+    const qint64 now = m_logClock.nsecsElapsed();
+    while (!m_logInbox.isEmpty() && m_logInbox.first().dueNs <= now)
+        serveLogRequest(m_logInbox.takeFirst().request);
+    while (!m_logOutbox.isEmpty() && m_logOutbox.first().dueNs <= now) {
+        const DelayedFrame d = m_logOutbox.takeFirst();
+        deliverLogFrame(d.msgid, d.payload);
+    }
+    if (m_logInbox.isEmpty() && m_logOutbox.isEmpty())
+        m_logDelivery->stop();
 }
 
 void FakeVehicle::setLogLoss(double toVehicle, double toStation, quint32 seed)
@@ -47,6 +100,21 @@ void FakeVehicle::setLogLinePace(int baud)
 
 void FakeVehicle::onLogRequest(const Frame& f)
 {
+    if (m_logLatencyMs > 0) {
+        ensureLogDelivery();
+        DelayedFrame d;
+        d.dueNs = m_logClock.nsecsElapsed() + qint64(m_logLatencyMs) * 1000000;
+        d.request = f;
+        m_logInbox.append(d);
+        return;
+    }
+    serveLogRequest(f);
+}
+
+void FakeVehicle::serveLogRequest(const Frame& f)
+{
+    if (m_logDataLimit >= 0 && m_logDataSent >= m_logDataLimit)
+        return;
     if (m_logLossIn > 0 && m_logRandom.generateDouble() < m_logLossIn) {
         ++m_logLostIn;
         return;
@@ -98,69 +166,101 @@ void FakeVehicle::onLogRequest(const Frame& f)
         m_logTimer->setTimerType(Qt::PreciseTimer);
         m_logTimer->setInterval(1);
         connect(m_logTimer, &QTimer::timeout, this, &FakeVehicle::onLogPump);
-        m_logClock.start();
+        if (!m_logClock.isValid())
+            m_logClock.start();
     }
-    if (!m_logTimer->isActive()) {
-        m_logLastNs = m_logClock.nsecsElapsed();
-        m_logCredit = kLogCreditCap / 8;
+    if (!m_logTimer->isActive())
         m_logTimer->start();
-    }
     onLogPump();
 }
 
-void FakeVehicle::sendLogFrame(uint32_t msgid, const void* payload, int length)
+// A frame leaves the store: it takes the line from dueNs on (or at once, unpaced) and arrives
+// after the latency.
+void FakeVehicle::sendLogFrame(uint32_t msgid, const void* payload, int length, qint64 dueNs)
 {
     ++m_logSent;
+    const QByteArray bytes(static_cast<const char*>(payload), length);
+    const qint64 arrival = dueNs + qint64(m_logLatencyMs) * 1000000;
+    if (arrival <= m_logClock.nsecsElapsed() && m_logOutbox.isEmpty()) {
+        deliverLogFrame(msgid, bytes);
+        return;
+    }
+    ensureLogDelivery();
+    DelayedFrame d;
+    d.dueNs = arrival;
+    d.msgid = msgid;
+    d.payload = bytes;
+    m_logOutbox.append(d);
+}
+
+void FakeVehicle::deliverLogFrame(uint32_t msgid, const QByteArray& payload)
+{
     if (m_logLossOut > 0 && m_logRandom.generateDouble() < m_logLossOut) {
         ++m_logLostOut;
         setNextSequence(uint8_t(nextSequence() + 1));  // lost on the air: the sequence moves on
         return;
     }
-    sendPayload(msgid, payload, length);
+    sendPayload(msgid, payload.constData(), payload.size());
 }
 
 void FakeVehicle::onLogPump()
 {
-    if (m_logBaud > 0) {
-        const qint64 now = m_logClock.nsecsElapsed();
-        m_logCredit = std::min(kLogCreditCap, m_logCredit + double(now - m_logLastNs) * 1e-9 * m_logBaud / 10.0);
-        m_logLastNs = now;
-    }
+    const qint64 now = m_logClock.nsecsElapsed();
+    const double nsPerByte = m_logBaud > 0 ? 1e10 / m_logBaud : 0; // 10 bits a byte
     int batch = 0;
     for (;;) {
         if (m_logBaud == 0 && batch >= kLogUnpacedBatch)
             return;
+        uint32_t msgid = 0;
+        mavlink_log_entry_t e;
+        mavlink_log_data_t d;
+        const void* payload = nullptr;
+        int length = 0;
         if (!m_logEntryQueue.isEmpty()) {
-            const mavlink_log_entry_t e = m_logEntryQueue.first();
-            const int cost = wireLength(&e, int(sizeof e));
-            if (m_logBaud > 0 && m_logCredit < cost)
-                return;
-            m_logEntryQueue.removeFirst();
-            m_logCredit -= cost;
-            ++batch;
-            sendLogFrame(MAVLINK_MSG_ID_LOG_ENTRY, &e, int(sizeof e));
-            continue;
-        }
-        if (!m_logServe.active) {
+            e = m_logEntryQueue.first();
+            msgid = MAVLINK_MSG_ID_LOG_ENTRY;
+            payload = &e;
+            length = int(sizeof e);
+        } else if (m_logServe.active && (m_logDataLimit < 0 || m_logDataSent < m_logDataLimit)) {
+            std::memset(&d, 0, sizeof d);
+            const QByteArray& data = m_logs.at(m_logServe.id - 1).data;
+            const uint32_t n = std::min(kLogChunk, m_logServe.end - m_logServe.next);
+            d.id = m_logServe.id;
+            d.ofs = m_logServe.next;
+            d.count = uint8_t(n);
+            std::memcpy(d.data, data.constData() + m_logServe.next, n);
+            if (m_logShortCount >= 0 && d.ofs == m_logShortOfs) {
+                d.count = uint8_t(std::min<uint32_t>(uint32_t(m_logShortCount), n));
+                std::memset(d.data + d.count, 0, sizeof d.data - d.count);
+            }
+            msgid = MAVLINK_MSG_ID_LOG_DATA;
+            payload = &d;
+            length = int(sizeof d);
+        } else {
+            m_logServe.active = false;
             m_logTimer->stop();
             return;
         }
-        mavlink_log_data_t d;
-        std::memset(&d, 0, sizeof d);
-        const QByteArray& data = m_logs.at(m_logServe.id - 1).data;
-        const uint32_t n = std::min(kLogChunk, m_logServe.end - m_logServe.next);
-        d.id = m_logServe.id;
-        d.ofs = m_logServe.next;
-        d.count = uint8_t(n);
-        std::memcpy(d.data, data.constData() + m_logServe.next, n);
-        const int cost = wireLength(&d, int(sizeof d));
-        if (m_logBaud > 0 && m_logCredit < cost)
-            return;
-        m_logCredit -= cost;
-        m_logServe.next += n;
-        if (m_logServe.next >= m_logServe.end)
-            m_logServe.active = false;
+        qint64 due = now;
+        if (m_logBaud > 0) {
+            const int cost = wireLength(payload, length);
+            const qint64 start = std::max(now, m_logLineFreeNs);
+            if (double(start - now) / nsPerByte + cost > kLogTxBuffer)
+                return; // the transmit buffer is full; the next tick tries again
+            m_logLineFreeNs = start + qint64(double(cost) * nsPerByte);
+            due = m_logLineFreeNs;
+        }
+        if (msgid == MAVLINK_MSG_ID_LOG_ENTRY) {
+            m_logEntryQueue.removeFirst();
+        } else {
+            if (m_logShortCount >= 0 && d.ofs == m_logShortOfs)
+                m_logShortCount = -1;
+            m_logServe.next += std::min(kLogChunk, m_logServe.end - m_logServe.next);
+            if (m_logServe.next >= m_logServe.end)
+                m_logServe.active = false;
+            ++m_logDataSent;
+        }
         ++batch;
-        sendLogFrame(MAVLINK_MSG_ID_LOG_DATA, &d, int(sizeof d));
+        sendLogFrame(msgid, payload, length, due);
     }
 }
