@@ -2,6 +2,7 @@
 
 #include "logs/onboardlogentry.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,14 @@ LogDownloadController::LogDownloadController() : QObject(nullptr), m_roundTrip(l
     m_clock.start();
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LogDownloadController::_processDownload);
+    // The controller outlives the event loop: a download still running when the station closes
+    // would leave its file at full size with the gaps the vehicle never filled.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_downloadData)
+                cancel();
+        });
+    }
     _setActiveVehicle();
 }
 

@@ -106,6 +106,7 @@ private slots:
     void quietVehicleIsGivenUp_data();
     void quietVehicleIsGivenUp();
     void badLogDataIsIgnored();
+    void cancelRemovesThePartialFile_data();
     void cancelRemovesThePartialFile();
     void sameLogTwiceGetsANewName();
     void emptyLogAndSelectionOutsideTheList();
@@ -707,8 +708,16 @@ void TestLogDownloadController::badLogDataIsIgnored()
     QCOMPARE(readFileBytes(downloadFolder() + "/0_log.bin"), QByteArray(90, 'b') + QByteArray(10, 'c'));
 }
 
+void TestLogDownloadController::cancelRemovesThePartialFile_data()
+{
+    QTest::addColumn<bool>("stationCloses");
+    QTest::newRow("operator cancels") << false;
+    QTest::newRow("station closes") << true;
+}
+
 void TestLogDownloadController::cancelRemovesThePartialFile()
 {
+    QFETCH(bool, stationCloses);
     m_vehicle.setOnboardLogs({{1, randomLog(4 * 46080, 5)}});
     m_vehicle.setLogLinePace(115200);
     QVERIFY(listAll(1));
@@ -718,7 +727,10 @@ void TestLogDownloadController::cancelRemovesThePartialFile()
     QVERIFY(QFileInfo::exists(path));
     QTRY_VERIFY_WITH_TIMEOUT(model()->get(0)->status().contains(QStringLiteral("/s)")), 5000);
     QSignalSpy downloading(controller(), &LogDownloadController::downloadingLogsChanged);
-    controller()->cancel();
+    if (stationCloses)
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    else
+        controller()->cancel();
     QCOMPARE(downloading.count(), 1);
     QVERIFY(!controller()->downloadingLogs());
     QVERIFY(!QFileInfo::exists(path));
