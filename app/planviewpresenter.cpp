@@ -1,9 +1,11 @@
 #include "app/planviewpresenter.h"
 
 #include "app/flyviewpresenter.h"
+#include "app/gpsupdate.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -46,6 +48,11 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     m_defaultSpeed = QString::number(speed > 0 ? speed : kFallbackSpeed, 'g', 6);
     settings->setFlightAltitude(m_defaultAltitude.toDouble());
     settings->setFlightSpeed(m_defaultSpeed.toDouble());
+    m_shownDistanceUnit = settings->getDistanceUnit();
+    m_shownSpeedUnit = settings->getSpeedUnit();
+    m_shownDistanceLabel = settings->getUnitDistance();
+    m_shownSpeedLabel = settings->getUnitSpeed();
+    connect(settings, &SettingsHandler::unitsChanged, this, &PlanViewPresenter::showInNewUnits);
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     // Rows also change from outside the page (a download, an opened plan, a generator).
@@ -71,6 +78,53 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connectShapes();
     connectDownload();
     initPatterns();
+}
+
+void PlanViewPresenter::showInNewUnits()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const int distanceUnit = settings->getDistanceUnit();
+    const int speedUnit = settings->getSpeedUnit();
+    if (distanceUnit != m_shownDistanceUnit || speedUnit != m_shownSpeedUnit) {
+        // The settings keep the plan's altitude and speed in SI across the change.
+        m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
+        m_defaultSpeed = QString::number(settings->getFlightSpeed(), 'g', 6);
+        MainWindowGlobalContext::getInstance()->m_listModel.showInDisplayUnits();
+        // The mission rows typed so far, each converted by the unit its row showed.
+        for (const QVariant &layout : qAsConst(m_missionRowLayout)) {
+            const QVariantMap row = layout.toMap();
+            const QString title = row.value(QStringLiteral("title")).toString();
+            const QString unit = row.value(QStringLiteral("unit")).toString();
+            bool ok = false;
+            const double typed = m_missionRowValues.value(title).toString().toDouble(&ok);
+            if (!ok || unit.isEmpty())
+                continue;
+            if (unit == m_shownDistanceLabel)
+                m_missionRowValues.insert(title, QString::number(Units::metersToDistance(
+                                                     Units::distanceToMeters(typed, m_shownDistanceUnit), distanceUnit),
+                                                 'g', 6));
+            else if (unit == m_shownSpeedLabel)
+                m_missionRowValues.insert(title, QString::number(Units::metersPerSecondToSpeed(
+                                                     Units::speedToMetersPerSecond(typed, m_shownSpeedUnit), speedUnit),
+                                                 'g', 6));
+        }
+        if (!m_missionRowLayout.isEmpty())
+            loadMissionRows();
+    }
+    m_shownDistanceUnit = distanceUnit;
+    m_shownSpeedUnit = speedUnit;
+    m_shownDistanceLabel = settings->getUnitDistance();
+    m_shownSpeedLabel = settings->getUnitSpeed();
+    // The figures of a generated pattern, in the new units.
+    if (surveyGenerated())
+        updateSurveyStatistics();
+    if (sprayingGenerated())
+        updateSprayingStatistics();
+    if (corridorGenerated())
+        updateCorridorStatistics();
+    emit defaultsChanged();
+    emit planChanged();
+    emit shapesChanged();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -269,6 +323,10 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
     SettingsHandler *settings = SettingsHandler::getInstance();
     if (validCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude()))
         return coordinateEntry(settings->getHomeLatitude(), settings->getHomeLongitude());
+    // The operator chose the station's own position on the dashboard.
+    GPSUpdate *station = GPSUpdate::getInstance();
+    if (station->getIsDeviceLocationSelected() && validCoordinate(station->getGps_lat(), station->getGps_long()))
+        return coordinateEntry(station->getGps_lat(), station->getGps_long());
     if (validCoordinate(fallbackLatitude, fallbackLongitude))
         return coordinateEntry(fallbackLatitude, fallbackLongitude);
     // Nothing known at all: somewhere rather than the null island.

@@ -290,6 +290,9 @@ private:
     void downloadFailed(const QString &text);
     void connectDownload();
 
+    // A new display unit: the defaults, rows and figures shown in it, what flies unchanged.
+    void showInNewUnits();
+
     // ---- shapes ----
     void connectShapes();
     // Empties the circle, the vertical plan, the region of interest and the obstacles.
@@ -452,6 +455,11 @@ private:
     // Row layout of the current plan type and vehicle; values by row title.
     QVariantList m_missionRowLayout;
     QVariantMap m_missionRowValues;
+    // The units the page's texts are in (base/units.h indexes).
+    int m_shownDistanceUnit = 0;
+    int m_shownSpeedUnit = 0;
+    QString m_shownDistanceLabel;
+    QString m_shownSpeedLabel;
     QVariantMap m_sprayingStatistics;
     QVariantMap m_corridorStatistics;
     bool m_corridorGenerated = false;

@@ -133,18 +133,22 @@ void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
 {
     reply->deleteLater();
     // errorString() repeats the URL, and with it the key: log only the codes.
-    if (reply->error() != QNetworkReply::NoError) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A transfer that broke off after a good status line brought no weather either.
+    if (reply->error() != QNetworkReply::NoError && (status == 0 || (status >= 200 && status <= 299))) {
         qDebug() << "WeatherForcast: request failed, error" << int(reply->error());
+        emit weatherNotReceived(tr("The weather service cannot be reached."));
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) {
         qDebug() << "WeatherForcast: request failed, status" << status;
+        emit weatherNotReceived(tr("The weather service refused the request (HTTP %1).").arg(status));
         return;
     }
     const QJsonObject root = QJsonDocument::fromJson(reply->readAll()).object();
     if (!root.value(QStringLiteral("current")).isObject()) {
         qDebug() << "WeatherForcast: answer without current weather, values kept";
+        emit weatherNotReceived(tr("The weather service sent no current weather."));
         return;
     }
 

@@ -76,8 +76,23 @@ QString APIProcessor::loggableBody(const QByteArray &body, const QStringList &se
     return QString::fromUtf8(body);
 }
 
+namespace {
+std::function<void()> &requestObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+} // namespace
+
+void APIProcessor::setRequestObserver(std::function<void()> observer)
+{
+    requestObserver() = std::move(observer);
+}
+
 QNetworkAccessManager *APIProcessor::newRequestManager()
 {
+    if (requestObserver())
+        requestObserver()();
     auto *manager = new QNetworkAccessManager();
     // Connected first, but deleteLater waits for the event loop, so every later slot still sees
     // the reply.

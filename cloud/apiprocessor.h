@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class ServerConfiguration;
@@ -49,6 +51,9 @@ public:
     // A manager without parent for one request; it and its reply are released once the reply's
     // slots have run.
     static QNetworkAccessManager *newRequestManager();
+    // Called as each cloud request's manager is made (the shell probes the network then); empty
+    // for none.
+    static void setRequestObserver(std::function<void()> observer);
 
 protected:
     ServerConfiguration *m_serverConfig;
