@@ -43,10 +43,14 @@ DashboardPresenter::DashboardPresenter(QObject *parent) : QObject(parent)
         NetConnectivity *net = NetConnectivity::getInstance();
         if (!self)
             return;
-        connect(net, &NetConnectivity::networkAvailableChanged, self, &DashboardPresenter::networkChanged,
-                Qt::UniqueConnection);
+        connect(net, &NetConnectivity::networkAvailableChanged, self, [self](bool available) {
+            self->m_networkAvailable = available;
+            emit self->networkChanged();
+        });
         if (!net->probeInterval())
             net->startPeriodicProbe();
+        self->m_networkAvailable = net->getNetworkAvailableFlag();
+        self->m_networkReady = true;
         emit self->networkChanged();
     });
 
@@ -139,7 +143,7 @@ void DashboardPresenter::showTourAgain()
 
 bool DashboardPresenter::networkAvailable() const
 {
-    return NetConnectivity::getInstance()->getNetworkAvailableFlag();
+    return m_networkAvailable;
 }
 
 QString DashboardPresenter::networkText() const
@@ -149,7 +153,9 @@ QString DashboardPresenter::networkText() const
 
 void DashboardPresenter::checkNetwork()
 {
-    NetConnectivity::getInstance()->probe();
+    // Before the first probe has run, that one answers.
+    if (m_networkReady)
+        NetConnectivity::getInstance()->probe();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,7 +195,8 @@ void DashboardPresenter::refreshWeather()
     m_weatherState = WeatherLoading;
     m_weatherMessage = tr("Asking for the weather...");
     emit weatherChanged();
-    NetConnectivity::getInstance()->probe();
+    // A request to the outside: the indicator looks again too.
+    checkNetwork();
     WeatherForcast::getInstance()->getWeatherData(latitude, longitude);
 }
 

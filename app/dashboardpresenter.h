@@ -92,6 +92,9 @@ private:
     void setLocation(LocationState state, const QString &text);
 
     bool m_tourPending = false;
+    // The probe's last answer; the getter never probes (the first probe waits for its answer).
+    bool m_networkAvailable = false;
+    bool m_networkReady = false;
     QStringList m_cities;
     int m_weatherState = WeatherNone;
     QString m_weatherMessage;

@@ -69,7 +69,7 @@ bool GeneralSettingsPresenter::speechOn() const
 
 QString GeneralSettingsPresenter::timeoutRange() const
 {
-    return tr("%1 to %2 s").arg(kMinTimeoutSeconds).arg(kMaxTimeoutSeconds);
+    return LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("telemTimeOutRange"));
 }
 
 bool GeneralSettingsPresenter::answer(bool ok, const QString &text)
@@ -203,7 +203,7 @@ bool GeneralSettingsPresenter::setTelemetryTimeout(const QString &text)
     const int seconds = match.hasMatch() ? match.captured(1).toInt() : 0;
     if (!inTimeoutRange(seconds)) {
         emit settingsChanged();
-        return answer(false, tr("The time-out must be between %1 and %2 seconds.").arg(kMinTimeoutSeconds).arg(kMaxTimeoutSeconds));
+        return answer(false, LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("telemTimeOutRangeMessage")));
     }
     MySerialPort::getInstance()->setTelemTimeOut(seconds);
     m_telemetryTimeout = seconds;

@@ -74,6 +74,12 @@ ScrollView {
             presenter: panel.presenter
             Layout.fillWidth: true
         }
+        CameraChoice {
+            name: "corridorCameraChoice"
+            parameters: panel.parameters
+            Layout.fillWidth: true
+            onPicked: panel.parameters = chosen
+        }
         ParameterRows {
             rows: panel.parameterRows
             values: panel.parameters

@@ -566,6 +566,13 @@ Item {
                     Layout.preferredWidth: sideContent.width
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
+                CameraChoice {
+                    visible: root.cameraSurvey
+                    name: "surveyCameraChoice"
+                    parameters: root.surveyParameters
+                    Layout.fillWidth: true
+                    onPicked: root.surveyParameters = chosen
+                }
                 Repeater {
                     model: root.surveyRows
                     delegate: RowLayout {

@@ -1147,6 +1147,12 @@ void CloudFake::keepStationOffline(QSettings &settings)
             settings.setValue(key + QStringLiteral("Port"), port);
         }
     }
+    // The dashboard's connectivity probe and weather request.
+    if (!settings.contains(QStringLiteral("NetConnectivity/probeUrl")))
+        settings.setValue(QStringLiteral("NetConnectivity/probeUrl"),
+                          QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    if (!settings.contains(QStringLiteral("WeatherForcast/baseUrl")))
+        settings.setValue(QStringLiteral("WeatherForcast/baseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(port));
     if (!settings.contains(QStringLiteral("FlyView/mapPlugin"))) {
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());
