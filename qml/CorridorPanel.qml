@@ -74,12 +74,6 @@ ScrollView {
             presenter: panel.presenter
             Layout.fillWidth: true
         }
-        CameraChoice {
-            name: "corridorCameraChoice"
-            parameters: panel.parameters
-            Layout.fillWidth: true
-            onPicked: panel.parameters = chosen
-        }
         ParameterRows {
             rows: panel.parameterRows
             values: panel.parameters
@@ -114,6 +108,13 @@ ScrollView {
                 enabled: panel.presenter && panel.presenter.corridorPointCount > 0
                 onClicked: panel.presenter.removeLastCorridorPoint()
             }
+        }
+        // A catalogue camera fills the sensor and image rows above.
+        CameraChoice {
+            name: "corridorCameraChoice"
+            parameters: panel.parameters
+            Layout.fillWidth: true
+            onPicked: panel.parameters = chosen
         }
         PatternStatistics {
             objectName: "corridorStatistics"

@@ -566,13 +566,6 @@ Item {
                     Layout.preferredWidth: sideContent.width
                     color: StyleGlobalConsts.getTextSecondaryColor()
                 }
-                CameraChoice {
-                    visible: root.cameraSurvey
-                    name: "surveyCameraChoice"
-                    parameters: root.surveyParameters
-                    Layout.fillWidth: true
-                    onPicked: root.surveyParameters = chosen
-                }
                 Repeater {
                     model: root.surveyRows
                     delegate: RowLayout {
@@ -643,6 +636,14 @@ Item {
                         enabled: presenter.surveyVertexCount > 0
                         onClicked: presenter.removeSurveyVertex(presenter.surveyVertexCount - 1)
                     }
+                }
+                // A catalogue camera fills the sensor and image rows above.
+                CameraChoice {
+                    visible: root.cameraSurvey
+                    name: "surveyCameraChoice"
+                    parameters: root.surveyParameters
+                    Layout.fillWidth: true
+                    onPicked: root.surveyParameters = chosen
                 }
                 ColumnLayout {
                     objectName: "surveyStatistics"

@@ -668,6 +668,19 @@ bool CloudFake::waitForRequests(int count, int timeoutMs)
     return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
+bool CloudFake::listenAt(quint16 port)
+{
+    m_tls = false;
+    m_server->tls = false;
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void CloudFake::stopListening()
+{
+    m_server->close();
+    dropConnections();
+}
+
 void CloudFake::dropConnections()
 {
     for (const auto &s : qAsConst(m_sockets)) {

@@ -158,6 +158,10 @@ public:
 
     bool listen();                                    // plain http, port 0
     bool listenTls(const TestCertificates &certs);    // https, port 0
+    // Plain http again on a port it listened on before (a server that went away and came back).
+    bool listenAt(quint16 port);
+    // The server goes away: no new connection is taken, the open ones are dropped.
+    void stopListening();
     quint16 port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString scheme() const { return m_tls ? QStringLiteral("https") : QStringLiteral("http"); }
