@@ -57,6 +57,7 @@ DashboardPresenter::DashboardPresenter(QObject *parent) : QObject(parent)
     WeatherForcast *weather = WeatherForcast::getInstance();
     connect(weather, &WeatherForcast::sendWeatherData, this, [this] {
         m_weatherState = WeatherShown;
+        m_hasWeather = true;
         m_weatherMessage.clear();
         emit weatherChanged();
     });
@@ -73,7 +74,7 @@ DashboardPresenter::DashboardPresenter(QObject *parent) : QObject(parent)
     m_cities = cityList->getCityList().mid(0, kShownCities);
     // The hourly figures are converted when they arrive: a new unit asks again.
     connect(SettingsHandler::getInstance(), &SettingsHandler::unitsChanged, this, [this] {
-        if (m_weatherState == WeatherShown)
+        if (m_hasWeather)
             refreshWeather();
         emit weatherChanged();
     });
@@ -208,12 +209,12 @@ QString DashboardPresenter::weatherTitle() const
 
 QString DashboardPresenter::weatherGroup() const
 {
-    return m_weatherState == WeatherShown ? WeatherForcast::getInstance()->getMain() : QString();
+    return m_hasWeather ? WeatherForcast::getInstance()->getMain() : QString();
 }
 
 QString DashboardPresenter::temperatureText() const
 {
-    if (m_weatherState != WeatherShown)
+    if (!m_hasWeather)
         return QStringLiteral("-");
     return oneDecimal(WeatherForcast::getInstance()->getTemp()) + QStringLiteral(" °")
            + SettingsHandler::getInstance()->getUnitTemperature();
@@ -221,26 +222,26 @@ QString DashboardPresenter::temperatureText() const
 
 QString DashboardPresenter::humidityText() const
 {
-    return m_weatherState == WeatherShown ? QString::number(WeatherForcast::getInstance()->getHumidity()) + QStringLiteral(" %")
+    return m_hasWeather ? QString::number(WeatherForcast::getInstance()->getHumidity()) + QStringLiteral(" %")
                                           : QStringLiteral("-");
 }
 
 QString DashboardPresenter::windText() const
 {
-    return m_weatherState == WeatherShown ? oneDecimal(WeatherForcast::getInstance()->getWindSpeed()) + QStringLiteral(" m/s")
+    return m_hasWeather ? oneDecimal(WeatherForcast::getInstance()->getWindSpeed()) + QStringLiteral(" m/s")
                                           : QStringLiteral("-");
 }
 
 QString DashboardPresenter::rainText() const
 {
-    return m_weatherState == WeatherShown ? QString::number(WeatherForcast::getInstance()->getCloudliness()) + QStringLiteral(" %")
+    return m_hasWeather ? QString::number(WeatherForcast::getInstance()->getCloudliness()) + QStringLiteral(" %")
                                           : QStringLiteral("-");
 }
 
 QVariantList DashboardPresenter::hourly() const
 {
     QVariantList hours;
-    if (m_weatherState != WeatherShown)
+    if (!m_hasWeather)
         return hours;
     WeatherForcast *w = WeatherForcast::getInstance();
     const double temperatures[] = {w->gett1(), w->gett2(), w->gett3(), w->gett4(), w->gett5(), w->gett6(), w->gett7()};

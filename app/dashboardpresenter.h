@@ -19,6 +19,7 @@ class DashboardPresenter : public QObject
     Q_PROPERTY(QStringList cities READ cities NOTIFY citiesChanged)
     Q_PROPERTY(QString chosenCity READ chosenCity NOTIFY weatherChanged)
     Q_PROPERTY(int weatherState READ weatherState NOTIFY weatherChanged)
+    Q_PROPERTY(bool hasWeather READ hasWeather NOTIFY weatherChanged)
     Q_PROPERTY(QString weatherTitle READ weatherTitle NOTIFY weatherChanged)
     Q_PROPERTY(QString weatherMessage READ weatherMessage NOTIFY weatherChanged)
     Q_PROPERTY(QString weatherGroup READ weatherGroup NOTIFY weatherChanged)
@@ -33,6 +34,7 @@ class DashboardPresenter : public QObject
     Q_PROPERTY(bool stationLocationForPlans READ stationLocationForPlans NOTIFY locationChanged)
 
 public:
+    // What the last request came to; the values of the last answer stay shown through the others.
     enum WeatherState { WeatherNone, WeatherLoading, WeatherShown, WeatherFailed };
     Q_ENUM(WeatherState)
     enum LocationState { LocationIdle, LocationSearching, LocationFound, LocationLost, LocationUnavailable };
@@ -63,6 +65,7 @@ public:
     // At the vehicle's last position, else at the chosen city.
     Q_INVOKABLE void refreshWeather();
     int weatherState() const { return m_weatherState; }
+    bool hasWeather() const { return m_hasWeather; }
     QString weatherTitle() const;
     QString weatherMessage() const { return m_weatherMessage; }
     QString weatherGroup() const;
@@ -97,6 +100,8 @@ private:
     bool m_networkReady = false;
     QStringList m_cities;
     int m_weatherState = WeatherNone;
+    // Weather arrived once: shown (and kept through a later failure) from then on.
+    bool m_hasWeather = false;
     QString m_weatherMessage;
     int m_locationState = LocationIdle;
     QString m_locationText;

@@ -188,7 +188,7 @@ FocusScope {
                                                                                             : StyleGlobalConsts.getTextSecondaryColor()
                     }
                     GridLayout {
-                        visible: presenter.weatherState === DashboardPresenter.WeatherShown
+                        visible: presenter.hasWeather
                         columns: 4
                         columnSpacing: 18
                         Text { text: qsTr("Temperature"); color: StyleGlobalConsts.getTextSecondaryColor() }
@@ -202,12 +202,12 @@ FocusScope {
                     }
                     Text {
                         objectName: "weatherGroup"
-                        visible: presenter.weatherState === DashboardPresenter.WeatherShown
+                        visible: presenter.hasWeather
                         text: presenter.weatherGroup
                         color: StyleGlobalConsts.getThemeColor()
                     }
                     Row {
-                        visible: presenter.weatherState === DashboardPresenter.WeatherShown
+                        visible: presenter.hasWeather
                         spacing: 14
                         Repeater {
                             model: presenter.hourly
