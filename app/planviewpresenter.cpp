@@ -12,6 +12,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
+#include "mission/missiontypeuiwidget.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -50,8 +51,6 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     settings->setFlightSpeed(m_defaultSpeed.toDouble());
     m_shownDistanceUnit = settings->getDistanceUnit();
     m_shownSpeedUnit = settings->getSpeedUnit();
-    m_shownDistanceLabel = settings->getUnitDistance();
-    m_shownSpeedLabel = settings->getUnitSpeed();
     connect(settings, &SettingsHandler::unitsChanged, this, &PlanViewPresenter::showInNewUnits);
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
@@ -80,41 +79,59 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     initPatterns();
 }
 
+QString PlanViewPresenter::inNewUnits(const QVariant &value, bool distance) const
+{
+    bool ok = false;
+    const double typed = value.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    const double shown = distance ? Units::metersToDistance(Units::distanceToMeters(typed, m_previousDistanceUnit),
+                                                            m_shownDistanceUnit)
+                                  : Units::metersPerSecondToSpeed(Units::speedToMetersPerSecond(typed, m_previousSpeedUnit),
+                                                                  m_shownSpeedUnit);
+    return QString::number(shown, 'g', 6);
+}
+
+QVariantMap PlanViewPresenter::parametersInNewUnits(const QVariantMap &parameters, const QStringList &distanceKeys,
+                                                    const QStringList &speedKeys) const
+{
+    QVariantMap shown = parameters;
+    for (const QString &key : distanceKeys) {
+        if (shown.contains(key))
+            shown.insert(key, inNewUnits(shown.value(key), true));
+    }
+    for (const QString &key : speedKeys) {
+        if (shown.contains(key))
+            shown.insert(key, inNewUnits(shown.value(key), false));
+    }
+    return shown;
+}
+
 void PlanViewPresenter::showInNewUnits()
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
     const int distanceUnit = settings->getDistanceUnit();
     const int speedUnit = settings->getSpeedUnit();
-    if (distanceUnit != m_shownDistanceUnit || speedUnit != m_shownSpeedUnit) {
+    const bool changed = distanceUnit != m_shownDistanceUnit || speedUnit != m_shownSpeedUnit;
+    m_previousDistanceUnit = m_shownDistanceUnit;
+    m_previousSpeedUnit = m_shownSpeedUnit;
+    m_shownDistanceUnit = distanceUnit;
+    m_shownSpeedUnit = speedUnit;
+    if (changed) {
         // The settings keep the plan's altitude and speed in SI across the change.
         m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
         m_defaultSpeed = QString::number(settings->getFlightSpeed(), 'g', 6);
         MainWindowGlobalContext::getInstance()->m_listModel.showInDisplayUnits();
-        // The mission rows typed so far, each converted by the unit its row showed.
-        for (const QVariant &layout : qAsConst(m_missionRowLayout)) {
-            const QVariantMap row = layout.toMap();
-            const QString title = row.value(QStringLiteral("title")).toString();
-            const QString unit = row.value(QStringLiteral("unit")).toString();
-            bool ok = false;
-            const double typed = m_missionRowValues.value(title).toString().toDouble(&ok);
-            if (!ok || unit.isEmpty())
-                continue;
-            if (unit == m_shownDistanceLabel)
-                m_missionRowValues.insert(title, QString::number(Units::metersToDistance(
-                                                     Units::distanceToMeters(typed, m_shownDistanceUnit), distanceUnit),
-                                                 'g', 6));
-            else if (unit == m_shownSpeedLabel)
-                m_missionRowValues.insert(title, QString::number(Units::metersPerSecondToSpeed(
-                                                     Units::speedToMetersPerSecond(typed, m_shownSpeedUnit), speedUnit),
-                                                 'g', 6));
-        }
+        // The rows typed so far (mission rows, circle and vertical rows), by what each row holds.
+        const QStringList distances{MissionTypeUiWidget::kMissionAlt,   MissionTypeUiWidget::kTakeOffAlt,
+                                    MissionTypeUiWidget::kLandAlt,      MissionTypeUiWidget::kWPRadius,
+                                    MissionTypeUiWidget::kCircleRadius, MissionTypeUiWidget::kMaxAltitude};
+        const QStringList speeds{MissionTypeUiWidget::kSpeed};
+        m_missionRowValues = parametersInNewUnits(m_missionRowValues, distances, speeds);
+        m_shapeValues = parametersInNewUnits(m_shapeValues, distances, speeds);
         if (!m_missionRowLayout.isEmpty())
             loadMissionRows();
     }
-    m_shownDistanceUnit = distanceUnit;
-    m_shownSpeedUnit = speedUnit;
-    m_shownDistanceLabel = settings->getUnitDistance();
-    m_shownSpeedLabel = settings->getUnitSpeed();
     // The figures of a generated pattern, in the new units.
     if (surveyGenerated())
         updateSurveyStatistics();
@@ -125,6 +142,8 @@ void PlanViewPresenter::showInNewUnits()
     emit defaultsChanged();
     emit planChanged();
     emit shapesChanged();
+    if (changed)
+        emit unitsShownAnew();
 }
 
 void PlanViewPresenter::setTool(int tool)

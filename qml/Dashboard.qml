@@ -235,12 +235,9 @@ FocusScope {
                             objectName: "cityBox"
                             Layout.preferredWidth: 240
                             model: presenter.cities
+                            // The chosen city, not the first of the list.
+                            displayText: presenter.chosenCity.length > 0 ? presenter.chosenCity : qsTr("No city chosen")
                             onActivated: presenter.chooseCity(index)
-                        }
-                        Text {
-                            objectName: "chosenCity"
-                            text: presenter.chosenCity
-                            color: StyleGlobalConsts.getTextSecondaryColor()
                         }
                     }
                 }

@@ -44,7 +44,7 @@ FocusScope {
         clip: true
 
         ColumnLayout {
-            width: Math.min(scroll.availableWidth - 20, 760)
+            width: scroll.availableWidth - 20
             spacing: 10
 
             Text {
@@ -61,6 +61,16 @@ FocusScope {
                 text: presenter.message
                 failure: presenter.failure
             }
+
+            // Two columns where the window is wide enough, one below the other where it is not.
+            GridLayout {
+                columns: scroll.availableWidth > 1000 ? 2 : 1
+                columnSpacing: 40
+                rowSpacing: 10
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 10
 
             // ---- Units ----
             Label {
@@ -132,6 +142,12 @@ FocusScope {
                 text: LocalStrings.getLocalTextValue("save")
                 onClicked: presenter.savePilot(pilotNameField.text, pilotIdField.text, pilotEmailField.text)
             }
+
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 10
 
             // ---- Station password ----
             Label {
@@ -230,6 +246,8 @@ FocusScope {
                     }
                     Label { text: presenter.timeoutRange; color: StyleGlobalConsts.getTextSecondaryColor() }
                 }
+            }
+            }
             }
             Item { height: 20; width: 1 }
         }

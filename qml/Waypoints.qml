@@ -110,6 +110,9 @@ Item {
         }
         // An opened survey shows the values it was generated with.
         onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
+        // A new display unit: the rows typed so far stand for the same height, speed and distance.
+        onUnitsShownAnew: root.surveyParameters = presenter.parametersInNewUnits(root.surveyParameters,
+                                                                                 ["altitude", "turnaround"], ["speed"])
     }
 
     Timer {

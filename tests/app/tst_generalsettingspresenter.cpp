@@ -64,6 +64,8 @@ private slots:
 
     void unitChangeShowsInTheFlyAndPlanViews_data();
     void unitChangeShowsInTheFlyAndPlanViews();
+    void surveyTypedBeforeAUnitChangeFliesTheSame_data();
+    void surveyTypedBeforeAUnitChangeFliesTheSame();
     void pilotValuesAreChecked_data();
     void pilotValuesAreChecked();
     void passwordChange_data();
@@ -224,6 +226,49 @@ void TestGeneralSettingsPresenter::unitChangeShowsInTheFlyAndPlanViews()
     QCOMPARE(speeds.size(), 1);
     QVERIFY2(near(speeds.first(), 13, 1e-4), qPrintable(QString::number(speeds.first())));
 
+}
+
+void TestGeneralSettingsPresenter::surveyTypedBeforeAUnitChangeFliesTheSame_data()
+{
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<double>("toMeters");
+    QTest::newRow("feet, knots") << 1 << 4 << 0.3048;
+    QTest::newRow("metres, mph") << 0 << 2 << 1.0;
+}
+
+void TestGeneralSettingsPresenter::surveyTypedBeforeAUnitChangeFliesTheSame()
+{
+    QFETCH(int, distance);
+    QFETCH(int, speed);
+    QFETCH(double, toMeters);
+    // The survey panel holds rows typed in metres when the operator switches units elsewhere.
+    PlanViewPresenter plan;
+    QVariantMap typed = plan.defaultSurveyParameters();
+    typed.insert("altitude", "45");
+    typed.insert("speed", "7");
+    typed.insert("turnaround", "12");
+    QSignalSpy shownAnew(&plan, &PlanViewPresenter::unitsShownAnew);
+    GeneralSettingsPresenter page;
+    QVERIFY(page.setUnits(distance, 1, speed, 0));
+    QCOMPARE(shownAnew.count(), 1);
+    // What the panel does then.
+    const QVariantMap shown = plan.parametersInNewUnits(typed, {"altitude", "turnaround"}, {"speed"});
+    QVERIFY2(near(shown.value("altitude").toDouble(), 45 / toMeters), qPrintable(shown.value("altitude").toString()));
+    QVERIFY2(near(shown.value("turnaround").toDouble(), 12 / toMeters), qPrintable(shown.value("turnaround").toString()));
+    QCOMPARE(shown.value("sensorWidth"), typed.value("sensorWidth"));
+    QVERIFY(drawField(plan));
+    QVERIFY2(plan.generateSurvey(shown), qPrintable(plan.message()));
+    const QList<mavlink_mission_item_int_t> items = upload(plan);
+    QVERIFY2(!items.isEmpty(), qPrintable(plan.message()));
+    int lanePoints = 0;
+    for (const mavlink_mission_item_int_t &item : items) {
+        if (item.command == MAV_CMD_NAV_WAYPOINT && item.seq > 0) {
+            QVERIFY2(near(item.z, 45, 1e-4), qPrintable(QString::number(item.z)));
+            ++lanePoints;
+        }
+    }
+    QVERIFY(lanePoints >= 4);
 }
 
 void TestGeneralSettingsPresenter::pilotValuesAreChecked_data()
