@@ -118,9 +118,14 @@ void PlanViewPresenter::showInNewUnits()
     m_shownDistanceUnit = distanceUnit;
     m_shownSpeedUnit = speedUnit;
     if (changed) {
-        // The settings keep the plan's altitude and speed in SI across the change.
-        m_defaultAltitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-        m_defaultSpeed = QString::number(settings->getFlightSpeed(), 'g', 6);
+        // The settings read their plan altitude and speed anew in the new unit; the plan's defaults
+        // stand for the height and speed they were typed for.
+        const double altitudeMeters = Units::distanceToMeters(m_defaultAltitude.toDouble(), m_previousDistanceUnit);
+        const double speedMps = Units::speedToMetersPerSecond(m_defaultSpeed.toDouble(), m_previousSpeedUnit);
+        m_defaultAltitude = inNewUnits(m_defaultAltitude, true);
+        m_defaultSpeed = inNewUnits(m_defaultSpeed, false);
+        settings->setFlightAltitudeMeters(altitudeMeters);
+        settings->setFlightSpeedMetersPerSecond(speedMps);
         MainWindowGlobalContext::getInstance()->m_listModel.showInDisplayUnits();
         // The rows typed so far (mission rows, circle and vertical rows), by what each row holds.
         const QStringList distances{MissionTypeUiWidget::kMissionAlt,   MissionTypeUiWidget::kTakeOffAlt,

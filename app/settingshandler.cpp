@@ -458,8 +458,6 @@ void SettingsHandler::setSoftwareVersionFlag(QString softwareVersion)
 void SettingsHandler::updateUnits()
 {
     const int before[] = {m_distanceIndex, m_areaIndex, m_speedIndex, m_temperatureIndex};
-    const double altitudeMeters = m_flightAltitudeMeters;
-    const double speedMps = m_speedInMPS;
     m_distanceIndex = findUnit(kDistanceUnits, m_distanceUnitName, m_distanceIndex);
     applyDistanceIndex();
     m_areaIndex = findUnit(kAreaUnits, m_areaUnitName, m_areaIndex);
@@ -468,11 +466,6 @@ void SettingsHandler::updateUnits()
     applyTemperatureIndex();
     m_speedIndex = findUnit(kSpeedUnits, m_speedUnitName, m_speedIndex);
     applySpeedIndex();
-    // The plan's altitude and speed keep what flies: shown again in the new unit, not read anew in it.
-    if (m_distanceIndex != before[0])
-        setFlightAltitudeMeters(altitudeMeters);
-    if (m_speedIndex != before[2])
-        setFlightSpeedMetersPerSecond(speedMps);
     if (m_distanceIndex != before[0] || m_areaIndex != before[1] || m_speedIndex != before[2]
         || m_temperatureIndex != before[3])
         emit unitsChanged();
