@@ -132,13 +132,7 @@ void CloudE2E::initTestCase()
     s.sync();
 
     QVERIFY2(m_station.start(false), qPrintable(m_station.why()));
-    QQuickWindow *welcome = m_station.startWindow();
-    QVERIFY(welcome);
-    welcome->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(welcome));
-    // The page is laid out once the window has its size.
-    QVERIFY(QTest::qWaitFor([welcome] { return welcome->width() > 640; }, 5000));
-    QTest::qWait(300);
+    QVERIFY(m_station.settleStartWindow());
 }
 
 void CloudE2E::signsInThroughThePage()

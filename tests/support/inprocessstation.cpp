@@ -165,6 +165,21 @@ QQuickWindow *InProcessStation::mainWindow() const
     return nullptr;
 }
 
+bool InProcessStation::settleStartWindow() const
+{
+    QQuickWindow *welcome = startWindow();
+    if (!welcome)
+        return false;
+    welcome->requestActivate();
+    if (!QTest::qWaitForWindowActive(welcome))
+        return false;
+    // The page is laid out once the window has its size.
+    if (!QTest::qWaitFor([welcome] { return welcome->width() > 640; }, 5000))
+        return false;
+    QTest::qWait(300);
+    return true;
+}
+
 QQuickWindow *InProcessStation::startWindow() const
 {
     if (!m_engine)
