@@ -29,6 +29,12 @@ NetConnectivity *NetConnectivity::getInstance()
 NetConnectivity::NetConnectivity()
     : QObject(nullptr)
 {
+    // A probe still on its way when the application object goes takes its manager with it, not
+    // at process exit.
+    qAddPostRoutine([] {
+        if (s_instance && s_instance->m_probeManager)
+            delete s_instance->m_probeManager.data();
+    });
 }
 
 QString NetConnectivity::defaultProbeUrl()
@@ -90,6 +96,7 @@ void NetConnectivity::probe()
     // A manager of its own per probe, as the waiting probe: no connection is kept from a route
     // that has gone since.
     auto *manager = new QNetworkAccessManager(this);
+    m_probeManager = manager;
     m_probe = manager->get(QNetworkRequest(probeUrl()));
     connect(m_probe, &QNetworkReply::finished, this, &NetConnectivity::finishProbe);
     connect(m_probe, &QObject::destroyed, manager, &QObject::deleteLater);

@@ -48,6 +48,7 @@ private:
 
     bool m_networkAvailable = false;
     QPointer<QNetworkReply> m_probe;
+    QPointer<QObject> m_probeManager;
     QTimer *m_probeTimer = nullptr;
     QTimer *m_periodic = nullptr;
 };

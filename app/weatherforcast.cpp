@@ -49,6 +49,14 @@ WeatherForcast::WeatherForcast()
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &WeatherForcast::handleAPIResponse,
             Qt::UniqueConnection);
+    // The singleton outlives the application object; its manager (and the transfer thread it runs)
+    // goes with the application, not at process exit.
+    qAddPostRoutine([] {
+        if (s_instance) {
+            delete s_instance->m_manager;
+            s_instance->m_manager = nullptr;
+        }
+    });
     WeatherDB::getInstance()->readCityList();
 }
 
@@ -126,7 +134,8 @@ void WeatherForcast::sendRequest(const QString &lat, const QString &lon)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // The URL carries the key, so only the position is logged.
     qDebug() << "WeatherForcast: requesting weather at" << lat << lon;
-    m_manager->get(request);
+    if (m_manager)
+        m_manager->get(request);
 }
 
 void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
