@@ -105,7 +105,12 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     // Arming and mode are state: shown as soon as the heartbeat is stored.
     connect(store, &UIUpdater::heartbeatStored, this, &FlyViewPresenter::refreshState);
     connect(store, &UIUpdater::attitudeStored, this, [this] { schedule(FastGroup); });
-    connect(store, &UIUpdater::positionStored, this, [this] { schedule(FastGroup | ValuesGroup); });
+    connect(store, &UIUpdater::positionStored, this, [this] {
+        countCoveredDistance();
+        schedule(FastGroup | ValuesGroup);
+    });
+    // A new unit shows at once, not at the next poll.
+    connect(SettingsHandler::getInstance(), &SettingsHandler::unitsChanged, this, [this] { schedule(ValuesGroup); });
     connect(store, &UIUpdater::valuesStored, this, [this] { schedule(ValuesGroup); });
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
             [this] { m_modeList.clear(); refresh(); });
@@ -336,6 +341,31 @@ void FlyViewPresenter::extendTrail()
     emit trailChanged();
 }
 
+void FlyViewPresenter::countCoveredDistance()
+{
+    if (!m_inFlight)
+        return;
+    const UIUpdater *store = UIUpdater::getInstance();
+    const double latitude = store->getGPSLatitudeValue();
+    const double longitude = store->getGPSLongitudeValue();
+    if (!isValidCoordinate(latitude, longitude))
+        return;
+    const QGeoCoordinate here(latitude, longitude);
+    if (m_coveredFromValid) {
+        const double leg = QGeoCoordinate(m_coveredFromLatitude, m_coveredFromLongitude).distanceTo(here);
+        if (leg < kTrailSpacingMetres)
+            return;
+        // A jump is another vehicle or a replay, not a leg flown.
+        if (leg <= kTrailJumpMetres) {
+            m_coveredMeters += leg;
+            SettingsHandler::getInstance()->setCoveredDistance(m_coveredMeters);
+        }
+    }
+    m_coveredFromLatitude = latitude;
+    m_coveredFromLongitude = longitude;
+    m_coveredFromValid = true;
+}
+
 void FlyViewPresenter::markData()
 {
     m_sinceData.restart();
@@ -525,6 +555,8 @@ void FlyViewPresenter::refreshValues()
     assign(m_homeValid, m_homeSeen && isValidCoordinate(m_homeLatitude, m_homeLongitude), changed);
 
     assign(m_distanceUnitLabel, settings->getUnitDistance(), changed);
+    assign(m_coveredDistanceText,
+           oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_coveredMeters), m_distanceUnitLabel), changed);
     const QString speedUnit = settings->getUnitSpeed();
     assign(m_altitudeText, oneDecimal(settings->convertMetersIntoFeets(m_distanceUnitLabel, m_altitude), m_distanceUnitLabel),
            changed);
@@ -790,6 +822,10 @@ void FlyViewPresenter::armingChanged(bool armed)
 void FlyViewPresenter::beginTrackedFlight()
 {
     m_inFlight = true;
+    m_coveredMeters = 0.0;
+    m_coveredFromValid = false;
+    SettingsHandler::getInstance()->setCoveredDistance(0.0);
+    countCoveredDistance();
     m_flightReady = false;
     // A request still on its way carries this flight on (a disarm and re-arm in quick succession).
     if (m_topicPending || m_flightRegistering)

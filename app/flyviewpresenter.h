@@ -72,6 +72,8 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(QString batteryRemainingText READ batteryRemainingText NOTIFY valuesChanged)
     Q_PROPERTY(QString gpsFixText READ gpsFixText NOTIFY valuesChanged)
     Q_PROPERTY(QString distanceUnitLabel READ distanceUnitLabel NOTIFY valuesChanged)
+    // Ground distance flown since the vehicle armed, in the display unit.
+    Q_PROPERTY(QString coveredDistanceText READ coveredDistanceText NOTIFY valuesChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
     // The page is shown: values and attitude are published only then (state always is).
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
@@ -194,6 +196,9 @@ public:
     QString positionText() const;
     QString gpsFixText() const;
     QString distanceUnitLabel() const { return m_distanceUnitLabel; }
+    QString coveredDistanceText() const { return m_coveredDistanceText; }
+    // Metres flown over the ground since the vehicle armed (the flight records' covered distance).
+    double coveredMeters() const { return m_coveredMeters; }
     bool missionPaused() const { return m_missionPaused; }
     bool canCommand() const { return m_linkOpen && m_vehicleSeen && !m_stale; }
     bool canArm() const { return canCommand() && !m_armed; }
@@ -280,6 +285,12 @@ private:
     // The vehicle is armed and its flight is tracked; the topic and the registration are asked in
     // turn, and the live data run from the registration until the flight ends.
     bool m_inFlight = false;
+    double m_coveredMeters = 0.0;
+    // The last position counted; legs shorter than the trail spacing wait (GPS jitter is no flight).
+    double m_coveredFromLatitude = 0.0;
+    double m_coveredFromLongitude = 0.0;
+    bool m_coveredFromValid = false;
+    QString m_coveredDistanceText;
     bool m_topicPending = false;
     bool m_flightRegistering = false;
     bool m_flightReady = false;
@@ -315,6 +326,8 @@ private:
     bool m_missionPaused = false;
     QVariantList m_trail;
     void extendTrail();
+    // Adds the leg to the vehicle's new position to the flight's covered distance.
+    void countCoveredDistance();
 
     // Commands waiting for an answer: COMMAND_LONG id -> action, with its deadline timer.
     struct Pending

@@ -90,6 +90,14 @@ QString LoginValidation::getPassword()
     return m_password;
 }
 
+void LoginValidation::keepLogin(bool remember, QString username, QString password)
+{
+    if (remember)
+        setLoginCredentials(username, password);
+    else
+        setLoginCredentials(QString(), QString());
+}
+
 void LoginValidation::setPasswordState(bool passwordState)
 {
     m_passwordState = passwordState;

@@ -20,6 +20,9 @@ public:
     Q_INVOKABLE QString getUserName();
     Q_INVOKABLE QString getPassword();
     Q_INVOKABLE void setPasswordState(bool passwordState);
+    // After a sign-in: remembers the login when the operator asked for it, else forgets the one
+    // remembered before.
+    Q_INVOKABLE void keepLogin(bool remember, QString username, QString password);
 
     bool getPasswordState();
 

@@ -5,6 +5,7 @@
 #include "logs/logdownloadcontroller.h"
 #include "npnt/zorv_commander.h"
 #include "project/projectstructure.h"
+#include "sync/livetracker.h"
 
 namespace {
 
@@ -29,4 +30,7 @@ void installLogsServices()
     static StationFlightContext context;
     FlightContext::setCurrent(&context);
     LogDownloadController::getInstance()->setSignatureSource(ZORV_COMMANDER::getInstance());
+    // The flight's end report and telemetry log read the distance the fly view counts, in metres.
+    LiveTracker::getInstance()->setFlightFigures([] { return SettingsHandler::getInstance()->getCoveredDistance(); },
+                                                 [] { return SettingsHandler::getInstance()->getMissionPlanType(); });
 }

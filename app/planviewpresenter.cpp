@@ -1,9 +1,11 @@
 #include "app/planviewpresenter.h"
 
 #include "app/flyviewpresenter.h"
+#include "app/gpsupdate.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/altitudesetup.h"
 #include "link/mavlinkadapter.h"
@@ -12,6 +14,7 @@
 #include "link/vehicletypemanager.h"
 #include "mission/missionhelper.h"
 #include "mission/planlanding.h"
+#include "mission/missiontypeuiwidget.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -63,6 +66,9 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     m_defaultSpeed = QString::number(speed > 0 ? speed : kFallbackSpeed, 'g', 6);
     settings->setFlightAltitude(m_defaultAltitude.toDouble());
     settings->setFlightSpeed(m_defaultSpeed.toDouble());
+    m_shownDistanceUnit = settings->getDistanceUnit();
+    m_shownSpeedUnit = settings->getSpeedUnit();
+    connect(settings, &SettingsHandler::unitsChanged, this, &PlanViewPresenter::showInNewUnits);
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     // Rows also change from outside the page (a download, an opened plan, a generator).
@@ -100,6 +106,78 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
     connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
+}
+
+QString PlanViewPresenter::inNewUnits(const QVariant &value, bool distance) const
+{
+    bool ok = false;
+    const double typed = value.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    const double shown = distance ? Units::metersToDistance(Units::distanceToMeters(typed, m_previousDistanceUnit),
+                                                            m_shownDistanceUnit)
+                                  : Units::metersPerSecondToSpeed(Units::speedToMetersPerSecond(typed, m_previousSpeedUnit),
+                                                                  m_shownSpeedUnit);
+    return QString::number(shown, 'g', 6);
+}
+
+QVariantMap PlanViewPresenter::parametersInNewUnits(const QVariantMap &parameters, const QStringList &distanceKeys,
+                                                    const QStringList &speedKeys) const
+{
+    QVariantMap shown = parameters;
+    for (const QString &key : distanceKeys) {
+        if (shown.contains(key))
+            shown.insert(key, inNewUnits(shown.value(key), true));
+    }
+    for (const QString &key : speedKeys) {
+        if (shown.contains(key))
+            shown.insert(key, inNewUnits(shown.value(key), false));
+    }
+    return shown;
+}
+
+void PlanViewPresenter::showInNewUnits()
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const int distanceUnit = settings->getDistanceUnit();
+    const int speedUnit = settings->getSpeedUnit();
+    const bool changed = distanceUnit != m_shownDistanceUnit || speedUnit != m_shownSpeedUnit;
+    m_previousDistanceUnit = m_shownDistanceUnit;
+    m_previousSpeedUnit = m_shownSpeedUnit;
+    m_shownDistanceUnit = distanceUnit;
+    m_shownSpeedUnit = speedUnit;
+    if (changed) {
+        // The settings read their plan altitude and speed anew in the new unit; the plan's defaults
+        // stand for the height and speed they were typed for.
+        const double altitudeMeters = Units::distanceToMeters(m_defaultAltitude.toDouble(), m_previousDistanceUnit);
+        const double speedMps = Units::speedToMetersPerSecond(m_defaultSpeed.toDouble(), m_previousSpeedUnit);
+        m_defaultAltitude = inNewUnits(m_defaultAltitude, true);
+        m_defaultSpeed = inNewUnits(m_defaultSpeed, false);
+        settings->setFlightAltitudeMeters(altitudeMeters);
+        settings->setFlightSpeedMetersPerSecond(speedMps);
+        MainWindowGlobalContext::getInstance()->m_listModel.showInDisplayUnits();
+        // The rows typed so far (mission rows, circle and vertical rows), by what each row holds.
+        const QStringList distances{MissionTypeUiWidget::kMissionAlt,   MissionTypeUiWidget::kTakeOffAlt,
+                                    MissionTypeUiWidget::kLandAlt,      MissionTypeUiWidget::kWPRadius,
+                                    MissionTypeUiWidget::kCircleRadius, MissionTypeUiWidget::kMaxAltitude};
+        const QStringList speeds{MissionTypeUiWidget::kSpeed};
+        m_missionRowValues = parametersInNewUnits(m_missionRowValues, distances, speeds);
+        m_shapeValues = parametersInNewUnits(m_shapeValues, distances, speeds);
+        if (!m_missionRowLayout.isEmpty())
+            loadMissionRows();
+    }
+    // The figures of a generated pattern, in the new units.
+    if (surveyGenerated())
+        updateSurveyStatistics();
+    if (sprayingGenerated())
+        updateSprayingStatistics();
+    if (corridorGenerated())
+        updateCorridorStatistics();
+    emit defaultsChanged();
+    emit planChanged();
+    emit shapesChanged();
+    if (changed)
+        emit unitsShownAnew();
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -298,6 +376,10 @@ QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbac
     SettingsHandler *settings = SettingsHandler::getInstance();
     if (validCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude()))
         return coordinateEntry(settings->getHomeLatitude(), settings->getHomeLongitude());
+    // The operator chose the station's own position on the dashboard.
+    GPSUpdate *station = GPSUpdate::getInstance();
+    if (station->getIsDeviceLocationSelected() && validCoordinate(station->getGps_lat(), station->getGps_long()))
+        return coordinateEntry(station->getGps_lat(), station->getGps_long());
     if (validCoordinate(fallbackLatitude, fallbackLongitude))
         return coordinateEntry(fallbackLatitude, fallbackLongitude);
     // Nothing known at all: somewhere rather than the null island.

@@ -319,6 +319,10 @@ private:
     void connectDownload();
     void stationPositionServiceStopped();
 
+    // A new display unit: the defaults, rows and figures shown in it, what flies unchanged.
+    void showInNewUnits();
+    QString inNewUnits(const QVariant &value, bool distance) const;
+
     // ---- shapes ----
     void connectShapes();
     // Empties the circle, the vertical plan, the region of interest and the obstacles.
@@ -432,9 +436,15 @@ public:
     // defaults.
     Q_INVOKABLE QVariantMap sprayingParametersOfPlan() const;
     Q_INVOKABLE QVariantMap corridorParametersOfPlan() const;
+    // A panel's own parameters, typed in the units before the last unit change (unitsShownAnew), in
+    // the units now: the values under `distanceKeys` and `speedKeys` stand for what they stood for.
+    Q_INVOKABLE QVariantMap parametersInNewUnits(const QVariantMap &parameters, const QStringList &distanceKeys,
+                                                 const QStringList &speedKeys) const;
 
 signals:
     void patternChanged();
+    // The display units changed: the panels convert what they hold (parametersInNewUnits).
+    void unitsShownAnew();
     void missionRowsChanged();
 
 private:
@@ -481,6 +491,12 @@ private:
     // Row layout of the current plan type and vehicle; values by row title.
     QVariantList m_missionRowLayout;
     QVariantMap m_missionRowValues;
+    // The units the page's texts are in (base/units.h indexes).
+    int m_shownDistanceUnit = 0;
+    int m_shownSpeedUnit = 0;
+    // The units before the last change, which parametersInNewUnits converts from.
+    int m_previousDistanceUnit = 0;
+    int m_previousSpeedUnit = 0;
     QVariantMap m_sprayingStatistics;
     QVariantMap m_corridorStatistics;
     bool m_corridorGenerated = false;

@@ -1,6 +1,9 @@
 #include "app/qmlregistry.h"
 
 #include "app/audiomodule.h"
+#include "app/camerapicker.h"
+#include "app/dashboardpresenter.h"
+#include "app/generalsettingspresenter.h"
 #include "app/camerapagerules.h"
 #include "app/cloudpagerules.h"
 #include "app/npntregistrationcheck.h"
@@ -196,9 +199,6 @@ void registerTypes()
     SINGLETON(MotorTest);
     SINGLETON(EchoClient);
     SINGLETON(LiveTracker);
-    // The flight's end report and telemetry log read the shell's figures.
-    LiveTracker::getInstance()->setFlightFigures([] { return SettingsHandler::getInstance()->getCoveredDistance(); },
-                                                 [] { return SettingsHandler::getInstance()->getMissionPlanType(); });
     SINGLETON(WeatherDB);
     SINGLETON(WeatherForcast);
     SINGLETON(SrtFile);
@@ -299,6 +299,9 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
+    qmlRegisterType<GeneralSettingsPresenter>("GeneralSettingsPresenterLib", 1, 0, "GeneralSettingsPresenter");
+    qmlRegisterType<DashboardPresenter>("DashboardPresenterLib", 1, 0, "DashboardPresenter");
+    qmlRegisterType<CameraPicker>("CameraPickerLib", 1, 0, "CameraPicker");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);
     qmlRegisterSingletonType<NpntRegistrationCheck>("NpntRegistrationCheckLib", 1, 0, "NpntRegistrationCheck",

@@ -460,6 +460,7 @@ void SettingsHandler::setSoftwareVersionFlag(QString softwareVersion)
 // getters only read.
 void SettingsHandler::updateUnits()
 {
+    const int before[] = {m_distanceIndex, m_areaIndex, m_speedIndex, m_temperatureIndex};
     m_distanceIndex = findUnit(kDistanceUnits, m_distanceUnitName, m_distanceIndex);
     applyDistanceIndex();
     m_areaIndex = findUnit(kAreaUnits, m_areaUnitName, m_areaIndex);
@@ -468,6 +469,9 @@ void SettingsHandler::updateUnits()
     applyTemperatureIndex();
     m_speedIndex = findUnit(kSpeedUnits, m_speedUnitName, m_speedIndex);
     applySpeedIndex();
+    if (m_distanceIndex != before[0] || m_areaIndex != before[1] || m_speedIndex != before[2]
+        || m_temperatureIndex != before[3])
+        emit unitsChanged();
 }
 
 void SettingsHandler::applyDistanceIndex()

@@ -242,6 +242,10 @@ public:
     // The same reader over any file (the resource in the station).
     QJsonArray readCameraConfigFile(const QString &path);
 
+signals:
+    // A unit index changed (updateUnits): every page that shows a unit label or a value shows it anew.
+    void unitsChanged();
+
 private:
     explicit SettingsHandler(QObject *parent = nullptr);
     Q_DISABLE_COPY(SettingsHandler)

@@ -2,6 +2,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/cameraservices.h"
 #include "app/dronerequestservices.h"
+#include "app/generalsettingspresenter.h"
 #include "app/loginvalidation.h"
 #include "app/logsservices.h"
 #include "app/cloudservices.h"
@@ -94,6 +95,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
         qDebug() << "Build number is updated" << buildVersion << storedVersion;
         settings->createDefaultGeneralSettingsData();
     }
+    // The link's time-out as the general settings page stored it.
+    GeneralSettingsPresenter::applyStoredTelemetryTimeout();
 
     QFile logFile(VantrelLogs::fileName);
     if (logFile.exists()) {

@@ -50,6 +50,14 @@ WeatherForcast::WeatherForcast()
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &WeatherForcast::handleAPIResponse,
             Qt::UniqueConnection);
+    // The singleton outlives the application object; its manager (and the transfer thread it runs)
+    // goes with the application, not at process exit.
+    qAddPostRoutine([] {
+        if (s_instance) {
+            delete s_instance->m_manager;
+            s_instance->m_manager = nullptr;
+        }
+    });
     WeatherDB::getInstance()->readCityList();
 }
 
@@ -129,25 +137,30 @@ void WeatherForcast::sendRequest(const QString &lat, const QString &lon)
     request.setTransferTimeout(CloudRequest::timeoutMs(CloudRequest::Api));
     // The URL carries the key, so only the position is logged.
     qDebug() << "WeatherForcast: requesting weather at" << lat << lon;
-    m_manager->get(request);
+    if (m_manager)
+        m_manager->get(request);
 }
 
 void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
 {
     reply->deleteLater();
     // errorString() repeats the URL, and with it the key: log only the codes.
-    if (reply->error() != QNetworkReply::NoError) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A transfer that broke off after a good status line brought no weather either.
+    if (reply->error() != QNetworkReply::NoError && (status == 0 || (status >= 200 && status <= 299))) {
         qDebug() << "WeatherForcast: request failed, error" << int(reply->error());
+        emit weatherNotReceived(tr("The weather service cannot be reached."));
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) {
         qDebug() << "WeatherForcast: request failed, status" << status;
+        emit weatherNotReceived(tr("The weather service refused the request (HTTP %1).").arg(status));
         return;
     }
     const QJsonObject root = QJsonDocument::fromJson(reply->readAll()).object();
     if (!root.value(QStringLiteral("current")).isObject()) {
         qDebug() << "WeatherForcast: answer without current weather, values kept";
+        emit weatherNotReceived(tr("The weather service sent no current weather."));
         return;
     }
 

@@ -58,6 +58,8 @@ public:
 
 signals:
     void sendWeatherData();
+    // A request that brought no weather; the values stay. The text is for the operator.
+    void weatherNotReceived(const QString &reason);
 
 public slots:
     void handleAPIResponse(QNetworkReply *reply);

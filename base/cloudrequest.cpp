@@ -51,6 +51,25 @@ void arm(QNetworkReply *reply, CloudRequest::Kind kind)
     timer->start();
 }
 
+std::function<void()> &requestObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+// The observer lives with the GUI thread's objects; a worker thread's request tells it there.
+void tellObserver()
+{
+    const std::function<void()> observer = requestObserver();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!observer || !app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        observer();
+    else
+        QMetaObject::invokeMethod(app, observer, Qt::QueuedConnection);
+}
+
 class SharedManager : public QNetworkAccessManager
 {
 public:
@@ -62,6 +81,7 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
+        tellObserver();
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         arm(reply, CloudRequest::kindOf(request));
         return reply;
@@ -145,6 +165,11 @@ int CloudRequest::status(const QNetworkReply *reply)
         return TimedOutStatus;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() ? status.toInt() : 0;
+}
+
+void CloudRequest::setRequestObserver(std::function<void()> observer)
+{
+    requestObserver() = std::move(observer);
 }
 
 int CloudRequest::timeoutMs(Kind kind)

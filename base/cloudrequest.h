@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 // The one way a cloud request leaves the station: through the calling thread's shared network
@@ -48,6 +50,10 @@ public:
     static bool cutShort(const QNetworkReply *reply);
     // The reply's HTTP status, 0 when it carries none, TimedOutStatus when it timed out.
     static int status(const QNetworkReply *reply);
+
+    // Called on the GUI thread as each cloud request leaves (the shell probes the network then);
+    // empty for none.
+    static void setRequestObserver(std::function<void()> observer);
 
     // The time-outs in force (milliseconds). Tests shorten them; 0 or less restores the default.
     static int timeoutMs(Kind kind);

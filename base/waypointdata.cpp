@@ -98,6 +98,14 @@ void WaypointData::setSpeedMps(double metersPerSecond, int speedUnit)
     m_speed = metricText(Units::metersPerSecondToSpeed(metersPerSecond, unit));
 }
 
+void WaypointData::showInUnits(int distanceUnit, int speedUnit)
+{
+    if (!m_altitude.isEmpty() && distanceUnit != m_distanceUnit)
+        setAltitudeMeters(m_altitudeMeters, distanceUnit);
+    if (!m_speed.isEmpty() && speedUnit != m_speedUnit)
+        setSpeedMps(m_speedMps, speedUnit);
+}
+
 void WaypointData::setSpeedShown(const QString &text, double metersPerSecond, int speedUnit)
 {
     setSpeedMps(metersPerSecond, speedUnit);

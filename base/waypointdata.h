@@ -75,6 +75,10 @@ public:
     QList<QGeoCoordinate> getCoordinateList() const { return m_coordinateList; }
     void setCoordinateList(const QList<QGeoCoordinate> &v) { m_coordinateList = v; }
 
+    // The altitude and speed shown again in other display units: the texts are made from what flies,
+    // which stays as it was. A row without an altitude or speed text keeps it empty.
+    void showInUnits(int distanceUnit, int speedUnit);
+
     // The entered texts as the view edits them; the metric copies follow in the units of the row's
     // last converting setter.
     void setAltitudeText(const QString &v) { setAltitude(v, m_distanceUnit); }

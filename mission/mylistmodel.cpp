@@ -230,6 +230,18 @@ void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString alti
     emit modelDataChanged();
 }
 
+void MyListModel::showInDisplayUnits()
+{
+    if (m_rows.isEmpty())
+        return;
+    const int distanceUnit = settings()->getDistanceUnit();
+    const int speedUnit = settings()->getSpeedUnit();
+    for (WaypointData &row : m_rows)
+        row.showInUnits(distanceUnit, speedUnit);
+    emit dataChanged(index(0), index(m_rows.size() - 1), {AltitudeRole, FlightSpeedRole});
+    emit modelDataChanged();
+}
+
 // ---------------------------------------------------------------------------
 // Removing rows
 

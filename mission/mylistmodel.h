@@ -65,6 +65,10 @@ public:
     // Empties the list; nothing is sent.
     Q_INVOKABLE void clearDataMarkers();
 
+    // Every row's altitude and speed texts in the station's display units now (after a unit change);
+    // what flies stays.
+    void showInDisplayUnits();
+
     // ---- Editing rows by index (out of range: nothing changes) ----
     Q_INVOKABLE void setNewAltitudeToWaypoint(QString newAltitude, int listIndex);
     Q_INVOKABLE void setNewSpeedToWaypoint(QString newSpeed, int listIndex);

@@ -109,6 +109,13 @@ ScrollView {
                 onClicked: panel.presenter.removeLastCorridorPoint()
             }
         }
+        // A catalogue camera fills the sensor and image rows above.
+        CameraChoice {
+            name: "corridorCameraChoice"
+            parameters: panel.parameters
+            Layout.fillWidth: true
+            onPicked: panel.parameters = chosen
+        }
         PatternStatistics {
             objectName: "corridorStatistics"
             visible: panel.presenter && panel.presenter.corridorGenerated

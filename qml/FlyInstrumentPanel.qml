@@ -16,6 +16,8 @@ Rectangle {
     property string groundSpeedText: ""
     property string airSpeedText: ""
     property string climbText: ""
+    // Flown since the vehicle armed.
+    property string coveredDistanceText: ""
     property string batteryVoltageText: ""
     property string batteryRemainingText: ""
     property string gpsFixText: ""
@@ -150,6 +152,8 @@ Rectangle {
             Value { objectName: "airSpeedValue"; text: panel.airSpeedText }
             Label { text: LocalStrings.getLocalTextValue("speed") + " VS" }
             Value { objectName: "climbValue"; text: panel.climbText }
+            Label { text: LocalStrings.getLocalTextValue("distanceTextLabel") }
+            Value { objectName: "coveredDistanceValue"; text: panel.coveredDistanceText }
             Label { text: LocalStrings.getLocalTextValue("batteryv") }
             Value { objectName: "batteryVoltageValue"; text: panel.batteryVoltageText }
             Label { text: LocalStrings.getLocalTextValue("batt") }

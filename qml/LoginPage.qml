@@ -7,6 +7,8 @@ import RestApiHelperLib 1.0
 import TalvoraAccountHandlerLib 1.0
 import ReadTeamsLib 1.0
 import MainWindowGlobalContextLib 1.0
+import LoginValidationLib 1.0
+import VantrelLoginLib 1.0
 
 // Cloud sign-in of the start-up window: e-mail and password, and in NPNT builds the OTP the
 // server sends after the password was accepted. A signed-in operator goes on to the main window.
@@ -27,6 +29,8 @@ FocusScope {
     readonly property alias passwordField: passwordField
     readonly property alias otpField: otpField
     readonly property alias signInButton: signInButton
+    readonly property alias rememberBox: rememberBox
+    readonly property alias showPasswordBox: showPasswordBox
 
     function say(text, isFailure) { loginMessage.say(root, text, isFailure) }
 
@@ -63,6 +67,7 @@ FocusScope {
         stage = "done"
         say(LocalStrings.getLocalTextValue("loginSucc"), false)
         RestApiHelper.addTokenIntoLoginFile()
+        LoginValidation.keepLogin(rememberBox.checked, mail, passwordField.text)
         TalvoraAccountHandler.getTalvoraUserLogin(mail, passwordField.text)
         ReadTeams.signedIn(mail, passwordField.text)
         // Deferred: the window holding this page is closed by the switch.
@@ -71,6 +76,18 @@ FocusScope {
 
     // The keyboard starts in the e-mail field once the page stands.
     StackView.onActivated: emailField.field.forceActiveFocus()
+
+    Component.onCompleted: {
+        // The login records of the last run: the change log copied out, the storage values back.
+        VantrelLogin.readVantrelLoginProcessLogs()
+        // A login remembered at an earlier sign-in fills the fields.
+        LoginValidation.loadLoginCredentials()
+        if (LoginValidation.getUserName().length > 0) {
+            emailField.text = LoginValidation.getUserName()
+            passwordField.text = LoginValidation.getPassword()
+            rememberBox.checked = true
+        }
+    }
 
     Connections {
         target: RestApiHelper
@@ -140,9 +157,25 @@ FocusScope {
             width: parent.width
             name: "loginPasswordField"
             label: LocalStrings.getLocalTextValue("password")
-            echoMode: TextInput.Password
+            echoMode: LoginValidation.passwordState ? TextInput.Normal : TextInput.Password
             readOnly: root.stage !== "credentials"
             onAccepted: root.signIn()
+        }
+        Row {
+            spacing: StyleGlobalConsts.getTinyLabelPixelSize()
+            CheckBox {
+                id: showPasswordBox
+                objectName: "showPasswordBox"
+                text: qsTr("Show password")
+                checked: LoginValidation.passwordState
+                onToggled: LoginValidation.setPasswordState(checked)
+            }
+            CheckBox {
+                id: rememberBox
+                objectName: "rememberLoginBox"
+                text: qsTr("Remember me")
+                enabled: root.stage === "credentials"
+            }
         }
         CloudTextField {
             id: otpField

@@ -357,6 +357,7 @@ Item {
         groundSpeedText: presenter.groundSpeedText
         airSpeedText: presenter.airSpeedText
         climbText: presenter.climbText
+        coveredDistanceText: presenter.coveredDistanceText
         batteryVoltageText: presenter.batteryVoltageText
         batteryRemainingText: presenter.batteryRemainingText
         gpsFixText: presenter.gpsFixText

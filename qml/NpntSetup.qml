@@ -8,6 +8,7 @@ import RestApiHelperLib 1.0
 import NPNT_Data_helperLib 1.0
 import SerialPortLib 1.0
 import NpntRegistrationCheckLib 1.0
+import VantrelLoginLib 1.0
 
 // NPNT set-up: enrols the connected drone with the cloud drone registry (its id gets a UUID and
 // its public key a signed certificate), step by step between the vehicle and the registry, and
@@ -41,6 +42,10 @@ FocusScope {
         RestApiHelper.startInitProcess()
         state = RestApiHelper.getInitProcessState()
     }
+
+    // A finished enrolment goes into the station's login records, where the login pages find it.
+    onStateChanged: if (started && state === completedState)
+        VantrelLogin.addVantrelLoginProcessLogs("NPNT INIT PROCESS", LocalStrings.getLocalTextValue("initProcessCompleted"))
 
     Timer {
         interval: 300

@@ -54,6 +54,8 @@ ScrollView {
     Connections {
         target: panel.presenter
         function onPlanOpened() { panel.parameters = panel.presenter.sprayingParametersOfPlan() }
+        // The turnaround is typed in the display unit.
+        function onUnitsShownAnew() { panel.parameters = panel.presenter.parametersInNewUnits(panel.parameters, ["turnaround"], []) }
     }
 
     clip: true

@@ -114,6 +114,9 @@ Item {
         }
         // An opened survey shows the values it was generated with.
         onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
+        // A new display unit: the rows typed so far stand for the same height, speed and distance.
+        onUnitsShownAnew: root.surveyParameters = presenter.parametersInNewUnits(root.surveyParameters,
+                                                                                 ["altitude", "turnaround"], ["speed"])
     }
 
     Timer {
@@ -688,6 +691,14 @@ Item {
                     presenter: root.presenter
                     textWidth: sideContent.width
                     Layout.fillWidth: true
+                }
+                // A catalogue camera fills the sensor and image rows above.
+                CameraChoice {
+                    visible: root.cameraSurvey
+                    name: "surveyCameraChoice"
+                    parameters: root.surveyParameters
+                    Layout.fillWidth: true
+                    onPicked: root.surveyParameters = chosen
                 }
                 ColumnLayout {
                     objectName: "surveyStatistics"

@@ -31,20 +31,12 @@ Window {
         stackView: mainStackView
     }
 
+    // The home page: connectivity, weather, the station's position and the feature tour.
     Component {
         id: homePage
 
-        Rectangle {
+        Dashboard {
             objectName: "homePage"
-            color: StyleGlobalConsts.getBackgroundSecondaryColor()
-
-            Text {
-                anchors.centerIn: parent
-                text: LocalStrings.getLocalTextValue("vanillaGCS")
-                color: StyleGlobalConsts.getTextPrimaryColor()
-                font.family: mainWindow.fontFamily
-                font.pixelSize: StyleGlobalConsts.getScreenHeaderPixelSize()
-            }
         }
     }
 }

@@ -1,8 +1,11 @@
 // A flight the fly view sees (the fake vehicle arms, streams, disarms) is tracked live: the topic and
 // the registration are asked, the live data reach the fake messaging socket, the flight's CSV logs
-// are written and closed, and the end is reported; signed out it is logged offline only.
+// are written and closed, and the end is reported; signed out it is logged offline only. The distance
+// the fly view counts over a replayed flight reaches the telemetry log and the end report.
 
 #include "app/flyviewpresenter.h"
+#include "app/logsservices.h"
+#include "app/settingshandler.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
@@ -67,9 +70,12 @@ private slots:
     void signedOutFlightIsLoggedOffline();
     void flightSeenByTheViewIsTracked();
     void disarmBeforeTheRegistrationEndsThatFlight();
+    void coveredDistanceReachesTheFlightRecords();
 
 private:
     void sendPosition(int n);
+    // A fix at the position; true once the station holds it.
+    bool flyTo(const QGeoCoordinate &at);
 
     CloudFake m_cloud;
     CloudFakeWebSocket m_ws;
@@ -134,6 +140,19 @@ void TestFlyViewTracking::sendPosition(int n)
     gps.fix_type = 3;
     gps.satellites_visible = 11;
     m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+}
+
+bool TestFlyViewTracking::flyTo(const QGeoCoordinate &at)
+{
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = int32_t(std::lround(at.latitude() * 1e7));
+    gps.lon = int32_t(std::lround(at.longitude() * 1e7));
+    gps.fix_type = 3;
+    gps.satellites_visible = 11;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    return QTest::qWaitFor([&] { return UIUpdater::getInstance()->getGPSLatitudeValue() == gps.lat * 1e-7
+                                        && UIUpdater::getInstance()->getGPSLongitudeValue() == gps.lon * 1e-7; },
+                           3000);
 }
 
 void TestFlyViewTracking::flightSeenByTheViewIsTracked()
@@ -306,6 +325,65 @@ void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
     QCOMPARE(m_cloud.requestsTo(kStart).size(), 2);
     QVERIFY(showVehicleState(m_vehicle, kDisarmed));
     QTRY_COMPARE(m_cloud.requestsTo(kEnd).size(), 2);
+}
+
+void TestFlyViewTracking::coveredDistanceReachesTheFlightRecords()
+{
+    // The flight records read the station's own figures, as start-up installs them.
+    installLogsServices();
+    m_cloud.route("POST", kSession, HttpReply::json(200, R"({"upstream_topic":"topic-dist"})"));
+    m_cloud.route("GET", kStart, HttpReply::json(201, R"({"flightID":"F-31"})"));
+    m_cloud.route("GET", kEnd, HttpReply::json(200, R"({"message":"ended"})"));
+    FlyViewPresenter presenter;
+    presenter.setActive(true);
+    const QGeoCoordinate start(12.5, 77.25);
+    QVERIFY(flyTo(start.atDistanceAndAzimuth(300, 90)));
+
+    // Armed where it stands: the leg flown to get there before is not this flight's.
+    QVERIFY(flyTo(start));
+    QVERIFY(showVehicleState(m_vehicle, kArmed));
+    QVERIFY(m_ws.waitForClients(1));
+    QCOMPARE(SettingsHandler::getInstance()->getCoveredDistance(), 0.0);
+
+    // A replayed flight: 25 m north, 40 m east, a metre of GPS jitter and back, 30 m south-west.
+    // The vehicle reports 1e-7 degrees; the legs are measured between what it reports.
+    const auto reported = [](const QGeoCoordinate &c) {
+        return QGeoCoordinate(std::lround(c.latitude() * 1e7) * 1e-7, std::lround(c.longitude() * 1e7) * 1e-7);
+    };
+    const QGeoCoordinate a = reported(start.atDistanceAndAzimuth(25, 0));
+    const QGeoCoordinate b = reported(a.atDistanceAndAzimuth(40, 90));
+    const QGeoCoordinate jitter = reported(b.atDistanceAndAzimuth(1, 180));
+    const QGeoCoordinate c = reported(b.atDistanceAndAzimuth(30, 225));
+    for (const QGeoCoordinate &at : {a, b, jitter, b, c}) {
+        QVERIFY(flyTo(at));
+        // A telemetry line or two at each point.
+        QTest::qWait(250);
+    }
+    const double expected = reported(start).distanceTo(a) + a.distanceTo(b) + b.distanceTo(c);
+    QTRY_VERIFY(qAbs(SettingsHandler::getInstance()->getCoveredDistance() - expected) < 1e-6);
+    QTRY_COMPARE(presenter.coveredDistanceText(), QString::number(expected, 'f', 1) + QStringLiteral(" m"));
+
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed));
+    QTRY_COMPARE(m_cloud.requestsTo(kEnd).size(), 1);
+    QVERIFY(qAbs(m_cloud.requestsTo(kEnd).first().queryValue("distance_covered").toDouble() - expected) < 0.01);
+
+    // The telemetry log: the distance grows with the flight and ends at what was flown.
+    QTRY_COMPARE(logFiles().size(), 2);
+    const QString telePath = kLogDir + '/' + logFiles().at(1);
+    QTRY_VERIFY(readFileLines(telePath).contains(QStringLiteral("DroneId:,DRONE-7")));
+    const QStringList tele = readFileLines(telePath);
+    const int footer = tele.indexOf(QStringLiteral("DroneId:,DRONE-7"));
+    QVERIFY2(footer > 5, qPrintable(tele.join('\n')));
+    double previous = -1;
+    for (int i = 1; i < footer; ++i) {
+        const double covered = tele.at(i).section(',', 11, 11).toDouble();
+        QVERIFY2(covered >= previous, qPrintable(tele.at(i)));
+        previous = covered;
+    }
+    QVERIFY2(qAbs(previous - expected) < 0.01, qPrintable(tele.at(footer - 1)));
+    QVERIFY(previous > 90);
+
+    LiveTracker::getInstance()->setFlightFigures([] { return 321.5; }, [] { return 0; });
 }
 
 QTEST_MAIN(TestFlyViewTracking)

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtTest 1.15
 import TalvoraAccountHandlerLib 1.0
 import ReadTeamsLib 1.0
+import LoginValidationLib 1.0
 import "qrc:/"
 
 // The sign-in, sign-up and password-reset pages against the local cloud fake.
@@ -128,6 +129,54 @@ Item {
             tryVerify(function() { return cloud.requests("/Talvora/VantrelEnterprise/getAllUserDetails").length > 0 })
             compare(cloud.requests("/Talvora/VantrelEnterprise/getAllUserDetails")[0].authorization, "Bearer tok-1")
             tryVerify(function() { return TalvoraAccountHandler.getAvailableViewingMinu() === "75" })
+        }
+
+        function signInAs(page, email, password, remember) {
+            cloud.reply("POST", "/login", 200, JSON.stringify({ authCode: "code-8" }))
+            cloud.reply("GET", "/token", 200, scene.tokenReply)
+            fill(page.emailField, email)
+            fill(page.passwordField, password)
+            if (page.rememberBox.checked !== remember)
+                mouseClick(page.rememberBox)
+            compare(page.rememberBox.checked, remember)
+            mouseClick(page.signInButton)
+            tryCompare(scene, "mainWindowOpened", 1)
+            scene.mainWindowOpened = 0
+        }
+
+        // Asked for, the login is there at the next sign-in; not asked for, the one kept is forgotten.
+        function test_login_remembered_when_asked() {
+            var page = createTemporaryObject(loginComponent, scene)
+            signInAs(page, "pilot@example.com", "s3cret", true)
+            page.destroy()
+            var again = createTemporaryObject(loginComponent, scene)
+            compare(again.emailField.text, "pilot@example.com")
+            compare(again.passwordField.text, "s3cret")
+            verify(again.rememberBox.checked)
+            signInAs(again, "pilot@example.com", "s3cret", false)
+            again.destroy()
+            var third = createTemporaryObject(loginComponent, scene)
+            compare(third.emailField.text, "")
+            compare(third.passwordField.text, "")
+            verify(!third.rememberBox.checked)
+        }
+
+        function test_password_shown_on_request() {
+            var page = createTemporaryObject(loginComponent, scene)
+            LoginValidation.setPasswordState(false)
+            compare(page.passwordField.echoMode, TextInput.Password)
+            mouseClick(page.showPasswordBox)
+            verify(LoginValidation.passwordState)
+            compare(page.passwordField.echoMode, TextInput.Normal)
+            mouseClick(page.showPasswordBox)
+            compare(page.passwordField.echoMode, TextInput.Password)
+        }
+
+        // Opening the page copies the change log out and reads the login records of the last run.
+        function test_change_log_written_when_the_page_opens() {
+            files.remove("CHANGELOG.txt")
+            var page = createTemporaryObject(loginComponent, scene)
+            verify(files.read("CHANGELOG.txt").startsWith("Vantrel ground control station - change log"))
         }
 
         function test_sign_up_replies_data() {

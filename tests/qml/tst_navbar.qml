@@ -58,7 +58,7 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 22)
+            compare(entries.length, 23)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
@@ -81,6 +81,7 @@ Item {
             compare(entries[19].page, "qrc:/DroneDetailsPage.qml")
             compare(entries[20].page, "qrc:/DroneRequest.qml")
             compare(entries[21].page, "qrc:/Notification.qml")
+            compare(entries[22].page, "qrc:/GeneralSettings.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
@@ -95,6 +96,7 @@ Item {
             compare(entry("navDrawerDroneDetailsText").contentItem.text, "Drone Details")
             compare(entry("navDrawerDroneRequestText").contentItem.text, "Drone Requests")
             compare(entry("navbarNotificationTitle").contentItem.text, "Notifications")
+            compare(entry("navbarGenSettingsTitle").contentItem.text, "General Settings")
         }
 
         // The NPNT pages are listed only on a station with the NPNT path on; the others always.

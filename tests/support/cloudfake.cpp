@@ -668,6 +668,19 @@ bool CloudFake::waitForRequests(int count, int timeoutMs)
     return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
+bool CloudFake::listenAt(quint16 port)
+{
+    m_tls = false;
+    m_server->tls = false;
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void CloudFake::stopListening()
+{
+    m_server->close();
+    dropConnections();
+}
+
 void CloudFake::dropConnections()
 {
     for (const auto &s : qAsConst(m_sockets)) {
@@ -1155,6 +1168,12 @@ void CloudFake::keepStationOffline(QSettings &settings)
             settings.setValue(key + QStringLiteral("Port"), port);
         }
     }
+    // The dashboard's connectivity probe and weather request.
+    if (!settings.contains(QStringLiteral("NetConnectivity/probeUrl")))
+        settings.setValue(QStringLiteral("NetConnectivity/probeUrl"),
+                          QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    if (!settings.contains(QStringLiteral("WeatherForcast/baseUrl")))
+        settings.setValue(QStringLiteral("WeatherForcast/baseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(port));
     if (!settings.contains(QStringLiteral("FlyView/mapPlugin"))) {
         settings.setValue(QStringLiteral("FlyView/mapPlugin"), QStringLiteral("itemsoverlay"));
         settings.setValue(QStringLiteral("FlyView/mapPluginParameters"), QString());

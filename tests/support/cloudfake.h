@@ -160,6 +160,10 @@ public:
 
     bool listen();                                    // plain http, port 0
     bool listenTls(const TestCertificates &certs);    // https, port 0
+    // Plain http again on a port it listened on before (a server that went away and came back).
+    bool listenAt(quint16 port);
+    // The server goes away: no new connection is taken, the open ones are dropped.
+    void stopListening();
     quint16 port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString scheme() const { return m_tls ? QStringLiteral("https") : QStringLiteral("http"); }
@@ -219,7 +223,8 @@ public:
     // A loopback port that nothing listens on (bound briefly, then released).
     static quint16 closedPort();
     // Keeps a station run on this machine: the cloud API and the firmware catalogue at a closed
-    // loopback port, maps without tiles from the network. Keys the run set itself stay as they are.
+    // loopback port, maps without tiles from the network, the connectivity probe and the weather at the same port.
+    // Keys the run set itself stay as they are.
     static void keepStationOffline(QSettings &settings);
     // Points the station's cloud settings (before the configuration is first built) at a fake on
     // 127.0.0.1: the API at `apiPort`, the messaging WebSocket at `messagingPort` when one is

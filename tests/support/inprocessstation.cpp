@@ -133,19 +133,10 @@ bool InProcessStation::start(bool pastWelcome)
         return false;
     }
     if (!pastWelcome) {
-        // Keys go to the active window, and the page is laid out once the window has its size.
-        QQuickWindow *welcomeWindow = startWindow();
-        if (!welcomeWindow) {
-            m_why = QStringLiteral("no start window");
-            return false;
-        }
-        welcomeWindow->requestActivate();
-        if (!QTest::qWaitForWindowActive(welcomeWindow)
-            || !QTest::qWaitFor([welcomeWindow] { return welcomeWindow->width() > 640; }, 5000)) {
+        if (!settleStartWindow()) {
             m_why = QStringLiteral("the start window is not shown whole");
             return false;
         }
-        QTest::qWait(300);
         return true;
     }
     QTest::qWait(300);
@@ -177,6 +168,22 @@ QQuickWindow *InProcessStation::mainWindow() const
             return window;
     }
     return nullptr;
+}
+
+bool InProcessStation::settleStartWindow() const
+{
+    QQuickWindow *welcome = startWindow();
+    if (!welcome)
+        return false;
+    // Keys go to the active window.
+    welcome->requestActivate();
+    if (!QTest::qWaitForWindowActive(welcome))
+        return false;
+    // The page is laid out once the window has its size.
+    if (!QTest::qWaitFor([welcome] { return welcome->width() > 640; }, 5000))
+        return false;
+    QTest::qWait(300);
+    return true;
 }
 
 QQuickWindow *InProcessStation::startWindow() const

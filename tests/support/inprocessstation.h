@@ -30,6 +30,8 @@ public:
     // laid out, and the look-ups below search the start-up window until the main window shows.
     bool start(bool pastWelcome = true);
     QQuickWindow *startWindow() const;
+    // The start-up window activated and laid out at its size (after start(false)).
+    bool settleStartWindow() const;
     // Closes the station's windows and engine.
     void stop();
     QString why() const { return m_why; }

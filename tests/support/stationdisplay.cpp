@@ -1,5 +1,7 @@
 #include "stationdisplay.h"
 
+#include "cloudfake.h"
+
 #include <cstdlib>
 
 #include <QDeadlineTimer>
@@ -84,6 +86,12 @@ bool StationDisplay::startStation(const QString &program)
             cloud.setValue(QStringLiteral("apiPort"), port);
         }
         cloud.endGroup();
+        // The dashboard's connectivity probe and weather request stay on this machine too.
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(CloudFake::closedPort());
+        if (!cloud.contains(QStringLiteral("NetConnectivity/probeUrl")))
+            cloud.setValue(QStringLiteral("NetConnectivity/probeUrl"), closed + QLatin1Char('/'));
+        if (!cloud.contains(QStringLiteral("WeatherForcast/baseUrl")))
+            cloud.setValue(QStringLiteral("WeatherForcast/baseUrl"), closed);
         cloud.sync();
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
