@@ -138,7 +138,7 @@ bool CloudRequest::timedOut(const QNetworkReply *reply)
 
 bool CloudRequest::cutShort(const QNetworkReply *reply)
 {
-    if (!reply || reply->error() != QNetworkReply::NoError
+    if (!reply || !reply->isFinished() || reply->error() != QNetworkReply::NoError
         || reply->operation() == QNetworkAccessManager::HeadOperation)
         return false;
     // Only an answer taken as success matters here; Qt reads no body of a redirect it hands back.
@@ -163,6 +163,9 @@ int CloudRequest::status(const QNetworkReply *reply)
         return 0;
     if (timedOut(reply))
         return TimedOutStatus;
+    // An answer the server broke off carries its status line, but it is no answer.
+    if (cutShort(reply))
+        return 0;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() ? status.toInt() : 0;
 }

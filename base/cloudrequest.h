@@ -45,10 +45,11 @@ public:
 
     // Whether the reply was ended by its time-out.
     static bool timedOut(const QNetworkReply *reply);
-    // Whether a reply that ended without an error holds less than the length its headers declared
+    // Whether a finished reply that ended without an error holds less than the length its headers declared
     // (the server broke the connection off mid-body).
     static bool cutShort(const QNetworkReply *reply);
-    // The reply's HTTP status, 0 when it carries none, TimedOutStatus when it timed out.
+    // The reply's HTTP status, 0 when it carries none or its body was broken off, TimedOutStatus
+    // when it timed out.
     static int status(const QNetworkReply *reply);
 
     // Called on the GUI thread as each cloud request leaves (the shell probes the network then);

@@ -29,8 +29,6 @@ int APIProcessor::completedHttpStatus(QNetworkReply *reply)
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
         return 0;
-    if (CloudRequest::cutShort(reply))
-        return 0;
     return httpStatus(reply);
 }
 

@@ -128,7 +128,11 @@ void TestCameraStreaming::streamKeyReply()
     QCOMPARE(received.at(0).at(0).toString(), status);
     QCOMPARE(m_camera.getDroneVideoStreamKey(), key);
     QCOMPARE(m_camera.getDroneVideoStreamUri(), uri);
-    QCOMPARE(m_cloud.requestCount(), 1);
+    // Qt itself sends a GET once more when the connection breaks off before the answer is whole.
+    if (reply.mode == HttpReply::Answer)
+        QCOMPARE(m_cloud.requestCount(), 1);
+    else
+        QVERIFY2(m_cloud.requestCount() == 1 || m_cloud.requestCount() == 2, qPrintable(QString::number(m_cloud.requestCount())));
     const HttpRequest request = m_cloud.requests().at(0);
     QCOMPARE(request.path, QByteArray("/getStreamKey/drone%207"));
     QCOMPARE(request.header("Authorization"), QByteArray("Bearer T0KEN")); // the fake trims values
