@@ -36,7 +36,8 @@ Item {
         { textId: "navDrawerCloudSyncText", page: "qrc:/SyncComp.qml" },
         { textId: "navDrawerDroneDetailsText", page: "qrc:/DroneDetailsPage.qml" },
         { textId: "navDrawerDroneRequestText", page: "qrc:/DroneRequest.qml" },
-        { textId: "navbarNotificationTitle", page: "qrc:/Notification.qml" }
+        { textId: "navbarNotificationTitle", page: "qrc:/Notification.qml" },
+        { textId: "openproj", page: "qrc:/ProjectHome.qml" }
     ]
     // The entries the drawer lists: the NPNT pages only on a station with the NPNT path on.
     property var shownEntries: []

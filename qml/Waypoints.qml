@@ -114,6 +114,15 @@ Item {
         }
         // An opened survey shows the values it was generated with.
         onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
+        // Another page (the project home) hands over a stored plan.
+        onOpenRequested: planFiles.openSelected(project, plan)
+        // The stored plan's map image shows the map without the plans panel over it.
+        onPlanSaved: {
+            var panelShown = planFiles.visible
+            planFiles.visible = false
+            presenter.takePlanSnapshot(root.Window.window)
+            planFiles.visible = panelShown
+        }
     }
 
     Timer {

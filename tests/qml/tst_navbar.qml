@@ -58,7 +58,7 @@ Item {
 
         function test_entries_of_existing_pages() {
             var entries = window.nav.entries
-            compare(entries.length, 22)
+            compare(entries.length, 23)
             compare(entries[0].textId, "navbarHomeTitle")
             compare(entries[1].page, "qrc:/MyserilPort.qml")
             compare(entries[2].page, "qrc:/NewFlyView.qml")
@@ -81,6 +81,7 @@ Item {
             compare(entries[19].page, "qrc:/DroneDetailsPage.qml")
             compare(entries[20].page, "qrc:/DroneRequest.qml")
             compare(entries[21].page, "qrc:/Notification.qml")
+            compare(entries[22].page, "qrc:/ProjectHome.qml")
             openDrawer()
             compare(entry("navbarSerialPortTitle").contentItem.text, "Serial Port")
             compare(entry("navbarFLyViewTitle").contentItem.text, "Fly View")
