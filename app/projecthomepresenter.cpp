@@ -58,7 +58,8 @@ QVariantMap projectRowOf(const ProjectModel *p)
                        {QStringLiteral("icon"), iconUrl(p->icon())},
                        {QStringLiteral("openPlans"), p->completedFlights()},
                        {QStringLiteral("flownPlans"), p->plannedFlights()},
-                       {QStringLiteral("onStation"), QFileInfo(projectFolder(p->name())).isDir()}};
+                       {QStringLiteral("onStation"), QFileInfo(projectFolder(p->name())).isDir()},
+                       {QStringLiteral("older"), ProjectHomePresenter::needsConversion(p->name())}};
 }
 
 QVariantList projectRows(const QList<QObject *> &entries)
@@ -207,10 +208,8 @@ int ProjectHomePresenter::openProject(const QString &name)
         answer(false, tr("There is no project \"%1\" in the list.").arg(name));
         return ProjectNotOpened;
     }
-    if (needsConversion(name)) {
-        answer(false, conversionQuestion());
+    if (needsConversion(name))
         return ConversionNeeded;
-    }
     m_project = name;
     m_planFilter = AllPlans;
     listPlans();

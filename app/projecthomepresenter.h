@@ -14,7 +14,8 @@ class ProjectHomePresenter : public QObject
 {
     Q_OBJECT
     // Rows: "name", "client", "created", "icon" (an image URL, empty without a map image),
-    // "openPlans", "flownPlans", "onStation" (false for a team project not synchronised yet).
+    // "openPlans", "flownPlans", "onStation" (false for a team project not synchronised yet),
+    // "older" (saved by an older station: converted before it opens).
     Q_PROPERTY(QVariantList projects READ projects NOTIFY projectsChanged)
     Q_PROPERTY(QVariantList recentProjects READ recentProjects NOTIFY projectsChanged)
     // The workspace (or, in team mode, the team) holds no project at all: no search is to blame.
@@ -67,8 +68,9 @@ public:
     // the search and the open project stay.
     Q_INVOKABLE void refresh();
     // Lists the project's plans; ConversionNeeded (nothing listed) for a project of an older
-    // station, which the page offers to convert first.
+    // station, which the page offers to convert first, asking conversionQuestionText().
     Q_INVOKABLE int openProject(const QString &name);
+    Q_INVOKABLE QString conversionQuestionText() const { return conversionQuestion(); }
     Q_INVOKABLE void closeProject();
     // Rewrites the older project in today's form and opens it; false, and why, when it was not
     // converted (its old files stay as they were).

@@ -43,7 +43,7 @@ Item {
     function openProject(name) {
         if (presenter.openProject(name) === ProjectHomePresenter.ConversionNeeded) {
             conversionDialog.project = name
-            conversionDialog.ask(qsTr("Older project"), presenter.message)
+            conversionDialog.ask(qsTr("Older project"), presenter.conversionQuestionText())
         }
     }
     function openPlan(name) {
@@ -239,6 +239,7 @@ Item {
                 Layout.fillHeight: true
                 radius: 6
                 color: StyleGlobalConsts.getBackgroundSecondaryColor()
+                border.color: StyleGlobalConsts.getRectBG1()
                 ListView {
                     id: projectView
                     objectName: "projectListView"
@@ -267,6 +268,12 @@ Item {
                                           + qsTr("%1 open, %2 flown").arg(modelData.openPlans).arg(modelData.flownPlans)
                                     font.family: root.fontFamily
                                     color: StyleGlobalConsts.getTextSecondaryColor()
+                                }
+                                Text {
+                                    visible: modelData.older
+                                    text: qsTr("Saved by an older station: converted when opened")
+                                    font.family: root.fontFamily
+                                    color: StyleGlobalConsts.getThemeColor()
                                 }
                             }
                             VantrelButton {
@@ -301,6 +308,7 @@ Item {
                 Layout.fillHeight: true
                 radius: 6
                 color: StyleGlobalConsts.getBackgroundSecondaryColor()
+                border.color: StyleGlobalConsts.getRectBG1()
 
                 Label {
                     anchors.centerIn: parent
@@ -363,33 +371,26 @@ Item {
                             width: planView.width
                             onDoubleClicked: root.openPlan(modelData.name)
                             contentItem: RowLayout {
-                                Text {
-                                    text: modelData.name
-                                    Layout.preferredWidth: 140
-                                    elide: Text.ElideRight
-                                    font.family: root.fontFamily
-                                    font.bold: true
-                                    color: StyleGlobalConsts.getTextPrimaryColor()
-                                }
-                                Text {
-                                    text: modelData.planType + " · " + modelData.vehicleType
-                                    Layout.preferredWidth: 150
-                                    elide: Text.ElideRight
-                                    color: StyleGlobalConsts.getTextPrimaryColor()
-                                }
-                                Text {
-                                    text: modelData.created
-                                    Layout.preferredWidth: 150
-                                    elide: Text.ElideRight
-                                    color: StyleGlobalConsts.getTextSecondaryColor()
-                                }
-                                Text {
+                                Column {
                                     Layout.fillWidth: true
-                                    text: (modelData.flown ? qsTr("Flown") : qsTr("Open")) + " · " + modelData.duration
-                                          + (modelData.resumable ? " · " + qsTr("can resume") : "")
-                                    elide: Text.ElideRight
-                                    color: modelData.flown ? StyleGlobalConsts.getThemeColor()
-                                                           : StyleGlobalConsts.getTextSecondaryColor()
+                                    Text {
+                                        width: parent.width
+                                        text: modelData.name + "  ·  " + modelData.planType + "  ·  " + modelData.vehicleType
+                                        elide: Text.ElideRight
+                                        font.family: root.fontFamily
+                                        font.bold: true
+                                        color: StyleGlobalConsts.getTextPrimaryColor()
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        text: (modelData.flown ? qsTr("Flown") : qsTr("Open")) + "  ·  " + modelData.created
+                                              + "  ·  " + modelData.duration
+                                              + (modelData.resumable ? "  ·  " + qsTr("can resume") : "")
+                                        elide: Text.ElideRight
+                                        font.family: root.fontFamily
+                                        color: modelData.flown ? StyleGlobalConsts.getThemeColor()
+                                                               : StyleGlobalConsts.getTextSecondaryColor()
+                                    }
                                 }
                                 VantrelButton {
                                     objectName: "openPlan_" + index

@@ -113,7 +113,11 @@ Item {
             messageTimer.restart()
         }
         // An opened survey shows the values it was generated with.
-        onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
+        onPlanOpened: {
+            root.surveyParameters = presenter.surveyParametersOfPlan()
+            // The opened plan is in sight, wherever the map was.
+            root.centerMap()
+        }
         // Another page (the project home) hands over a stored plan.
         onOpenRequested: planFiles.openSelected(project, plan)
         // The stored plan's map image shows the map without the plans panel over it.

@@ -476,8 +476,9 @@ void TestProjectHome::declinedOrFailedConversionKeepsTheOldFiles()
     home.refresh();
     QCOMPARE(rowOf(home.projects(), "Farm").value("created").toString(), QStringLiteral("Feb 02, 2020  09:30:00"));
     QCOMPARE(home.openProject("Farm"), int(ProjectHomePresenter::ConversionNeeded));
-    QCOMPARE(home.message(),
+    QCOMPARE(home.conversionQuestionText(),
              QStringLiteral("This is the older project! Do you want to convert it to new project version?"));
+    QVERIFY(rowOf(home.projects(), "Farm").value("older").toBool());
     QVERIFY(home.plans().isEmpty());
 
     home.conversionDeclined("Farm");
@@ -507,6 +508,7 @@ void TestProjectHome::declinedOrFailedConversionKeepsTheOldFiles()
     QCOMPARE(home.message(), QStringLiteral("Your Project is successfully converted to new one!"));
     QCOMPARE(home.project(), QStringLiteral("Farm"));
     QCOMPARE(names(home.plans()), QStringList{"W"});
+    QVERIFY(!rowOf(home.projects(), "Farm").value("older").toBool());
     QCOMPARE(home.openProject("Farm"), int(ProjectHomePresenter::ProjectOpened));
 }
 
