@@ -199,7 +199,7 @@ public:
     // workspace drops plan folders that were never saved.
     Q_INVOKABLE QVariantList projectList();
     // The saved plans of a project, newest first: "name", "created", "duration", "planType",
-    // "vehicleType", "resumable"; with `search`, those whose name holds it (any case).
+    // "vehicleType", "flown", "resumable"; with `search`, those whose name holds it (any case).
     Q_INVOKABLE QVariantList planList(const QString &project, const QString &search = QString());
     // ---- Station position ----
     // Starts or stops following the computer's position with the station marker; false, and why,

@@ -551,15 +551,8 @@ QVariantList PlanViewPresenter::planList(const QString &project, const QString &
         projects->loadSearchedPlans(search.trimmed());
     QVariantList plans;
     for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
-        const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
-        if (!plan)
-            continue;
-        plans.append(QVariantMap{{QStringLiteral("name"), plan->getName()},
-                                 {QStringLiteral("created"), plan->getUpdateTime()},
-                                 {QStringLiteral("duration"), plan->getDuration()},
-                                 {QStringLiteral("planType"), plan->getPlanType()},
-                                 {QStringLiteral("vehicleType"), plan->getVehicleType()},
-                                 {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
+        if (const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry))
+            plans.append(ProjectHomePresenter::planRow(plan));
     }
     return plans;
 }

@@ -112,12 +112,12 @@ void ProjectHomePresenter::refresh()
 void ProjectHomePresenter::publishProjects()
 {
     ProjectStructure *structure = ProjectStructure::getInstance();
-    FlightNotifications *notices = FlightNotifications::getInstance();
-    notices->readFlightLogs();
     ProjectModelHelper *helper = ProjectModelHelper::getInstance();
-    // The figures are those of the whole listing, before a search narrows it.
+    // The figures are those of the whole listing, before a search narrows it. The warnings are
+    // counted in the store: listing them would empty the notification page's list.
     helper->setSoftwareFlightStatus(structure->getOverALLFlightsStatus(), structure->getActiveProjectCount(),
-                                    structure->getCompletedFlightsMinutes(), notices->getFlightWarningsCount());
+                                    structure->getCompletedFlightsMinutes(),
+                                    FlightNotifications::getInstance()->storedWarningsCount());
     m_workspaceEmpty = structure->getActiveProjectCount() == 0;
     if (!m_searchText.isEmpty())
         structure->loadSearchedProjects(m_searchText);
@@ -268,21 +268,24 @@ void ProjectHomePresenter::listPlans()
         structure->loadPlans(row);
     else if (m_planFilter == FlownPlans)
         structure->loadCompletedPlans(row);
-    FlightStatestics *stats = FlightStatestics::getInstance();
     m_plans.clear();
     for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
-        const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
-        if (!plan)
-            continue;
-        m_plans.append(QVariantMap{{QStringLiteral("name"), plan->getName()},
-                                   {QStringLiteral("created"), plan->getUpdateTime()},
-                                   {QStringLiteral("duration"), plan->getDuration()},
-                                   {QStringLiteral("planType"), plan->getPlanType()},
-                                   {QStringLiteral("vehicleType"), plan->getVehicleType()},
-                                   {QStringLiteral("flown"), stats->isPlanCompleted(plan->getFilePath()) != 0},
-                                   {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
+        if (const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry))
+            m_plans.append(planRow(plan));
     }
     emit plansChanged();
+}
+
+QVariantMap ProjectHomePresenter::planRow(const SelectPlanModel *plan)
+{
+    return QVariantMap{
+        {QStringLiteral("name"), plan->getName()},
+        {QStringLiteral("created"), plan->getUpdateTime()},
+        {QStringLiteral("duration"), plan->getDuration()},
+        {QStringLiteral("planType"), plan->getPlanType()},
+        {QStringLiteral("vehicleType"), plan->getVehicleType()},
+        {QStringLiteral("flown"), FlightStatestics::getInstance()->isPlanCompleted(plan->getFilePath()) != 0},
+        {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}};
 }
 
 bool ProjectHomePresenter::mayDeleteProject(const QString &name) const

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
+
+class SelectPlanModel;
 
 // The project home: the four figures (flown plans, projects, flight time, warnings), the recent
 // projects, every project (or those a search finds) in the chosen order, and the plans of one
@@ -92,6 +95,8 @@ public:
     static bool needsConversion(const QString &project);
     // Converts the project; the operator's answer in `text`.
     static bool convertOldProject(const QString &project, QString *text);
+    // A listed plan as the plan rows of the home and of the plan view's browser show it.
+    static QVariantMap planRow(const SelectPlanModel *plan);
 
 signals:
     void projectsChanged();

@@ -12,6 +12,7 @@
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
 #include "fakescreengeometrysource.h"
+#include "filesizelimit.h"
 #include "faketeamsenvironment.h"
 #include "link/linkservices.h"
 #include "logs/flightcontext.h"
@@ -19,6 +20,8 @@
 #include "project/projectmodelhelper.h"
 #include "project/projectstructure.h"
 #include "settingsunits.h"
+#include "sync/flightnotificationlist.h"
+#include "sync/flightnotifications.h"
 #include "sync/readteams.h"
 #include "sync/teammodehelper.h"
 #include "sync/teamplanrights.h"
@@ -38,8 +41,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(HttpReply)
 
@@ -341,6 +342,11 @@ void TestProjectHome::figuresOfTheWorkspace()
         records.append(QJsonObject{{"Notifications", QJsonObject{{"Type", type}, {"TextLog", "x"}}}});
     QVERIFY(writeFileBytes("FlightNotifications.json", json(records)));
 
+    // The notification page's list stays as it was, and no trace of the store is written.
+    FlightNotifications::getInstance()->readFlightLogs();
+    QFile::remove("logfile.txt");
+    QCOMPARE(FlightNotificationList::getInstance()->rowCount(), 5);
+
     ProjectHomePresenter home;
     QSignalSpy figures(&home, &ProjectHomePresenter::figuresChanged);
     home.refresh();
@@ -348,6 +354,8 @@ void TestProjectHome::figuresOfTheWorkspace()
     QCOMPARE(home.flownPlans(), 3);
     QCOMPARE(home.projectCount(), 3);
     QCOMPARE(home.warnings(), 3);
+    QCOMPARE(FlightNotificationList::getInstance()->rowCount(), 5);
+    QVERIFY(!QFileInfo::exists("logfile.txt"));
     // Three flown plans of three legs of 111 m at 5 m/s make a little over a minute.
     QVERIFY2(QRegularExpression("^00:0[1-9]$").match(home.flightTime()).hasMatch(), qPrintable(home.flightTime()));
     // A search narrows the list, not the figures.
@@ -488,15 +496,10 @@ void TestProjectHome::declinedOrFailedConversionKeepsTheOldFiles()
     QCOMPARE(files(kRoot + "Farm"), old);
 
     // No file may grow beyond a few dozen bytes: the rewrites fail and the old files stay.
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FileSizeLimit limit(64);
+    QVERIFY(limit.active());
     const bool converted = home.convertProject("Farm");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.lift();
     QVERIFY(!converted);
     QVERIFY2(home.message().contains("Its old files are kept"), qPrintable(home.message()));
     QCOMPARE(readFileBytes(kRoot + "Farm/GeneralProjectSettings.json"), old.value(kRoot + "Farm/GeneralProjectSettings.json"));

@@ -66,6 +66,9 @@ Item {
 
         function init() {
             workFiles.removeFolder("VantrelWorkspace")
+            verify(workFiles.write("FlightNotifications.json", JSON.stringify([
+                { Notifications: { Type: "Warnings", TextLog: "Low battery" } },
+                { Notifications: { Type: "Flight", TextLog: "Armed" } } ])))
             verify(workFiles.write("VantrelWorkspace/Alpha/GeneralProjectSettings.json", settings("Acme", "Jan 05, 2021  10:00:00")))
             plan("Alpha", "A1", false)
             plan("Alpha", "A2", true)
@@ -79,10 +82,15 @@ Item {
             waitForRendering(home)
         }
 
+        function cleanup() {
+            workFiles.remove("FlightNotifications.json")
+            workFiles.removeFolder("VantrelWorkspace")
+        }
+
         function test_figures_tiles_search_order_and_filter() {
             compare(item("figureFlown").valueText, "2")
             compare(item("figureProjects").valueText, "2")
-            compare(item("figureWarnings").valueText, "0")
+            compare(item("figureWarnings").valueText, "1")
             // Newest first: Alpha of 2021 before Bravo of 2020.
             compare(item("recentProject_0").projectName, "Alpha")
             compare(item("recentProject_1").projectName, "Bravo")
