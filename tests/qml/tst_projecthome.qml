@@ -130,7 +130,6 @@ Item {
             // The plan goes to the plan view.
             click("openPlan_0")
             compare(requested, ["qrc:/Waypoints.qml"])
-            screenProbe.save(home, "projecthome.png")
         }
 
         function test_delete_only_after_the_question() {
@@ -185,7 +184,6 @@ Item {
             var mission = JSON.parse(workFiles.read("VantrelWorkspace/Farm/W/Mission.json"))
             compare(mission.waypoints.length, 2)
             compare(mission.waypoints[1].lat, 47.398)
-            screenProbe.save(home, "projecthome_converted.png")
             mouseClick(Helpers.findChild(home.noticeDialog.contentItem, "okButton"))
         }
     }
