@@ -290,6 +290,9 @@ QVariantMap ProjectHomePresenter::planRow(const SelectPlanModel *plan)
 
 bool ProjectHomePresenter::mayDeleteProject(const QString &name) const
 {
+    // A team project not synchronised yet has nothing on this station to delete.
+    if (!isSafePathName(name) || !QFileInfo(projectFolder(name)).isDir())
+        return false;
     if (!TeamPlanRights::teamMode())
         return true;
     const QStringList plans = planFolderNames(name);
@@ -307,6 +310,8 @@ bool ProjectHomePresenter::deleteProject(const QString &name)
     const int row = projectRow(name);
     if (row < 0)
         return answer(false, tr("There is no project \"%1\" in the list.").arg(name));
+    if (!QFileInfo(projectFolder(name)).isDir())
+        return answer(false, tr("Project \"%1\" is not on this station yet.").arg(name));
     const QStringList plans = planFolderNames(name);
     for (const QString &plan : plans) {
         const QString refusal = TeamPlanRights::refusal(TeamPlanRights::Delete, name, plan);

@@ -406,10 +406,12 @@ void TestProjectHome::deletionAsTheTeamAllows()
 
     QCOMPARE(home.deleteProject("Alpha"), deleted);
     QCOMPARE(QFileInfo::exists(kRoot + "Alpha"), !deleted);
-    // The team still holds the project until the next sync: it is listed as not on this station.
-    if (teamMode)
+    // The team still holds the project until the next sync: it is listed as not on this station,
+    // with nothing to delete.
+    if (teamMode) {
         QCOMPARE(rowOf(home.projects(), "Alpha").value("onStation").toBool(), !deleted);
-    else
+        QCOMPARE(home.mayDeleteProject("Alpha"), false);
+    } else
         QVERIFY(!names(home.projects()).contains("Alpha"));
     if (deleted) {
         QCOMPARE(home.project(), QString());
@@ -457,6 +459,11 @@ void TestProjectHome::oldProjectConvertedOpenedAndFlown()
     view.openPlan("Farm", "W");
     QCOMPARE(view.message(), QStringLiteral("Waypoint plan \"W\" opened."));
     QCOMPARE(view.waypointCount(), 3);
+    // Its notices have a log of their own, in a folder the older station did not make.
+    LinkServices::current()->warningNotice(QStringLiteral("Converted plan flying"));
+    const QStringList logs = planLogs(kRoot + "Farm/W");
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(readFileBytes(kRoot + "Farm/W/Logs/" + logs.first()).contains("Converted plan flying"));
 
     const QList<mavlink_mission_item_int_t> mission = uploadPlan(view, m_vehicle);
     QVERIFY2(!mission.isEmpty(), qPrintable(view.message()));
