@@ -93,6 +93,7 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::uploadFailed);
     connectShapes();
     connectDownload();
+    connectProjects();
     initPatterns();
 
     // A plane's landing follows the plan while the operator has not placed it.

@@ -17,6 +17,8 @@
 // with the path, arrows and map lines kept in step, the checks of the survey parameters, the
 // survey figures, and the upload of the plan. The page calls these members and binds to the
 // properties; every action answers through `answered` with a text for the operator.
+class QQuickWindow;
+
 class PlanViewPresenter : public QObject
 {
     Q_OBJECT
@@ -197,7 +199,7 @@ public:
     // workspace drops plan folders that were never saved.
     Q_INVOKABLE QVariantList projectList();
     // The saved plans of a project, newest first: "name", "created", "duration", "planType",
-    // "vehicleType", "resumable"; with `search`, those whose name holds it (any case).
+    // "vehicleType", "flown", "resumable"; with `search`, those whose name holds it (any case).
     Q_INVOKABLE QVariantList planList(const QString &project, const QString &search = QString());
     // ---- Station position ----
     // Starts or stops following the computer's position with the station marker; false, and why,
@@ -557,6 +559,31 @@ private:
     // The operator (or an opened plan) chose the plan's vehicle; otherwise it follows the vehicle.
     bool m_vehicleChosen = false;
     bool m_uploadAwaitsTerrain = false;
+
+    // ---- Projects of older stations, the stored plan's map image, plans handed over by other
+    // pages (planviewpresenter_projects.cpp) ----
+public:
+    // Whether the project was saved by an older station: its plans open only once it is converted.
+    Q_INVOKABLE bool projectNeedsConversion(const QString &project) const;
+    // What the page asks before converting.
+    Q_INVOKABLE QString conversionQuestion() const;
+    // The operator declined: the plan stays closed, and why.
+    Q_INVOKABLE void conversionDeclined();
+    // Rewrites the project in today's form; its old files stay until the new ones are written.
+    Q_INVOKABLE bool convertProject(const QString &project);
+    // Writes the map image of the plan last saved or opened ("Assets/planMap.png" in its folder)
+    // from the window's picture; false when there is no stored plan or nothing was written.
+    Q_INVOKABLE bool takePlanSnapshot(QQuickWindow *window);
+
+signals:
+    // The plan on the map was stored (its map image is taken then).
+    void planSaved();
+    // Another page hands over a stored plan to open; the page asks before replacing the plan.
+    void openRequested(const QString &project, const QString &plan);
+
+private:
+    void connectProjects();
+    void takeOpenRequest();
 };
 
 #endif // PLANVIEWPRESENTER_H

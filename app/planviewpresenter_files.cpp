@@ -5,6 +5,7 @@
 #include "app/gpsupdate.h"
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/projecthomepresenter.h"
 #include "app/settingshandler.h"
 #include "base/pathname.h"
 #include "base/plantype.h"
@@ -320,10 +321,12 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
     emit currentPlanChanged();
     if (!failed.isEmpty()) {
         answer(false, tr("Plan \"%1\" saved, but %2 could not be written.").arg(planName, failed.join(QStringLiteral(", "))));
+        emit planSaved();
         return m_message;
     }
     answer(true, tr("%1 plan \"%2\" saved in project \"%3\".")
                      .arg(planTypeName(SettingsHandler::getInstance()->getMissionPlanType()), planName, projectName));
+    emit planSaved();
     return m_message;
 }
 
@@ -343,12 +346,19 @@ QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
         answer(false, tr("There is no plan \"%1\" in project \"%2\".").arg(planName, projectName));
         return m_message;
     }
+    // An older station's files read as no plan at all: the project is converted first.
+    if (ProjectHomePresenter::needsConversion(projectName)) {
+        answer(false, ProjectHomePresenter::incompatibleText());
+        return m_message;
+    }
     const QString refused = missionFileRefusal(planFolder, planName);
     if (!refused.isEmpty()) {
         answer(false, refused);
         return m_message;
     }
     openPlanFolder(planFolder);
+    // Its flights are new flights: notices, logs and live tracking carry a flight id of their own.
+    ProjectStructure::getInstance()->existingPlanOpened(planFolder);
     m_currentProject = projectName;
     m_currentPlan = planName;
     SelectPlanBackend::getInstance()->setProjectName(projectFolder(projectName));
@@ -541,15 +551,8 @@ QVariantList PlanViewPresenter::planList(const QString &project, const QString &
         projects->loadSearchedPlans(search.trimmed());
     QVariantList plans;
     for (QObject *entry : SelectPlanBackend::getInstance()->dataList()) {
-        const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry);
-        if (!plan)
-            continue;
-        plans.append(QVariantMap{{QStringLiteral("name"), plan->getName()},
-                                 {QStringLiteral("created"), plan->getUpdateTime()},
-                                 {QStringLiteral("duration"), plan->getDuration()},
-                                 {QStringLiteral("planType"), plan->getPlanType()},
-                                 {QStringLiteral("vehicleType"), plan->getVehicleType()},
-                                 {QStringLiteral("resumable"), plan->getRemarkStatus() == QLatin1String("Yes")}});
+        if (const SelectPlanModel *plan = qobject_cast<SelectPlanModel *>(entry))
+            plans.append(ProjectHomePresenter::planRow(plan));
     }
     return plans;
 }

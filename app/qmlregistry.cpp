@@ -17,6 +17,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/netconnectivity.h"
 #include "app/planviewpresenter.h"
+#include "app/projecthomepresenter.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -298,6 +299,7 @@ void registerTypes()
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
+    qmlRegisterType<ProjectHomePresenter>("ProjectHomePresenterLib", 1, 0, "ProjectHomePresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterType<GeneralSettingsPresenter>("GeneralSettingsPresenterLib", 1, 0, "GeneralSettingsPresenter");
     qmlRegisterType<DashboardPresenter>("DashboardPresenterLib", 1, 0, "DashboardPresenter");

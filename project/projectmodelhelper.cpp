@@ -3,9 +3,24 @@
 #include "project/projectstructure.h"
 #include "project/resentprojectmodel.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QHash>
+#include <QLocale>
 
 #include <algorithm>
+
+namespace {
+
+// The creation time of a project's date text; invalid for a text in another form.
+QDateTime creationTime(const QString &text)
+{
+    const QString format = QStringLiteral("MMM dd, yyyy  hh:mm:ss");
+    const QDateTime c = QLocale::c().toDateTime(text, format);
+    return c.isValid() ? c : QLocale::system().toDateTime(text, format);
+}
+
+} // namespace
 
 ProjectModelHelper::ProjectModelHelper(QObject *parent) : QObject(parent) {}
 
@@ -50,14 +65,23 @@ void ProjectModelHelper::addProjectsIntoList(QString name, QString clientName, Q
 
 void ProjectModelHelper::addNewProject()
 {
-    // Plain text order of the date texts, as the list has always been sorted.
-    if (m_sortMethod == 0) {
-        std::stable_sort(m_loadedList.begin(), m_loadedList.end(), [](ProjectModel *a, ProjectModel *b) {
-            return a->projCreationDateTime() > b->projCreationDateTime();
-        });
-    } else if (m_sortMethod == 1) {
-        std::stable_sort(m_loadedList.begin(), m_loadedList.end(), [](ProjectModel *a, ProjectModel *b) {
-            return a->projCreationDateTime() < b->projCreationDateTime();
+    if (m_sortMethod == 0 || m_sortMethod == 1) {
+        // Projects carry their creation time as "MMM dd, yyyy  hh:mm:ss", whose text order is not
+        // the order in time (March before January): they are ordered by the parsed time, newest
+        // (0) or oldest (1) first; a text that reads as no time follows them, in text order.
+        const bool newestFirst = m_sortMethod == 0;
+        QHash<const ProjectModel *, QDateTime> times;
+        for (const ProjectModel *e : qAsConst(m_loadedList))
+            times.insert(e, creationTime(e->projCreationDateTime()));
+        std::stable_sort(m_loadedList.begin(), m_loadedList.end(), [&](ProjectModel *a, ProjectModel *b) {
+            const QDateTime ta = times.value(a);
+            const QDateTime tb = times.value(b);
+            if (ta.isValid() != tb.isValid())
+                return ta.isValid();
+            if (ta.isValid() && ta != tb)
+                return newestFirst ? ta > tb : ta < tb;
+            return newestFirst ? a->projCreationDateTime() > b->projCreationDateTime()
+                               : a->projCreationDateTime() < b->projCreationDateTime();
         });
     }
     ProjectStructure *structure = ProjectStructure::getInstance();

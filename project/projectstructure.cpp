@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QUuid>
 
 namespace {
@@ -284,12 +285,21 @@ void ProjectStructure::deletPlan(QString planName)
 
 void ProjectStructure::takePlanSnapshot(QString planName, QQuickWindow *widget)
 {
-    const QString planFolder = planName.remove(QStringLiteral("/Mission.json"));
-    if (!widget) {
+    takePlanFolderSnapshot(planName.remove(QStringLiteral("/Mission.json")), widget);
+}
+
+bool ProjectStructure::takePlanFolderSnapshot(const QString &planFolder, QQuickWindow *window)
+{
+    if (!window) {
         qDebug() << "ProjectStructure: no window for the snapshot of" << planFolder;
-        return;
+        return false;
     }
-    savePlanSnapshot(planFolder, widget->grabWindow());
+    QImage frame = window->grabWindow();
+    // Some platforms (offscreen, some software-rendered ones) give Qt Quick's own grab no picture;
+    // the window system still holds what the window shows.
+    if (frame.isNull() && window->screen())
+        frame = window->screen()->grabWindow(window->winId()).toImage();
+    return savePlanSnapshot(planFolder, frame);
 }
 
 bool ProjectStructure::savePlanSnapshot(const QString &planFolder, const QImage &frame)
@@ -326,6 +336,23 @@ QString ProjectStructure::getFlightId()
 QString ProjectStructure::getFlightIdForExistingPlan()
 {
     return newFlightId();
+}
+
+void ProjectStructure::existingPlanOpened(const QString &planFolder)
+{
+    const QFileInfo plan(planFolder);
+    m_planFolder = planFolder;
+    m_projectName = plan.path();
+    m_projectName.remove(workspaceRoot() + QLatin1Char('/'));
+    setFlightId(getFlightIdForExistingPlan());
+    qDebug() << "Flight Id :" << m_flightId;
+    // Plans saved by an older station may lack the folder.
+    const QString logs = planFolder + QStringLiteral("/Logs");
+    if (!QFileInfo(logs).isDir())
+        QDir().mkdir(logs);
+    ProjectServices::current()->planLogFileChosen(logs + QLatin1Char('/') + plan.fileName() + QLatin1Char('-')
+                                                  + nowToTheSecond().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"))
+                                                  + QStringLiteral(".txt"));
 }
 
 QString ProjectStructure::currentPlanFile(const char *fileName)

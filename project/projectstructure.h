@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE void deletPlan(QString planName);
     Q_INVOKABLE void takePlanSnapshot(QString planName, QQuickWindow *widget);
     Q_INVOKABLE bool isFileExists(QString filePath);
+    // takePlanSnapshot for a plan folder; false when nothing was written.
+    bool takePlanFolderSnapshot(const QString &planFolder, QQuickWindow *window);
     // The part of takePlanSnapshot after the window grab: crops the frame and writes
     // <plan folder>/Assets/planMap.png; false when nothing was written.
     bool savePlanSnapshot(const QString &planFolder, const QImage &frame);
@@ -45,6 +47,9 @@ public:
     Q_INVOKABLE void setFlightId(QString flightId);
     Q_INVOKABLE QString getFlightId();
     Q_INVOKABLE QString getFlightIdForExistingPlan();
+    // A stored plan was opened: it becomes the current plan and its project the current project,
+    // its flights get a new flight id and its notices a text log of their own, as a new plan's do.
+    void existingPlanOpened(const QString &planFolder);
 
     // Paths of the current plan's files (the current plan folder of SelectPlanBackend + file name).
     Q_INVOKABLE QString getPlanPath();

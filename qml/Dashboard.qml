@@ -5,8 +5,9 @@ import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import DashboardPresenterLib 1.0
 
-// The main window's home page: whether the internet can be reached, today's weather at the vehicle
-// or the chosen city, the station's own position, and the feature tour of a first start.
+// The main window's home page: the recent projects with their figures, search, sort and filter,
+// whether the internet can be reached, today's weather at the vehicle or the chosen city, the
+// station's own position, and the feature tour of a first start.
 FocusScope {
     id: root
     objectName: "dashboard"
@@ -14,6 +15,8 @@ FocusScope {
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
     readonly property alias presenter: presenter
     property int tourStep: 0
+    // Another page asked for by the projects part (the plan view, a plan to open).
+    signal pageRequested(string page)
 
     DashboardPresenter {
         id: presenter
@@ -62,16 +65,28 @@ FocusScope {
         }
     }
 
+    // The recent projects fill the page; the tour, weather and position stand beside them.
+    ProjectHome {
+        objectName: "dashboardProjects"
+        anchors.left: parent.left
+        anchors.right: scroll.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        onPageRequested: root.pageRequested(page)
+    }
+
     ScrollView {
         id: scroll
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: Math.min(520, parent.width / 2)
         anchors.topMargin: StyleGlobalConsts.defaultButtonHeight() * 1.6
-        anchors.leftMargin: StyleGlobalConsts.getButtonPixelSize() * 2
         contentWidth: availableWidth
         clip: true
 
         ColumnLayout {
-            width: Math.min(scroll.availableWidth - 20, 900)
+            width: scroll.availableWidth - 20
             spacing: 12
 
             Text {
@@ -163,6 +178,7 @@ FocusScope {
                     spacing: 6
 
                     RowLayout {
+                        Layout.fillWidth: true
                         Text {
                             objectName: "weatherTitle"
                             text: presenter.weatherTitle
@@ -221,11 +237,13 @@ FocusScope {
                     }
                     // The city used while no vehicle position is known.
                     RowLayout {
+                        Layout.fillWidth: true
                         Text { text: LocalStrings.getLocalTextValue("selectcity"); color: StyleGlobalConsts.getTextPrimaryColor() }
                         TextField {
                             id: citySearch
                             objectName: "citySearchField"
-                            Layout.preferredWidth: 200
+                            Layout.preferredWidth: 140
+                            Layout.fillWidth: true
                             placeholderText: qsTr("Search")
                             selectByMouse: true
                             onTextEdited: presenter.searchCities(text)
@@ -233,7 +251,8 @@ FocusScope {
                         ComboBox {
                             id: cityBox
                             objectName: "cityBox"
-                            Layout.preferredWidth: 240
+                            Layout.preferredWidth: 180
+                            Layout.fillWidth: true
                             model: presenter.cities
                             // The chosen city, not the first of the list.
                             displayText: presenter.chosenCity.length > 0 ? presenter.chosenCity : qsTr("No city chosen")

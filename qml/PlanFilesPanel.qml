@@ -20,6 +20,7 @@ Rectangle {
     readonly property alias planBox: planBox
     readonly property alias kmlFileField: kmlFileField
     readonly property alias replaceDialog: replaceDialog
+    readonly property alias conversionDialog: conversionDialog
     // The stored plans of the project named in the box.
     property var planList: []
     readonly property string nameRefusal: presenter ? presenter.checkPlanNames(projectBox.editText, planBox.editText) : ""
@@ -63,6 +64,13 @@ Rectangle {
     function openSelected(project, plan) {
         projectBox.editText = project
         planBox.editText = plan
+        // A project of an older station opens only once it is converted, when the operator agrees.
+        if (presenter.projectNeedsConversion(project)) {
+            conversionDialog.project = project
+            conversionDialog.plan = plan
+            conversionDialog.ask(qsTr("Older project"), presenter.conversionQuestion())
+            return
+        }
         replacePlan(qsTr("Open plan \"%1\" in place of the plan on the map?").arg(plan), function() {
             presenter.openPlan(project, plan)
         })
@@ -198,6 +206,19 @@ Rectangle {
         selectExisting: false
         nameFilters: [qsTr("KML files (*.kml)"), qsTr("All files (*)")]
         onAccepted: kmlFileField.text = fileUrl.toString()
+    }
+
+    VantrelConfirmDialog {
+        id: conversionDialog
+        objectName: "convertProjectDialog"
+        parent: Overlay.overlay
+        property string project: ""
+        property string plan: ""
+        onAccepted: {
+            if (presenter.convertProject(project))
+                panel.openSelected(project, plan)
+        }
+        onRejected: presenter.conversionDeclined()
     }
 
     VantrelConfirmDialog {

@@ -113,10 +113,23 @@ Item {
             messageTimer.restart()
         }
         // An opened survey shows the values it was generated with.
-        onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
         // A new display unit: the rows typed so far stand for the same height, speed and distance.
         onUnitsShownAnew: root.surveyParameters = presenter.parametersInNewUnits(root.surveyParameters,
                                                                                  ["altitude", "turnaround"], ["speed"])
+        onPlanOpened: {
+            root.surveyParameters = presenter.surveyParametersOfPlan()
+            // The opened plan is in sight, wherever the map was.
+            root.centerMap()
+        }
+        // Another page (the project home) hands over a stored plan.
+        onOpenRequested: planFiles.openSelected(project, plan)
+        // The stored plan's map image shows the map without the plans panel over it.
+        onPlanSaved: {
+            var panelShown = planFiles.visible
+            planFiles.visible = false
+            presenter.takePlanSnapshot(root.Window.window)
+            planFiles.visible = panelShown
+        }
     }
 
     Timer {

@@ -31,12 +31,14 @@ Window {
         stackView: mainStackView
     }
 
-    // The home page: connectivity, weather, the station's position and the feature tour.
+    // The home page: recent projects, connectivity, weather, the station's position and the
+    // feature tour.
     Component {
         id: homePage
 
         Dashboard {
             objectName: "homePage"
+            onPageRequested: navBar.showPage(page)
         }
     }
 }

@@ -46,6 +46,17 @@ QString text(const QJsonObject &note, const char *key)
     return note.value(QLatin1String(key)).toString();
 }
 
+int warningsIn(const QJsonArray &records)
+{
+    int count = 0;
+    for (const QJsonValue &value : records) {
+        const QJsonObject note = value.toObject().value(QStringLiteral("Notifications")).toObject();
+        if (text(note, "Type") == QLatin1String("Warnings"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 FlightNotifications::FlightNotifications(QObject *parent) : QObject(parent) {}
@@ -232,15 +243,17 @@ void FlightNotifications::getLogsAsPerDroneNameAndType(QString droneName, QStrin
 
 int FlightNotifications::getFlightWarningsCount()
 {
-    m_warningsCount = 0;
     FlightNotificationList::getInstance()->clearListData();
-    for (const QJsonValue &value : qAsConst(m_loadedRecords)) {
-        const QJsonObject note =
-            value.toObject().value(QStringLiteral("Notifications")).toObject();
-        if (text(note, "Type") == QLatin1String("Warnings"))
-            ++m_warningsCount;
-    }
+    m_warningsCount = warningsIn(m_loadedRecords);
     return m_warningsCount;
+}
+
+int FlightNotifications::storedWarningsCount() const
+{
+    QFile file(kStoreFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    return warningsIn(QJsonDocument::fromJson(file.readAll()).array());
 }
 
 void FlightNotifications::applyFilter(const QString &drone, int type)

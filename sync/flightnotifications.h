@@ -27,6 +27,9 @@ public:
     Q_INVOKABLE void getFlightWarningsNotification(QString droneName);
     Q_INVOKABLE void getLogsAsPerDroneNameAndType(QString droneName, QString type);
     Q_INVOKABLE int getFlightWarningsCount();
+    // The warnings in the store as it is on disk, read without listing them or writing the trace
+    // file (the project home's figure).
+    Q_INVOKABLE int storedWarningsCount() const;
     // Lists the records last read: all of them without a drone, else the drone's by the type
     // filter's index (0 every type, 1 "Flight", 2 "Warnings", 3 "NPNT").
     Q_INVOKABLE void applyFilter(const QString &drone, int type);

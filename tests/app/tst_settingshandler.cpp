@@ -1,5 +1,6 @@
 #include "app/settingshandler.h"
 #include "sync/readteams.h"
+#include "filesizelimit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -410,12 +409,8 @@ void TestSettingsHandler::failedWriteKeepsTheFile()
     SettingsHandler *settings = SettingsHandler::getInstance();
 
     // Files may not grow beyond a few bytes: every rewrite fails.
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FileSizeLimit limit(16);
+    QVERIFY(limit.active());
 
     settings->createDefaultGeneralSettingsData();
     const QByteArray afterReset = readFile();
@@ -425,8 +420,7 @@ void TestSettingsHandler::failedWriteKeepsTheFile()
     settings->saveGeneralSettingsData("Meters", "Acres", "Knots", "Celsius", "d", "n", "i", "e");
     const QByteArray afterUnits = readFile();
 
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.lift();
 
     QCOMPARE(afterReset, stored);
     QCOMPARE(afterTeam, stored);

@@ -3,6 +3,7 @@
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
 #include "cloud/serverconfiguration.h"
+#include "filesizelimit.h"
 #include "messagecapture.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QJsonArray loginRecords()
@@ -303,16 +302,11 @@ void TestShellFiles::failedRewriteKeepsStoredFiles()
     QVERIFY(!passwordRead.isEmpty());
 
     // Files may not grow beyond a few bytes: the rewrites come out short.
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FileSizeLimit limit(16);
+    QVERIFY(limit.active());
     login->addVantrelLoginProcessLogs(QStringLiteral("Note"), QStringLiteral("blocked"));
     login->storeSystemPassword(QStringLiteral("BlockedPass#2"));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.lift();
 
     QCOMPARE(readFileBytes(VantrelLogin::loginDataFileName), loginBefore);
     QCOMPARE(readFileBytes(VantrelLogin::passwordFileName), passwordBefore);

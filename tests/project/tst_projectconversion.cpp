@@ -4,6 +4,7 @@
 #include "project/projectstructure.h"
 #include "project/projectversionconversion.h"
 #include "testfiles.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,8 +12,6 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #ifndef VANTREL_PROJECT_TEST_DATA
 #define VANTREL_PROJECT_TEST_DATA ""
@@ -172,15 +171,10 @@ void TestProjectConversion::planTypeDoesNotLeak()
 void TestProjectConversion::failedWritesKeepTheOldProject()
 {
     const QMap<QString, QByteArray> old = files(kProject);
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FileSizeLimit limit(64);
+    QVERIFY(limit.active());
     const int result = ps()->covertOldtoNew("Farm");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.lift();
 
     QCOMPARE(result, 0);
     QCOMPARE(readFileBytes(kProject + "/GeneralProjectSettings.json"), old.value("GeneralProjectSettings.json"));

@@ -102,7 +102,7 @@ void TestProjectLoading::init()
     makePlan("VantrelWorkspace/A/A2", kSaved, false);
     makePlan("VantrelWorkspace/A/A3", "", false);
     makePlan("VantrelWorkspace/A/A4", QByteArray(), true);
-    makeSettings("VantrelWorkspace/C", "", "Feb 01, 2021  08:00:00");
+    makeSettings("VantrelWorkspace/C", "", "Dec 01, 2020  08:00:00");
     helper()->setSortMethod(0);
 }
 

@@ -32,8 +32,8 @@ class TestProjectModelHelper : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void sortedByDateText_data();
-    void sortedByDateText();
+    void sortedByDate_data();
+    void sortedByDate();
     void recentGridHoldsFirstFive();
     void planCountsAsShown();
     void searchResultsReplaceTheList();
@@ -53,23 +53,26 @@ void TestProjectModelHelper::init()
     dropDeferredDeletes();
 }
 
-void TestProjectModelHelper::sortedByDateText_data()
+void TestProjectModelHelper::sortedByDate_data()
 {
     QTest::addColumn<int>("method");
     QTest::addColumn<QStringList>("order");
-    // Plain text order: "Mar 01, 2020" sorts above "Jan 05, 2021", though it is the older date.
-    QTest::newRow("greatest text first") << 0 << QStringList({"March2020", "Jan2021", "Apr2019"});
-    QTest::newRow("smallest text first") << 1 << QStringList({"Apr2019", "Jan2021", "March2020"});
-    QTest::newRow("load order") << 7 << QStringList({"Jan2021", "March2020", "Apr2019"});
+    // By the time the text stands for: "Mar 01, 2020" comes after "Jan 05, 2021", though its text
+    // is the greater; a text that reads as no time follows, in text order.
+    QTest::newRow("newest first") << 0 << QStringList({"Jan2021", "March2020", "Apr2019", "Zebra", "Older"});
+    QTest::newRow("oldest first") << 1 << QStringList({"Apr2019", "March2020", "Jan2021", "Older", "Zebra"});
+    QTest::newRow("load order") << 7 << QStringList({"Jan2021", "Zebra", "March2020", "Older", "Apr2019"});
 }
 
-void TestProjectModelHelper::sortedByDateText()
+void TestProjectModelHelper::sortedByDate()
 {
     QFETCH(int, method);
     QFETCH(QStringList, order);
     helper()->setSortMethod(method);
     helper()->addProjectsIntoList("Jan2021", "", "Jan 05, 2021  10:00:00", "i", 0, 0);
+    helper()->addProjectsIntoList("Zebra", "", "zebra", "i", 0, 0);
     helper()->addProjectsIntoList("March2020", "", "Mar 01, 2020  09:00:00", "i", 0, 0);
+    helper()->addProjectsIntoList("Older", "", "2018-01-01", "i", 0, 0);
     helper()->addProjectsIntoList("Apr2019", "", "Apr 10, 2019  09:00:00", "i", 0, 0);
     QSignalSpy published(helper(), &ProjectModelHelper::dataListPropertyChanged);
     helper()->addNewProject();
@@ -80,7 +83,7 @@ void TestProjectModelHelper::sortedByDateText()
     for (const QString &n : order)
         paths << "VantrelWorkspace/" + n;
     QCOMPARE(ProjectStructure::getInstance()->projectPathList(), paths);
-    QCOMPARE(helper()->getProjectListCount(), 3);
+    QCOMPARE(helper()->getProjectListCount(), 5);
 }
 
 void TestProjectModelHelper::recentGridHoldsFirstFive()

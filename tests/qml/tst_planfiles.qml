@@ -12,6 +12,11 @@ Item {
     height: 800
 
     Component {
+        id: homeComponent
+        ProjectHome { visible: false }
+    }
+
+    Component {
         id: pageComponent
         Waypoints {
             anchors.fill: parent
@@ -220,6 +225,60 @@ Item {
             verify(!dialog.opened, "an empty plan is replaced without asking")
             compare(page.presenter.message, "Connect to the vehicle before downloading.")
             verify(!findChild(page, "downloadProgress").visible)
+        }
+
+        // A project of an older station, opened from the plans panel: the conversion is asked
+        // first; declined nothing opens, accepted the converted plan comes onto the map.
+        function test_older_project_converted_before_it_opens() {
+            verify(workFiles.write("VantrelWorkspace/Qml Old/GeneralProjectSettings.json", JSON.stringify([
+                { ProjectDetails: { Client_Name: "", "Date and Time": "Feb 02, 2020  09:30:00", Project_Name: "Qml Old" } } ])))
+            verify(workFiles.write("VantrelWorkspace/Qml Old/W/Mission.json", JSON.stringify([
+                { waypoints: { "MSG x": 47.3971, "Msg y": 8.5451, Altitude: 31, Speed: 5 } },
+                { waypoints: { "MSG x": 47.3981, "Msg y": 8.5451, Altitude: 32, Speed: 5 } } ])))
+            page.planFiles.openSelected("Qml Old", "W")
+            var dialog = page.planFiles.conversionDialog
+            tryVerify(function() { return dialog.opened })
+            compare(dialog.message, "This is the older project! Do you want to convert it to new project version?")
+            dialog.reject()
+            compare(page.presenter.message, "This Project is not compatible to your software version so will not be able to open it!")
+            compare(page.presenter.waypointCount, 0)
+
+            page.planFiles.openSelected("Qml Old", "W")
+            tryVerify(function() { return dialog.opened })
+            dialog.accept()
+            compare(page.presenter.message, "Waypoint plan \"W\" opened.")
+            compare(page.presenter.waypointCount, 2)
+            compare(Number(page.presenter.waypoints[1].altitude), 32)
+            workFiles.removeFolder("VantrelWorkspace/Qml Old")
+        }
+
+        // A plan picked on the project home comes to this page, which asks before replacing.
+        function test_plan_from_the_project_home() {
+            threeWaypoints()
+            openPanel()
+            page.planFiles.projectBox.editText = "Qml Home"
+            page.planFiles.planBox.editText = "Stored"
+            click("savePlanButton")
+            verify(workFiles.exists("VantrelWorkspace/Qml Home/Stored/Assets/planMap.png"), "the saved plan has its map image")
+            page.presenter.clearPlan()
+            mouseClick(map, 300, 300)
+            compare(page.presenter.waypointCount, 1)
+
+            var home = createTemporaryObject(homeComponent, scene)
+            home.presenter.refresh()
+            compare(home.presenter.openProject("Qml Home"), 0)
+            var asked = []
+            home.pageRequested.connect(function(p) { asked.push(p) })
+            home.openPlan("Stored")
+            compare(asked, ["qrc:/Waypoints.qml"])
+            var dialog = page.planFiles.replaceDialog
+            tryVerify(function() { return dialog.opened })
+            compare(page.presenter.waypointCount, 1, "nothing replaced before the answer")
+            dialog.accept()
+            compare(page.presenter.message, "Waypoint plan \"Stored\" opened.")
+            compare(page.presenter.currentProject, "Qml Home")
+            compare(page.presenter.waypointCount, 3)
+            workFiles.removeFolder("VantrelWorkspace/Qml Home")
         }
     }
 }
