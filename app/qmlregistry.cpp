@@ -84,6 +84,7 @@
 #include "link/altitudesetup.h"
 #include "setup/armingcheck.h"
 #include "setup/cameragimbalsettings.h"
+#include "setup/camerasettingsmodel.h"
 #include "setup/compassparameter.h"
 #include "setup/compasssensorparameters.h"
 #include "setup/esccalibration.h"
@@ -91,6 +92,7 @@
 #include "setup/motortest.h"
 #include "setup/parachutesetup.h"
 #include "setup/powersetup.h"
+#include "setup/powersetupmodel.h"
 #include "setup/rccalibrationcontroller.h"
 #include "link/parameterwriter.h"
 #include "link/readdatabase.h"
@@ -304,6 +306,11 @@ void registerTypes()
     qmlRegisterType<GeneralSettingsPresenter>("GeneralSettingsPresenterLib", 1, 0, "GeneralSettingsPresenter");
     qmlRegisterType<DashboardPresenter>("DashboardPresenterLib", 1, 0, "DashboardPresenter");
     qmlRegisterType<CameraPicker>("CameraPickerLib", 1, 0, "CameraPicker");
+    // What the power and camera setup pages show, one model per page.
+    qmlRegisterType<PowerSetupModel>("PowerSetupModelLib", 1, 0, "PowerSetupModel");
+    qmlRegisterType<CameraSettingsModel>("CameraSettingsModelLib", 1, 0, "CameraSettingsModel");
+    qmlRegisterUncreatableType<CameraAxisModel>("CameraSettingsModelLib", 1, 0, "CameraAxisModel",
+                                                QStringLiteral("A camera settings model holds its axes"));
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);
     qmlRegisterSingletonType<NpntRegistrationCheck>("NpntRegistrationCheckLib", 1, 0, "NpntRegistrationCheck",

@@ -40,7 +40,8 @@ set(VANTREL_INCLUDE_RULES
   "project:base,link,mavlink_rx,mission,survey,fence,logs"
   "setup:base,link,mavlink_rx,mission,survey,fence,camera")
 
-# Adds the build step that fails on an include the rules above forbid.
+# Adds the build step that fails on an include the rules above forbid. The target's include
+# directories go along: a path with ".." in it is judged by where it lands from each of them.
 function(vantrel_check_includes dir lib srcs)
   set(rule "")
   set(found FALSE)
@@ -64,6 +65,7 @@ function(vantrel_check_includes dir lib srcs)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DALLOWED=${allowed}" "-DOURS=${VANTREL_SUBSYSTEMS};qml;tests;tools"
             -DROOT=${CMAKE_SOURCE_DIR} -DSOURCES=${list} -DSTAMP=${stamp}
+            "-DSEARCH=$<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>"
             -P ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
     DEPENDS ${srcs} ${list} ${CMAKE_SOURCE_DIR}/cmake/checkincludes.cmake
     COMMENT "Checking the includes of ${dir}/" VERBATIM)

@@ -5,6 +5,7 @@ import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 import CameraGimbleControllerLib 1.0
 import CameraGimbalSettingsLib 1.0
+import CameraSettingsModelLib 1.0
 import QtMultimedia 5.15
 
 // The vehicle's gimbal (tilt, roll and pan: output, RC input, stabilisation, angle and servo limits)
@@ -33,40 +34,16 @@ SetupPage {
     readonly property alias yawSlider: yawSlider
     readonly property alias overrideText: overrideText
 
+    // The controls show the model; what the operator changes goes back into it until the next reload.
     function reload() {
-        var c = CameraGimbleController
-        c.getAllUpdateValueFromDatabase()
-        tiltAxis.show(c.getTiltOutChannel(), c.getTiltRcChannel(), c.getTiltStabilize(), c.getTiltServoReverse(),
-                      c.getTiltMinAngleLimit(), c.getTiltMaxAngleLimit(), c.getTiltMinServoPwmLimit(),
-                      c.getTiltMaxServoPwmLimit())
-        rollAxis.show(c.getRollOutChannel(), c.getRollRcChannel(), c.getRollStabilize(), c.getRollServoReverse(),
-                      c.getRollMinAngleLimit(), c.getRollMaxAngleLimit(), c.getRollMinServoPwmLimit(),
-                      c.getRollMaxServoPwmLimit())
-        panAxis.show(c.getPanOutChannel(), c.getPanRcChannel(), c.getPanStabilize(), c.getPanServoReverse(),
-                     c.getPanMinAngleLimit(), c.getPanMaxAngleLimit(), c.getPanMinServoPwmLimit(),
-                     c.getPanMaxServoPwmLimit())
-        gimbalTypeBox.currentIndex = listPosition(gimbalTypeBox, c.getGimbalSettingType())
-        defaultModeBox.currentIndex = listPosition(defaultModeBox, c.getGimbalSettingDefaultMode())
-        relayBox.currentIndex = listPosition(relayBox, c.getCameraRelay())
-        triggerTypeBox.currentIndex = listPosition(triggerTypeBox, c.getCameraTriggerType())
-        servoOffField.text = c.getCameraServoOff()
-        servoOnField.text = c.getCameraServoOn()
-        triggerDistanceField.text = c.getCameratriggerDistance()
-        triggerDurationField.text = c.getCameratriggerDuration()
-        relayPinField.text = c.getCamRelayPin()
+        settings.reload()
         // The sliders span each axis's servo limits and start in the middle.
-        bound(rollSlider, c.getRollMinServoPwmLimit(), c.getRollMaxServoPwmLimit())
-        bound(pitchSlider, c.getTiltMinServoPwmLimit(), c.getTiltMaxServoPwmLimit())
-        bound(yawSlider, c.getPanMinServoPwmLimit(), c.getPanMaxServoPwmLimit())
-        readGimbal()
+        centre(rollSlider)
+        centre(pitchSlider)
+        centre(yawSlider)
     }
-    function bound(slider, low, high) {
-        slider.from = low
-        slider.to = high
-        slider.value = Math.round((low + high) / 2)
-    }
-    function listPosition(box, value) {
-        return value >= 0 && value < box.count ? value : -1
+    function centre(slider) {
+        slider.value = Math.round((slider.from + slider.to) / 2)
     }
     function update() {
         var sent = CameraGimbalSettings.applyCameraSettings({
@@ -84,14 +61,9 @@ SetupPage {
     }
 
     // ---- the gimbal from the station
-    property int gimbalRollPwm: 0
-    property int gimbalPitchPwm: 0
-    property int gimbalYawPwm: 0
-    function readGimbal() {
-        gimbalRollPwm = CameraGimbalSettings.getCameraGimbalRollPWM()
-        gimbalPitchPwm = CameraGimbalSettings.getCameraGimbalPitchPWM()
-        gimbalYawPwm = CameraGimbalSettings.getCameraGimbalYawPWM()
-    }
+    readonly property int gimbalRollPwm: settings.gimbalRollPwm
+    readonly property int gimbalPitchPwm: settings.gimbalPitchPwm
+    readonly property int gimbalYawPwm: settings.gimbalYawPwm
     function steer() {
         if (!gcsSwitch.checked)
             return
@@ -109,11 +81,12 @@ SetupPage {
     onVisibleChanged: if (visible) reload()
     Component.onCompleted: reload()
 
+    CameraSettingsModel { id: settings }
     Timer {
         interval: 500
         repeat: true
         running: root.visible
-        onTriggered: root.readGimbal()
+        onTriggered: settings.refreshGimbal()
     }
 
     component Field: TextField {
@@ -123,10 +96,10 @@ SetupPage {
         Keys.onEnterPressed: root.update()
     }
 
-    // One gimbal axis as a column of the axes table, with its own checks (the page's field enum
-    // values of its four typed fields).
+    // One gimbal axis as a column of the axes table, showing the model's axis.
     component AxisSettings: ColumnLayout {
         property string title
+        property CameraAxisModel axis
         readonly property alias outputBox: outputBox
         readonly property alias inputBox: inputBox
         readonly property alias stabilizeBox: stabilizeBox
@@ -137,16 +110,6 @@ SetupPage {
         readonly property alias maxPwmField: maxPwmField
         spacing: root.rowSpacing
 
-        function show(output, rcChannel, stabilize, reverse, minAngle, maxAngle, minPwm, maxPwm) {
-            outputBox.currentIndex = root.listPosition(outputBox, output)
-            inputBox.currentIndex = CameraGimbleController.rcInputPosition(rcChannel)
-            stabilizeBox.checked = stabilize
-            reverseBox.checked = reverse
-            minAngleField.text = minAngle
-            maxAngleField.text = maxAngle
-            minPwmField.text = minPwm
-            maxPwmField.text = maxPwm
-        }
         function values() {
             return { output: outputBox.currentIndex, input: inputBox.currentIndex, reverse: reverseBox.checked,
                      stabilize: stabilizeBox.checked, minAngle: minAngleField.text, maxAngle: maxAngleField.text,
@@ -156,15 +119,23 @@ SetupPage {
         Label { text: parent.title; font.bold: true; Layout.preferredHeight: root.rowHeight
                 verticalAlignment: Text.AlignVCenter }
         ComboBox { id: outputBox; Layout.preferredWidth: 160; Layout.preferredHeight: root.rowHeight
-                   model: CameraGimbleController.outputChannelLabels() }
+                   model: CameraGimbleController.outputChannelLabels()
+                   currentIndex: axis.outputPosition; onActivated: axis.outputPosition = index }
         ComboBox { id: inputBox; Layout.preferredWidth: 160; Layout.preferredHeight: root.rowHeight
-                   model: CameraGimbleController.rcInputLabels() }
-        CheckBox { id: stabilizeBox; Layout.preferredHeight: root.rowHeight }
-        CheckBox { id: reverseBox; Layout.preferredHeight: root.rowHeight }
-        Field { id: minAngleField; Layout.preferredHeight: root.rowHeight }
-        Field { id: maxAngleField; Layout.preferredHeight: root.rowHeight }
-        Field { id: minPwmField; Layout.preferredHeight: root.rowHeight }
-        Field { id: maxPwmField; Layout.preferredHeight: root.rowHeight }
+                   model: CameraGimbleController.rcInputLabels()
+                   currentIndex: axis.inputPosition; onActivated: axis.inputPosition = index }
+        CheckBox { id: stabilizeBox; Layout.preferredHeight: root.rowHeight
+                   checked: axis.stabilize; onToggled: axis.stabilize = checked }
+        CheckBox { id: reverseBox; Layout.preferredHeight: root.rowHeight
+                   checked: axis.reverse; onToggled: axis.reverse = checked }
+        Field { id: minAngleField; Layout.preferredHeight: root.rowHeight
+                text: axis.minAngleText; onTextEdited: axis.minAngleText = text }
+        Field { id: maxAngleField; Layout.preferredHeight: root.rowHeight
+                text: axis.maxAngleText; onTextEdited: axis.maxAngleText = text }
+        Field { id: minPwmField; Layout.preferredHeight: root.rowHeight
+                text: axis.minPwmText; onTextEdited: axis.minPwmText = text }
+        Field { id: maxPwmField; Layout.preferredHeight: root.rowHeight
+                text: axis.maxPwmText; onTextEdited: axis.maxPwmText = text }
     }
     component RowLabel: Label {
         Layout.preferredHeight: root.rowHeight
@@ -192,16 +163,19 @@ SetupPage {
         AxisSettings {
             id: tiltAxis
             objectName: "tiltAxis"
+            axis: settings.tilt
             title: LocalStrings.getLocalTextValue("gimbalTilt")
         }
         AxisSettings {
             id: rollAxis
             objectName: "rollAxis"
+            axis: settings.roll
             title: LocalStrings.getLocalTextValue("gimbalRoll")
         }
         AxisSettings {
             id: panAxis
             objectName: "panAxis"
+            axis: settings.pan
             title: "Gimbal Pan"
         }
     }
@@ -212,26 +186,35 @@ SetupPage {
             columnSpacing: StyleGlobalConsts.getSmallLabelPixelSize()
             Label { text: LocalStrings.getLocalTextValue("gimbalType") }
             ComboBox { id: gimbalTypeBox; objectName: "gimbalTypeBox"; Layout.preferredWidth: 200
-                       model: CameraGimbleController.gimbalTypeLabels() }
+                       model: CameraGimbleController.gimbalTypeLabels()
+                       currentIndex: settings.gimbalTypePosition; onActivated: settings.gimbalTypePosition = index }
             Label { text: LocalStrings.getLocalTextValue("defaultMode") }
             ComboBox { id: defaultModeBox; objectName: "defaultModeBox"; Layout.preferredWidth: 180
-                       model: CameraGimbleController.defaultModeLabels() }
+                       model: CameraGimbleController.defaultModeLabels()
+                       currentIndex: settings.defaultModePosition; onActivated: settings.defaultModePosition = index }
             Label { text: LocalStrings.getLocalTextValue("camRelay") }
             ComboBox { id: relayBox; objectName: "relayBox"; Layout.preferredWidth: 110
-                       model: CameraGimbleController.relayDefaultLabels() }
+                       model: CameraGimbleController.relayDefaultLabels()
+                       currentIndex: settings.relayPosition; onActivated: settings.relayPosition = index }
             Label { text: LocalStrings.getLocalTextValue("camTrig") }
             ComboBox { id: triggerTypeBox; objectName: "triggerTypeBox"; Layout.preferredWidth: 200
-                       model: CameraGimbleController.triggerTypeLabels() }
+                       model: CameraGimbleController.triggerTypeLabels()
+                       currentIndex: settings.triggerTypePosition; onActivated: settings.triggerTypePosition = index }
             Label { text: LocalStrings.getLocalTextValue("camServoOff") }
-            Field { id: servoOffField; objectName: "servoOffField" }
+            Field { id: servoOffField; objectName: "servoOffField"
+                    text: settings.servoOffText; onTextEdited: settings.servoOffText = text }
             Label { text: LocalStrings.getLocalTextValue("camServoOn") }
-            Field { id: servoOnField; objectName: "servoOnField" }
+            Field { id: servoOnField; objectName: "servoOnField"
+                    text: settings.servoOnText; onTextEdited: settings.servoOnText = text }
             Label { text: LocalStrings.getLocalTextValue("camTrigDist") + " (" + LocalStrings.getLocalTextValue("meter") + ")" }
-            Field { id: triggerDistanceField; objectName: "triggerDistanceField" }
+            Field { id: triggerDistanceField; objectName: "triggerDistanceField"
+                    text: settings.triggerDistanceText; onTextEdited: settings.triggerDistanceText = text }
             Label { text: LocalStrings.getLocalTextValue("camTrigDur") + " (" + LocalStrings.getLocalTextValue("decisec") + ")" }
-            Field { id: triggerDurationField; objectName: "triggerDurationField" }
+            Field { id: triggerDurationField; objectName: "triggerDurationField"
+                    text: settings.triggerDurationText; onTextEdited: settings.triggerDurationText = text }
             Label { text: "Camera Relay Pin" }
-            Field { id: relayPinField; objectName: "relayPinField" }
+            Field { id: relayPinField; objectName: "relayPinField"
+                    text: settings.relayPinText; onTextEdited: settings.relayPinText = text }
         }
     }
     VantrelButton {
@@ -253,16 +236,16 @@ SetupPage {
                 enabled: gcsSwitch.checked
                 Label { text: "Roll" }
                 Slider { id: rollSlider; objectName: "rollSlider"; Layout.preferredWidth: 300; stepSize: 1
-                         onMoved: root.steer() }
-                Label { text: root.gimbalRollPwm > 0 ? "PWM " + root.gimbalRollPwm : "No RC input" }
+                         from: settings.roll.minPwm; to: settings.roll.maxPwm; onMoved: root.steer() }
+                Label { text: settings.gimbalRollText }
                 Label { text: "Pitch" }
                 Slider { id: pitchSlider; objectName: "pitchSlider"; Layout.preferredWidth: 300; stepSize: 1
-                         onMoved: root.steer() }
-                Label { text: root.gimbalPitchPwm > 0 ? "PWM " + root.gimbalPitchPwm : "No RC input" }
+                         from: settings.tilt.minPwm; to: settings.tilt.maxPwm; onMoved: root.steer() }
+                Label { text: settings.gimbalPitchText }
                 Label { text: "Yaw" }
                 Slider { id: yawSlider; objectName: "yawSlider"; Layout.preferredWidth: 300; stepSize: 1
-                         onMoved: root.steer() }
-                Label { text: root.gimbalYawPwm > 0 ? "PWM " + root.gimbalYawPwm : "No RC input" }
+                         from: settings.pan.minPwm; to: settings.pan.maxPwm; onMoved: root.steer() }
+                Label { text: settings.gimbalYawText }
             }
             Text {
                 id: overrideText

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import SerialPortLib 1.0
 import PowerSetupLib 1.0
+import PowerSetupModelLib 1.0
 import SensorComponentControllerLib 1.0
 
 // The vehicle's battery monitor: which sensor measures the battery, its capacity, the arming voltage,
@@ -32,29 +33,10 @@ SetupPage {
     // Pins and scales are typed only for a sensor the list has no preset for.
     readonly property bool customSensor: PowerSetup.isCustomSensor(sensorBox.currentIndex)
 
-    function reload() {
-        PowerSetup.getUpdatedPowerSetupValues()
-        monitorBox.currentIndex = PowerSetup.getBatteryMonitorIndexInPowerSetup()
-        capacityField.text = PowerSetup.getBatteryCapacityInPowerSetup()
-        armingVoltageField.text = d.shown(PowerSetup.getBatteryMinArmingVoltageInPowerSetup())
-        sensorBox.currentIndex = PowerSetup.getPowerSensorInPowerSetup()
-        currentPinBox.currentIndex = PowerSetup.getCurrentPinInPowerSetup()
-        voltagePinBox.currentIndex = PowerSetup.getVoltagePinInPowerSetup()
-        multiplierField.text = d.shown(PowerSetup.getVoltageMultiplierInPowerSetup())
-        ampsPerVoltField.text = d.shown(PowerSetup.getAmpsPerVoltsInPowerSetup())
-        ampsOffsetField.text = d.shown(PowerSetup.getAmpsOffsetInPowerSetup())
-    }
+    // The fields show the model; what the operator changes goes back into it until the next reload.
+    function reload() { settings.reload() }
     // A preset shows what it will set before it is sent.
-    function showPreset(position) {
-        var preset = PowerSetup.powerSensorPreset(position)
-        if (preset.voltagePin === undefined)
-            return
-        voltagePinBox.currentIndex = preset.voltagePin
-        currentPinBox.currentIndex = preset.currentPin
-        multiplierField.text = String(preset.voltageMultiplier)
-        ampsPerVoltField.text = String(preset.ampsPerVolt)
-        ampsOffsetField.text = String(preset.ampsOffset)
-    }
+    function showPreset(position) { settings.showPreset(position) }
     function update() {
         var problem = PowerSetup.settingsProblem(capacityField.text, armingVoltageField.text, multiplierField.text,
                                                  ampsPerVoltField.text, ampsOffsetField.text,
@@ -89,10 +71,7 @@ SetupPage {
     onVisibleChanged: if (visible) reload()
     Component.onCompleted: reload()
 
-    QtObject {
-        id: d
-        function shown(value) { return String(parseFloat(Number(value).toPrecision(6))) }
-    }
+    PowerSetupModel { id: settings }
     SensorComponentController { id: rebooter }
     Connections {
         target: MySerialPort
@@ -104,11 +83,7 @@ SetupPage {
         repeat: true
         triggeredOnStart: true
         running: root.visible
-        onTriggered: {
-            vehicleVoltageText.text = PowerSetup.vehicleVoltage().toFixed(2) + " V"
-            var current = PowerSetup.vehicleCurrent()
-            vehicleCurrentText.text = current < 0 ? qsTr("not measured") : current.toFixed(2) + " A"
-        }
+        onTriggered: settings.refreshReadings()
     }
 
     GridLayout {
@@ -116,47 +91,58 @@ SetupPage {
         columnSpacing: StyleGlobalConsts.getSmallLabelPixelSize()
         Label { text: "Battery Monitor" }
         ComboBox { id: monitorBox; objectName: "monitorBox"; Layout.preferredWidth: 260
-                   model: PowerSetup.batteryMonitorLabels() }
+                   model: PowerSetup.batteryMonitorLabels()
+                   currentIndex: settings.monitorPosition; onActivated: settings.monitorPosition = index }
         Item { width: 1; height: 1 }
         Label { text: "Battery Capacity" }
         // The page opens at the capacity, the value most often changed.
         TextField { id: capacityField; objectName: "capacityField"; Layout.preferredWidth: 260; selectByMouse: true
-                    focus: true; onAccepted: root.update() }
+                    focus: true; onAccepted: root.update()
+                    text: settings.capacityText; onTextEdited: settings.capacityText = text }
         Label { text: "mAh" }
         Label { text: "Minimum Arming Voltage" }
         TextField { id: armingVoltageField; objectName: "armingVoltageField"; Layout.preferredWidth: 260
-                    selectByMouse: true; onAccepted: root.update() }
+                    selectByMouse: true; onAccepted: root.update()
+                    text: settings.armingVoltageText; onTextEdited: settings.armingVoltageText = text }
         Label { text: "V" }
         Label { text: "Power Sensor" }
         ComboBox { id: sensorBox; objectName: "sensorBox"; Layout.preferredWidth: 260
                    model: PowerSetup.powerSensorLabels()
-                   onActivated: root.showPreset(index) }
+                   currentIndex: settings.sensorPosition
+                   onActivated: { settings.sensorPosition = index; root.showPreset(index) } }
         Item { width: 1; height: 1 }
         Label { text: "Current Pin" }
         ComboBox { id: currentPinBox; objectName: "currentPinBox"; Layout.preferredWidth: 260
-                   enabled: root.customSensor; model: PowerSetup.currentPinLabels() }
+                   enabled: root.customSensor; model: PowerSetup.currentPinLabels()
+                   currentIndex: settings.currentPinPosition; onActivated: settings.currentPinPosition = index }
         Item { width: 1; height: 1 }
         Label { text: "Voltage Pin" }
         ComboBox { id: voltagePinBox; objectName: "voltagePinBox"; Layout.preferredWidth: 260
-                   enabled: root.customSensor; model: PowerSetup.voltagePinLabels() }
+                   enabled: root.customSensor; model: PowerSetup.voltagePinLabels()
+                   currentIndex: settings.voltagePinPosition; onActivated: settings.voltagePinPosition = index }
         Item { width: 1; height: 1 }
         Label { text: "Voltage Multiplier" }
         TextField { id: multiplierField; objectName: "multiplierField"; Layout.preferredWidth: 260
-                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update() }
+                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update()
+                    text: settings.voltageMultiplierText; onTextEdited: settings.voltageMultiplierText = text }
         VantrelButton { objectName: "voltageDialogButton"; text: qsTr("Calculate"); onClicked: voltageDialog.open() }
         Label { text: "Amps per Volt" }
         TextField { id: ampsPerVoltField; objectName: "ampsPerVoltField"; Layout.preferredWidth: 260
-                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update() }
+                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update()
+                    text: settings.ampsPerVoltText; onTextEdited: settings.ampsPerVoltText = text }
         VantrelButton { objectName: "currentDialogButton"; text: qsTr("Calculate"); onClicked: currentDialog.open() }
         Label { text: "Amps Offset" }
         TextField { id: ampsOffsetField; objectName: "ampsOffsetField"; Layout.preferredWidth: 260
-                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update() }
+                    enabled: root.customSensor; selectByMouse: true; onAccepted: root.update()
+                    text: settings.ampsOffsetText; onTextEdited: settings.ampsOffsetText = text }
         Label { text: "V" }
         Label { text: "Vehicle Voltage" }
-        Label { id: vehicleVoltageText; objectName: "vehicleVoltageText"; font.bold: true }
+        Label { id: vehicleVoltageText; objectName: "vehicleVoltageText"; font.bold: true
+                text: settings.vehicleVoltageText }
         Item { width: 1; height: 1 }
         Label { text: "Vehicle Current" }
-        Label { id: vehicleCurrentText; objectName: "vehicleCurrentText"; font.bold: true }
+        Label { id: vehicleCurrentText; objectName: "vehicleCurrentText"; font.bold: true
+                text: settings.vehicleCurrentText }
         Item { width: 1; height: 1 }
     }
     VantrelButton {

@@ -1,4 +1,5 @@
 # Each row: a line in link/x.cpp, and whether the check must refuse it (link may use base only).
+# The include directories are the source root and one under the build tree, as in the build.
 # Runs in the test's own temporary directory.
 set(root "${CMAKE_CURRENT_BINARY_DIR}/tree")
 file(REMOVE_RECURSE "${root}")
@@ -16,7 +17,23 @@ set(rows
   "#include \"../link/l.h\"|accept"
   "#include <QtCore/QString>|accept"
   "#include <openssl/evp.h>|accept"
-  "#include \"mavlink/mavlink.h\"|accept")
+  "#include \"mavlink/mavlink.h\"|accept"
+  # "." and ".." inside a path: where the compiler finds it, beside the file or in an include directory.
+  "#include \"base/../app/a.h\"|refuse"
+  "#include <base/../app/a.h>|refuse"
+  "#include \"base/./../app/a.h\"|refuse"
+  "#include \"./app/a.h\"|refuse"
+  "#include \"../link/../app/a.h\"|refuse"
+  "#include \"base/../../tree/app/a.h\"|refuse"
+  "#include \"../../base/../app/a.h\"|refuse-sub"
+  "#include \"../../../app/a.h\"|refuse"
+  "#include \"@ROOT@/app/a.h\"|refuse"
+  "#include \"base/./b.h\"|accept"
+  "#include \"link/../base/b.h\"|accept"
+  "#include <base/sub/../b.h>|accept"
+  "#include \"./l.h\"|accept"
+  "#include \"sub/../l.h\"|accept"
+  "#include \"@ROOT@/base/b.h\"|accept")
 set(failures "")
 foreach(row ${rows})
   string(REPLACE "|" ";" parts "${row}")
@@ -27,12 +44,14 @@ foreach(row ${rows})
     set(src "${root}/link/sub/x.cpp")
     set(expect "refuse")
   endif()
+  string(REPLACE "@ROOT@" "${root}" line "${line}")
   file(WRITE "${src}" "// fixture\n${line}\nint x;\n")
   file(WRITE "${root}/list.txt" "${src}\n")
   file(REMOVE "${root}/ok.stamp")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -DDIR=link -DALLOWED=base "-DOURS=base;app;link;qml;tests;tools"
-            -DROOT=${root} -DSOURCES=${root}/list.txt -DSTAMP=${root}/ok.stamp -P ${CHECKER}
+            -DROOT=${root} -DSOURCES=${root}/list.txt -DSTAMP=${root}/ok.stamp
+            "-DSEARCH=${root};${root}/build/link_autogen/include" -P ${CHECKER}
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   file(REMOVE "${src}")
   if(expect STREQUAL "refuse" AND rc EQUAL 0)

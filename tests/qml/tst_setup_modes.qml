@@ -363,6 +363,24 @@ Item {
             tryVerify(function() { return fakeVehicle.parameterValue("SERVO11_MAX") === 2000 }, 3000)
         }
 
+        // What the operator typed or ticked and never sent is gone when the page is shown again.
+        function test_camera_shown_again_drops_unsent_edits() {
+            var page = show("qrc:/CameraSettings.qml")
+            page.triggerDistanceField.forceActiveFocus()
+            page.triggerDistanceField.selectAll()
+            keyClick(Qt.Key_9)
+            compare(page.triggerDistanceField.text, "9")
+            page.tilt.stabilizeBox.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            verify(!page.tilt.stabilizeBox.checked, "the operator's tick")
+            var sets = paramSetsBeforeMarker()
+            show("qrc:/FlightModesSetup.qml")
+            compare(show("qrc:/CameraSettings.qml"), page, "the same page, shown again")
+            compare(page.triggerDistanceField.text, "25")
+            verify(page.tilt.stabilizeBox.checked)
+            compare(paramSetsBeforeMarker(), sets + 1, "nothing but the marker was sent")
+        }
+
         function test_camera_moves_an_axis_to_another_output() {
             var page = show("qrc:/CameraSettings.qml")
             page.tilt.outputBox.currentIndex = 2 // Channel 6

@@ -292,6 +292,25 @@ Item {
             compare(fakeVehicle.commandCount(cmdReboot), 0, "no reboot without a yes")
         }
 
+        // What the operator typed or picked and never sent is gone when the page is shown again.
+        function test_power_shown_again_drops_unsent_edits() {
+            var page = show("qrc:/PowerSetup.qml")
+            page.capacityField.forceActiveFocus()
+            page.capacityField.selectAll()
+            keyClick(Qt.Key_7)
+            compare(page.capacityField.text, "7")
+            page.monitorBox.forceActiveFocus()
+            keyClick(Qt.Key_Down) // an operator's pick
+            compare(page.monitorBox.currentText, "Solo")
+            var before = fakeVehicle.paramSetCount()
+            show("qrc:/safety.qml")
+            var again = show("qrc:/PowerSetup.qml")
+            compare(again, page, "the same page, shown again")
+            compare(page.capacityField.text, "5200")
+            compare(page.monitorBox.currentText, "Analog V and I")
+            noParamSetSince(before)
+        }
+
         function test_power_preset_is_written() {
             var page = show("qrc:/PowerSetup.qml")
             page.sensorBox.currentIndex = 3
