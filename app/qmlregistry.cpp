@@ -296,6 +296,8 @@ void registerTypes()
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
+    qmlRegisterUncreatableType<FlightCoverage>("FlyViewPresenterLib", 1, 0, "FlightCoverage",
+                                               QStringLiteral("made by the fly view's presenter"));
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");

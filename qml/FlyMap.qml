@@ -4,8 +4,9 @@ import QtPositioning 5.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
 
-// Map of the fly view: vehicle with its heading and flown trail, home, spraying and camera markers,
-// and a scale bar. The geo-service
+// Map of the fly view: vehicle with its heading and flown track, home, spraying and camera markers,
+// the plan being flown (mission path and its read-only fence) with the ground covered so far, and a
+// scale bar. The geo-service
 // plugin and its parameters are fixed when the map is created; without tiles (offline, or the
 // "itemsoverlay" plugin) the items are still drawn over the plain background.
 Item {
@@ -27,6 +28,14 @@ Item {
     property bool followVehicle: true
     // Flown positions (coordinates), oldest first.
     property var trail: []
+    // The plan flown: its mission path and its fence (the permitted area in an NPNT station), as
+    // coordinates; both read-only here.
+    property var missionPath: []
+    property var fencePath: []
+    // The bands covered in this flight: a model with the role "path", and the source of their
+    // width on the map: bandPixels(metresPerPixel).
+    property var coverage: null
+    readonly property real bandPixels: coverage ? coverage.bandPixels(d.metresPerPixel) : 0
     // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
     property var scaleSource: null
     // Says when the following map is moved: mustRecentre(x, y, width, height); without it the map
@@ -74,6 +83,23 @@ Item {
     QtObject {
         id: d
         property var plugin: null
+        // Ground metres per screen pixel in the middle of the map; 0 until the map can say.
+        property real metresPerPixel: 0
+
+        function measure() {
+            var m = root.map
+            if (!m || m.width < 2) {
+                metresPerPixel = 0
+                return
+            }
+            var y = m.height / 2
+            var a = m.toCoordinate(Qt.point(m.width / 2 - 50, y), false)
+            var b = m.toCoordinate(Qt.point(m.width / 2 + 50, y), false)
+            var measured = a.isValid && b.isValid ? a.distanceTo(b) / 100 : 0
+            // Panning moves the middle's latitude a little; the bands are redrawn only for a new scale.
+            if (measured === 0 || metresPerPixel === 0 || Math.abs(measured - metresPerPixel) > 0.01 * metresPerPixel)
+                metresPerPixel = measured
+        }
 
         function follow() {
             if (!root.followVehicle || !root.vehicleValid || !root.map)
@@ -126,6 +152,7 @@ Item {
         onLoaded: {
             d.follow()
             scaleBar.update()
+            d.measure()
         }
         sourceComponent: Map {
             id: map
@@ -144,17 +171,56 @@ Item {
                 }
             }
 
+            MapPolygon {
+                objectName: "readOnlyFence"
+                visible: root.fencePath.length > 2
+                path: root.fencePath
+                color: "transparent"
+                border.width: 3
+                border.color: "#E53935"
+            }
+
+            MapItemView {
+                objectName: "coveredBands"
+                model: root.coverage
+                delegate: MapPolyline {
+                    path: model.path
+                    line.width: root.bandPixels
+                    line.color: "#3CB371"
+                    opacity: 0.5
+                }
+            }
+
             MapPolyline {
-                objectName: "trail"
+                objectName: "missionPath"
                 line.width: 3
                 line.color: "#F7941D"
-                opacity: 0.8
+                path: root.missionPath
+            }
+
+            MapPolyline {
+                objectName: "completedPath"
+                line.width: 3
+                line.color: "#1E88E5"
+                opacity: 0.9
                 path: root.trail
             }
 
-            onZoomLevelChanged: scaleBar.update()
-            onCenterChanged: scaleBar.update()
-            onWidthChanged: scaleBar.update()
+            onZoomLevelChanged: {
+                scaleBar.update()
+                d.measure()
+            }
+            onCenterChanged: {
+                scaleBar.update()
+                d.measure()
+            }
+            onWidthChanged: {
+                scaleBar.update()
+                d.measure()
+            }
+            onHeightChanged: d.measure()
+            // A map whose plugin was not ready had no scale.
+            onMapReadyChanged: d.measure()
 
             MapItemView {
                 model: sprayModel

@@ -65,6 +65,12 @@ Item {
     readonly property bool stale: presenter.stale
     property var messages: []
     property string feedbackText: ""
+    // The plan's lines as the map draws them: read from the shared plan lines once per burst of
+    // changes, and only while the page is shown.
+    property var missionPath: []
+    property var fencePath: []
+    property var track: []
+    readonly property var coverage: presenter.coverage
 
     // The vehicle was armed while this page watched it (flight in progress).
     property bool vehicleArmStatus: false
@@ -124,6 +130,16 @@ Item {
     function refreshAll() {
         refreshTelemetry()
         refreshMessages()
+        Qt.callLater(readPlanLines)
+        Qt.callLater(readTrack)
+    }
+
+    function readPlanLines() {
+        missionPath = pathController.geopath.path
+        fencePath = pathController.geopathDGCA.path
+    }
+    function readTrack() {
+        track = pathController.completedGeoPath.path
     }
 
     function showFeedback(message) {
@@ -317,6 +333,14 @@ Item {
     }
 
     Connections {
+        target: pathController
+        enabled: root.visible
+        function onGeopathChanged() { Qt.callLater(root.readPlanLines) }
+        function onDgcaGeopathChanged() { Qt.callLater(root.readPlanLines) }
+        function onCompletedPathChanged() { Qt.callLater(root.readTrack) }
+    }
+
+    Connections {
         target: HandleMavlinkResponse
         // Emitted for every status text; the list gains the new text on this refresh.
         function onPreArmError(msg) {
@@ -338,7 +362,10 @@ Item {
         homeValid: root.homeValid
         homeLatitude: presenter.homeLatitude
         homeLongitude: presenter.homeLongitude
-        trail: presenter.trail
+        trail: root.track
+        missionPath: root.missionPath
+        fencePath: root.fencePath
+        coverage: root.coverage
         scaleSource: presenter
         followRule: presenter
     }
@@ -422,6 +449,29 @@ Item {
             id: feedbackLabel
             anchors.centerIn: parent
             text: root.feedbackText
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+    }
+
+    // The ground covered or sprayed in this flight.
+    Rectangle {
+        objectName: "coveredArea"
+        visible: coveredAreaLabel.text.length > 0
+        anchors.right: parent.right
+        anchors.bottom: actionBar.top
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        border.color: "#3CB371"
+        radius: 4
+        width: coveredAreaLabel.implicitWidth + 24
+        height: coveredAreaLabel.implicitHeight + 10
+        Text {
+            id: coveredAreaLabel
+            objectName: "coveredAreaText"
+            anchors.centerIn: parent
+            text: root.coverage.areaText
             font.family: root.fontFamily
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
             color: StyleGlobalConsts.getTextPrimaryColor()
