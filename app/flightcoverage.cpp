@@ -150,13 +150,19 @@ void FlightCoverage::addCameraShot(const QGeoCoordinate &at)
     emit changePending();
 }
 
-void FlightCoverage::setSpraying(bool on)
+void FlightCoverage::setSpraying(bool on, const QGeoCoordinate &at)
 {
     if (on == m_spraying)
         return;
-    m_spraying = on;
-    m_figuresDirty = true;
-    if (!on) {
+    if (on) {
+        m_spraying = true;
+        m_figuresDirty = true;
+        addPosition(at);
+    } else {
+        if (m_kind == SprayCoverage && m_lastPosition.isValid() && at.isValid())
+            spray(at, true);
+        m_spraying = false;
+        m_figuresDirty = true;
         endRun();
         m_lastPosition = QGeoCoordinate();
     }
@@ -174,23 +180,28 @@ void FlightCoverage::addPosition(const QGeoCoordinate &at)
         emit changePending();
         return;
     }
+    if (spray(at, false))
+        emit changePending();
+}
+
+bool FlightCoverage::spray(const QGeoCoordinate &at, bool evenIfShort)
+{
     const double metres = metresBetween(m_lastPosition, at);
-    if (metres < kSpacingMetres)
-        return;
+    if (metres <= 0 || (metres < kSpacingMetres && !evenIfShort))
+        return false;
     if (metres > kJumpMetres) {
         qCInfo(lcFlyView) << "FlightCoverage: position jumped" << int(metres) << "m, not counted as sprayed";
         endRun();
         m_lastPosition = at;
         append(at, true);
         m_runOpen = true;
-        emit changePending();
-        return;
+        return true;
     }
     m_area = SurveyPatternCreator::getInstance()->calcFlyviewSprayingArea(m_lastPosition, at);
     m_figuresDirty = true;
     m_lastPosition = at;
     append(at, false);
-    emit changePending();
+    return true;
 }
 
 void FlightCoverage::endRun()

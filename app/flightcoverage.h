@@ -76,7 +76,9 @@ public:
     // A flight starts: the covered area and the bands start afresh for the plan being flown.
     void beginFlight(int planType);
     void addCameraShot(const QGeoCoordinate &at);
-    void setSpraying(bool on);
+    // The sprayer's state with the vehicle's position then (invalid when unknown): the stretch
+    // flown since the last point counts up to where the sprayer stopped.
+    void setSpraying(bool on, const QGeoCoordinate &at);
     // A position of the vehicle (valid, from the vehicle now on the link).
     void addPosition(const QGeoCoordinate &at);
     // Hands the runs that grew since the last call to the map.
@@ -91,6 +93,9 @@ signals:
 private:
     void append(const QGeoCoordinate &at, bool newRun);
     void endRun();
+    // Counts and draws the stretch from the last sprayed point to `at`; false when `at` is too
+    // close to count yet.
+    bool spray(const QGeoCoordinate &at, bool evenIfShort);
     void markDirty(int row);
     void dropOldRuns();
 

@@ -96,8 +96,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
             m_coverage->addCameraShot(QGeoCoordinate(latitude, longitude));
     });
     connect(link, &MySerialPort::addSprayingMarker, this, [this](int state) {
-        m_coverage->setSpraying(state == 1);
-        coverPosition();
+        m_coverage->setSpraying(state == 1, coveredPosition());
     });
 
     connect(link, &MySerialPort::heartbeatSignal, this, [this] {
@@ -123,7 +122,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     connect(store, &UIUpdater::heartbeatStored, this, &FlyViewPresenter::refreshState);
     connect(store, &UIUpdater::attitudeStored, this, [this] { schedule(FastGroup); });
     connect(store, &UIUpdater::positionStored, this, [this] {
-        coverPosition();
+        m_coverage->addPosition(coveredPosition());
         schedule(FastGroup | ValuesGroup);
     });
     connect(store, &UIUpdater::valuesStored, this, [this] { schedule(ValuesGroup); });
@@ -373,13 +372,14 @@ void FlyViewPresenter::clearTrail()
     planLines().clearCompletedPath();
 }
 
-void FlyViewPresenter::coverPosition()
+QGeoCoordinate FlyViewPresenter::coveredPosition() const
 {
     UIUpdater *store = UIUpdater::getInstance();
     const double latitude = store->getGPSLatitudeValue();
     const double longitude = store->getGPSLongitudeValue();
     if (m_vehicleSeen && m_positionSeen && !m_stale && isValidCoordinate(latitude, longitude))
-        m_coverage->addPosition(QGeoCoordinate(latitude, longitude));
+        return QGeoCoordinate(latitude, longitude);
+    return QGeoCoordinate();
 }
 
 void FlyViewPresenter::markData()

@@ -317,8 +317,8 @@ private:
     bool m_missionPaused = false;
     void extendTrail();
     void clearTrail();
-    // The vehicle's position as stored, to the coverage when it is the vehicle's own and current.
-    void coverPosition();
+    // The vehicle's position as stored when it is the vehicle's own and current; invalid otherwise.
+    QGeoCoordinate coveredPosition() const;
     FlightCoverage *m_coverage = nullptr;
 
     // Commands waiting for an answer: COMMAND_LONG id -> action, with its deadline timer.
