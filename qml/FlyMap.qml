@@ -3,6 +3,7 @@ import QtLocation 5.15
 import QtPositioning 5.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import FlyViewPresenterLib 1.0
 
 // Map of the fly view: vehicle with its heading and flown track, home, spraying and camera markers,
 // the plan being flown (mission path and its read-only fence) with the ground covered so far, and a
@@ -26,16 +27,11 @@ Item {
     property real homeLongitude: 0
     // The map follows the vehicle until the operator pans it.
     property bool followVehicle: true
-    // Flown positions (coordinates), oldest first.
-    property var trail: []
-    // The plan flown: its mission path and its fence (the permitted area in an NPNT station), as
-    // coordinates; both read-only here.
-    property var missionPath: []
-    property var fencePath: []
-    // The bands covered in this flight: a model with the role "path", and the source of their
-    // width on the map: bandPixels(metresPerPixel).
+    // The shared plan lines (mission path, read-only fence — the permitted area in an NPNT
+    // station — and the flown track) and the ground covered in this flight, drawn read-only.
+    property var paths: null
     property var coverage: null
-    readonly property real bandPixels: coverage ? coverage.bandPixels(d.metresPerPixel) : 0
+    readonly property var lines: mapLoader.item ? mapLoader.item.lines : null
     // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
     property var scaleSource: null
     // Says when the following map is moved: mustRecentre(x, y, width, height); without it the map
@@ -83,24 +79,6 @@ Item {
     QtObject {
         id: d
         property var plugin: null
-        // Ground metres per screen pixel in the middle of the map; 0 until the map can say.
-        property real metresPerPixel: 0
-
-        function measure() {
-            var m = root.map
-            if (!m || m.width < 2) {
-                metresPerPixel = 0
-                return
-            }
-            var y = m.height / 2
-            var a = m.toCoordinate(Qt.point(m.width / 2 - 50, y), false)
-            var b = m.toCoordinate(Qt.point(m.width / 2 + 50, y), false)
-            var measured = a.isValid && b.isValid ? a.distanceTo(b) / 100 : 0
-            // Panning moves the middle's latitude a little; the bands are redrawn only for a new scale.
-            if (measured === 0 || metresPerPixel === 0 || Math.abs(measured - metresPerPixel) > 0.01 * metresPerPixel)
-                metresPerPixel = measured
-        }
-
         function follow() {
             if (!root.followVehicle || !root.vehicleValid || !root.map)
                 return
@@ -152,7 +130,6 @@ Item {
         onLoaded: {
             d.follow()
             scaleBar.update()
-            d.measure()
         }
         sourceComponent: Map {
             id: map
@@ -171,60 +148,38 @@ Item {
                 }
             }
 
-            MapPolygon {
-                objectName: "readOnlyFence"
-                visible: root.fencePath.length > 2
-                path: root.fencePath
-                color: "transparent"
-                border.width: 3
-                border.color: "#E53935"
-            }
-
-            MapItemView {
-                objectName: "coveredBands"
-                model: root.coverage
-                delegate: MapPolyline {
-                    path: model.path
-                    line.width: root.bandPixels
-                    line.color: "#3CB371"
-                    opacity: 0.5
-                }
-            }
-
-            MapPolyline {
-                objectName: "missionPath"
-                line.width: 3
-                line.color: "#F7941D"
-                path: root.missionPath
-            }
-
-            MapPolyline {
-                objectName: "completedPath"
-                line.width: 3
-                line.color: "#1E88E5"
-                opacity: 0.9
-                path: root.trail
+            readonly property alias lines: lines
+            // Under the markers and the vehicle.
+            FlyMapLines {
+                id: lines
+                objectName: "flyMapLines"
+                z: 1
+                map: map
+                paths: root.paths
+                coverage: root.coverage
             }
 
             onZoomLevelChanged: {
                 scaleBar.update()
-                d.measure()
+                lines.refresh()
             }
             onCenterChanged: {
                 scaleBar.update()
-                d.measure()
+                lines.refresh()
             }
+            onBearingChanged: lines.refresh()
+            onTiltChanged: lines.refresh()
             onWidthChanged: {
                 scaleBar.update()
-                d.measure()
+                lines.refresh()
             }
-            onHeightChanged: d.measure()
-            // A map whose plugin was not ready had no scale.
-            onMapReadyChanged: d.measure()
+            onHeightChanged: lines.refresh()
+            onMapReadyChanged: lines.refresh()
 
             MapItemView {
                 model: sprayModel
                 delegate: MapQuickItem {
+                    z: 5
                     coordinate: QtPositioning.coordinate(model.latitude, model.longitude)
                     anchorPoint.x: sprayDot.width / 2
                     anchorPoint.y: sprayDot.height / 2
@@ -242,6 +197,7 @@ Item {
             MapItemView {
                 model: cameraModel
                 delegate: MapQuickItem {
+                    z: 5
                     coordinate: QtPositioning.coordinate(model.latitude, model.longitude)
                     anchorPoint.x: cameraDot.width / 2
                     anchorPoint.y: cameraDot.height / 2
@@ -259,6 +215,7 @@ Item {
             MapQuickItem {
                 id: homeMarker
                 objectName: "homeMarker"
+                z: 6
                 visible: root.homeValid
                 coordinate: QtPositioning.coordinate(root.homeLatitude, root.homeLongitude)
                 anchorPoint.x: homeBadge.width / 2

@@ -65,11 +65,6 @@ Item {
     readonly property bool stale: presenter.stale
     property var messages: []
     property string feedbackText: ""
-    // The plan's lines as the map draws them: read from the shared plan lines once per burst of
-    // changes, and only while the page is shown.
-    property var missionPath: []
-    property var fencePath: []
-    property var track: []
     readonly property var coverage: presenter.coverage
 
     // The vehicle was armed while this page watched it (flight in progress).
@@ -130,16 +125,6 @@ Item {
     function refreshAll() {
         refreshTelemetry()
         refreshMessages()
-        Qt.callLater(readPlanLines)
-        Qt.callLater(readTrack)
-    }
-
-    function readPlanLines() {
-        missionPath = pathController.geopath.path
-        fencePath = pathController.geopathDGCA.path
-    }
-    function readTrack() {
-        track = pathController.completedGeoPath.path
     }
 
     function showFeedback(message) {
@@ -333,14 +318,6 @@ Item {
     }
 
     Connections {
-        target: pathController
-        enabled: root.visible
-        function onGeopathChanged() { Qt.callLater(root.readPlanLines) }
-        function onDgcaGeopathChanged() { Qt.callLater(root.readPlanLines) }
-        function onCompletedPathChanged() { Qt.callLater(root.readTrack) }
-    }
-
-    Connections {
         target: HandleMavlinkResponse
         // Emitted for every status text; the list gains the new text on this refresh.
         function onPreArmError(msg) {
@@ -362,9 +339,7 @@ Item {
         homeValid: root.homeValid
         homeLatitude: presenter.homeLatitude
         homeLongitude: presenter.homeLongitude
-        trail: root.track
-        missionPath: root.missionPath
-        fencePath: root.fencePath
+        paths: pathController
         coverage: root.coverage
         scaleSource: presenter
         followRule: presenter
