@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,13 @@ QVector<QPointF> worldLine(const QList<QGeoCoordinate> &line)
 FlyMapLines::FlyMapLines(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    m_flush = new QTimer(this);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(kFlushMs);
+    connect(m_flush, &QTimer::timeout, this, [this] {
+        if (m_changedSinceLayout)
+            polish();
+    });
     // What changed while the page was hidden is drawn when it shows again.
     connect(this, &QQuickItem::visibleChanged, this, [this] {
         if (isVisible())
@@ -45,6 +53,28 @@ QPointF FlyMapLines::worldPoint(const QGeoCoordinate &c)
     // Web Mercator stops short of the poles.
     const double latitude = qBound(-85.05112878, c.latitude(), 85.05112878) * kPi / 180.0;
     return QPointF((c.longitude() + 180.0) / 360.0, 0.5 - std::log(std::tan(kPi / 4 + latitude / 2)) / (2 * kPi));
+}
+
+void FlyMapLines::setLayer(int layer)
+{
+    if (layer == m_layer || (layer != PlanLayer && layer != FlightLayer))
+        return;
+    m_layer = layer;
+    polish();
+    emit sourcesChanged();
+}
+
+void FlyMapLines::linesChanged()
+{
+    if (m_layer == PlanLayer) {
+        polish();
+        return;
+    }
+    m_changedSinceLayout = true;
+    if (!m_sinceLayout.isValid() || m_sinceLayout.elapsed() >= kFlightLinesMs)
+        polish();
+    else if (!m_flush->isActive())
+        m_flush->start();
 }
 
 void FlyMapLines::setMap(QQuickItem *map)
@@ -67,15 +97,18 @@ void FlyMapLines::setPaths(PathController *paths)
     if (paths) {
         connect(paths, &PathController::geopathChanged, this, [this] {
             m_missionDirty = true;
-            polish();
+            if (m_layer == PlanLayer)
+                linesChanged();
         });
         connect(paths, &PathController::dgcaGeopathChanged, this, [this] {
             m_fenceDirty = true;
-            polish();
+            if (m_layer == PlanLayer)
+                linesChanged();
         });
         connect(paths, &PathController::completedPathChanged, this, [this] {
             m_trackDirty = true;
-            polish();
+            if (m_layer == FlightLayer)
+                linesChanged();
         });
     }
     polish();
@@ -92,7 +125,7 @@ void FlyMapLines::setCoverage(FlightCoverage *coverage)
     if (coverage) {
         auto all = [this] {
             projectBands(0, m_coverage->rowCount() - 1);
-            polish();
+            linesChanged();
         };
         connect(coverage, &QAbstractItemModel::modelReset, this, all);
         connect(coverage, &QAbstractItemModel::rowsInserted, this, all);
@@ -100,10 +133,10 @@ void FlyMapLines::setCoverage(FlightCoverage *coverage)
         connect(coverage, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &top, const QModelIndex &bottom) {
                     projectBands(top.row(), bottom.row());
-                    polish();
+                    linesChanged();
                 });
         // A new flight brings its band width.
-        connect(coverage, &FlightCoverage::figuresChanged, this, [this] { polish(); });
+        connect(coverage, &FlightCoverage::figuresChanged, this, [this] { linesChanged(); });
     }
     projectBands(0, coverage ? coverage->rowCount() - 1 : -1);
     polish();
@@ -166,13 +199,13 @@ void FlyMapLines::readLines()
 {
     if (!m_paths)
         return;
-    if (m_missionDirty) {
-        m_mission = worldLine(m_paths->geoPath().path());
-        m_missionDirty = false;
-    }
-    if (m_fenceDirty) {
-        m_fence = worldLine(m_paths->dgcaPath().path());
-        m_fenceDirty = false;
+    if (m_layer == PlanLayer) {
+        if (m_missionDirty)
+            m_mission = worldLine(m_paths->geoPath().path());
+        if (m_fenceDirty)
+            m_fence = worldLine(m_paths->dgcaPath().path());
+        m_missionDirty = m_fenceDirty = false;
+        return;
     }
     if (m_trackDirty) {
         const QGeoPath track = m_paths->completedPath();
@@ -192,6 +225,11 @@ void FlyMapLines::updatePolish()
     // A hidden page is laid out when it shows again.
     if (!isVisible())
         return;
+    if (m_layer == FlightLayer) {
+        m_changedSinceLayout = false;
+        m_flush->stop();
+        m_sinceLayout.start();
+    }
     readLines();
     const View view = currentView();
     m_missionScreen.clear();
@@ -212,13 +250,14 @@ void FlyMapLines::updatePolish()
         if (!screen.isEmpty())
             box |= QPolygonF(screen).boundingRect();
     };
-    if (m_fence.size() > 2)
+    const bool plan = m_layer == PlanLayer;
+    if (plan && m_fence.size() > 2)
         lay(m_fence, m_fenceScreen);
-    if (m_mission.size() > 1)
+    if (plan && m_mission.size() > 1)
         lay(m_mission, m_missionScreen);
-    if (m_track.size() > 1)
+    if (!plan && m_track.size() > 1)
         lay(m_track, m_trackScreen);
-    if (m_coverage && !m_bands.isEmpty()) {
+    if (!plan && m_coverage && !m_bands.isEmpty()) {
         const double pixelsPerWorld = std::hypot(view.scaleRe, view.scaleIm);
         const double metresPerPixel = kWorldMetres * std::cos(m_bandLatitude * kPi / 180.0) / pixelsPerWorld;
         m_bandPixels = m_coverage->bandPixels(metresPerPixel);

@@ -4,6 +4,7 @@
 #include "app/flightcoverage.h"
 #include "mission/pathcontroller.h"
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QPainterPath>
 #include <QPointF>
@@ -11,10 +12,15 @@
 #include <QQuickPaintedItem>
 #include <QVector>
 
-// The lines of the fly map, painted over the map and under its markers: the covered bands, the
-// plan's read-only fence and mission path, and the flown track. Painted, not built from the map's
-// own line items, so that they show with either scene-graph renderer (the software one draws no
-// map lines) and cost one paint per frame however many points change.
+class QTimer;
+
+// The lines of the fly map, painted over the map and under its markers, in two layers: the plan's
+// read-only fence and mission path, which change only when the map moves, and the flight's covered
+// bands and flown track, which grow as the vehicle flies and are laid out again at most every
+// kFlightLinesMs (the map moves both at once). Growth comes with the view's display ticks, so a
+// change held back is drawn with a later tick's change, in a frame the tick makes anyway; only
+// the last one of a flight waits for kFlushMs. Painted, not built from the map's own line items,
+// so that they show with either scene-graph renderer (the software one draws no map lines).
 // Each line is kept in world (Web Mercator) units and brought to the screen by the map's current
 // view, which two reference points of the map give; a line is re-projected only when it changes.
 // The item covers only the lines' bounding box (plus the pens' reach), so that a line that grows
@@ -28,10 +34,20 @@ class FlyMapLines : public QQuickPaintedItem
     // The shared plan lines: mission path, read-only fence, flown track.
     Q_PROPERTY(PathController *paths READ paths WRITE setPaths NOTIFY sourcesChanged)
     Q_PROPERTY(FlightCoverage *coverage READ coverage WRITE setCoverage NOTIFY sourcesChanged)
+    Q_PROPERTY(int layer READ layer WRITE setLayer NOTIFY sourcesChanged)
     Q_PROPERTY(int paintCount READ paintCount)
 
 public:
+    enum Layer { PlanLayer, FlightLayer };
+    Q_ENUM(Layer)
+    // A growing line is drawn anew at most this often (the vehicle's marker still moves at the
+    // map's rate).
+    static constexpr int kFlightLinesMs = 100;
+    static constexpr int kFlushMs = 500;
+
     explicit FlyMapLines(QQuickItem *parent = nullptr);
+    int layer() const { return m_layer; }
+    void setLayer(int layer);
 
     QQuickItem *map() const { return m_map; }
     void setMap(QQuickItem *map);
@@ -66,6 +82,8 @@ private:
     void projectBands(int first, int last);
     void updatePolish() override;
     void readLines();
+    // A line of this layer changed: laid out now, or once the layer's period is over.
+    void linesChanged();
 
     QPointer<QQuickItem> m_map;
     QPointer<PathController> m_paths;
@@ -82,6 +100,10 @@ private:
     bool m_fenceDirty = true;
     bool m_trackDirty = true;
     int m_paintCount = 0;
+    int m_layer = PlanLayer;
+    QElapsedTimer m_sinceLayout;
+    QTimer *m_flush = nullptr;
+    bool m_changedSinceLayout = false;
     // Laid out for the paint, in this item's own coordinates.
     QVector<QPointF> m_missionScreen;
     QVector<QPointF> m_fenceScreen;

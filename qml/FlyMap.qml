@@ -31,7 +31,6 @@ Item {
     // station — and the flown track) and the ground covered in this flight, drawn read-only.
     property var paths: null
     property var coverage: null
-    readonly property var lines: mapLoader.item ? mapLoader.item.lines : null
     // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
     property var scaleSource: null
     // Says when the following map is moved: mustRecentre(x, y, width, height); without it the map
@@ -148,33 +147,46 @@ Item {
                 }
             }
 
-            readonly property alias lines: lines
-            // Under the markers and the vehicle.
+            // Under the markers and the vehicle: the plan, and over it what the flight covered
+            // and flew.
             FlyMapLines {
-                id: lines
-                objectName: "flyMapLines"
+                id: planLines
+                objectName: "planLines"
                 z: 1
+                layer: FlyMapLines.PlanLayer
+                map: map
+                paths: root.paths
+            }
+            FlyMapLines {
+                id: flightLines
+                objectName: "flightLines"
+                z: 2
+                layer: FlyMapLines.FlightLayer
                 map: map
                 paths: root.paths
                 coverage: root.coverage
             }
+            function refreshLines() {
+                planLines.refresh()
+                flightLines.refresh()
+            }
 
             onZoomLevelChanged: {
                 scaleBar.update()
-                lines.refresh()
+                map.refreshLines()
             }
             onCenterChanged: {
                 scaleBar.update()
-                lines.refresh()
+                map.refreshLines()
             }
-            onBearingChanged: lines.refresh()
-            onTiltChanged: lines.refresh()
+            onBearingChanged: map.refreshLines()
+            onTiltChanged: map.refreshLines()
             onWidthChanged: {
                 scaleBar.update()
-                lines.refresh()
+                map.refreshLines()
             }
-            onHeightChanged: lines.refresh()
-            onMapReadyChanged: lines.refresh()
+            onHeightChanged: map.refreshLines()
+            onMapReadyChanged: map.refreshLines()
 
             MapItemView {
                 model: sprayModel
