@@ -4,7 +4,8 @@
 // line with the sprayer on, then the turn to the next one with it off. The window's picture must
 // show the mission path, the plan's fence, the flown track and the sprayed band where they are on
 // the ground (and no band where nothing was sprayed), and the sprayed area must be stated; a new
-// flight starts with nothing sprayed. Screenshots are kept under testoutput/flymap.
+// flight starts with nothing sprayed. Then a camera survey: the band follows the shots, one
+// footprint wide, and the covered area counts them. Screenshots are kept under testoutput/flymap.
 
 #include "app/flightcoverage.h"
 #include "app/flyviewpresenter.h"
@@ -42,10 +43,26 @@ QGeoCoordinate beside(const QGeoCoordinate &a, const QGeoCoordinate &b, double f
     return on.atDistanceAndAzimuth(sideMetres, a.azimuthTo(b) + 90.0);
 }
 
+double areaIn(const QString &text, const QString &kind)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^%1 area: ([0-9.]+) m²$").arg(kind)).match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
 double sprayedArea(const QString &text)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Sprayed area: ([0-9.]+) m²$")).match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    return areaIn(text, QStringLiteral("Sprayed"));
+}
+
+// The first two legs of the plan's points longer than `metres`.
+QList<QPair<QGeoCoordinate, QGeoCoordinate>> longLegs(const QList<QGeoCoordinate> &points, double metres)
+{
+    QList<QPair<QGeoCoordinate, QGeoCoordinate>> legs;
+    for (int i = 0; i + 1 < points.size() && legs.size() < 2; ++i) {
+        if (points.at(i).distanceTo(points.at(i + 1)) > metres)
+            legs.append({points.at(i), points.at(i + 1)});
+    }
+    return legs;
 }
 
 } // namespace
@@ -56,6 +73,7 @@ class FlyMapE2E : public QObject
 private slots:
     void initTestCase();
     void sprayedFlightOnTheMap();
+    void surveyedFlightOnTheMap();
 
 private:
     void shot(const QString &name) const { m_station.shot(m_outputDir, name); }
@@ -190,6 +208,68 @@ void FlyMapE2E::sprayedFlightOnTheMap()
     // The line flown is the mission's again.
     QVERIFY2(near(fresh, trackMiddle, orangePath), qPrintable(at(fresh, trackMiddle).name()));
     QVERIFY2(near(fresh, fenceEdge, redFence), qPrintable(at(fresh, fenceEdge).name()));
+}
+
+void FlyMapE2E::surveyedFlightOnTheMap()
+{
+    // Landed; the operator lays a camera survey over the same field and uploads it.
+    m_vehicle.setHeartbeat(kDisarmed, kCopterAuto);
+    m_vehicle.sendHeartbeat();
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("navbarPlanViewTitle"), QStringLiteral("waypointsPage")),
+             "the plan view did not open");
+    auto *plan = qobject_cast<PlanViewPresenter *>(
+        m_station.visibleItem(QStringLiteral("waypointsPage"))->property("presenter").value<QObject *>());
+    QVERIFY(plan);
+    plan->clearPlan();
+    plan->setPattern(PlanViewPresenter::SurveyPattern);
+    QVERIFY(drawField(*plan));
+    QVERIFY2(plan->generateSurvey(plan->defaultSurveyParameters()), qPrintable(plan->message()));
+    QVERIFY(!uploadPlan(*plan, *m_vehicle.vehicle()).isEmpty());
+    // 30 m over the default camera: 18 m between lanes, a shot every 9 m.
+    const SurveyPatternCreator::ShotFootprint footprint = SurveyPatternCreator::getInstance()->shotFootprint();
+    QVERIFY(std::fabs(footprint.acrossMetres - 18) < 0.01 && std::fabs(footprint.alongMetres - 9) < 0.01);
+    const auto legs = longLegs(SurveyPatternCreator::getInstance()->surveyWaypointList(), 100);
+    QCOMPARE(legs.size(), 2);
+    const QGeoCoordinate start = legs.at(0).first, end = legs.at(0).second;
+    const QGeoCoordinate otherStart = legs.at(1).first, otherEnd = legs.at(1).second;
+
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("navbarFLyViewTitle"), QStringLiteral("newFlyView")),
+             "the fly view did not open");
+    QQuickItem *view = m_station.visibleItem(QStringLiteral("newFlyView"));
+    auto *presenter = qobject_cast<FlyViewPresenter *>(view->property("presenter").value<QObject *>());
+    QQuickItem *map = m_station.visibleItem(QStringLiteral("flyMap"));
+    QVERIFY(presenter && map);
+    QVERIFY(replay(TelemetryScript::straightLeg(start.latitude(), start.longitude(), start.latitude(),
+                                                start.longitude(), 0, 1, false)));
+    QTRY_VERIFY(!presenter->armed());
+    m_vehicle.setHeartbeat(kArmed, kCopterAuto);
+    m_vehicle.sendHeartbeat();
+    QQuickItem *areaText = m_station.visibleItem(QStringLiteral("coveredAreaText"));
+    QVERIFY(areaText);
+    QTRY_COMPARE(areaText->property("text").toString(), QStringLiteral("Covered area: 0.00 m²"));
+
+    // The first lane with the camera shooting every 9 m.
+    const QVariantList lane = TelemetryScript::straightLeg(start.latitude(), start.longitude(), end.latitude(),
+                                                           end.longitude(), 30, 1.5, false, footprint.alongMetres);
+    int shots = 0;
+    for (const QVariant &round : lane)
+        shots += round.toMap().value(QStringLiteral("shot")).toBool() ? 1 : 0;
+    QVERIFY(shots > 10);
+    QVERIFY(replay(lane));
+    QTRY_COMPARE(areaIn(areaText->property("text").toString(), QStringLiteral("Covered")),
+                 shots * footprint.alongMetres * footprint.acrossMetres);
+    QCOMPARE(presenter->coverage()->runCount(), 1);
+    QTest::qWait(700);
+    shot(QStringLiteral("flymap_surveyed"));
+    const QImage picture = grab(map);
+    const QPointF bandSide = windowPoint(map, beside(start, end, 0.5, 0.3 * footprint.acrossMetres));
+    const QPointF trackMiddle = windowPoint(map, beside(start, end, 0.5, 0));
+    const QPointF otherSide = windowPoint(map, beside(otherStart, otherEnd, 0.5, 0.3 * footprint.acrossMetres));
+    for (const QPointF &p : {bandSide, trackMiddle, otherSide})
+        QVERIFY2(p.x() >= 0, "a place to look at is off the map");
+    QVERIFY2(near(picture, bandSide, greenBand, 0), qPrintable(at(picture, bandSide).name()));
+    QVERIFY2(near(picture, trackMiddle, blueTrack), qPrintable(at(picture, trackMiddle).name()));
+    QVERIFY2(!near(picture, otherSide, greenBand, 2), qPrintable(at(picture, otherSide).name()));
 }
 
 int main(int argc, char *argv[])
