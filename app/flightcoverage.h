@@ -22,7 +22,6 @@ class FlightCoverage : public QAbstractListModel
     Q_PROPERTY(double bandWidthMetres READ bandWidthMetres NOTIFY figuresChanged)
     Q_PROPERTY(double area READ area NOTIFY figuresChanged)
     Q_PROPERTY(QString areaText READ areaText NOTIFY figuresChanged)
-    Q_PROPERTY(bool spraying READ spraying NOTIFY figuresChanged)
 
 public:
     enum Kind { NoCoverage, CameraCoverage, SprayCoverage };
@@ -71,7 +70,6 @@ public:
     double area() const { return m_area; }
     // "Sprayed area: 0.12 ha", "Covered area: …"; empty for a plan that covers nothing.
     QString areaText() const;
-    bool spraying() const { return m_spraying; }
 
     // A flight starts: the covered area and the bands start afresh for the plan being flown.
     void beginFlight(int planType);

@@ -295,7 +295,6 @@ void FlyMapLines::updatePolish()
 
 void FlyMapLines::paint(QPainter *painter)
 {
-    ++m_paintCount;
     painter->setRenderHint(QPainter::Antialiasing);
     if (!m_bandsScreen.isEmpty()) {
         // One stroke for all bands, so where they meet the colour is not laid on twice.

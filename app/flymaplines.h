@@ -35,7 +35,6 @@ class FlyMapLines : public QQuickPaintedItem
     Q_PROPERTY(PathController *paths READ paths WRITE setPaths NOTIFY sourcesChanged)
     Q_PROPERTY(FlightCoverage *coverage READ coverage WRITE setCoverage NOTIFY sourcesChanged)
     Q_PROPERTY(int layer READ layer WRITE setLayer NOTIFY sourcesChanged)
-    Q_PROPERTY(int paintCount READ paintCount)
 
 public:
     enum Layer { PlanLayer, FlightLayer };
@@ -55,7 +54,6 @@ public:
     void setPaths(PathController *paths);
     FlightCoverage *coverage() const { return m_coverage; }
     void setCoverage(FlightCoverage *coverage);
-    int paintCount() const { return m_paintCount; }
 
     // The map moved or turned: the lines are laid out again before the next frame.
     Q_INVOKABLE void refresh() { polish(); }
@@ -99,7 +97,6 @@ private:
     bool m_missionDirty = true;
     bool m_fenceDirty = true;
     bool m_trackDirty = true;
-    int m_paintCount = 0;
     int m_layer = PlanLayer;
     QElapsedTimer m_sinceLayout;
     QTimer *m_flush = nullptr;
