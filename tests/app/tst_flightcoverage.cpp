@@ -78,6 +78,14 @@ QString place(const QGeoCoordinate &c)
     return QStringLiteral("%1,%2").arg(qRound(east)).arg(qRound(north));
 }
 
+// A spraying plan of that line spacing, in metres and square metres.
+void sprayingPlan(double spacing)
+{
+    SurveyFixture::useUnits(QStringLiteral("Meters"));
+    SettingsHandler::getInstance()->setMissionPlanType(PlanType::Spraying);
+    SurveyPatternCreator::getInstance()->setImageFootprint(spacing, 2);
+}
+
 // Each band as "E,N>E,N", its first and last point.
 QString bands(const FlightCoverage &coverage)
 {
@@ -211,9 +219,7 @@ void TestFlightCoverage::coveredAreaOfAFlight()
 
 void TestFlightCoverage::longFlightStaysBounded()
 {
-    SurveyFixture::useUnits(QStringLiteral("Meters"));
-    SettingsHandler::getInstance()->setMissionPlanType(PlanType::Spraying);
-    SurveyPatternCreator::getInstance()->setImageFootprint(4, 2);
+    sprayingPlan(4);
     FlightCoverage coverage;
     coverage.beginFlight(PlanType::Spraying);
     coverage.setSpraying(true, at(0, 0));
@@ -238,9 +244,7 @@ void TestFlightCoverage::longFlightStaysBounded()
 
 void TestFlightCoverage::mapIsToldOnlyOnPublish()
 {
-    SurveyFixture::useUnits(QStringLiteral("Meters"));
-    SettingsHandler::getInstance()->setMissionPlanType(PlanType::Spraying);
-    SurveyPatternCreator::getInstance()->setImageFootprint(5, 2);
+    sprayingPlan(5);
     FlightCoverage coverage;
     coverage.beginFlight(PlanType::Spraying);
     QSignalSpy inserted(&coverage, &QAbstractItemModel::rowsInserted);
