@@ -14,6 +14,7 @@
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
+#include "mission/planlists.h"
 #include "sync/livetracker.h"
 
 #include <QGeoCoordinate>
@@ -54,6 +55,11 @@ bool flying(bool armed, double altitudeMetres)
     return armed && altitudeMetres > FlyViewPresenter::kAirborneMetres;
 }
 
+PathController &planLines()
+{
+    return PlanLists::shared().pathController;
+}
+
 } // namespace
 
 FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
@@ -82,6 +88,17 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     });
     m_poll->start();
 
+    // Shots and the sprayer's state are taken as they come; what they add is drawn on a tick.
+    m_coverage = new FlightCoverage(this);
+    connect(m_coverage, &FlightCoverage::changePending, this, [this] { schedule(FastGroup); });
+    connect(link, &MySerialPort::addCametaMarker, this, [this](double latitude, double longitude) {
+        if (isValidCoordinate(latitude, longitude))
+            m_coverage->addCameraShot(QGeoCoordinate(latitude, longitude));
+    });
+    connect(link, &MySerialPort::addSprayingMarker, this, [this](int state) {
+        m_coverage->setSpraying(state == 1, coveredPosition());
+    });
+
     connect(link, &MySerialPort::heartbeatSignal, this, [this] {
         m_vehicleSeen = true;
         markData();
@@ -107,6 +124,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     connect(store, &UIUpdater::attitudeStored, this, [this] { schedule(FastGroup); });
     connect(store, &UIUpdater::positionStored, this, [this] {
         countCoveredDistance();
+        m_coverage->addPosition(coveredPosition());
         schedule(FastGroup | ValuesGroup);
     });
     // A new unit shows at once, not at the next poll.
@@ -117,8 +135,7 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     // Another vehicle on the same link: the previous one's path is not its path, nor its flight.
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::anotherVehicle, this, [this] {
         m_positionSeen = false;
-        m_trail.clear();
-        emit trailChanged();
+        clearTrail();
         if (m_inFlight) {
             endTrackedFlight();
             if (m_armed)
@@ -129,6 +146,8 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     connect(tracker, &LiveTracker::topicRecd, this, &FlyViewPresenter::topicReceived);
     connect(tracker, &LiveTracker::flightIdRecd, this, &FlyViewPresenter::trackedFlightReady);
     refresh();
+    if (m_active)
+        planLines().addDGCAGeoCoordinates();
 }
 
 FlyViewPresenter::~FlyViewPresenter()
@@ -182,6 +201,8 @@ void FlyViewPresenter::setActive(bool active)
     m_active = active;
     if (active) {
         m_poll->start();
+        // The fence of the plan about to be flown (the permitted area under NPNT), drawn read-only.
+        planLines().addDGCAGeoCoordinates();
         refresh();
     } else {
         m_poll->stop();
@@ -322,23 +343,47 @@ QVariantMap FlyViewPresenter::scaleBarFor(double metresPerPixel, int maxPixels, 
 // State
 // ---------------------------------------------------------------------------------------------
 
+QList<QGeoCoordinate> FlyViewPresenter::trail() const
+{
+    return planLines().completedPath().path();
+}
+
 void FlyViewPresenter::extendTrail()
 {
+    PathController &lines = planLines();
     const QGeoCoordinate here(m_latitude, m_longitude);
-    if (!m_trail.isEmpty()) {
-        const QGeoCoordinate last = m_trail.constLast().value<QGeoCoordinate>();
-        const double distance = last.distanceTo(here);
+    const QGeoPath track = lines.completedPath();
+    if (!track.isEmpty()) {
+        const double distance = track.coordinateAt(track.size() - 1).distanceTo(here);
         if (distance < kTrailSpacingMetres)
             return;
         if (distance > kTrailJumpMetres) {
             qCInfo(lcFlyView) << "FlyViewPresenter: position jumped" << int(distance) << "m, trail starts afresh";
-            m_trail.clear();
+            lines.clearCompletedPath();
         }
     }
-    if (m_trail.size() >= kTrailMaxPoints)
-        m_trail.erase(m_trail.begin(), m_trail.begin() + (m_trail.size() - kTrailMaxPoints + 1));
-    m_trail.append(QVariant::fromValue(here));
-    emit trailChanged();
+    if (lines.completedPath().size() >= kTrailMaxPoints) {
+        // The oldest tenth goes at once, so the whole line is not copied again for every point.
+        QList<QGeoCoordinate> kept = track.path();
+        kept.erase(kept.begin(), kept.begin() + (kept.size() - kTrailMaxPoints * 9 / 10));
+        lines.setCompletedPath(QGeoPath(kept));
+    }
+    lines.addCompletedPathGeoCoordinates(here);
+}
+
+void FlyViewPresenter::clearTrail()
+{
+    planLines().clearCompletedPath();
+}
+
+QGeoCoordinate FlyViewPresenter::coveredPosition() const
+{
+    UIUpdater *store = UIUpdater::getInstance();
+    const double latitude = store->getGPSLatitudeValue();
+    const double longitude = store->getGPSLongitudeValue();
+    if (m_vehicleSeen && m_positionSeen && !m_stale && isValidCoordinate(latitude, longitude))
+        return QGeoCoordinate(latitude, longitude);
+    return QGeoCoordinate();
 }
 
 void FlyViewPresenter::countCoveredDistance()
@@ -416,8 +461,7 @@ void FlyViewPresenter::forgetVehicle()
     m_commandText.clear();
     // The store still holds the previous connection's position until this one reports its own.
     m_positionSeen = false;
-    m_trail.clear();
-    emit trailChanged();
+    clearTrail();
     refresh();
 }
 
@@ -526,6 +570,7 @@ void FlyViewPresenter::refreshFast()
         extendTrail();
     if (position)
         emit positionChanged();
+    m_coverage->publish();
 }
 
 void FlyViewPresenter::refreshValues()
@@ -811,8 +856,12 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
 void FlyViewPresenter::armingChanged(bool armed)
 {
     // A new flight: the command the vehicle reached in the one before says nothing about it.
-    if (armed)
+    if (armed) {
         MavlinkAdapter::getInstance()->setInitialCommandCount();
+        // Its track and the ground it covers start afresh.
+        clearTrail();
+        m_coverage->beginFlight(SettingsHandler::getInstance()->getMissionPlanType());
+    }
     if (armed && !m_inFlight)
         beginTrackedFlight();
     else if (!armed && m_inFlight)

@@ -1,6 +1,8 @@
 #ifndef FLYVIEWPRESENTER_H
 #define FLYVIEWPRESENTER_H
 
+#include "app/flightcoverage.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -53,7 +55,8 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(double latitude READ latitude NOTIFY positionChanged)
     Q_PROPERTY(double longitude READ longitude NOTIFY positionChanged)
     Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
-    Q_PROPERTY(QVariantList trail READ trail NOTIFY trailChanged)
+    // The ground covered in the current flight (the map's bands and the figure).
+    Q_PROPERTY(FlightCoverage *coverage READ coverage CONSTANT)
     // Instrument values, at most once every other tick.
     Q_PROPERTY(double altitude READ altitude NOTIFY valuesChanged)
     Q_PROPERTY(double batteryVoltage READ batteryVoltage NOTIFY valuesChanged)
@@ -89,7 +92,8 @@ public:
 
     // Above this relative altitude an armed vehicle counts as flying.
     static constexpr double kAirborneMetres = 1.0;
-    // The flown trail keeps a point per this many metres, and at most this many points.
+    // The flown track (the plan's completed path) keeps a point per this many metres, and at most
+    // this many points.
     static constexpr double kTrailSpacingMetres = 2.0;
     static constexpr int kTrailMaxPoints = 5000;
     // A position this far from the last trail point is another vehicle (or a replay): its trail
@@ -214,7 +218,9 @@ public:
     bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
     QString commandText() const { return m_commandText; }
     QVariantList waitingActions() const;
-    QVariantList trail() const { return m_trail; }
+    // The track flown, as the map draws it (the shared plan lines' completed path).
+    QList<QGeoCoordinate> trail() const;
+    FlightCoverage *coverage() const { return m_coverage; }
     int commandTimeoutMs() const { return m_commandTimeoutMs; }
     void setCommandTimeoutMs(int ms) { m_commandTimeoutMs = ms; }
 
@@ -229,7 +235,6 @@ signals:
     // The link fell silent while a vehicle was on it, or came back.
     void linkLost();
     void linkRestored();
-    void trailChanged();
 
 private:
     enum Group { FastGroup = 1, ValuesGroup = 2 };
@@ -324,10 +329,13 @@ private:
     QString m_climbText;
     QString m_distanceUnitLabel = QStringLiteral("m");
     bool m_missionPaused = false;
-    QVariantList m_trail;
     void extendTrail();
     // Adds the leg to the vehicle's new position to the flight's covered distance.
     void countCoveredDistance();
+    void clearTrail();
+    // The vehicle's position as stored when it is the vehicle's own and current; invalid otherwise.
+    QGeoCoordinate coveredPosition() const;
+    FlightCoverage *m_coverage = nullptr;
 
     // Commands waiting for an answer: COMMAND_LONG id -> action, with its deadline timer.
     struct Pending

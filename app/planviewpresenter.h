@@ -482,9 +482,12 @@ private:
     static QString checkRanges(const RangeRule *rules, int count, const QVariantMap &parameters);
     // An EntrySettings value, as a number or its text.
     static bool validEntryCorner(const QVariant &value);
+public:
     // Figures as the panels show them: an area in the settings' area unit, a length already in the
     // distance unit, a distance in metres.
     static QString areaText(double area);
+
+private:
     static QString lengthText(double length);
     static QString metresText(double metres, int decimals);
 

@@ -8,6 +8,7 @@
 #include "app/cloudpagerules.h"
 #include "app/npntregistrationcheck.h"
 #include "app/connectionpresenter.h"
+#include "app/flymaplines.h"
 #include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
@@ -299,6 +300,9 @@ void registerTypes()
 
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
+    qmlRegisterType<FlyMapLines>("FlyViewPresenterLib", 1, 0, "FlyMapLines");
+    qmlRegisterUncreatableType<FlightCoverage>("FlyViewPresenterLib", 1, 0, "FlightCoverage",
+                                               QStringLiteral("made by the fly view's presenter"));
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<ProjectHomePresenter>("ProjectHomePresenterLib", 1, 0, "ProjectHomePresenter");

@@ -15,6 +15,9 @@
 //   shown_is_last      1 when, after the stream stops, the page shows the last position, altitude
 //                      and roll sent (the correctness figure), else 0
 //   tile_pixels_pct    share of the window's pixels in the offline tiles' colour (tiles drawn)
+// BM_FlyViewSprayingFlight is the same with a spraying plan on the map (a 40-line mission path and
+// its fence), the vehicle armed and the sprayer on: the flown track and the sprayed band grow
+// with every round.
 //
 // Run: build/bench/bench_flyview (QT_QPA_PLATFORM defaults to offscreen; QT_QPA_PLATFORM=xcb xvfb-run -a
 // build/bench/bench_flyview runs it under Xvfb). The renderer is the one the station chooses on that
@@ -35,6 +38,10 @@
 #include "app/flyviewpresenter.h"
 #include "app/qmlregistry.h"
 #include "app/scenegraphchoice.h"
+#include "app/settingshandler.h"
+#include "base/plantype.h"
+#include "mission/planlists.h"
+#include "survey/surveypatterncreator.h"
 #include "cloudfake.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -131,6 +138,15 @@ public:
         run([&] { connected = m_script->hasTcpClient(); });
         return connected;
     }
+    // An armed vehicle spraying as it flies, or a disarmed one with the sprayer off.
+    void setSpraying(bool on)
+    {
+        run([this, on] {
+            m_spraying = on;
+            m_script->setHeartbeat(on ? 209 : 81, on ? 3 : 5);
+            m_script->sendHeartbeat();
+        });
+    }
     // Telemetry rounds per second; 0 stops the stream (heartbeats continue).
     void setRate(int hz)
     {
@@ -176,6 +192,8 @@ private:
         m_script->sendGlobalPosition(s.latitude, s.longitude, s.altitude, int(yaw));
         m_script->sendVfrHud(5.2 + std::sin(t), 4.8 + std::cos(t), s.altitude + 480.0, 0.4 * std::sin(t), int(yaw));
         m_script->sendSysStatus(12.4 - 0.0001 * t, 80);
+        if (m_spraying)
+            m_script->sendServoOutput(1500);
         m_last = s;
     }
 
@@ -185,6 +203,7 @@ private:
     QTimer *m_stream = nullptr;
     std::atomic<int> m_port{0};
     int m_tick = 0;
+    bool m_spraying = false;
     Sent m_last;
 };
 
@@ -219,7 +238,29 @@ QTemporaryDir &workDir()
     return dir;
 }
 
-void BM_FlyViewTelemetry(benchmark::State &state)
+// A spraying plan over the place the vehicle circles: 40 lines 5 m apart, the fence around them.
+void loadSprayingPlan()
+{
+    SettingsHandler::getInstance()->setMissionPlanType(PlanType::Spraying);
+    SurveyPatternCreator::getInstance()->setImageFootprint(5, 2);
+    PathController &paths = PlanLists::shared().pathController;
+    paths.clearGeoPath();
+    const double dLat = 100.0 / 111320.0;
+    const double dLon = 5.0 / (111320.0 * std::cos(kLatitude * M_PI / 180.0));
+    for (int i = 0; i < 40; ++i) {
+        const double lon = kLongitude + (i - 20) * dLon;
+        paths.addGeoCoordinates(QGeoCoordinate(kLatitude + (i % 2 ? dLat : -dLat), lon));
+        paths.addGeoCoordinates(QGeoCoordinate(kLatitude + (i % 2 ? -dLat : dLat), lon));
+    }
+    const double fLat = 1.1 * dLat, fLon = 21 * dLon;
+    QGeoPath fence;
+    for (const auto &corner : {std::make_pair(-fLat, -fLon), std::make_pair(fLat, -fLon), std::make_pair(fLat, fLon),
+                               std::make_pair(-fLat, fLon), std::make_pair(-fLat, -fLon)})
+        fence.addCoordinate(QGeoCoordinate(kLatitude + corner.first, kLongitude + corner.second));
+    paths.setDGCAPath(fence);
+}
+
+void runFlyView(benchmark::State &state, bool spraying)
 {
     const int rate = int(state.range(0));
     VehicleThread *v = vehicle();
@@ -260,6 +301,12 @@ void BM_FlyViewTelemetry(benchmark::State &state)
     QObject::connect(presenter, &FlyViewPresenter::valuesChanged, &counters, [&] { ++values; });
     QObject::connect(UIUpdater::getInstance(), &UIUpdater::gpsDataChanged, &counters, [&] { ++gps; });
 
+    if (spraying) {
+        // Shown before the plan is loaded: the page's own fence drawing is replaced by the plan's.
+        processFor(500);
+        loadSprayingPlan();
+        v->setSpraying(true);
+    }
     v->setRate(rate);
     processFor(2000); // warm-up: tiles loaded, first frames, the stream settling
 
@@ -286,6 +333,10 @@ void BM_FlyViewTelemetry(benchmark::State &state)
         state.counters["msgs_per_s"] = 5.0 * gps / wall;
     }
     v->setRate(0);
+    if (spraying) {
+        v->setSpraying(false);
+        state.counters["sprayed_band_points"] = presenter->coverage()->pointCount();
+    }
 
     // The last round sent is what the page shows once it has been published.
     processFor(300);
@@ -302,9 +353,21 @@ void BM_FlyViewTelemetry(benchmark::State &state)
         grab.save(QStringLiteral("%1/bench_flyview_%2hz.png").arg(grabDir).arg(rate));
 }
 
+void BM_FlyViewTelemetry(benchmark::State &state)
+{
+    runFlyView(state, false);
+}
+
+void BM_FlyViewSprayingFlight(benchmark::State &state)
+{
+    runFlyView(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_FlyViewTelemetry)->Arg(4)->Arg(10)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// After the plain cases: it leaves its plan on the map.
+BENCHMARK(BM_FlyViewSprayingFlight)->Arg(4)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -3,9 +3,11 @@ import QtLocation 5.15
 import QtPositioning 5.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import FlyViewPresenterLib 1.0
 
-// Map of the fly view: vehicle with its heading and flown trail, home, spraying and camera markers,
-// and a scale bar. The geo-service
+// Map of the fly view: vehicle with its heading and flown track, home, spraying and camera markers,
+// the plan being flown (mission path and its read-only fence) with the ground covered so far, and a
+// scale bar. The geo-service
 // plugin and its parameters are fixed when the map is created; without tiles (offline, or the
 // "itemsoverlay" plugin) the items are still drawn over the plain background.
 Item {
@@ -25,8 +27,10 @@ Item {
     property real homeLongitude: 0
     // The map follows the vehicle until the operator pans it.
     property bool followVehicle: true
-    // Flown positions (coordinates), oldest first.
-    property var trail: []
+    // The shared plan lines (mission path, read-only fence — the permitted area in an NPNT
+    // station — and the flown track) and the ground covered in this flight, drawn read-only.
+    property var paths: null
+    property var coverage: null
     // Gives the scale bar for a map scale: scaleBar(metresPerPixel, maxPixels) -> {pixels, text}.
     property var scaleSource: null
     // Says when the following map is moved: mustRecentre(x, y, width, height); without it the map
@@ -74,7 +78,6 @@ Item {
     QtObject {
         id: d
         property var plugin: null
-
         function follow() {
             if (!root.followVehicle || !root.vehicleValid || !root.map)
                 return
@@ -144,21 +147,51 @@ Item {
                 }
             }
 
-            MapPolyline {
-                objectName: "trail"
-                line.width: 3
-                line.color: "#F7941D"
-                opacity: 0.8
-                path: root.trail
+            // Under the markers and the vehicle: the plan, and over it what the flight covered
+            // and flew.
+            FlyMapLines {
+                id: planLines
+                objectName: "planLines"
+                z: 1
+                layer: FlyMapLines.PlanLayer
+                map: map
+                paths: root.paths
+            }
+            FlyMapLines {
+                id: flightLines
+                objectName: "flightLines"
+                z: 2
+                layer: FlyMapLines.FlightLayer
+                map: map
+                paths: root.paths
+                coverage: root.coverage
+            }
+            function refreshLines() {
+                planLines.refresh()
+                flightLines.refresh()
             }
 
-            onZoomLevelChanged: scaleBar.update()
-            onCenterChanged: scaleBar.update()
-            onWidthChanged: scaleBar.update()
+            onZoomLevelChanged: {
+                scaleBar.update()
+                map.refreshLines()
+            }
+            onCenterChanged: {
+                scaleBar.update()
+                map.refreshLines()
+            }
+            onBearingChanged: map.refreshLines()
+            onTiltChanged: map.refreshLines()
+            onWidthChanged: {
+                scaleBar.update()
+                map.refreshLines()
+            }
+            onHeightChanged: map.refreshLines()
+            onMapReadyChanged: map.refreshLines()
 
             MapItemView {
                 model: sprayModel
                 delegate: MapQuickItem {
+                    z: 5
                     coordinate: QtPositioning.coordinate(model.latitude, model.longitude)
                     anchorPoint.x: sprayDot.width / 2
                     anchorPoint.y: sprayDot.height / 2
@@ -176,6 +209,7 @@ Item {
             MapItemView {
                 model: cameraModel
                 delegate: MapQuickItem {
+                    z: 5
                     coordinate: QtPositioning.coordinate(model.latitude, model.longitude)
                     anchorPoint.x: cameraDot.width / 2
                     anchorPoint.y: cameraDot.height / 2
@@ -193,6 +227,7 @@ Item {
             MapQuickItem {
                 id: homeMarker
                 objectName: "homeMarker"
+                z: 6
                 visible: root.homeValid
                 coordinate: QtPositioning.coordinate(root.homeLatitude, root.homeLongitude)
                 anchorPoint.x: homeBadge.width / 2

@@ -65,6 +65,7 @@ Item {
     readonly property bool stale: presenter.stale
     property var messages: []
     property string feedbackText: ""
+    readonly property var coverage: presenter.coverage
 
     // The vehicle was armed while this page watched it (flight in progress).
     property bool vehicleArmStatus: false
@@ -338,7 +339,8 @@ Item {
         homeValid: root.homeValid
         homeLatitude: presenter.homeLatitude
         homeLongitude: presenter.homeLongitude
-        trail: presenter.trail
+        paths: pathController
+        coverage: root.coverage
         scaleSource: presenter
         followRule: presenter
     }
@@ -423,6 +425,29 @@ Item {
             id: feedbackLabel
             anchors.centerIn: parent
             text: root.feedbackText
+            font.family: root.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            color: StyleGlobalConsts.getTextPrimaryColor()
+        }
+    }
+
+    // The ground covered or sprayed in this flight.
+    Rectangle {
+        objectName: "coveredArea"
+        visible: coveredAreaLabel.text.length > 0
+        anchors.right: parent.right
+        anchors.bottom: actionBar.top
+        anchors.margins: StyleGlobalConsts.getTinyLabelPixelSize()
+        color: StyleGlobalConsts.getBackgroundSecondaryColor()
+        border.color: "#3CB371"
+        radius: 4
+        width: coveredAreaLabel.implicitWidth + 24
+        height: coveredAreaLabel.implicitHeight + 10
+        Text {
+            id: coveredAreaLabel
+            objectName: "coveredAreaText"
+            anchors.centerIn: parent
+            text: root.coverage.areaText
             font.family: root.fontFamily
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
             color: StyleGlobalConsts.getTextPrimaryColor()

@@ -342,15 +342,23 @@ double SurveyPatternCreator::calcDistance(QGeoCoordinate coord)
            / footprint;
 }
 
+SurveyPatternCreator::ShotFootprint SurveyPatternCreator::shotFootprint() const
+{
+    PlanContext *stats = PlanContext::current();
+    const double h = stats->imageFootprintHeight();
+    const double w = stats->imageFootprintWidth();
+    if (h == 0 && w == 0)
+        return {m_imageFootprintHeight, m_imageFootprintWidth};
+    return {h, w};
+}
+
 double SurveyPatternCreator::calcTotalCoveredArea(QGeoCoordinate coord)
 {
     m_lastCoord = coord;
     double increment = 20;
     if (StationContext::current()->getMissionPlanType() != PlanType::Spraying) {
-        PlanContext *stats = PlanContext::current();
-        const double h = stats->imageFootprintHeight();
-        const double w = stats->imageFootprintWidth();
-        increment = (h == 0 && w == 0) ? m_imageFootprintHeight * m_imageFootprintWidth : h * w;
+        const ShotFootprint shot = shotFootprint();
+        increment = shot.alongMetres * shot.acrossMetres;
     }
     m_coveredArea += increment;
     return convertAreaAsPerUnit(m_coveredArea);

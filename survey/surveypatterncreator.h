@@ -79,6 +79,13 @@ public:
     Q_INVOKABLE double calcDistance(QGeoCoordinate coord);
     Q_INVOKABLE double calcTotalCoveredArea(QGeoCoordinate coord);
     Q_INVOKABLE double calcFlyviewSprayingArea(QGeoCoordinate lastCoord, QGeoCoordinate currentCoord);
+    // The ground one camera shot adds to the covered area, metres along and across the track: the
+    // plan's statistics' footprint, or this generator's own while those hold none.
+    struct ShotFootprint {
+        double alongMetres = 0;
+        double acrossMetres = 0;
+    };
+    ShotFootprint shotFootprint() const;
 
     // Spherical excess area of a ring, square metres; an open outline is taken as closed.
     static double ringArea(const QList<QGeoCoordinate> &ring);

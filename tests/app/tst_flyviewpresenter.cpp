@@ -14,6 +14,7 @@
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 #include "linkfixture.h"
+#include "mission/planlists.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -301,18 +302,18 @@ void TestFlyViewPresenter::trailFollowsTheVehicle()
     QVERIFY(at(47.39003)); // 3.3 m from the last point
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), start + 1);
-    QCOMPARE(presenter.trail().last().value<QGeoCoordinate>().latitude(), 47.39003);
+    QCOMPARE(presenter.trail().last().latitude(), 47.39003);
     // 11 km away at once: another vehicle or a replay, not a flight; its trail starts afresh.
     QVERIFY(at(47.49));
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), 1);
-    QCOMPARE(presenter.trail().first().value<QGeoCoordinate>().latitude(), 47.49);
+    QCOMPARE(presenter.trail().first().latitude(), 47.49);
     QVERIFY(at(47.49003));
     presenter.refresh();
     QCOMPARE(presenter.trail().size(), 2);
     // Another vehicle on the link (a plane's heartbeat): the trail starts afresh, and the store's
     // position counts only once the new vehicle reports one.
-    QSignalSpy trailChanged(&presenter, &FlyViewPresenter::trailChanged);
+    QSignalSpy trailChanged(&PlanLists::shared().pathController, &PathController::completedPathChanged);
     QVERIFY(vehicleIs(MAV_TYPE_FIXED_WING, MAV_AUTOPILOT_ARDUPILOTMEGA, kDisarmed));
     presenter.refresh();
     QVERIFY(trailChanged.count() >= 1);
@@ -809,7 +810,7 @@ void TestFlyViewPresenter::sessionEndsOnlyWithTheOperatorsDisconnect()
         QVERIFY(positionAt(47.3903));
         presenter.refresh();
         QCOMPARE(presenter.trail().size(), 1);
-        QCOMPARE(presenter.trail().first().value<QGeoCoordinate>().latitude(), 47.3903);
+        QCOMPARE(presenter.trail().first().latitude(), 47.3903);
         QVERIFY(!presenter.homeValid());
     } else {
         m_vehicle.disconnectLink();

@@ -3,8 +3,8 @@
 // entry point is). The fake vehicle reports its NPNT drone id and the station's registration check
 // asks the cloud fake's drone registry about it on its own; the enrolment page shows the outcome. Through the pages' own controls: a
 // test-signed permission artefact is loaded on the flight-approval page and its fence reaches the
-// fake vehicle; a small folder of photographs is geotagged with a stand-in tool; the camera view
-// and the other new pages answer. A screenshot of each page is kept under testoutput/cameranpnt.
+// fake vehicle, and the fly map draws its permitted area; a small folder of photographs is
+// geotagged with a stand-in tool; the camera view and the other new pages answer. A screenshot of each page is kept under testoutput/cameranpnt.
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/programflags.h"
@@ -20,6 +20,8 @@
 #include "npntframes.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
+#include "mappixels.h"
+#include "mission/planlists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +33,8 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QtTest>
+
+#include <cmath>
 
 
 namespace {
@@ -51,6 +55,7 @@ class CameraNpntE2E : public QObject
 private slots:
     void initTestCase();
     void flightApprovalSendsTheFence();
+    void flyMapShowsThePermittedArea();
     void geotagsAFolder();
     void cameraViewAnswers();
     void npntPagesSayWhy();
@@ -169,6 +174,53 @@ void CameraNpntE2E::flightApprovalSendsTheFence()
     QCOMPARE(m_station.textOf(QStringLiteral("paStopText")), day + QStringLiteral("   17:30:00"));
     QVERIFY(m_station.visibleItem(QStringLiteral("paSendButton"))->isEnabled());
     shot(QStringLiteral("flight_approval"));
+}
+
+void CameraNpntE2E::flyMapShowsThePermittedArea()
+{
+    // The vehicle waits in the middle of the permitted area.
+    const QList<QGeoCoordinate> permitted = ArtefactSigner::coordinates(ArtefactSigner::defaultFence());
+    // The artefact's points are read in single precision.
+    auto samePlaces = [](const QList<QGeoCoordinate> &a, const QList<QGeoCoordinate> &b) {
+        if (a.size() != b.size()) {
+            qWarning() << "fence of" << a.size() << "points, expected" << b.size();
+            return false;
+        }
+        for (int i = 0; i < a.size(); ++i) {
+            if (std::fabs(a.at(i).latitude() - b.at(i).latitude()) > 1e-5
+                || std::fabs(a.at(i).longitude() - b.at(i).longitude()) > 1e-5)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(samePlaces(NPNT_Data_helper::getInstance()->getPAFenceCoordinateList(), permitted));
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = 286144400;
+    gps.lon = 772095100;
+    gps.fix_type = 3;
+    gps.satellites_visible = 12;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    QVERIFY2(m_station.openFromDrawer(QStringLiteral("navbarFLyViewTitle"), QStringLiteral("newFlyView")),
+             "the fly view did not open");
+    QQuickItem *map = m_station.visibleItem(QStringLiteral("flyMap"));
+    QVERIFY(map);
+    // The plan's fence drawn read-only is the artefact's permitted area, whatever the plan holds.
+    QTRY_VERIFY(samePlaces(PlanLists::shared().pathController.dgcaPath().path(), permitted));
+    QTRY_VERIFY(m_station.visibleItem(QStringLiteral("vehicleMarker")));
+    QTest::qWait(500);
+    shot(QStringLiteral("fly_permitted_area"));
+    const QImage picture = MapPixels::grab(map);
+    for (int i = 0; i < permitted.size(); ++i) {
+        const QGeoCoordinate a = permitted.at(i), b = permitted.at((i + 1) % permitted.size());
+        const QGeoCoordinate middle = a.atDistanceAndAzimuth(a.distanceTo(b) / 2, a.azimuthTo(b));
+        const QPointF edge = MapPixels::windowPoint(map, middle);
+        QVERIFY2(edge.x() >= 0, "the permitted area is off the map");
+        QVERIFY2(MapPixels::near(picture, edge, MapPixels::redFence),
+                 qPrintable(QStringLiteral("edge %1: %2").arg(i).arg(MapPixels::at(picture, edge).name())));
+    }
+    // Inside it nothing is drawn.
+    const QPointF inside = MapPixels::windowPoint(map, permitted.at(0).atDistanceAndAzimuth(25, 45));
+    QVERIFY(!MapPixels::near(picture, inside, MapPixels::redFence, 2));
 }
 
 void CameraNpntE2E::geotagsAFolder()

@@ -1,6 +1,7 @@
 #include "telemetryscript.h"
 
 #include <QFile>
+#include <QGeoCoordinate>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -261,6 +262,70 @@ void TelemetryScript::sendCameraFeedback(double latitude, double longitude)
     cam.lng = toE7(longitude);
     cam.target_system = 255;
     m_vehicle.send(MAVLINK_MSG_ID_CAMERA_FEEDBACK, cam);
+}
+
+void TelemetryScript::replayFlight(const QVariantList &rounds, int intervalMs)
+{
+    if (m_replayTimer != 0)
+        m_vehicle.stopPeriodic(m_replayTimer);
+    m_replayTimer = 0;
+    m_replay = rounds;
+    m_replayNext = 0;
+    if (rounds.isEmpty()) {
+        emit replayFinished();
+        return;
+    }
+    m_replayTimer = m_vehicle.startPeriodic(qMax(1, intervalMs), [this] {
+        sendRound(m_replay.at(m_replayNext++).toMap());
+        if (m_replayNext < m_replay.size())
+            return;
+        m_vehicle.stopPeriodic(m_replayTimer);
+        m_replayTimer = 0;
+        emit replayFinished();
+    });
+}
+
+void TelemetryScript::sendRound(const QVariantMap &round)
+{
+    const double latitude = round.value(QStringLiteral("latitude")).toDouble();
+    const double longitude = round.value(QStringLiteral("longitude")).toDouble();
+    const double altitude = round.value(QStringLiteral("altitude")).toDouble();
+    const int heading = round.value(QStringLiteral("heading")).toInt();
+    sendAttitude(0, 0, heading);
+    sendGps(latitude, longitude, altitude + 480.0, 14, 0.7);
+    sendGlobalPosition(latitude, longitude, altitude, heading);
+    sendVfrHud(5, 5, altitude + 480.0, 0, heading);
+    sendServoOutput(round.value(QStringLiteral("spraying")).toBool() ? 1500 : 1000);
+    if (round.value(QStringLiteral("shot")).toBool())
+        sendCameraFeedback(latitude, longitude);
+}
+
+QVariantList TelemetryScript::straightLeg(double fromLatitude, double fromLongitude, double toLatitude,
+                                          double toLongitude, double altitudeM, double stepMetres, bool spraying,
+                                          double shotSpacingMetres)
+{
+    const QGeoCoordinate from(fromLatitude, fromLongitude);
+    const QGeoCoordinate to(toLatitude, toLongitude);
+    const double length = from.distanceTo(to);
+    const double bearing = from.azimuthTo(to);
+    const int steps = stepMetres > 0 ? qMax(1, int(std::ceil(length / stepMetres))) : 1;
+    QVariantList rounds;
+    double nextShot = 0;
+    for (int i = 0; i <= steps; ++i) {
+        const double along = length * i / steps;
+        const QGeoCoordinate at = from.atDistanceAndAzimuth(along, bearing);
+        QVariantMap round{{QStringLiteral("latitude"), at.latitude()},
+                          {QStringLiteral("longitude"), at.longitude()},
+                          {QStringLiteral("altitude"), altitudeM},
+                          {QStringLiteral("heading"), int(std::lround(bearing))},
+                          {QStringLiteral("spraying"), spraying}};
+        if (shotSpacingMetres > 0 && along + 1e-6 >= nextShot) {
+            round.insert(QStringLiteral("shot"), true);
+            nextShot += shotSpacingMetres;
+        }
+        rounds.append(round);
+    }
+    return rounds;
 }
 
 void TelemetryScript::sendHomePosition(double latitude, double longitude, double altitudeM)

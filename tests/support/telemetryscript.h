@@ -84,6 +84,19 @@ public:
     Q_INVOKABLE void sendTelemetryRound(double latitude, double longitude, double relativeAltitudeM,
                                         double voltage, int remainingPercent, double yawDeg);
 
+    // ---- A replayed flight ----
+    // Rounds of a flight sent one per interval: each a map of "latitude", "longitude", "altitude"
+    // (relative, m), "heading" (deg) and, optionally, "spraying" (servo 9 in the sprayer's band)
+    // and "shot" (a camera shot at that position). Returns at once; replayFinished() follows the
+    // last round. A replay under way is replaced.
+    Q_INVOKABLE void replayFlight(const QVariantList &rounds, int intervalMs);
+    Q_INVOKABLE bool replaying() const { return m_replayTimer != 0; }
+    // The rounds of a straight leg flown at `altitudeM`, one per `stepMetres` from `from` to `to`
+    // (both ends included); a shot every `shotSpacingMetres` along it when that is above 0.
+    Q_INVOKABLE static QVariantList straightLeg(double fromLatitude, double fromLongitude, double toLatitude,
+                                                double toLongitude, double altitudeM, double stepMetres,
+                                                bool spraying, double shotSpacingMetres = 0);
+
     // ---- What the vehicle received ----
     Q_INVOKABLE int commandCount(int command) const;
     // param1..param7 and confirmation of the last COMMAND_LONG with that command; empty if none.
@@ -107,7 +120,15 @@ public:
     // Whether the file holds exactly the bytes of the store's log at that index.
     Q_INVOKABLE bool fileMatchesOnboardLog(const QString &path, int index) const;
 
+signals:
+    void replayFinished();
+
 private:
+    void sendRound(const QVariantMap &round);
+
     FakeVehicle m_vehicle;
     int m_copterHandler = 0;
+    int m_replayTimer = 0;
+    QVariantList m_replay;
+    int m_replayNext = 0;
 };
