@@ -1,6 +1,5 @@
 #include "app/cloudservices.h"
 
-#include "cloud/restapihelper.h"
 #include "link/filemanager.h"
 
 FileManagerTransfer::FileManagerTransfer(FileManager *fileManager, QObject *parent)
@@ -29,11 +28,4 @@ void FileManagerTransfer::uploadFile(const QString &localPath)
 bool FileManagerTransfer::isIdle() const
 {
     return m_fileManager->isIdle();
-}
-
-void installCloudServices()
-{
-    // Lives as long as the two singletons it joins.
-    static FileManagerTransfer *transfer = new FileManagerTransfer(FileManager::getInstance());
-    RestApiHelper::getInstance()->setVehicleFileTransfer(transfer);
 }

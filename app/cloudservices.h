@@ -20,7 +20,4 @@ private:
     FileManager *m_fileManager;
 };
 
-// Wires the cloud request layer to the services above it (the vehicle's FTP client).
-void installCloudServices();
-
 #endif // CLOUDSERVICES_H

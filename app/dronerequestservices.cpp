@@ -1,32 +1,18 @@
 #include "app/dronerequestservices.h"
 
-#include "base/streamtarget.h"
 #include "camera/cameragimblecontroller.h"
-#include "cloud/dronerequestsmodelhelper.h"
-#include "link/myserialport.h"
-#include "sync/livedronetracker.h"
 
-namespace {
-
-class CameraStreamTarget : public StreamTarget
+void CameraStreamTarget::setStreamingBaseUrl(const QString &url)
 {
-public:
-    void setStreamingBaseUrl(const QString &url) override { camera()->setDroneVideoStreamUri(url); }
-    void setStreamKey(const QString &key) override { camera()->setDroneVideoStreamKey(key); }
-    void setFlightId(const QString &flightId) override { camera()->setFlightId(flightId); }
+    CameraGimbleController::getInstance()->setDroneVideoStreamUri(url);
+}
 
-private:
-    static CameraGimbleController *camera() { return CameraGimbleController::getInstance(); }
-};
-
-} // namespace
-
-void installDroneRequestServices()
+void CameraStreamTarget::setStreamKey(const QString &key)
 {
-    static CameraStreamTarget camera;
-    DroneRequestsmodelHelper::getInstance()->setStreamTarget(&camera);
-    LiveDroneTracker *tracker = LiveDroneTracker::getInstance();
-    tracker->setStreamTarget(&camera);
-    QObject::connect(MySerialPort::getInstance(), &MySerialPort::showMessageBoxSerialPortDisconnected, tracker,
-                     &LiveDroneTracker::deleteTopicLocation, Qt::UniqueConnection);
+    CameraGimbleController::getInstance()->setDroneVideoStreamKey(key);
+}
+
+void CameraStreamTarget::setFlightId(const QString &flightId)
+{
+    CameraGimbleController::getInstance()->setFlightId(flightId);
 }

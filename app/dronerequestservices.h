@@ -1,8 +1,16 @@
 #ifndef DRONEREQUESTSERVICES_H
 #define DRONEREQUESTSERVICES_H
 
-// Gives the drone requests and the topic tracker the camera's live-video stream as their stream
-// target, and deletes the tracker's topic whenever the vehicle link drops. Called once at start-up.
-void installDroneRequestServices();
+#include "base/streamtarget.h"
+
+// The camera's live-video stream as the drone requests and the topic tracker see it;
+// app/compositionroot.cpp hands it to both when the station starts.
+class CameraStreamTarget : public StreamTarget
+{
+public:
+    void setStreamingBaseUrl(const QString &url) override;
+    void setStreamKey(const QString &key) override;
+    void setFlightId(const QString &flightId) override;
+};
 
 #endif // DRONEREQUESTSERVICES_H

@@ -5,7 +5,7 @@
 #include "app/loginvalidation.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
-#include "link/linkservices.h"
+#include "link/linksettings.h"
 #include "link/myserialport.h"
 
 #include <QDebug>
@@ -217,13 +217,13 @@ bool GeneralSettingsPresenter::setTelemetryTimeout(const QString &text)
 
 int GeneralSettingsPresenter::storedTelemetryTimeout()
 {
-    const std::optional<int> stored = LinkServices::current()->storedDisconnectTime();
+    const std::optional<int> stored = LinkSettings::current()->storedDisconnectTime();
     return stored && inTimeoutRange(*stored) ? *stored : kLinkTimeoutSeconds;
 }
 
 void GeneralSettingsPresenter::applyStoredTelemetryTimeout()
 {
-    const std::optional<int> stored = LinkServices::current()->storedDisconnectTime();
+    const std::optional<int> stored = LinkSettings::current()->storedDisconnectTime();
     // The link reads the file itself; a value the page never offers leaves its own time-out.
     if (stored && inTimeoutRange(*stored))
         MySerialPort::getInstance()->getTelemTimeOut();

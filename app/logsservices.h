@@ -1,8 +1,19 @@
 #ifndef LOGSSERVICES_H
 #define LOGSSERVICES_H
 
-// Hands the flight-log classes what they read from the shell and from the NPNT endpoint, which
-// they cannot include themselves. Called once at start-up.
-void installLogsServices();
+// The station's side of what the flight figures (logs/) read of the settings and of the
+// workspace's current flight; app/compositionroot.cpp creates and installs it.
+
+#include "logs/flightcontext.h"
+
+class StationFlightContext : public FlightContext
+{
+public:
+    int distanceUnit() override;
+    double metersToFeet(double meters) override;
+    double homeLatitude() override;
+    double homeLongitude() override;
+    QString flightId() override;
+};
 
 #endif // LOGSSERVICES_H

@@ -2,7 +2,6 @@
 #define SETTINGSHANDLER_H
 
 #include "app/generalcalculation.h"
-#include "mission/plansettings.h"
 
 #include <QGeoCoordinate>
 #include <QJsonArray>
@@ -14,7 +13,7 @@
 
 // Keeper of "generalSettings.json", the display units and their conversions, and the
 // run-time working values that screens and classes share.
-class SettingsHandler : public QObject, public PlanSettings
+class SettingsHandler : public QObject
 {
     Q_OBJECT
 public:

@@ -1,14 +1,7 @@
 #include "app/localstrings.h"
 #include "app/mainwindowglobalcontext.h"
-#include "app/cameraservices.h"
-#include "app/dronerequestservices.h"
+#include "app/compositionroot.h"
 #include "app/generalsettingspresenter.h"
-#include "app/loginvalidation.h"
-#include "app/logsservices.h"
-#include "app/cloudservices.h"
-#include "app/missionservices.h"
-#include "app/npntservices.h"
-#include "app/teamsservices.h"
 #include "app/qmlregistry.h"
 #include "app/scenegraphchoice.h"
 #include "app/stationstartup.h"
@@ -17,7 +10,6 @@
 #include "app/vantrellogin.h"
 #include "app/vantrellogs.h"
 #include "cloud/checkforuuid.h"
-#include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
 
@@ -60,12 +52,8 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
                        << context->getHerelinkFlagStatus() << ", Skydroid " << context->getSkydroidFlagStatus();
 
     QmlRegistry::registerTypes();
-    installLogsServices();
-    installNpntServices();
-    installCameraServices();
-    installTeamsServices();
-    installDroneRequestServices();
-    installCloudServices();
+    // The interfaces were installed when the application object was made; now the singletons.
+    CompositionRoot::joinStation();
     context->setApplication(&app);
     QCoreApplication::processEvents();
 
@@ -106,9 +94,6 @@ bool StationStartup::start(QApplication &app, QQmlApplicationEngine &engine)
     }
 
     // Cloud login: creating the handler restores a stored sign-in.
-    TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
-    RestApiHelper::setShellHooks([context] { return context->getNPNTFlagStatus(); },
-                                 [context](const QUrl &url) { context->loadQml(url); });
     qDebug() << "Vantrel Login -------------" << TalvoraAccountHandler::getInstance()->getTalvoraLoginStatus();
 
     // The installation id, reported to the station tracking once per start.

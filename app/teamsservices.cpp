@@ -2,23 +2,13 @@
 
 #include "app/netconnectivity.h"
 #include "app/settingshandler.h"
-#include "sync/readteams.h"
-#include "sync/teamsenvironment.h"
 
-namespace {
-
-class StationTeamsEnvironment : public TeamsEnvironment
+bool StationTeamsEnvironment::networkAvailable()
 {
-public:
-    bool networkAvailable() override { return NetConnectivity::getInstance()->getNetworkAvailableFlag(); }
-    // The settings hand the stored name to ReadTeams::setTeamName themselves.
-    QString applyStoredTeamName() override { return SettingsHandler::getInstance()->getCurrentTeamName(); }
-};
+    return NetConnectivity::getInstance()->getNetworkAvailableFlag();
+}
 
-} // namespace
-
-void installTeamsServices()
+QString StationTeamsEnvironment::applyStoredTeamName()
 {
-    static StationTeamsEnvironment environment;
-    ReadTeams::getInstance()->setEnvironment(&environment);
+    return SettingsHandler::getInstance()->getCurrentTeamName();
 }

@@ -16,7 +16,13 @@ public:
         Interface *instance = slot();
         return instance ? instance : &fallback;
     }
-    static void set(Interface *instance) { slot() = instance; }
+    // Returns the one it replaces.
+    static Interface *set(Interface *instance)
+    {
+        Interface *replaced = slot();
+        slot() = instance;
+        return replaced;
+    }
 
 private:
     static Interface *&slot()

@@ -21,7 +21,7 @@ ImageUploadServices *ImageUploadServices::current()
     return InstalledInstance<ImageUploadServices>::getOr<NoImageUploadServices>();
 }
 
-void ImageUploadServices::setCurrent(ImageUploadServices *services)
+ImageUploadServices *ImageUploadServices::setCurrent(ImageUploadServices *services)
 {
-    InstalledInstance<ImageUploadServices>::set(services);
+    return InstalledInstance<ImageUploadServices>::set(services);
 }

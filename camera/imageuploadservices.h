@@ -20,8 +20,8 @@ public:
     virtual QByteArray authorization() = 0;
 
     static ImageUploadServices *current();
-    // Null puts the default back. The caller keeps ownership.
-    static void setCurrent(ImageUploadServices *services);
+    // Null puts the default back; returns the one it replaces. The caller keeps ownership.
+    static ImageUploadServices *setCurrent(ImageUploadServices *services);
 };
 
 #endif // IMAGEUPLOADSERVICES_H

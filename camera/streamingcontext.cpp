@@ -8,7 +8,7 @@ StreamingContext *StreamingContext::current()
     return InstalledInstance<StreamingContext>::get();
 }
 
-void StreamingContext::setCurrent(StreamingContext *context)
+StreamingContext *StreamingContext::setCurrent(StreamingContext *context)
 {
-    InstalledInstance<StreamingContext>::set(context);
+    return InstalledInstance<StreamingContext>::set(context);
 }

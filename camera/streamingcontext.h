@@ -15,7 +15,8 @@ public:
     virtual QByteArray authorization() = 0;
 
     static StreamingContext *current();
-    static void setCurrent(StreamingContext *context);
+    // Returns the one it replaces. The caller keeps ownership.
+    static StreamingContext *setCurrent(StreamingContext *context);
 };
 
 #endif // STREAMINGCONTEXT_H

@@ -18,7 +18,7 @@ TriggerLocationContext *TriggerLocationContext::current()
     return InstalledInstance<TriggerLocationContext>::getOr<DefaultTriggerLocationContext>();
 }
 
-void TriggerLocationContext::setCurrent(TriggerLocationContext *context)
+TriggerLocationContext *TriggerLocationContext::setCurrent(TriggerLocationContext *context)
 {
-    InstalledInstance<TriggerLocationContext>::set(context);
+    return InstalledInstance<TriggerLocationContext>::set(context);
 }

@@ -15,8 +15,8 @@ public:
     virtual double currentAltitude() = 0;
 
     static TriggerLocationContext *current();
-    // Null puts the default back. The caller keeps ownership.
-    static void setCurrent(TriggerLocationContext *context);
+    // Null puts the default back; returns the one it replaces. The caller keeps ownership.
+    static TriggerLocationContext *setCurrent(TriggerLocationContext *context);
 };
 
 #endif // TRIGGERLOCATIONCONTEXT_H

@@ -7,7 +7,7 @@ AccountServices *AccountServices::current()
     return InstalledInstance<AccountServices>::getOr();
 }
 
-void AccountServices::setCurrent(AccountServices *services)
+AccountServices *AccountServices::setCurrent(AccountServices *services)
 {
-    InstalledInstance<AccountServices>::set(services);
+    return InstalledInstance<AccountServices>::set(services);
 }

@@ -27,8 +27,8 @@ public:
     virtual void signedOut() {}
 
     static AccountServices *current();
-    // Null puts the default back. The caller keeps ownership.
-    static void setCurrent(AccountServices *services);
+    // Null puts the default back; returns the one it replaces. The caller keeps ownership.
+    static AccountServices *setCurrent(AccountServices *services);
 };
 
 #endif // ACCOUNTSERVICES_H

@@ -30,9 +30,9 @@ set(VANTREL_INCLUDE_RULES
   "sync:base,cloud,link,logs,mission,npnt,project,survey"
   "firmware:base,cloud,link,mavlink_rx,npnt"
   # The plan folders sit on the link, fence lowest, then survey, then mission, the plan model that
-  # draws and uploads what the others make. The plan rows, path and statistics reach fence and
-  # survey through fence/plancontext.h; the shell reaches them through mission/plansettings.h,
-  # mission/missionservices.h, fence/plancontext.h and base/stationcontext.h.
+  # draws and uploads what the others make. What each reads of the shell is a small interface in
+  # its own folder (fence/planmodels.h, survey/surveypath.h, mission/takeoffsettings.h ...),
+  # installed by app/compositionroot.cpp.
   "mission:base,fence,link,survey"
   "survey:base,link,mavlink_rx,fence"
   "fence:base,link,mavlink_rx"

@@ -1,13 +1,18 @@
 #include "fence/geofencepolygon.h"
 
+#include "base/buildfeatures.h"
 #include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
 #include "base/textroletable.h"
+#include "fence/fenceinputs.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/plancontext.h"
+#include "fence/planmodels.h"
+#include "fence/planpath.h"
 #include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
 
@@ -239,7 +244,7 @@ bool GeoFencePolygon::checkLatLongInsideFence(double lat, double lng)
 bool GeoFencePolygon::pointInsidePolygon(int unused)
 {
     Q_UNUSED(unused)
-    if (!rowsAreThePlan(StationContext::current()->getMissionPlanType()))
+    if (!rowsAreThePlan(PlanDefaults::current()->getMissionPlanType()))
         return true;
     m_workingList = m_geofenceList;
     const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_workingList);
@@ -259,7 +264,7 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
 
 bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
 {
-    const QList<RallyPointData> rally = PlanContext::current()->rallyPoint().getRallyPointListData();
+    const QList<RallyPointData> rally = PlanModels::current()->rallyPoint().getRallyPointListData();
     if (rally.isEmpty() || m_geofenceList.isEmpty())
         return true;
     qDebug() << "called from checkRallyPointIsInsidePolygon";
@@ -286,10 +291,10 @@ void GeoFencePolygon::addObsGeofenceIntoAssest(const QList<GeofenceData> &vertic
     m_loadedObstacleFence = vertices;
     if (m_loadedObstacleFence.size() <= 1)
         return;
-    PlanContext *plan = PlanContext::current();
     for (int i = 0; i < m_loadedObstacleFence.size() - 1; ++i) {
         const GeofenceData &entry = m_loadedObstacleFence.at(i);
-        plan->addObstaclePathPoint(QGeoCoordinate(entry.getLatitude().toDouble(), entry.getLongitude().toDouble()));
+        const QGeoCoordinate vertex(entry.getLatitude().toDouble(), entry.getLongitude().toDouble());
+        PlanPath::current()->addObstaclePathPoint(vertex);
     }
 }
 
@@ -325,9 +330,9 @@ bool GeoFencePolygon::saveGeofenceData(QString m_FilePath)
 bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
 {
     m_workingList.clear();
-    if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
+    if (isPatternPlan(PlanDefaults::current()->getMissionPlanType())) {
         // Stored as its producer left it; these vertices have no altitude.
-        for (const QGeoCoordinate &c : PlanContext::current()->patternOutline()) {
+        for (const QGeoCoordinate &c : FenceInputs::current()->patternOutline()) {
             GeofenceData row;
             setPositionTexts(row, c);
             m_workingList.append(row);
@@ -341,7 +346,7 @@ bool GeoFencePolygon::saveDGCAFence(QString m_FilePath)
 bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
 {
     QJsonArray polygons;
-    for (const QList<QGeoCoordinate> &ring : PlanContext::current()->obstaclePolygon().obstacleList()) {
+    for (const QList<QGeoCoordinate> &ring : PlanModels::current()->obstaclePolygon().obstacleList()) {
         QJsonArray vertices;
         for (const QGeoCoordinate &c : ring)
             vertices.append(vertexObject(c.latitude(), c.longitude(), std::isnan(c.altitude()) ? 0.0 : c.altitude()));
@@ -360,9 +365,8 @@ bool GeoFencePolygon::returnPoint(double *latitude, double *longitude) const
         *longitude = first.longitude;
         return true;
     }
-    StationContext *settings = StationContext::current();
-    const double lat = settings->getHomeLatitude();
-    const double lon = settings->getHomeLongitude();
+    const double lat = PlanHome::current()->getHomeLatitude();
+    const double lon = PlanHome::current()->getHomeLongitude();
     // A home of 0, 0 is what the station holds before the vehicle has reported one.
     if (!std::isfinite(lat) || !std::isfinite(lon) || (lat == 0.0 && lon == 0.0))
         return false;
@@ -385,11 +389,11 @@ int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
         emit showGeofenceErrorMessage();
         return 0;
     }
-    const bool npnt = StationContext::current()->getNPNTFlagStatus() == 1;
+    const bool npnt = BuildFeatures::current()->getNPNTFlagStatus() == 1;
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
 
-    if (isPatternPlan(StationContext::current()->getMissionPlanType())) {
-        const QList<QGeoCoordinate> polygon = PlanContext::current()->patternOutline();
+    if (isPatternPlan(PlanDefaults::current()->getMissionPlanType())) {
+        const QList<QGeoCoordinate> polygon = FenceInputs::current()->patternOutline();
         // Not generated yet: reporting success would leave the vehicle without the fence it expects.
         if (polygon.isEmpty() || !adapter->writeGeoFence(polygon, rtlLat, rtlLon)) {
             qDebug() << "GeoFencePolygon: fence upload refused, the plan's polygon has" << polygon.size()
@@ -398,14 +402,14 @@ int GeoFencePolygon::npntUpdateGeofenceWaypointUpload()
             return 0;
         }
         if (npnt)
-            PlanContext::current()->setNpntMissionWayPoints(polygon);
+            FenceInputs::current()->setNpntMissionWayPoints(polygon);
         return 1;
     }
 
     buildClosedDrawnFence();
     const QList<QGeoCoordinate> ring = MyListItemtoQGeocordinateList(m_workingList);
     if (npnt)
-        PlanContext::current()->setNpntMissionWayPoints(ring);
+        FenceInputs::current()->setNpntMissionWayPoints(ring);
     if (!adapter->writeGeoFence(ring, rtlLat, rtlLon)) {
         emit showGeofenceErrorMessage();
         return 0;

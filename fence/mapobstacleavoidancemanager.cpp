@@ -1,10 +1,13 @@
 #include "fence/mapobstacleavoidancemanager.h"
 
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
+#include "base/waypointdata.h"
 #include "fence/mapcirclelistmodel.h"
 #include "fence/plancontext.h"
-#include "base/waypointdata.h"
+#include "fence/planmodels.h"
+#include "fence/planpath.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -33,7 +36,7 @@ MapObstacleAvoidanceManager *MapObstacleAvoidanceManager::getInstance()
 
 void MapObstacleAvoidanceManager::refreshCircles()
 {
-    m_circleList = PlanContext::current()->mapCircleModel().rows();
+    m_circleList = PlanModels::current()->mapCircleModel().rows();
     m_circles.clear();
     m_circles.reserve(m_circleList.size());
     for (const WaypointData &row : m_circleList)
@@ -68,7 +71,7 @@ void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QS
     PlanContext *context = PlanContext::current();
     context->addPlanRow(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, kCoordTypeWaypoint,
                         kCameraAction);
-    context->addPathPoint(coord);
+    PlanPath::current()->addPathPoint(coord);
 }
 
 bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
@@ -79,7 +82,7 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     refreshCircles();
     if (m_circles.isEmpty()) {
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        context->addPathPoint(coord);
+        PlanPath::current()->addPathPoint(coord);
         return true;
     }
 
@@ -100,7 +103,7 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
         const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
                                                    hoverTime);
         addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
-        if (!clear && StationContext::current()->getMissionPlanType() != PlanType::Survey)
+        if (!clear && PlanDefaults::current()->getMissionPlanType() != PlanType::Survey)
             emit pathInsideObstacleArea();
         return true;
     }
@@ -185,21 +188,20 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
                                                               QString gimbalRoll, QString hoverTime)
 {
     Q_UNUSED(coord)
-    StationContext *settings = StationContext::current();
-    if (!isSurveyPlan(settings->getMissionPlanType()))
+    if (!isSurveyPlan(PlanDefaults::current()->getMissionPlanType()))
         return;
     PlanContext *context = PlanContext::current();
     m_surveyList.clear();
     context->clearPlanRows();
 
-    const QList<QGeoCoordinate> path = context->pathPoints();
-    WaypointData &scratch = context->waypointData();
+    const QList<QGeoCoordinate> path = PlanPath::current()->pathPoints();
+    WaypointData &scratch = PlanModels::current()->waypointData();
     for (int i = 0; i < path.size(); ++i) {
         scratch.setLatitude(QString::number(path.at(i).latitude(), 'f', 9));
         scratch.setLongitude(QString::number(path.at(i).longitude(), 'f', 9));
         scratch.setIndex(QString::number(i));
-        scratch.setAltitude(altitude, settings->getDistanceUnit());
-        scratch.setSpeed(speed, settings->getSpeedUnit());
+        scratch.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
+        scratch.setSpeed(speed, StationUnits::current()->getSpeedUnit());
         m_surveyList.append(scratch);
     }
     if (m_surveyList.isEmpty())
@@ -218,7 +220,7 @@ void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coo
 void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index)
 {
     qDebug() << " circleRadius :" << radius << "Coordinate :" << coord << " index :" << index;
-    WaypointData &scratch = PlanContext::current()->waypointData();
+    WaypointData &scratch = PlanModels::current()->waypointData();
     scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
     scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
     scratch.setIndex(QString::number(index));
@@ -228,7 +230,7 @@ void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate c
 
 void MapObstacleAvoidanceManager::addObstacleCenterCoordIntoList(QGeoCoordinate coord, int index)
 {
-    WaypointData &scratch = PlanContext::current()->waypointData();
+    WaypointData &scratch = PlanModels::current()->waypointData();
     scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
     scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
     scratch.setIndex(QString::number(index));
@@ -241,7 +243,7 @@ void MapObstacleAvoidanceManager::addObstacleRadiusIntoList(QString radius, int 
         qDebug() << "MapObstacleAvoidanceManager: addObstacleRadiusIntoList index out of range" << index;
         return;
     }
-    WaypointData &scratch = PlanContext::current()->waypointData();
+    WaypointData &scratch = PlanModels::current()->waypointData();
     scratch.setObstacleRadius(radius);
     m_circleList.insert(index, scratch);
 }
@@ -260,5 +262,5 @@ int MapObstacleAvoidanceManager::getObsctacleAvoidanceCheckbox()
 
 int MapObstacleAvoidanceManager::getSurveyListCountWithOA()
 {
-    return PlanContext::current()->pathPoints().size();
+    return PlanPath::current()->pathPoints().size();
 }

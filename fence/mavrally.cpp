@@ -1,9 +1,9 @@
 #include "fence/mavrally.h"
 
 #include "base/clampedint.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
-#include "fence/plancontext.h"
+#include "fence/planmodels.h"
 #include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
@@ -67,7 +67,7 @@ void MavRally::clearRallyMission()
 
 void MavRally::sendRP()
 {
-    RallyPointModule &rally = PlanContext::current()->rallyPoint();
+    RallyPointModule &rally = PlanModels::current()->rallyPoint();
     const QList<RallyPointData> rows = rally.getRallyPointListData();
     for (int i = 0; i < rows.size(); ++i) {
         const RallyPointData &row = rows.at(i);
@@ -83,7 +83,7 @@ void MavRally::sendRP()
         item.x = scaledDegrees(row.getLatitude().toDouble());
         item.y = scaledDegrees(row.getLongitude().toDouble());
         // Rally rows hold the altitude as entered; the vehicle takes metres.
-        item.z = static_cast<float>(Units::distanceToMeters(row.getAltitude().toDouble(), StationContext::current()->getDistanceUnit()));
+        item.z = static_cast<float>(Units::distanceToMeters(row.getAltitude().toDouble(), StationUnits::current()->getDistanceUnit()));
         item.mission_type = MAV_MISSION_TYPE_RALLY;
         sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }
@@ -91,7 +91,7 @@ void MavRally::sendRP()
 
 void MavRally::sendRallyCount()
 {
-    const int count = PlanContext::current()->rallyPoint().getRallyCount();
+    const int count = PlanModels::current()->rallyPoint().getRallyCount();
     qDebug() << "Called from sendRP list count=" << count;
     MavlinkAdapter::getInstance()->sendMavlinkMessage(QStringLiteral("RALLY_TOTAL"), float(count), 0);
     mavlink_mission_count_t missionCount;

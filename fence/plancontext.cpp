@@ -13,7 +13,7 @@ PlanContext *PlanContext::current()
     return context;
 }
 
-void PlanContext::setCurrent(PlanContext *context)
+PlanContext *PlanContext::setCurrent(PlanContext *context)
 {
-    InstalledInstance<PlanContext>::set(context);
+    return InstalledInstance<PlanContext>::set(context);
 }

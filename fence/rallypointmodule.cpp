@@ -3,7 +3,7 @@
 #include "base/coordinatetext.h"
 #include "base/jsonfile.h"
 #include "base/textroletable.h"
-#include "fence/plancontext.h"
+#include "fence/fenceinputs.h"
 
 #include <QDebug>
 #include <QFile>
@@ -139,7 +139,7 @@ void RallyPointModule::readRallyPointJsonFile(QString m_filePath)
         return;
     clearRallyPoint();
     // A plan is being opened: the previous plan's bounding polygon must not outlive it.
-    PlanContext::current()->clearPatternOutline();
+    FenceInputs::current()->clearPatternOutline();
     const QJsonArray points = document.object().value(QStringLiteral("rallyPoint")).toArray();
     for (const QJsonValue &value : points) {
         const QJsonObject point = value.toObject();

@@ -1,6 +1,6 @@
 #include "link/altitudesetup.h"
 
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "base/worldlimits.h"
 
@@ -82,12 +82,12 @@ bool AltitudeSetup::insertRow(int altitude)
 
 double AltitudeSetup::missionAltitudeInDisplayUnit() const
 {
-    return Units::metersToDistance(m_missionAltitude, StationContext::current()->getDistanceUnit());
+    return Units::metersToDistance(m_missionAltitude, StationUnits::current()->getDistanceUnit());
 }
 
 QString AltitudeSetup::storeMissionAltitude(const QString &typed)
 {
-    const int unit = StationContext::current()->getDistanceUnit();
+    const int unit = StationUnits::current()->getDistanceUnit();
     bool ok = false;
     const double value = typed.trimmed().toDouble(&ok);
     const double meters = Units::distanceToMeters(value, unit);

@@ -1,8 +1,9 @@
 #include "link/batterysafertl.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
 #include "link/linklogging.h"
 
 #include "base/geodesy.h"
-#include "base/stationcontext.h"
 #include "link/uiupdater.h"
 
 #include <QDebug>
@@ -18,11 +19,10 @@ BatterySafeRTL *BatterySafeRTL::getInstance()
 
 double BatterySafeRTL::calcTimeToReachHome()
 {
-    StationContext *settings = StationContext::current();
     UIUpdater *ui = UIUpdater::getInstance();
-    const double distance = Geodesy::distance({settings->getHomeLatitude(), settings->getHomeLongitude()},
+    const double distance = Geodesy::distance({PlanHome::current()->getHomeLatitude(), PlanHome::current()->getHomeLongitude()},
                                               {ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue()});
-    const double speed = settings->getFlightSpeed();
+    const double speed = PlanDefaults::current()->getFlightSpeed();
     const double time = distance / speed;
     if (speed != 0.0 && std::isfinite(time))
         m_timeToReachHome = time;

@@ -1,6 +1,6 @@
 #include "link/commlinksettings.h"
 
-#include "base/stationcontext.h"
+#include "base/buildfeatures.h"
 #include "link/serialportprovider.h"
 
 #include <QDebug>
@@ -35,7 +35,7 @@ void CommLinkSettings::connectSerialPort(QString portName, int baudRate, int dat
     m_serialSettings.dataBits = dataBits;
     m_serialSettings.parity = parity;
     m_serialSettings.flowControl = flowControl;
-    if (StationContext::current()->getNPNTFlagStatus() == 0)
+    if (BuildFeatures::current()->getNPNTFlagStatus() == 0)
         refreshPortDetails(SerialPortProvider::instance()->availablePorts());
 }
 

@@ -1,13 +1,16 @@
 #include "link/flightflyplanning.h"
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "link/linklogging.h"
 #include "base/savefile.h"
+#include "base/stationunits.h"
+#include "link/linklogging.h"
+#include "link/linkplanhooks.h"
+#include "link/linkplaninputs.h"
+#include "link/operatornotices.h"
 
 #include "base/clampedint.h"
 #include "base/localtext.h"
-#include "base/stationcontext.h"
 #include "base/units.h"
-#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -97,7 +100,7 @@ void Flightflyplanning::sendSetMode(int customMode, int baseMode, uint8_t compon
 
 QString Flightflyplanning::planFilePath(const QString &fileName)
 {
-    const QString plan = LinkServices::current()->planName();
+    const QString plan = LinkPlanInputs::current()->planName();
     // Without a plan the name would start at the filesystem root.
     if (plan.isEmpty())
         return QString();
@@ -119,9 +122,9 @@ void Flightflyplanning::sendTakeOff(int altitude)
     sendCommandLong(command, 0.0f, 0.0f, static_cast<float>(altitude), 1);
     qCDebug(lcLink) << "Sending Delay Takeoff Commmand at Altitude: " << altitude;
 
-    if (StationContext::current()->getMissionPlanType() != PlanType::Survey)
+    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Survey)
         return;
-    LinkServices::current()->resetTriggerLocations();
+    LinkPlanHooks::current()->resetTriggerLocations();
     const QString path = planFilePath(QStringLiteral("Location.json"));
     qCDebug(lcLink) << "Location json file from sendTakeOff " << path;
     if (path.isEmpty()) {
@@ -313,7 +316,7 @@ void Flightflyplanning::changeFlightMode(int index)
 
 int Flightflyplanning::changeFlightModePopupIndex(QString currentMode)
 {
-    LinkServices::current()->speak(currentMode + QStringLiteral("flight mode"), true);
+    OperatorNotices::current()->speak(currentMode + QStringLiteral("flight mode"), true);
     switch (vehicleKind()) {
     case Kind::Copter:
         return qMax(0, UIUpdater::copterModeTable().indexOf(currentMode));
@@ -337,7 +340,7 @@ void Flightflyplanning::setDefaultSpeedToMission(double speed)
         return;
     if (kind == Kind::Copter) {
         // The speed comes in the display unit; the parameter is in cm/s.
-        const double metresPerSecond = Units::speedToMetersPerSecond(speed, StationContext::current()->getSpeedUnit());
+        const double metresPerSecond = Units::speedToMetersPerSecond(speed, StationUnits::current()->getSpeedUnit());
         const float centimetresPerSecond = static_cast<float>(metresPerSecond * 100.0);
         qCDebug(lcLink) << "setDefaultSpeedToMission from Flightflyplanning ::" << centimetresPerSecond;
         m_readDatabase.writeParameter(QStringLiteral("WPNAV_SPEED"), centimetresPerSecond);
@@ -380,7 +383,7 @@ double Flightflyplanning::getDefaultSpeedToMission()
 {
     const valueFromDB speed = m_readDatabase.readFromDatabaseSt(QStringLiteral("WPNAV_SPEED"));
     const double metresPerSecond = static_cast<double>(speed.paramValue) / 100.0;
-    const int unit = StationContext::current()->getSpeedUnit();
+    const int unit = StationUnits::current()->getSpeedUnit();
     qCDebug(lcLink) << "getDefaultSpeedToMission val :" << speed.paramValue;
     qCDebug(lcLink) << "speedUnit" << unit;
     if (unit < Units::MetersPerSecond || unit > Units::Knots)

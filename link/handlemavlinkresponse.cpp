@@ -1,7 +1,7 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/linklogging.h"
+#include "link/operatornotices.h"
 
-#include "link/linkservices.h"
 #include "link/myserialport.h"
 
 #include <QDateTime>
@@ -37,11 +37,11 @@ void HandleMavlinkResponse::handleStatusTextMessageNew(int severity, QString tex
     emit preArmError(m_statusText);
 
     if (text.contains(QLatin1String("Failsafe")) || text.contains(QLatin1String("failsafe")))
-        LinkServices::current()->speak(m_statusText, true);
+        OperatorNotices::current()->speak(m_statusText, true);
 
     if (text.contains(QLatin1String("Arm")) || text.contains(QLatin1String("arm"))
         || text.contains(QLatin1String("Mode change to")) || text.contains(QLatin1String("Breached"))) {
-        LinkServices::current()->speak(m_statusText, true);
+        OperatorNotices::current()->speak(m_statusText, true);
         originalMessageText.clear();
         return;
     }
@@ -131,7 +131,7 @@ QStringList HandleMavlinkResponse::errorMessages()
     if (MySerialPort::getInstance()->isSerialPortOpen()) {
         const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
         if (m_statusText != m_previousStatusText) {
-            LinkServices::current()->warningNotice(m_statusText);
+            OperatorNotices::current()->warningNotice(m_statusText);
             m_errorMessages.prepend(m_statusText + QLatin1Char('_') + time);
             while (m_errorMessages.size() > kMaxErrorMessages)
                 m_errorMessages.removeLast();

@@ -7,7 +7,7 @@ LinkServices *LinkServices::current()
     return InstalledInstance<LinkServices>::getOr();
 }
 
-void LinkServices::setCurrent(LinkServices *services)
+LinkServices *LinkServices::setCurrent(LinkServices *services)
 {
-    InstalledInstance<LinkServices>::set(services);
+    return InstalledInstance<LinkServices>::set(services);
 }

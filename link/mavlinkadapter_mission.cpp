@@ -1,15 +1,18 @@
 // The mission side of MavlinkAdapter: the item builder, the upload and download with their
 // supervision, and the mission continuation with its resume file.
 
-#include "link/mavlinkadapter.h"
 #include "base/jsonfile.h"
+#include "base/planactionsettings.h"
+#include "base/plandefaults.h"
+#include "link/linkplanhooks.h"
+#include "link/linkplaninputs.h"
+#include "link/mavlinkadapter.h"
 
 #include "base/clampedint.h"
 #include "base/geodesy.h"
 #include "base/planelanding.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
-#include "base/stationcontext.h"
 #include "link/linkservices.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -136,7 +139,7 @@ MissionCommandData MavlinkAdapter::commonItem() const
 
 double MavlinkAdapter::takeOffAltitudeMeters() const
 {
-    return takeOffAltitude(LinkServices::current()->missionPlanInputs(), m_waypointRows);
+    return takeOffAltitude(LinkPlanInputs::current()->missionPlanInputs(), m_waypointRows);
 }
 
 int MavlinkAdapter::getMissionListCount()
@@ -148,7 +151,7 @@ int MavlinkAdapter::getMissionListCount()
 void MavlinkAdapter::setMavlinkMessagesIntoList()
 {
     m_missionList.clear();
-    const MissionPlanInputs in = LinkServices::current()->missionPlanInputs();
+    const MissionPlanInputs in = LinkPlanInputs::current()->missionPlanInputs();
     UIUpdater *ui = UIUpdater::getInstance();
     const bool plane = isPlaneClass();
     const int T = terrainFrame(in);
@@ -354,7 +357,7 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
         sendMissionCountFrame();
         uploadSent(false);
     }
-    LinkServices::current()->missionCountSent();
+    LinkPlanHooks::current()->missionCountSent();
     m_resumeMissionList.clear();
 }
 
@@ -434,8 +437,8 @@ void MavlinkAdapter::sendMissionItem(int seq)
     }
     qDebug() << "MissionList all coord :" << m_missionList.size();
     if (seq == m_missionList.size()) {
-        StationContext::current()->setCameraAction(0);
-        StationContext::current()->setGimbalAction(0);
+        PlanActionSettings::current()->setCameraAction(0);
+        PlanActionSettings::current()->setGimbalAction(0);
     }
     const MissionCommandData &r = m_missionList.at(seq - 1);
     out.param1 = float(r.getParam1());
@@ -626,7 +629,7 @@ void MavlinkAdapter::requestMissionCount()
 {
     m_missionDownloadFlag = 1;
     m_missionCount = 0;
-    LinkServices::current()->clearPlanMarkers();
+    LinkPlanHooks::current()->clearPlanMarkers();
     qDebug() << "Called from request mission Count";
     m_downloadAwait = kAwaitCount;
     m_downloadRetries = 0;
@@ -743,7 +746,7 @@ void MavlinkAdapter::resumeMissionfromRTLCoord(QString commandString)
 void MavlinkAdapter::writeRemainingMissionCount()
 {
     qDebug() << "Called from writeRemainingMissionCount";
-    const MissionPlanInputs in = LinkServices::current()->missionPlanInputs();
+    const MissionPlanInputs in = LinkPlanInputs::current()->missionPlanInputs();
     if (!PlanType::isLanePattern(in.planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
         return;
@@ -807,10 +810,10 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
     const QString mode = UIUpdater::getInstance()->getCustomeMode();
     if (mode != QLatin1String("RTL") && mode != QLatin1String("LAND") && mode != QLatin1String("LOITER"))
         return;
-    if (!PlanType::isLanePattern(StationContext::current()->getMissionPlanType()))
+    if (!PlanType::isLanePattern(PlanDefaults::current()->getMissionPlanType()))
         return;
     // The vehicle would keep firing the camera by distance on its way home.
-    LinkServices::current()->stopCameraTriggerDistance();
+    LinkPlanHooks::current()->stopCameraTriggerDistance();
     writeRemainingMissionCount();
     m_planContinuationFlag = true;
     m_resumeMissionRTLCommand = QStringLiteral("RTL");
@@ -826,13 +829,13 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
 QString MavlinkAdapter::resumeFilePath()
 {
     // Without a plan the path would fall outside any plan folder.
-    const QString plan = LinkServices::current()->planName();
+    const QString plan = LinkPlanInputs::current()->planName();
     return plan.isEmpty() ? QString() : plan + QStringLiteral("/ResumeMission.json");
 }
 
 void MavlinkAdapter::saveMissionToResumeIntoFile(QString fileName)
 {
-    if (!PlanType::isLanePattern(StationContext::current()->getMissionPlanType()))
+    if (!PlanType::isLanePattern(PlanDefaults::current()->getMissionPlanType()))
         return;
     qDebug() << "called from saveMissionToResumeIntoFile" << fileName << m_resumeMissionList.size();
     if (m_resumeMissionList.isEmpty()) {

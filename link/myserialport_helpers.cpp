@@ -2,14 +2,15 @@
 // folder, drone id request and the documents folder. (Firmware version and the status text relay
 // live with their receive handlers.)
 
-#include "link/myserialport.h"
-#include "link/linklogging.h"
+#include "base/buildfeatures.h"
 #include "base/savefile.h"
+#include "link/linklogging.h"
+#include "link/linksettings.h"
+#include "link/myserialport.h"
+#include "link/npnthooks.h"
 
 #include "base/localtext.h"
-#include "base/stationcontext.h"
 #include "link/filemanager.h"
-#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 
 #include <QDebug>
@@ -22,12 +23,12 @@ void MySerialPort::setTelemTimeOut(int telemTimeout)
 {
     // Takes effect at the next restart of the communication-lost timer.
     m_commLostSeconds = telemTimeout;
-    LinkServices::current()->storeDisconnectTime(telemTimeout);
+    LinkSettings::current()->storeDisconnectTime(telemTimeout);
 }
 
 int MySerialPort::getTelemTimeOut()
 {
-    m_commLostSeconds = LinkServices::current()->storedDisconnectTime().value_or(5000);
+    m_commLostSeconds = LinkSettings::current()->storedDisconnectTime().value_or(5000);
     return m_commLostSeconds;
 }
 
@@ -59,10 +60,10 @@ void MySerialPort::checkDirectory()
 
 void MySerialPort::callAfterParameterDownload()
 {
-    if (StationContext::current()->getNPNTFlagStatus() != 1)
+    if (BuildFeatures::current()->getNPNTFlagStatus() != 1)
         return;
     qCDebug(lcLink) << "Drone Id Request Sent";
-    LinkServices::current()->requestDroneId();
+    NpntHooks::current()->requestDroneId();
 }
 
 QString MySerialPort::getAndroidFolderPath()

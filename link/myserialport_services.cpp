@@ -1,11 +1,12 @@
 // Calls the link makes into other subsystems when it opens or loses the vehicle.
 
-#include "link/myserialport.h"
+#include "base/buildfeatures.h"
 #include "link/linklogging.h"
+#include "link/linksettings.h"
+#include "link/myserialport.h"
+#include "link/operatornotices.h"
 
-#include "base/stationcontext.h"
 #include "link/filemanager.h"
-#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 
 #include <QDebug>
@@ -13,7 +14,7 @@
 void MySerialPort::announceDroneIdAtOpen()
 {
     // With the NPNT feature off the drone id is the serial number of the port.
-    if (StationContext::current()->getNPNTFlagStatus() != 0)
+    if (BuildFeatures::current()->getNPNTFlagStatus() != 0)
         return;
     setDroneIdProperty(m_portSerialNumber);
     qCDebug(lcLink) << "setDroneIdProperty " << m_portSerialNumber;
@@ -49,9 +50,9 @@ void MySerialPort::connectFileManager()
 
 void MySerialPort::reportSerialDisconnect()
 {
-    if (LinkServices::current()->manualRebootPending())
+    if (LinkSettings::current()->manualRebootPending())
         emit manualRebootSignal();
     else
         emit showMessageBoxSerialPortDisconnected();
-    LinkServices::current()->stationLog(QStringLiteral("Serial Port Status"), QStringLiteral("Disconnected"));
+    OperatorNotices::current()->stationLog(QStringLiteral("Serial Port Status"), QStringLiteral("Disconnected"));
 }

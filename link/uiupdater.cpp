@@ -1,8 +1,9 @@
 #include "link/uiupdater.h"
 #include "link/linklogging.h"
+#include "link/linkplaninputs.h"
+#include "link/rccalibrationmap.h"
 
 #include "base/localtext.h"
-#include "link/linkservices.h"
 #include "link/vehicletypemanager.h"
 
 #include <QtMath>
@@ -16,7 +17,7 @@ constexpr double RadToDeg = 57.29577951308232;
 UIUpdater::UIUpdater(QObject *parent) : QObject(parent)
 {
     // The home of the plan being flown, as its statistics hold it.
-    m_planHomeSource = [] { return LinkServices::current()->planHome(); };
+    m_planHomeSource = [] { return LinkPlanInputs::current()->planHome(); };
 }
 
 UIUpdater *UIUpdater::getInstance()
@@ -157,7 +158,7 @@ void UIUpdater::setRCChannelPWMValues(const uint16_t *rcChannels)
     std::memcpy(m_rcChannelsPWM, rcChannels, sizeof(m_rcChannelsPWM));
     // The count is the previous message's: the first RC_CHANNELS after start is not mirrored.
     if (m_rcChannelCount > 0)
-        LinkServices::current()->gimbalRcChannels(m_rcChannelsPWM, RcChannelCount);
+        RcCalibrationMap::current()->gimbalRcChannels(m_rcChannelsPWM, RcChannelCount);
 }
 
 void UIUpdater::setRCChannelCounts(uint8_t count)
@@ -176,7 +177,7 @@ void UIUpdater::setRCThrottlePWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16
                                       uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Throttle), chans,
+    storeMappedChannel(RcCalibrationMap::current()->rcChannel(RcCalibrationMap::RcFunction::Throttle), chans,
                        &m_rcThrottlePWM);
 }
 
@@ -185,7 +186,7 @@ void UIUpdater::setRCRollPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t r
                                   uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Roll), chans, &m_rcRollPWM);
+    storeMappedChannel(RcCalibrationMap::current()->rcChannel(RcCalibrationMap::RcFunction::Roll), chans, &m_rcRollPWM);
 }
 
 void UIUpdater::setRCPitchPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t rcChan3,
@@ -193,7 +194,7 @@ void UIUpdater::setRCPitchPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t 
                                    uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Pitch), chans,
+    storeMappedChannel(RcCalibrationMap::current()->rcChannel(RcCalibrationMap::RcFunction::Pitch), chans,
                        &m_rcPitchPWM);
 }
 
@@ -202,7 +203,7 @@ void UIUpdater::setRCYawPWMValue(uint16_t rcChan1, uint16_t rcChan2, uint16_t rc
                                  uint16_t rcChan7, uint16_t rcChan8)
 {
     const uint16_t chans[8] = {rcChan1, rcChan2, rcChan3, rcChan4, rcChan5, rcChan6, rcChan7, rcChan8};
-    storeMappedChannel(LinkServices::current()->rcChannel(LinkServices::RcFunction::Yaw), chans, &m_rcYawPWM);
+    storeMappedChannel(RcCalibrationMap::current()->rcChannel(RcCalibrationMap::RcFunction::Yaw), chans, &m_rcYawPWM);
 }
 
 int UIUpdater::getRCPWMChannelValue(int channelNum) const

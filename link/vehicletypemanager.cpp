@@ -1,9 +1,10 @@
 #include "link/vehicletypemanager.h"
+#include "base/stationunits.h"
 #include "link/linklogging.h"
+#include "link/linksettings.h"
 
 #include "base/localtext.h"
 #include "base/planelanding.h"
-#include "base/stationcontext.h"
 #include "base/units.h"
 #include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
@@ -218,7 +219,7 @@ void VehicleTypeManager::setWPRadiusParam(double paramValue)
 
 void VehicleTypeManager::sendWPRadius()
 {
-    const int unit = StationContext::current()->getDistanceUnit();
+    const int unit = StationUnits::current()->getDistanceUnit();
     double radius = m_wpRadius;
     if (unit == Units::Feet)
         radius = std::trunc(Units::distanceToMeters(m_wpRadius, unit));
@@ -259,9 +260,8 @@ void VehicleTypeManager::setRTLModeValue(int paramValue)
 
 void VehicleTypeManager::setPlaneSpeed()
 {
-    LinkServices *settings = LinkServices::current();
-    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(settings->planeMinSpeed()));
-    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(settings->planeMaxSpeed()));
+    writeParameter(QStringLiteral("ARSPD_FBW_MIN"), static_cast<float>(LinkSettings::current()->planeMinSpeed()));
+    writeParameter(QStringLiteral("ARSPD_FBW_MAX"), static_cast<float>(LinkSettings::current()->planeMaxSpeed()));
 }
 
 void VehicleTypeManager::setVehicleTypeFromUI(int index)

@@ -21,7 +21,7 @@ FlightContext *FlightContext::current()
     return InstalledInstance<FlightContext>::getOr<DefaultFlightContext>();
 }
 
-void FlightContext::setCurrent(FlightContext *context)
+FlightContext *FlightContext::setCurrent(FlightContext *context)
 {
-    InstalledInstance<FlightContext>::set(context);
+    return InstalledInstance<FlightContext>::set(context);
 }

@@ -19,8 +19,8 @@ public:
     virtual QString flightId() = 0;
 
     static FlightContext *current();
-    // Null puts the default back. The caller keeps ownership.
-    static void setCurrent(FlightContext *context);
+    // Null puts the default back; returns the one it replaces. The caller keeps ownership.
+    static FlightContext *setCurrent(FlightContext *context);
 };
 
 #endif // FLIGHTCONTEXT_H

@@ -1,10 +1,10 @@
 // Messages handed on whole (or reduced to a few numbers) to the classes that own their protocol,
 // and the link's own AUTOPILOT_VERSION slot.
 
-#include "base/stationcontext.h"
+#include "base/buildfeatures.h"
 #include "link/filemanager.h"
-#include "link/myserialport.h"
 #include "link/linklogging.h"
+#include "link/myserialport.h"
 
 #include <QDebug>
 
@@ -54,7 +54,7 @@ void MySerialPort::handleNpntKey(const mavlink_message_t &message)
 {
     if (message.sysid != kVehicleSystemId)
         return;
-    if (StationContext::current()->getNPNTFlagStatus() == 1)
+    if (BuildFeatures::current()->getNPNTFlagStatus() == 1)
         emit mavlinkKeyReceive(message);
 }
 
@@ -69,7 +69,7 @@ void MySerialPort::handleNpntCommandAck(const mavlink_message_t &message)
 {
     if (message.sysid != kVehicleSystemId)
         return;
-    if (StationContext::current()->getNPNTFlagStatus() == 1)
+    if (BuildFeatures::current()->getNPNTFlagStatus() == 1)
         emit mavlinkCommandAckTransfer(message);
 }
 

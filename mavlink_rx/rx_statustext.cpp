@@ -1,11 +1,11 @@
 // STATUSTEXT: publication to the station, the NPNT breach notices, board detection with the drone id
 // derived from the board banner, and the firmware kind from the firmware banner.
 
-#include "base/stationcontext.h"
+#include "base/buildfeatures.h"
+#include "link/linklogging.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
-#include "link/linklogging.h"
-#include "link/linkservices.h"
+#include "link/npnthooks.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
 
@@ -116,14 +116,14 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
                                                              : "Time Breach, RTL triggered Lat:")
                                    + coordinateText(ui->getGPSLatitudeValue()) + QLatin1String(" Long:")
                                    + coordinateText(ui->getGPSLongitudeValue());
-            LinkServices::current()->npntBreachNotice(notice);
+            NpntHooks::current()->npntBreachNotice(notice);
         }
         armed = 0;
         return;
     }
 
     if (namesBoard(statusText)) {
-        if (StationContext::current()->getNPNTFlagStatus() != 0)
+        if (BuildFeatures::current()->getNPNTFlagStatus() != 0)
             return;
         const QStringList datalst = statusText.split(QLatin1Char(' '), Qt::KeepEmptyParts);
         qCDebug(lcReceive) << "datalst.size() : " << datalst.size();
@@ -137,7 +137,7 @@ void MySerialPort::handleStatusText(const mavlink_message_t &message)
         }
         qCDebug(lcReceive) << "Drone ID: " << droneId;
         setDroneIdProperty(droneId);
-        LinkServices::current()->boardDroneId(droneId);
+        NpntHooks::current()->boardDroneId(droneId);
         return;
     }
 

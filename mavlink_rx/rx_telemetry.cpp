@@ -2,11 +2,12 @@
 // channels, IMU feeds, compass calibration progress, spraying and camera markers, gimbal orientation.
 // The dispatch hands them messages from the supervised vehicle (system 1) only.
 
-#include "link/myserialport.h"
 #include "link/linklogging.h"
+#include "link/myserialport.h"
+#include "mavlink_rx/rccalibrationfeed.h"
+#include "mavlink_rx/vehiclereports.h"
 
 #include "link/flightmodescontroller.h"
-#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/uiupdater.h"
 
@@ -119,7 +120,7 @@ void MySerialPort::handleHomePosition(const mavlink_message_t &message)
     const double latitude = m_homePosition.latitude / 10000000.0;
     const double longitude = m_homePosition.longitude / 10000000.0;
     const double altitude = m_homePosition.altitude / 1000.0;
-    LinkServices::current()->setHomePosition(latitude, longitude, altitude);
+    VehicleReports::current()->setHomePosition(latitude, longitude, altitude);
     emit homePositionRcv(message);
     qCDebug(lcReceive) << "Home Location From Device : lat:" << latitude << " lon:" << longitude
              << " alt:" << altitude;
@@ -137,13 +138,12 @@ void MySerialPort::handleRcChannels(const mavlink_message_t &message)
 
     emit rssiStrength(static_cast<int>(rc.rssi / 255.0 * 100.0));
 
-    LinkServices *services = LinkServices::current();
     // The store mirrors the values into the gimbal settings by the count of the previous message,
     // so the count is set only after the values.
     m_uiUpdater->setRCChannelPWMValues(channels);
-    services->rcChannelsReceived(channels);
+    RcCalibrationFeed::current()->rcChannelsReceived(channels);
     m_uiUpdater->setRCChannelCounts(rc.chancount);
-    services->rcChannelsCounted(channels);
+    RcCalibrationFeed::current()->rcChannelsCounted(channels);
     m_uiUpdater->setRCThrottlePWMValue(channels[0], channels[1], channels[2], channels[3],
                                        channels[4], channels[5], channels[6], channels[7]);
     m_uiUpdater->setRCRollPWMValue(channels[0], channels[1], channels[2], channels[3], channels[4],
@@ -203,5 +203,5 @@ void MySerialPort::handleCameraFeedback(const mavlink_message_t &message)
 
 void MySerialPort::handleMountOrientation(const mavlink_message_t &message)
 {
-    LinkServices::current()->mountOrientation(message);
+    VehicleReports::current()->mountOrientation(message);
 }

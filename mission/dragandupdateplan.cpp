@@ -1,7 +1,7 @@
 #include "mission/dragandupdateplan.h"
 
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "mission/planlists.h"
@@ -46,7 +46,7 @@ void DragAndUpdatePlan::updateMissionCoordList()
     PlanLists *context = &PlanLists::shared();
     PathController &path = context->pathController;
     MyListModel &rows = context->listModel;
-    const int planType = StationContext::current()->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
 
     if (planType == PlanType::Survey || planType == PlanType::Spraying) {
         rows.clearDataMarkers();
@@ -116,10 +116,9 @@ void DragAndUpdatePlan::updateListModel()
     context->listModel.clearDataMarkers();
     context->geoFencePolygon.clearGeoFenceRows();
 
-    StationContext *settings = StationContext::current();
-    const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
-    const int planType = settings->getMissionPlanType();
+    const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     if (PlanType::isLanePattern(planType) || planType == PlanType::Circular) {
         for (const QGeoCoordinate &point : m_movedMission)
             context->listModel.addAsset(point, altitude, speed, QString(), QString(), QString(), QString(), QString(),

@@ -1,6 +1,7 @@
 #include "mission/generatecircularmission.h"
 
-#include "base/stationcontext.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
 #include "mission/missionhelper.h"
 #include "mission/planlists.h"
 #include "mission/regionofinterest.h"
@@ -37,8 +38,7 @@ void GenerateCircularMission::setWaypointCountAndCircleRadius(int coordCount, do
     m_pointCount = coordCount;
     m_radius = circleRadius;
     m_defaultRadius = circleRadius;
-    StationContext *settings = StationContext::current();
-    m_defaultCentre = QGeoCoordinate(settings->getHomeLatitude(), settings->getHomeLongitude());
+    m_defaultCentre = QGeoCoordinate(PlanHome::current()->getHomeLatitude(), PlanHome::current()->getHomeLongitude());
     m_defaultFirstPointHeading = 0;
 }
 
@@ -152,9 +152,8 @@ void GenerateCircularMission::writePlan(const QList<QGeoCoordinate> &points)
     path.clearGeoPath();
     m_ring.clear();
 
-    StationContext *settings = StationContext::current();
-    const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
+    const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
     m_ring.reserve(points.size() + 1);
     for (const QGeoCoordinate &point : points) {
         m_ring.append(point);

@@ -1,20 +1,29 @@
 #include "mission/missionstatistics.h"
 
 #include "base/jsonfile.h"
+#include "base/planactionsettings.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "link/vehicletypemanager.h"
+#include "mission/flightdefaults.h"
 #include "mission/generatecircularmission.h"
-#include "mission/missionservices.h"
+#include "mission/landingsettings.h"
+#include "mission/missionactionsettings.h"
+#include "mission/planespeedsettings.h"
+#include "mission/planhomesettings.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
+#include "mission/plantypesettings.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
+#include "mission/takeoffsettings.h"
 #include "mission/verticalplangeneration.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
+#include "survey/sprayingoptions.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -27,19 +36,9 @@ namespace {
 
 const char *const kOvershootLeadInKeys[4] = {"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"};
 
-PlanSettings *settings()
-{
-    return PlanSettings::current();
-}
-
-StationContext *station()
-{
-    return StationContext::current();
-}
-
 bool feet()
 {
-    return station()->getDistanceUnit() == Units::Feet;
+    return StationUnits::current()->getDistanceUnit() == Units::Feet;
 }
 
 // A missing key, or one of another JSON type, reads as 0, "" or false.
@@ -114,32 +113,31 @@ QString MissionStatistics::statisticsPath()
 
 bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 {
-    PlanSettings *s = settings();
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
     const double turnaround = survey->getTurnAroundDistance();
-    const int type = station()->getMissionPlanType();
+    const int type = PlanDefaults::current()->getMissionPlanType();
 
     QJsonObject e;
     // The SI copy the plan flies: the display value converted back would not be the stored one.
-    e.insert("missionDefaultAltitude", s->getFlightAltitudeMeters());
-    e.insert("missionDefaultSpeed", station()->getSpeedInMPS());
-    e.insert("missionHomeLatitude", station()->getHomeLatitude());
-    e.insert("missionHomeLongitude", station()->getHomeLongitude());
-    e.insert("missionHomeAltitude", s->getHomeAltitude());
+    e.insert("missionDefaultAltitude", FlightDefaults::current()->getFlightAltitudeMeters());
+    e.insert("missionDefaultSpeed", PlanDefaults::current()->getSpeedInMPS());
+    e.insert("missionHomeLatitude", PlanHome::current()->getHomeLatitude());
+    e.insert("missionHomeLongitude", PlanHome::current()->getHomeLongitude());
+    e.insert("missionHomeAltitude", PlanHomeSettings::current()->getHomeAltitude());
     e.insert("verticalMission", vertical->getVerticalPlanFlag());
     e.insert("verticalRularScaleMaxValue", vertical->getMaximumScaleAltitudeInMeters());
     e.insert("surveyCoordCount", 0);
     e.insert("missionType", type);
     e.insert("wpRadius", VehicleTypeManager::getInstance()->getWPRadius());
-    e.insert("vehicleType", station()->getVehicleTypeSetFromUI());
-    e.insert("planeMinSpeed", s->getPlaneFlightMinSpeed());
-    e.insert("planeMaxSpeed", s->getPlaneFlightMaxSpeed());
-    e.insert("takeOffAltitude", s->getTakeOffAltitude());
-    e.insert("landAltitude", s->getLandAltitude());
-    const QGeoCoordinate takeOff = s->getTakeOffCoord();
-    const QGeoCoordinate land = s->getLandCoord();
-    const QGeoCoordinate landAlt = s->getLandAltCoord();
+    e.insert("vehicleType", PlanDefaults::current()->getVehicleTypeSetFromUI());
+    e.insert("planeMinSpeed", PlaneSpeedSettings::current()->getPlaneFlightMinSpeed());
+    e.insert("planeMaxSpeed", PlaneSpeedSettings::current()->getPlaneFlightMaxSpeed());
+    e.insert("takeOffAltitude", TakeOffSettings::current()->getTakeOffAltitude());
+    e.insert("landAltitude", LandingSettings::current()->getLandAltitude());
+    const QGeoCoordinate takeOff = TakeOffSettings::current()->getTakeOffCoord();
+    const QGeoCoordinate land = LandingSettings::current()->getLandCoord();
+    const QGeoCoordinate landAlt = LandingSettings::current()->getLandAltCoord();
     e.insert("takeOffLatitue", takeOff.latitude());
     e.insert("takeOffLongitude", takeOff.longitude());
     e.insert("landLatitue", land.latitude());
@@ -159,7 +157,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("missionType", PlanType::Waypoints);
         e.insert("totalPlanDistance", list.getTotalPlanDistance());
     } else if (type == PlanType::Survey) {
-        e.insert("cameraType", s->getSurveyCameraType());
+        e.insert("cameraType", MissionActionSettings::current()->getSurveyCameraType());
         e.insert("cameraSensorHeight", survey->getSensorHeight());
         e.insert("cameraSensorWidth", survey->getSensorWidth());
         e.insert("cameraImageWidth", survey->getImageWidth());
@@ -173,46 +171,45 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("turnaroundAngle", survey->getTurnAroundAngle());
         e.insert("surveyArea", survey->getSurveyArea());
         e.insert("flightGSD", survey->getFlightGSD());
-        e.insert("speed", station()->getSpeedInMPS());
+        e.insert("speed", PlanDefaults::current()->getSpeedInMPS());
         e.insert("surveyAltitude", survey->getSurveyAltitude());
         e.insert("surveyCoordCount", survey->getSurveyWaypointsCount());
-        e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
+        e.insert("surveyCamTriggerFlag", MissionActionSettings::current()->getCameraTriggAtDistance());
         e.insert("surveyCamTriggerDist", survey->getImageFootprintHeight());
         e.insert("totalPlanDistance", survey->getTotalPlanDistanceInMeters());
         e.insert("imageFootprintHeight", survey->getImageFootprintHeight());
         e.insert("imageFootprintWidth", survey->getImageFootprintWidth());
         e.insert("crossGridEnable", CrossGridSurvey::getInstance()->getCrossGridSurveyFlag());
-        if (isPlane(station()->getVehicleTypeSetFromUI())) {
+        if (isPlane(PlanDefaults::current()->getVehicleTypeSetFromUI())) {
             for (int i = 0; i < 4; ++i)
                 e.insert(QLatin1String(kOvershootLeadInKeys[i]), survey->getSurveyOvershootLeadIn(i));
         }
     } else if (type == PlanType::Spraying) {
-        MissionServices *spraying = MissionServices::current();
         SurveyPatternController *controller = SurveyPatternController::getInstance();
-        e.insert("sprayingType", s->getSurveyCameraType());
+        e.insert("sprayingType", MissionActionSettings::current()->getSurveyCameraType());
         e.insert("sprayingTrigger", survey->getImageFootprintHeight());
         e.insert("sprayingSpacing", survey->getImageFootprintWidth());
-        e.insert("sprayingSpeed", spraying->sprayingPumpSpeed());
-        e.insert("sprayingPumpRate", spraying->sprayingPumpRate());
+        e.insert("sprayingSpeed", SprayingOptions::current()->sprayingPumpSpeed());
+        e.insert("sprayingPumpRate", SprayingOptions::current()->sprayingPumpRate());
         e.insert("sprayingArea", survey->getSurveyArea());
         e.insert("sprayingSpot", survey->getImageCount());
         e.insert("turnaroundDistance", turnaround);
         e.insert("turnaroundAngle", survey->getTurnAroundAngle());
-        e.insert("speed", station()->getSpeedInMPS());
+        e.insert("speed", PlanDefaults::current()->getSpeedInMPS());
         e.insert("sprayingAltitude", survey->getSurveyAltitude());
         e.insert("surveyCoordCount", survey->getSurveyWaypointsCount());
-        e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
+        e.insert("surveyCamTriggerFlag", MissionActionSettings::current()->getCameraTriggAtDistance());
         e.insert("surveyCamTriggerDist", survey->getImageFootprintHeight());
         e.insert("totalPlanDistance", survey->getTotalPlanDistanceInMeters());
         e.insert("crossGridEnable", CrossGridSurvey::getInstance()->getCrossGridSurveyFlag());
         e.insert("imageFootprintHeight", survey->getImageFootprintHeight());
         e.insert("imageFootprintWidth", survey->getImageFootprintWidth());
-        e.insert("optimizeSpraying", spraying->sprayingOptimised());
+        e.insert("optimizeSpraying", SprayingOptions::current()->sprayingType());
         e.insert("headingLockStatus", controller->getSprayingHeadingStatus());
         e.insert("sprayLockHeading", controller->getSprayingHeading());
     } else if (type == PlanType::Corridor) {
         CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
-        e.insert("cameraType", s->getSurveyCameraType());
+        e.insert("cameraType", MissionActionSettings::current()->getSurveyCameraType());
         e.insert("cameraSensorHeight", corridor->getCorridorPlanCameraSensorHeight());
         e.insert("cameraSensorWidth", corridor->getCorridorPlanCameraSensorWidth());
         e.insert("cameraFocalLength", corridor->getCorridorPlanCameraFocalLength());
@@ -222,9 +219,9 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
         e.insert("corridorAltitude", corridor->getCorridorAltitude());
         e.insert("corridorWidth", corridor->getCorridorWidth());
         e.insert("turnaroundDistance", corridor->getCorridorTurnAroundDistance());
-        e.insert("surveyCamTriggerFlag", s->getCameraTriggAtDistance());
+        e.insert("surveyCamTriggerFlag", MissionActionSettings::current()->getCameraTriggAtDistance());
         e.insert("surveyCamTriggerDist", corridor->getCorridorImageHeight());
-        e.insert("speed", station()->getSpeedInMPS());
+        e.insert("speed", PlanDefaults::current()->getSpeedInMPS());
         e.insert("totalPlanDistance", corridor->getCorridorPlanDistanceInMeters());
     } else if (type == PlanType::Circular) {
         GenerateCircularMission *circle = GenerateCircularMission::getInstance();
@@ -366,14 +363,13 @@ void MissionStatistics::readMissionStatistics()
         readSprayingKeys(e, false);
     }
 
-    PlanSettings *s = settings();
-    s->setMissionPlanType(m_missionType);
+    PlanTypeSettings::current()->setMissionPlanType(m_missionType);
     // The file holds metres; the settings hold the flight altitude in the display unit.
-    s->setFlightAltitudeMeters(m_defaultMissionAltitude);
+    FlightDefaults::current()->setFlightAltitudeMeters(m_defaultMissionAltitude);
     // The file holds m/s: the plan flies them as stored.
-    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
-    s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    FlightDefaults::current()->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
+    PlanHomeSettings::current()->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
+    PlanActionSettings::current()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
     VerticalPlanGeneration::getInstance()->setMaximumScaleAltitude(m_verticalScaleMax);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(m_crossGridFlag);
@@ -427,7 +423,7 @@ void MissionStatistics::readMissionStatistics(QString unused)
         controller->setSprayingHeadingStatus(m_sprayingHeadingLock);
         controller->setSprayingHeading(m_sprayLockHeading);
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
-        MissionServices::current()->setSprayingOptimised(m_sprayingType);
+        SprayingOptions::current()->setSprayingType(m_sprayingType);
     } else if (m_missionType == PlanType::Corridor) {
         readCorridorKeys(e);
     } else if (m_missionType == PlanType::Circular) {
@@ -444,7 +440,6 @@ void MissionStatistics::readMissionStatistics(QString unused)
         RegionOfInterest::getInstance()->setIsROIAdded(m_roiEnabled);
     }
 
-    PlanSettings *s = settings();
     const double defaultAltitudeMeters = m_defaultMissionAltitude;
     m_defaultMissionAltitudeMeters = defaultAltitudeMeters;
     if (feet()) {
@@ -455,27 +450,27 @@ void MissionStatistics::readMissionStatistics(QString unused)
     }
     m_surveyAltitude = m_defaultMissionAltitude;
 
-    s->setMissionPlanType(m_missionType);
-    s->setFlightAltitudeMeters(defaultAltitudeMeters);
+    PlanTypeSettings::current()->setMissionPlanType(m_missionType);
+    FlightDefaults::current()->setFlightAltitudeMeters(defaultAltitudeMeters);
     // The file holds m/s: the plan flies them as stored.
-    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
-    s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
-    s->setROILatitude(m_roiLatitude);
-    s->setROILongitude(m_roiLongitude);
-    s->setPlaneFlightMinSpeed(m_planeMinSpeed);
-    s->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
+    FlightDefaults::current()->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
+    PlanHomeSettings::current()->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
+    PlanActionSettings::current()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    PlanHomeSettings::current()->setROILatitude(m_roiLatitude);
+    PlanHomeSettings::current()->setROILongitude(m_roiLongitude);
+    PlaneSpeedSettings::current()->setPlaneFlightMinSpeed(m_planeMinSpeed);
+    PlaneSpeedSettings::current()->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
     // A plan stored without a type was made for the vehicle the station knows; the vehicle's own
     // type is never replaced by the plan's (the plan view says so before an upload).
     VehicleTypeManager *vehicle = VehicleTypeManager::getInstance();
-    s->setVehicleTypeFromMissionStat(m_vehicleType.isEmpty() ? vehicle->getVehicleType() : m_vehicleType);
+    PlanTypeSettings::current()->setVehicleTypeFromMissionStat(m_vehicleType.isEmpty() ? vehicle->getVehicleType() : m_vehicleType);
     vehicle->takeVehicleTypeOfPlan(m_vehicleType);
     VehicleTypeManager::getInstance()->setWPRadiusParam(m_wpRadius);
-    s->setTakeOffAltitude(m_takeOffAltitude);
-    s->setLandAltitude(m_landAltitude);
-    s->setTakeOffCoord(takeOff);
-    s->setLandCoord(land);
-    s->setLandAltCoord(landAlt);
+    TakeOffSettings::current()->setTakeOffAltitude(m_takeOffAltitude);
+    LandingSettings::current()->setLandAltitude(m_landAltitude);
+    TakeOffSettings::current()->setTakeOffCoord(takeOff);
+    LandingSettings::current()->setLandCoord(land);
+    LandingSettings::current()->setLandAltCoord(landAlt);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
     VerticalPlanGeneration::getInstance()->setMaximumScaleAltitude(m_verticalScaleMax);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(m_crossGridFlag);
@@ -504,40 +499,38 @@ void MissionStatistics::readMissionFileFallback()
     m_homeAltitude = number(first, "alt");
     m_defaultMissionAltitude = m_homeAltitude;
 
-    PlanSettings *s = settings();
-    s->setMissionPlanType(PlanType::Waypoints);
-    s->setFlightAltitudeMeters(m_defaultMissionAltitude);
+    PlanTypeSettings::current()->setMissionPlanType(PlanType::Waypoints);
+    FlightDefaults::current()->setFlightAltitudeMeters(m_defaultMissionAltitude);
     m_defaultMissionAltitudeMeters = m_defaultMissionAltitude;
     // The file holds m/s: the plan flies them as stored.
-    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
-    s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), station()->getMissionPlanType()},
+    FlightDefaults::current()->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
+    PlanHomeSettings::current()->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
+    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), PlanDefaults::current()->getMissionPlanType()},
                                      {QStringLiteral("missionDefaultAltitude"), m_defaultMissionAltitude},
-                                     {QStringLiteral("missionDefaultSpeed"), station()->getSpeedInMPS()},
-                                     {QStringLiteral("missionHomeLatitude"), station()->getHomeLatitude()},
-                                     {QStringLiteral("missionHomeLongitude"), station()->getHomeLongitude()},
-                                     {QStringLiteral("missionHomeAltitude"), s->getHomeAltitude()}};
+                                     {QStringLiteral("missionDefaultSpeed"), PlanDefaults::current()->getSpeedInMPS()},
+                                     {QStringLiteral("missionHomeLatitude"), PlanHome::current()->getHomeLatitude()},
+                                     {QStringLiteral("missionHomeLongitude"), PlanHome::current()->getHomeLongitude()},
+                                     {QStringLiteral("missionHomeAltitude"), PlanHomeSettings::current()->getHomeAltitude()}};
     qDebug() << "Values set to plan : " << m_statisticsObject;
 }
 
 void MissionStatistics::setMissionStatistics()
 {
-    PlanSettings *s = settings();
-    s->setMissionPlanType(m_missionType);
-    s->setFlightAltitudeMeters(m_defaultMissionAltitudeMeters);
+    PlanTypeSettings::current()->setMissionPlanType(m_missionType);
+    FlightDefaults::current()->setFlightAltitudeMeters(m_defaultMissionAltitudeMeters);
     // The file holds m/s: the plan flies them as stored.
-    s->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
-    s->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    station()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
-    s->setPlaneFlightMinSpeed(m_planeMinSpeed);
-    s->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
+    FlightDefaults::current()->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
+    PlanHomeSettings::current()->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
+    PlanActionSettings::current()->setCameraTriggAtDistance(m_surveyCamTriggFlag);
+    PlaneSpeedSettings::current()->setPlaneFlightMinSpeed(m_planeMinSpeed);
+    PlaneSpeedSettings::current()->setPlaneFlightMaxSpeed(m_planeMaxSpeed);
     VerticalPlanGeneration::getInstance()->setVerticalPlanFlag(m_verticalPlanFlag);
     VerticalPlanGeneration::getInstance()->setMaximumScaleAltitude(m_verticalScaleMax);
 }
 
 double MissionStatistics::getTurnaroundDistance(int index)
 {
-    if (!isPlane(station()->getVehicleTypeSetFromUI()))
+    if (!isPlane(PlanDefaults::current()->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
     if (feet() && !m_overshootLeadInInMeters) {
         for (double &v : m_overshootLeadIn)

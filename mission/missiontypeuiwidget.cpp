@@ -1,13 +1,19 @@
 #include "mission/missiontypeuiwidget.h"
 
+#include "base/plandefaults.h"
+#include "base/planhome.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/textroletable.h"
 #include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/vehicletypemanager.h"
+#include "mission/flightdefaults.h"
 #include "mission/generatecircularmission.h"
-#include "mission/plansettings.h"
+#include "mission/landingsettings.h"
+#include "mission/plantypesettings.h"
+#include "mission/planunitlabels.h"
+#include "mission/takeoffsettings.h"
 #include "mission/verticalplangeneration.h"
 
 #include <QDebug>
@@ -58,7 +64,7 @@ QHash<int, QByteArray> MissionTypeUiWidget::roleNames() const
 
 void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
 {
-    const QString vehicle = StationContext::current()->getVehicleTypeSetFromUI();
+    const QString vehicle = PlanDefaults::current()->getVehicleTypeSetFromUI();
     const bool copter = vehicle == QLatin1String("QuadCopter");
     const bool plane = vehicle == QLatin1String("Plane") || vehicle == QLatin1String("QuadPlane");
     if (!copter && !plane) {
@@ -121,11 +127,10 @@ void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const Q
 
 void MissionTypeUiWidget::loadMissionTypeModel(int index)
 {
-    PlanSettings *settings = PlanSettings::current();
-    settings->readGeneralSettingsData();
-    StationContext::current()->updateUnits();
-    m_speedUnitText = settings->getUnitSpeed();
-    m_distanceUnitText = settings->getUnitDistance();
+    PlanUnitLabels::current()->readGeneralSettingsData();
+    StationUnits::current()->updateUnits();
+    m_speedUnitText = PlanUnitLabels::current()->getUnitSpeed();
+    m_distanceUnitText = PlanUnitLabels::current()->getUnitDistance();
     resetMissionTypeModel();
     switch (index) {
     case PlanType::Waypoints:
@@ -244,7 +249,6 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
     if (m_missionTypeItemsList.isEmpty())
         return m_checkParam;
 
-    PlanSettings *settings = PlanSettings::current();
     for (const MissionTypeItem &item : qAsConst(m_missionTypeItemsList)) {
         const QString title = item.getTitle();
         const double value = item.getValue().toDouble();
@@ -253,25 +257,25 @@ bool MissionTypeUiWidget::checkParametersRange(int missionTypeIndex, int vehicle
         const bool flyable = value > 0 && WorldLimits::validAltitudeMeters(inMeters(value));
         if (title == kMissionAlt) {
             if (flyable) {
-                settings->setFlightAltitude(value);
+                FlightDefaults::current()->setFlightAltitude(value);
                 if (vehicleTypeIndex == 0)
-                    settings->setTakeOffAltitude(value);
+                    TakeOffSettings::current()->setTakeOffAltitude(value);
             } else {
                 rejected = &MissionTypeUiWidget::missionAltRange;
             }
         } else if (title == kTakeOffAlt) {
             if (flyable)
-                settings->setTakeOffAltitude(value);
+                TakeOffSettings::current()->setTakeOffAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::takeOffAltRange;
         } else if (title == kLandAlt) {
             if (flyable)
-                settings->setLandAltitude(value);
+                LandingSettings::current()->setLandAltitude(value);
             else
                 rejected = &MissionTypeUiWidget::landAltRange;
         } else if (title == kSpeed) {
             if (value > 0) {
-                settings->setFlightSpeed(value);
+                FlightDefaults::current()->setFlightSpeed(value);
                 m_speed = value;
             } else {
                 rejected = &MissionTypeUiWidget::missionSpeedRange;
@@ -314,13 +318,11 @@ bool MissionTypeUiWidget::loadDefaultMissionFromParam(int index, int vehicleType
     const bool passed = checkParametersRange(index, vehicleTypeIndex);
     if (!passed)
         return false;
-    StationContext *station = StationContext::current();
-    const QGeoCoordinate home(station->getHomeLatitude(), station->getHomeLongitude());
-    PlanSettings *settings = PlanSettings::current();
+    const QGeoCoordinate home(PlanHome::current()->getHomeLatitude(), PlanHome::current()->getHomeLongitude());
     if (index == PlanType::Survey) {
-        settings->setFlightAltitude(5.0);
+        FlightDefaults::current()->setFlightAltitude(5.0);
     } else if (index == PlanType::Vertical) {
-        settings->setMissionPlanType(PlanType::Waypoints);
+        PlanTypeSettings::current()->setMissionPlanType(PlanType::Waypoints);
         VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
         vertical->setVerticalPlanFlag(1);
         vertical->generateVericalPlan(home, m_maxAltitude, m_waypointCount, QString::number(m_speed, 'g', 6));

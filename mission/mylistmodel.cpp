@@ -1,7 +1,8 @@
 #include "mission/mylistmodel.h"
 
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/textroletable.h"
 #include "base/units.h"
 #include "base/worldlimits.h"
@@ -34,11 +35,6 @@ const TextRoleTable<WaypointData> &roles()
         {MyListModel::CoordTypeRole, "coordType", &WaypointData::getCoordType, &WaypointData::setCoordType},
     };
     return table;
-}
-
-StationContext *settings()
-{
-    return StationContext::current();
 }
 
 } // namespace
@@ -86,9 +82,9 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
 {
     WaypointData row;
     row.setPosition(coord);
-    row.setAltitude(altitude, settings()->getDistanceUnit());
+    row.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
     row.setIndex(index);
-    row.setSpeed(speed, settings()->getSpeedUnit());
+    row.setSpeed(speed, StationUnits::current()->getSpeedUnit());
     row.setGimbalPitch(gimbalPitch);
     row.setGimbalYaw(gimbalYaw);
     row.setGimbalRoll(gimbalRoll);
@@ -103,7 +99,7 @@ bool MyListModel::acceptableAltitude(const QString &altitude) const
     // An altitude that is not a number reads as 0, as everywhere in the rows.
     bool ok = false;
     const double value = altitude.toDouble(&ok);
-    if (!ok || WorldLimits::validAltitudeMeters(Units::distanceToMeters(value, settings()->getDistanceUnit())))
+    if (!ok || WorldLimits::validAltitudeMeters(Units::distanceToMeters(value, StationUnits::current()->getDistanceUnit())))
         return true;
     qDebug() << "MyListModel: altitude outside the world refused" << altitude;
     return false;
@@ -154,9 +150,9 @@ void MyListModel::addMetricAsset(const WaypointData &item)
                                 item.getCoordType(), item.getCameraAction());
     // The values fly as read and are shown in the display units, so that a save and reopen does not
     // move the plan by the rounding of a display form.
-    row.setAltitudeMeters(altitudeMeters, settings()->getDistanceUnit());
+    row.setAltitudeMeters(altitudeMeters, StationUnits::current()->getDistanceUnit());
     if (!item.getSpeedInMetersPerSecond().isEmpty())
-        row.setSpeedMps(item.speedMps(), settings()->getSpeedUnit());
+        row.setSpeedMps(item.speedMps(), StationUnits::current()->getSpeedUnit());
     appendRow(row);
 }
 
@@ -211,7 +207,7 @@ void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString a
     ++m_rowCounter;
     WaypointData row;
     row.setPosition(coord);
-    row.setAltitude(altitude, settings()->getDistanceUnit());
+    row.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
     row.setIndex(QString::number(index));
     beginInsertRows(QModelIndex(), index, index);
     m_rows.insert(index, row);
@@ -234,8 +230,8 @@ void MyListModel::showInDisplayUnits()
 {
     if (m_rows.isEmpty())
         return;
-    const int distanceUnit = settings()->getDistanceUnit();
-    const int speedUnit = settings()->getSpeedUnit();
+    const int distanceUnit = StationUnits::current()->getDistanceUnit();
+    const int speedUnit = StationUnits::current()->getSpeedUnit();
     for (WaypointData &row : m_rows)
         row.showInUnits(distanceUnit, speedUnit);
     emit dataChanged(index(0), index(m_rows.size() - 1), {AltitudeRole, FlightSpeedRole});
@@ -277,13 +273,13 @@ void MyListModel::clearDataMarkers()
 void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
 {
     if (inRange(listIndex) && acceptableAltitude(newAltitude))
-        m_rows[listIndex].setAltitude(newAltitude, settings()->getDistanceUnit());
+        m_rows[listIndex].setAltitude(newAltitude, StationUnits::current()->getDistanceUnit());
 }
 
 void MyListModel::setNewSpeedToWaypoint(QString newSpeed, int listIndex)
 {
     if (inRange(listIndex))
-        m_rows[listIndex].setSpeed(newSpeed, settings()->getSpeedUnit());
+        m_rows[listIndex].setSpeed(newSpeed, StationUnits::current()->getSpeedUnit());
 }
 
 void MyListModel::setNewGimbalPitchToWaypoint(QString value, int listIndex)
@@ -320,7 +316,7 @@ void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
 {
     if (!acceptableAltitude(newAltitude))
         return;
-    const int unit = settings()->getDistanceUnit();
+    const int unit = StationUnits::current()->getDistanceUnit();
     for (WaypointData &row : m_rows)
         row.setAltitude(newAltitude, unit);
 }
@@ -419,7 +415,7 @@ double MyListModel::printGeoCoordinates()
         points.append(QGeoCoordinate(row.latitude(), row.longitude(), row.getAltitude().toDouble()));
 
     MissionDirection &arrows = PlanLists::shared().missionDirection;
-    const int planType = settings()->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     if (planType == PlanType::Waypoints) {
         arrows.clearSurveyMidCoord();
         arrows.calcMidCoordinates(points);
@@ -430,7 +426,7 @@ double MyListModel::printGeoCoordinates()
     if (points.size() < 2)
         return 0;
     const double meters = pathMeters(points);
-    return settings()->getDistanceUnit() == Units::Feet ? meters * Units::kMetersToFeet : meters;
+    return StationUnits::current()->getDistanceUnit() == Units::Feet ? meters * Units::kMetersToFeet : meters;
 }
 
 double MyListModel::getTotalPlanDistance()
@@ -450,7 +446,7 @@ double MyListModel::calcTotalPathDistance()
     for (const WaypointData &row : qAsConst(m_rows))
         points.append(row.position());
     m_pathDistanceMeters = pathMeters(points);
-    const int unit = settings()->getDistanceUnit();
+    const int unit = StationUnits::current()->getDistanceUnit();
     if (unit == Units::Meters)
         m_pathDistance = m_pathDistanceMeters;
     else if (unit == Units::Feet)
@@ -470,13 +466,13 @@ double MyListModel::calcDistanceBetweenPreviousToCurrentCoord(double sourceLatit
                                                                    destinationLatitude, destinationLongitude)
         * 1000.0;
     calcTotalPathDistance();
-    m_pathDistance = settings()->getDistanceUnit() == Units::Feet ? leg * Units::kMetersToFeet : leg;
+    m_pathDistance = StationUnits::current()->getDistanceUnit() == Units::Feet ? leg * Units::kMetersToFeet : leg;
     return m_pathDistance;
 }
 
 void MyListModel::calcCircularMissionTime()
 {
-    const double speed = settings()->getSpeedInMPS();
+    const double speed = PlanDefaults::current()->getSpeedInMPS();
     // A speed of 0 (or one that does not parse) has no flight time rather than an infinite one.
     const QString text = Units::flightTimeText(speed > 0 ? m_pathDistanceMeters / speed : 0);
     GenerateCircularMission::getInstance()->setCircularMissionTime(text);

@@ -1,18 +1,21 @@
 // MyListModel: handing the plan over, the plan files "Mission.json" and "Corridor.json", opening a plan.
 
+#include "base/plandefaults.h"
+#include "base/stationunits.h"
+#include "mission/flightdefaults.h"
+#include "mission/missionactionsettings.h"
+#include "mission/missioncamera.h"
 #include "mission/mylistmodel.h"
+#include "mission/npntpermission.h"
 
 #include "base/plantype.h"
 #include "base/savefile.h"
-#include "base/stationcontext.h"
 #include "base/units.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "mission/filemissionopen.h"
 #include "mission/generatecircularmission.h"
-#include "mission/missionservices.h"
 #include "mission/missionstatistics.h"
-#include "mission/plansettings.h"
 #include "mission/selectplanbackend.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
@@ -27,19 +30,9 @@
 
 namespace {
 
-PlanSettings *settings()
-{
-    return PlanSettings::current();
-}
-
-StationContext *station()
-{
-    return StationContext::current();
-}
-
 int planType()
 {
-    return station()->getMissionPlanType();
+    return PlanDefaults::current()->getMissionPlanType();
 }
 
 QJsonObject positionObject(const WaypointData &row)
@@ -88,22 +81,22 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     row.setPosition(point);
     row.setCoordType(coordType);
     if (like) {
-        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), station()->getDistanceUnit());
-        row.setSpeedShown(like->getSpeed(), like->speedMps(), station()->getSpeedUnit());
+        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), StationUnits::current()->getDistanceUnit());
+        row.setSpeedShown(like->getSpeed(), like->speedMps(), StationUnits::current()->getSpeedUnit());
         return row;
     }
     // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
     // does not pass through the display rounding.
-    const QString altitude = QString::number(station()->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(station()->getFlightSpeed(), 'g', 6);
-    if (station()->getDistanceUnit() == Units::Meters)
+    const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
+    if (StationUnits::current()->getDistanceUnit() == Units::Meters)
         row.setAltitude(altitude, Units::Meters);
     else
-        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), station()->getDistanceUnit());
-    if (station()->getSpeedUnit() == Units::MetersPerSecond)
+        row.setAltitudeShown(altitude, FlightDefaults::current()->getFlightAltitudeMeters(), StationUnits::current()->getDistanceUnit());
+    if (StationUnits::current()->getSpeedUnit() == Units::MetersPerSecond)
         row.setSpeed(speed, Units::MetersPerSecond);
     else
-        row.setSpeedShown(speed, station()->getSpeedInMPS(), station()->getSpeedUnit());
+        row.setSpeedShown(speed, PlanDefaults::current()->getSpeedInMPS(), StationUnits::current()->getSpeedUnit());
     row.setCoordType(coordType);
     return row;
 }
@@ -185,7 +178,7 @@ QList<QGeoCoordinate> MyListModel::missionPoints() const
 int MyListModel::waypointUpload()
 {
     // Distance triggering left on by an earlier survey would fire the camera along this mission.
-    MissionServices::current()->resetCameraTriggerDistance();
+    MissionCamera::current()->resetCameraTriggerDistance();
     if (m_rows.isEmpty())
         return 0;
     const QList<WaypointData> rows = missionUploadRows();
@@ -251,9 +244,8 @@ int MyListModel::npntUpdateWaypointUpload()
     } else {
         plan = coordinatesOf(m_rows);
     }
-    MissionServices *npnt = MissionServices::current();
-    npnt->setPermissionReturnPoint(home.latitude(), home.longitude());
-    npnt->setPermissionPlan(plan);
+    NpntPermission::current()->setPermissionReturnPoint(home.latitude(), home.longitude());
+    NpntPermission::current()->setPermissionPlan(plan);
     return 1;
 }
 
@@ -265,8 +257,8 @@ bool MyListModel::saveFile(QString m_FilePath, int cameraAction)
     const QString resumeFile = SelectPlanBackend::getInstance()->getPlanName() + QStringLiteral("/ResumeMission.json");
     QJsonArray waypoints;
     const int type = planType();
-    const bool gimbal = settings()->getGimbalAction();
-    const bool delay = settings()->getDoDelayAction();
+    const bool gimbal = MissionActionSettings::current()->getGimbalAction();
+    const bool delay = MissionActionSettings::current()->getDoDelayAction();
     if (type == PlanType::Survey || type == PlanType::Spraying) {
         // The waypoint rows hold only the pattern's ends; the whole pattern is in the upload list,
         // rebuilt from the generator's points by the hand-over that precedes a save.
@@ -332,7 +324,7 @@ void MyListModel::addOpenAssest()
     for (int p : qAsConst(positions)) {
         const WaypointData &item = m_openedPlanList.at(p);
         if (p == positions.first()) {
-            MissionServices::current()->setPermissionReturnPoint(item.latitude(), item.longitude());
+            NpntPermission::current()->setPermissionReturnPoint(item.latitude(), item.longitude());
             m_flightSpeedFromFile = item.getSpeed().toDouble();
             m_flightAltitudeFromFile = item.getAltitude();
         }

@@ -1,11 +1,12 @@
 // MyListModel: a KML path as the waypoint list, a KML polygon as the survey fence, the list as KML.
 
+#include "base/stationunits.h"
+#include "mission/flightdefaults.h"
 #include "mission/mylistmodel.h"
+#include "mission/planunitlabels.h"
 
-#include "base/stationcontext.h"
 #include "base/units.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 
 #include <QDebug>
 
@@ -39,21 +40,19 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
     beginResetModel();
     m_rows.clear();
     endResetModel();
-    PlanSettings *s = PlanSettings::current();
-    s->readGeneralSettingsData();
-    StationContext *station = StationContext::current();
+    PlanUnitLabels::current()->readGeneralSettingsData();
     PathController &path = PlanLists::shared().pathController;
-    const double speedMps = Units::speedToMetersPerSecond(speed, station->getSpeedUnit());
+    const double speedMps = Units::speedToMetersPerSecond(speed, StationUnits::current()->getSpeedUnit());
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
         // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
         // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
-        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, station->getDistanceUnit()), 'g', 6);
-        s->setFlightAltitudeMeters(altitude);
+        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, StationUnits::current()->getDistanceUnit()), 'g', 6);
+        FlightDefaults::current()->setFlightAltitudeMeters(altitude);
         WaypointData item;
         item.setPosition(point);
-        item.setAltitudeMeters(altitude, station->getDistanceUnit());
-        item.setSpeedMps(speedMps, station->getSpeedUnit());
+        item.setAltitudeMeters(altitude, StationUnits::current()->getDistanceUnit());
+        item.setSpeedMps(speedMps, StationUnits::current()->getSpeedUnit());
         addMetricAsset(item);
         path.addGeoCoordinates(point);
     }

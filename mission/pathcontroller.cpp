@@ -1,8 +1,8 @@
 #include "mission/pathcontroller.h"
 
+#include "base/plandefaults.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
-#include "base/stationcontext.h"
 #include "mission/missiondirection.h"
 #include "mission/planlists.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 int planType()
 {
-    return StationContext::current()->getMissionPlanType();
+    return PlanDefaults::current()->getMissionPlanType();
 }
 
 MissionDirection &arrows()

@@ -2,14 +2,14 @@
 // fence, the outer and cross-grid squares as point records, the offset fence, the read-only fence
 // of the plan) and of the plan files just opened.
 
+#include "base/plandefaults.h"
+#include "mission/npntpermission.h"
 #include "mission/pathcontroller.h"
 
 #include "base/plantype.h"
-#include "base/stationcontext.h"
 #include "mission/filemissionopen.h"
 #include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
-#include "mission/missionservices.h"
 #include "mission/planlists.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/crossgridsurvey.h"
@@ -50,9 +50,8 @@ void PathController::drawSurveyPatternWaypoints()
     context->missionDirection.calcMidCoordinates(points);
     const int n = points.size();
     if (n > 0) {
-        StationContext *settings = StationContext::current();
-        const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-        const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
+        const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
+        const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
         const QString zero = QStringLiteral("0");
         for (int i = 0; i < n; ++i) {
             addGeoCoordinates(points.at(i));
@@ -125,9 +124,9 @@ void PathController::addDGCAGeoCoordinates()
     m_dgcaFenceCoordinates.clear();
     clearDGCAPath();
     QList<QGeoCoordinate> source;
-    const int planType = StationContext::current()->getMissionPlanType();
-    if (MissionServices::current()->npntEnabled())
-        source = MissionServices::current()->permittedFence();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
+    if (NpntPermission::current()->npntEnabled())
+        source = NpntPermission::current()->permittedFence();
     else if (PlanType::isLanePattern(planType))
         source = SurveyPatternController::getInstance()->offsetPolygonList();
     else
@@ -171,7 +170,7 @@ void PathController::addOpenPath()
     QList<QGeoCoordinate> surveyPoints;
     GenerateCircularMission *circle = GenerateCircularMission::getInstance();
     circle->clearRing();
-    const int planType = StationContext::current()->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     for (int i = 0; i < m_missionRowCopy.size(); ++i) {
         const QGeoCoordinate c = rowCoordinate(m_missionRowCopy.at(i));
         addGeoCoordinates(c);
@@ -188,7 +187,7 @@ void PathController::openCorridorPath()
 {
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     corridor->setCorridorAreaSurveyPlan({});
-    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
+    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QList<QGeoCoordinate> lanes;
     const QList<WaypointData> rows = FileMissionOpen::getInstance()->m_corridorItems;

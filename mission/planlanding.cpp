@@ -1,19 +1,15 @@
 #include "mission/planlanding.h"
 
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "link/vehicletypemanager.h"
+#include "mission/landingsettings.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
+#include "mission/takeoffsettings.h"
 
 #include <QDebug>
 
 namespace {
-
-PlanSettings *settings()
-{
-    return PlanSettings::current();
-}
 
 bool samePoint(const QGeoCoordinate &a, const QGeoCoordinate &b)
 {
@@ -34,54 +30,53 @@ PlanLanding *PlanLanding::getInstance()
 
 QGeoCoordinate PlanLanding::landing() const
 {
-    return settings()->getLandCoord();
+    return LandingSettings::current()->getLandCoord();
 }
 
 QGeoCoordinate PlanLanding::approach() const
 {
-    return settings()->getLandAltCoord();
+    return LandingSettings::current()->getLandAltCoord();
 }
 
 double PlanLanding::approachAltitude() const
 {
-    return settings()->getLandAltitude();
+    return LandingSettings::current()->getLandAltitude();
 }
 
 double PlanLanding::approachAltitudeMeters() const
 {
-    return Units::distanceToMeters(approachAltitude(), StationContext::current()->getDistanceUnit());
+    return Units::distanceToMeters(approachAltitude(), StationUnits::current()->getDistanceUnit());
 }
 
 double PlanLanding::takeOffAltitude() const
 {
-    return settings()->getTakeOffAltitude();
+    return TakeOffSettings::current()->getTakeOffAltitude();
 }
 
 bool PlanLanding::follow(double defaultAltitude)
 {
-    PlanSettings *s = settings();
     bool changed = false;
     if (defaultAltitude > 0) {
-        if (!(s->getTakeOffAltitude() > 0)) {
-            s->setTakeOffAltitude(defaultAltitude);
+        if (!(TakeOffSettings::current()->getTakeOffAltitude() > 0)) {
+            TakeOffSettings::current()->setTakeOffAltitude(defaultAltitude);
             changed = true;
         }
-        if (!(s->getLandAltitude() > 0)) {
-            s->setLandAltitude(defaultAltitude);
+        if (!(LandingSettings::current()->getLandAltitude() > 0)) {
+            LandingSettings::current()->setLandAltitude(defaultAltitude);
             changed = true;
         }
     }
     if (!m_landingPlaced && PlanLists::shared().listModel.getListCount() > 0) {
         const QGeoCoordinate proposed = VehicleTypeManager::getInstance()->calcLandAltCoord();
-        if (PlaneLanding::usable(proposed) && !samePoint(proposed, s->getLandCoord())) {
-            s->setLandCoord(proposed);
+        if (PlaneLanding::usable(proposed) && !samePoint(proposed, LandingSettings::current()->getLandCoord())) {
+            LandingSettings::current()->setLandCoord(proposed);
             changed = true;
         }
     }
-    if (!m_approachPlaced && PlaneLanding::usable(s->getLandCoord())) {
-        const QGeoCoordinate proposed = PlaneLanding::proposedApproach(s->getLandCoord(), approachAltitudeMeters());
-        if (!samePoint(proposed, s->getLandAltCoord())) {
-            s->setLandAltCoord(proposed);
+    if (!m_approachPlaced && PlaneLanding::usable(LandingSettings::current()->getLandCoord())) {
+        const QGeoCoordinate proposed = PlaneLanding::proposedApproach(LandingSettings::current()->getLandCoord(), approachAltitudeMeters());
+        if (!samePoint(proposed, LandingSettings::current()->getLandAltCoord())) {
+            LandingSettings::current()->setLandAltCoord(proposed);
             changed = true;
         }
     }
@@ -93,26 +88,26 @@ bool PlanLanding::follow(double defaultAltitude)
 void PlanLanding::placeLanding(const QGeoCoordinate &point)
 {
     m_landingPlaced = true;
-    settings()->setLandCoord(PlaneLanding::usable(point) ? point : QGeoCoordinate());
+    LandingSettings::current()->setLandCoord(PlaneLanding::usable(point) ? point : QGeoCoordinate());
     emit changed();
 }
 
 void PlanLanding::placeApproach(const QGeoCoordinate &point)
 {
     m_approachPlaced = true;
-    settings()->setLandAltCoord(PlaneLanding::usable(point) ? point : QGeoCoordinate());
+    LandingSettings::current()->setLandAltCoord(PlaneLanding::usable(point) ? point : QGeoCoordinate());
     emit changed();
 }
 
 void PlanLanding::setApproachAltitude(double altitude)
 {
-    settings()->setLandAltitude(altitude);
+    LandingSettings::current()->setLandAltitude(altitude);
     emit changed();
 }
 
 void PlanLanding::setTakeOffAltitude(double altitude)
 {
-    settings()->setTakeOffAltitude(altitude);
+    TakeOffSettings::current()->setTakeOffAltitude(altitude);
     emit changed();
 }
 
@@ -127,21 +122,20 @@ void PlanLanding::forget()
 {
     m_landingPlaced = false;
     m_approachPlaced = false;
-    settings()->setLandCoord(QGeoCoordinate());
-    settings()->setLandAltCoord(QGeoCoordinate());
+    LandingSettings::current()->setLandCoord(QGeoCoordinate());
+    LandingSettings::current()->setLandAltCoord(QGeoCoordinate());
     emit changed();
 }
 
 void PlanLanding::adoptStored()
 {
-    PlanSettings *s = settings();
-    m_landingPlaced = PlaneLanding::usable(s->getLandCoord());
-    m_approachPlaced = PlaneLanding::usable(s->getLandAltCoord());
+    m_landingPlaced = PlaneLanding::usable(LandingSettings::current()->getLandCoord());
+    m_approachPlaced = PlaneLanding::usable(LandingSettings::current()->getLandAltCoord());
     // A point never set is stored as 0, 0: it is proposed afresh, not flown there.
     if (!m_landingPlaced)
-        s->setLandCoord(QGeoCoordinate());
+        LandingSettings::current()->setLandCoord(QGeoCoordinate());
     if (!m_approachPlaced)
-        s->setLandAltCoord(QGeoCoordinate());
+        LandingSettings::current()->setLandAltCoord(QGeoCoordinate());
     qDebug() << "PlanLanding: stored landing" << (m_landingPlaced ? "kept" : "proposed afresh") << ", approach"
              << (m_approachPlaced ? "kept" : "proposed afresh");
     emit changed();

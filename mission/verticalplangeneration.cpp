@@ -1,9 +1,9 @@
 #include "mission/verticalplangeneration.h"
 
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
+#include "mission/flightdefaults.h"
 #include "mission/planlists.h"
-#include "mission/plansettings.h"
 
 #include <QDebug>
 
@@ -37,7 +37,7 @@ void VerticalPlanGeneration::generateVericalPlan(QGeoCoordinate position, double
             context->pathController.addGeoCoordinates(position);
         }
     }
-    PlanSettings::current()->setFlightAltitude(list.getAltitudeFromList(0));
+    FlightDefaults::current()->setFlightAltitude(list.getAltitudeFromList(0));
     context->missionDirection.clearSurveyMidCoord();
 }
 
@@ -50,7 +50,7 @@ double VerticalPlanGeneration::getMaximumScaleAltitude()
 double VerticalPlanGeneration::getMaximumScaleAltitudeInMeters()
 {
     qDebug() << "m_maxScaleAlt : " << m_maxScaleAltitude;
-    return Units::distanceToMeters(m_maxScaleAltitude, StationContext::current()->getDistanceUnit());
+    return Units::distanceToMeters(m_maxScaleAltitude, StationUnits::current()->getDistanceUnit());
 }
 
 void VerticalPlanGeneration::setMaximumScaleAltitude(double maxScaleAlt)

@@ -2,11 +2,13 @@
 
 #include "base/clampedint.h"
 #include "base/jsonfile.h"
+#include "base/planactionsettings.h"
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/worldlimits.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
+#include "fence/planmodels.h"
 #include "mission/filemissionopen.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
@@ -44,9 +46,8 @@ bool parseFile(const QString &path, QJsonDocument *doc)
 // The file holds metres and metres per second; the rows show them in the operator's units.
 void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
-    StationContext *settings = StationContext::current();
-    const int distanceUnit = settings->getDistanceUnit();
-    const int speedUnit = settings->getSpeedUnit();
+    const int distanceUnit = StationUnits::current()->getDistanceUnit();
+    const int speedUnit = StationUnits::current()->getSpeedUnit();
     // Kept as stored; the display texts are made from them.
     row->setAltitudeMeters(altitudeMetres, distanceUnit);
     row->setSpeedMps(speedMetresPerSecond, speedUnit);
@@ -144,7 +145,6 @@ void FileOpenWrapper::readJsonFile()
     m_missionItems.clear();
     QList<int> pointKinds;
 
-    StationContext *settings = StationContext::current();
     const QJsonArray waypoints = m_missionObject.value(QStringLiteral("waypoints")).toArray();
     for (const QJsonValue &value : waypoints) {
         const QJsonObject item = value.toObject();
@@ -155,15 +155,15 @@ void FileOpenWrapper::readJsonFile()
         const int coordType = item.value(QStringLiteral("coordType")).toInt();
         const int delayStatus = clampedInt(item.value(QStringLiteral("delayStatus")).toDouble());
         if (cameraAction == 1)
-            settings->setCameraAction(1);
+            PlanActionSettings::current()->setCameraAction(1);
         if (gimbalStatus == 1) {
-            settings->setGimbalAction(1);
+            PlanActionSettings::current()->setGimbalAction(1);
             row.setGimbalPitch(fixed(item.value(QStringLiteral("gimbalPitch")).toDouble(), 6));
             row.setGimbalYaw(fixed(item.value(QStringLiteral("gimbalYaw")).toDouble(), 6));
             row.setGimbalRoll(fixed(item.value(QStringLiteral("gimbalRoll")).toDouble(), 6));
         }
         if (delayStatus == 1) {
-            settings->setDoDelayAction(1);
+            PlanActionSettings::current()->setDoDelayAction(1);
             row.setDoConditionalDelay(fixed(item.value(QStringLiteral("delaySeconds")).toDouble(), 6));
         }
         row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
@@ -179,7 +179,7 @@ void FileOpenWrapper::readJsonFile()
 
 void FileOpenWrapper::readCorridorPlanJsonFile()
 {
-    if (StationContext::current()->getMissionPlanType() != PlanType::Corridor)
+    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Corridor)
         return;
     QJsonDocument doc;
     if (!parseFile(m_corridorFilePath, &doc))
@@ -213,7 +213,7 @@ void FileOpenWrapper::readGeofenceJsonFile()
         return;
     }
     m_geofenceObject = doc.object();
-    const int planType = StationContext::current()->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     const bool surveyPolygon = PlanType::isLanePattern(planType);
     QList<QGeoCoordinate> polygon;
     const QJsonArray vertices = m_geofenceObject.value(QStringLiteral("geofence")).toArray();
@@ -238,7 +238,7 @@ void FileOpenWrapper::readObsGeofenceJsonFile()
 {
     const QByteArray bytes = readPlanBytes(m_obsGeofenceFilePath);
 
-    ObstaclePolygon &obstacles = PlanContext::current()->obstaclePolygon();
+    ObstaclePolygon &obstacles = PlanModels::current()->obstaclePolygon();
     obstacles.setObstacleList(QList<QList<QGeoCoordinate>>());
     m_obsGeofenceItems.clear();
 

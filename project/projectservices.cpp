@@ -7,7 +7,7 @@ ProjectServices *ProjectServices::current()
     return InstalledInstance<ProjectServices>::getOr();
 }
 
-void ProjectServices::setCurrent(ProjectServices *services)
+ProjectServices *ProjectServices::setCurrent(ProjectServices *services)
 {
-    InstalledInstance<ProjectServices>::set(services);
+    return InstalledInstance<ProjectServices>::set(services);
 }

@@ -21,8 +21,8 @@ public:
     }
 
     static ProjectServices *current();
-    // Null puts the default back. The caller keeps ownership.
-    static void setCurrent(ProjectServices *services);
+    // Null puts the default back; returns the one it replaces. The caller keeps ownership.
+    static ProjectServices *setCurrent(ProjectServices *services);
 };
 
 #endif // PROJECTSERVICES_H

@@ -1,9 +1,10 @@
 #include "project/projectstructure.h"
+#include "base/buildfeatures.h"
 #include "project/projectservices.h"
+#include "project/snapshotwindow.h"
 
 #include "base/pathname.h"
 #include "base/savefile.h"
-#include "base/stationcontext.h"
 #include "mission/selectplanbackend.h"
 #include "project/plansnapshot.h"
 
@@ -154,7 +155,7 @@ bool ProjectStructure::makePlanFolder(const QString &planFolder, const QJsonObje
     }
     ProjectServices::current()->planLogFileChosen(planFolder + QStringLiteral("/Logs/") + logName + QLatin1Char('-')
                                                   + stamp + QStringLiteral(".txt"));
-    if (StationContext::current()->getNPNTFlagStatus() != 0)
+    if (BuildFeatures::current()->getNPNTFlagStatus() != 0)
         saveFileAtomically(planFolder + QStringLiteral("/PermissionArtifactList.json"), QByteArray());
     return true;
 }
@@ -308,8 +309,7 @@ bool ProjectStructure::savePlanSnapshot(const QString &planFolder, const QImage 
         qDebug() << "ProjectStructure: no snapshot outside the workspace:" << planFolder;
         return false;
     }
-    StationContext *style = StationContext::current();
-    const QImage square = cropPlanSnapshot(frame, style->windowWidth(), style->windowHeight());
+    const QImage square = cropPlanSnapshot(frame, SnapshotWindow::current()->windowWidth(), SnapshotWindow::current()->windowHeight());
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

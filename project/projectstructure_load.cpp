@@ -1,9 +1,9 @@
 // Reading the workspace back: project and plan lists, their counters and searches.
+#include "base/buildfeatures.h"
 #include "base/jsonfile.h"
 #include "project/projectstructure.h"
 
 #include "base/pathname.h"
-#include "base/stationcontext.h"
 #include "link/myserialport.h"
 #include "logs/flightstatestics.h"
 #include "mission/selectplanbackend.h"
@@ -171,7 +171,7 @@ void ProjectStructure::listPlans(int projectIndex, PlanListing listing)
         m_projectName = project;
         if (listing == PlanListing::Open) {
             m_projectName.remove(workspaceRoot() + QLatin1Char('/'));
-        } else if (StationContext::current()->getAndroidFlagStatus() != 0) {
+        } else if (BuildFeatures::current()->getAndroidFlagStatus() != 0) {
             // Only the Android build keeps its workspace under the documents folder.
             m_projectName.remove(MySerialPort::getInstance()->getAndroidFolderPath() + QLatin1Char('/')
                                  + workspaceRoot() + QLatin1Char('/'));

@@ -1,10 +1,10 @@
 #include "setup/sensorscomponentcontroller.h"
 
-#include "base/stationcontext.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "setup/manualrebootflag.h"
 #include "setup/sensorscomponent.h"
 
 #include <QDebug>
@@ -302,7 +302,7 @@ void SensorsComponentController::nextClicked()
 void SensorsComponentController::rebootVehicle()
 {
     disconnectLinkSignals();
-    StationContext::current()->setManualRebootFlag(1);
+    ManualRebootFlag::current()->setManualRebootFlag(1);
     sendCommandLong(kRebootShutdown, {1.0f});
     m_link->startReconnectTimer();
 }

@@ -1,11 +1,18 @@
 #include "survey/corridorsurveyplan.h"
 
-#include "base/stationcontext.h"
+#include "base/planactionsettings.h"
+#include "base/plandefaults.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
+#include "fence/planpath.h"
+#include "survey/corridorpath.h"
+#include "survey/surveyfenceoutline.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymodels.h"
 #include "survey/surveymultipointpolygon.h"
+#include "survey/surveypath.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -213,13 +220,12 @@ void CorridorSurveyPlan::calcPolylineCoord(int index)
 
 void CorridorSurveyPlan::drawCorridorPlanOnMap()
 {
-    PlanContext *context = PlanContext::current();
     m_outline.clear();
     m_crossHeadings.clear();
     auto visit = [&](const QGeoCoordinate &point) {
-        context->geoFencePolygon().addGeoFenceAsset(point, QStringLiteral("0"), QStringLiteral("0"),
+        SurveyModels::current()->geoFencePolygon().addGeoFenceAsset(point, QStringLiteral("0"), QStringLiteral("0"),
                                                     QStringLiteral("surveyItem"));
-        context->addFenceOutlinePoint(point);
+        SurveyFenceOutline::current()->addFenceOutlinePoint(point);
         m_outline.append(point);
     };
     for (const QGeoCoordinate &p : m_rightEdge)
@@ -305,7 +311,7 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
         bool forward = true;
         do {
             if (forward) {
-                StationContext::current()->setCameraTriggAtDistance(1);
+                PlanActionSettings::current()->setCameraTriggAtDistance(1);
                 for (int k = 0; k < n; ++k)
                     laneMoves(work, k, o);
             } else {
@@ -319,14 +325,13 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
         } while (m_imageCount > lanes && h < edge);
     }
 
-    PlanContext *context = PlanContext::current();
-    context->clearCorridorPath();
-    context->clearDirectionMidpoints();
+    CorridorPath::current()->clearCorridorPath();
+    CorridorPath::current()->clearDirectionMidpoints();
     for (int i = 0; i < m_corridorAreaSurveyPlan.size(); ++i) {
-        context->addCorridorPathPoint(m_corridorAreaSurveyPlan.at(i));
+        CorridorPath::current()->addCorridorPathPoint(m_corridorAreaSurveyPlan.at(i));
         qDebug() << "m_corridorAreaSurveyPlan " << m_corridorAreaSurveyPlan.at(i) << " I " << i;
     }
-    context->setDirectionMidpoints(m_corridorAreaSurveyPlan);
+    CorridorPath::current()->setDirectionMidpoints(m_corridorAreaSurveyPlan);
 }
 
 void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
@@ -334,8 +339,8 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     PlanContext *context = PlanContext::current();
     // A new default corridor replaces the station's plan only; the vehicle keeps what it has.
     context->clearPlanRows();
-    context->clearPlanPath();
-    context->geoFencePolygon().clearGeoFenceRows();
+    SurveyPath::current()->clearPlanPath();
+    SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
 
     m_corridorWidth = kDefaultWidth;
     m_leftEdge.clear();
@@ -344,14 +349,13 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     m_headings.clear();
     m_centreLine << destination(coord, kDefaultHalfLength, 0) << destination(coord, kDefaultHalfLength, 180);
 
-    StationContext *settings = StationContext::current();
     // The rows take the altitude in the display unit and keep their metric copy themselves.
-    const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
+    const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
+    const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
     const QString zero = QStringLiteral("0");
     for (const QGeoCoordinate &point : m_centreLine) {
         context->addPlanRow(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero, zero, zero);
-        context->addPathPoint(point);
+        PlanPath::current()->addPathPoint(point);
     }
     calcMidcoordInCorridorPattern();
 }
@@ -364,8 +368,8 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     PlanContext *context = PlanContext::current();
     m_centreLine.clear();
     m_headings.clear();
-    context->geoFencePolygon().clearGeoFenceRows();
-    context->clearFenceOutline();
+    SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
+    SurveyFenceOutline::current()->clearFenceOutline();
 
     const int count = context->planRowCount();
     // A single point has no direction to build a band around.
@@ -393,7 +397,7 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
 
 double CorridorSurveyPlan::getCorridorPlanDistanceInMeters()
 {
-    return Units::distanceToMeters(m_planDistance, StationContext::current()->getDistanceUnit());
+    return Units::distanceToMeters(m_planDistance, StationUnits::current()->getDistanceUnit());
 }
 
 int CorridorSurveyPlan::getCorridorImageCount()
@@ -406,14 +410,14 @@ int CorridorSurveyPlan::getCorridorImageCount()
 void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
     PlanContext *context = PlanContext::current();
-    context->surveyPolygon().clearSurveyMidCoordPolygonModel();
+    SurveyModels::current()->surveyPolygon().clearSurveyMidCoordPolygonModel();
     const int count = context->planRowCount();
     for (int i = 1; i < count; ++i) {
         const GeoLatLon pa = context->planRowPosition(i);
         const GeoLatLon pb = context->planRowPosition(i - 1);
         const QGeoCoordinate a = SurveyGeo::latLonOnly(pa.latitude, pa.longitude);
         const QGeoCoordinate b = SurveyGeo::latLonOnly(pb.latitude, pb.longitude);
-        context->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
+        SurveyModels::current()->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
     }
 }
 

@@ -1,8 +1,9 @@
 #include "survey/crossgridsurvey.h"
 
 #include "fence/geofencepolygon.h"
-#include "fence/plancontext.h"
+#include "survey/surveyfenceoutline.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymodels.h"
 #include "survey/surveypatterncontroller.h"
 #include "survey/surveypatterncreator.h"
 
@@ -41,7 +42,7 @@ void CrossGridSurvey::calcOuterCrossGridFencePolygonWaypoints(int turnAroundAngl
 {
     Q_UNUSED(turnAroundDistance)
     qDebug() << "m_crossGridSurveyFlag " << m_crossGridSurveyFlag;
-    if (m_crossGridSurveyFlag != 1 || PlanContext::current()->geoFencePolygon().rowCount() <= 1)
+    if (m_crossGridSurveyFlag != 1 || SurveyModels::current()->geoFencePolygon().rowCount() <= 1)
         return;
     m_crossGridOuterFenceList.clear();
     const QGeoCoordinate c = SurveyPatternController::getInstance()->getCentroidOfSurveyPolygon();
@@ -59,7 +60,7 @@ double CrossGridSurvey::calcOuterFencePolygonCrossGridWaypoints(int turnAroundAn
     if (m_crossGridSurveyFlag != 1)
         return 1.0;
     m_crossGridWaypointList.clear();
-    const QList<GeofenceData> square = PlanContext::current()->crossGridRectangle();
+    const QList<GeofenceData> square = SurveyFenceOutline::current()->crossGridRectangle();
     if (square.size() < 4) {
         qDebug() << "CrossGridSurvey: no cross-grid square";
         return 1.0;
@@ -81,7 +82,7 @@ double CrossGridSurvey::calcCorssGridPolygonAreaWithTurnaroundDist(int turnAroun
     m_crossGridTurnaroundFenceList.clear();
     const QGeoCoordinate c = SurveyPatternController::getInstance()->getCentroidOfSurveyPolygon();
     const QList<GeofenceData> rows = SurveyPatternCreator::getInstance()->fenceRowList();
-    const int n = qMin(PlanContext::current()->geoFencePolygon().rowCount(), rows.size());
+    const int n = qMin(SurveyModels::current()->geoFencePolygon().rowCount(), rows.size());
     for (int i = 0; i < n; ++i) {
         const QGeoCoordinate p = recordCoordinate(rows.at(i));
         m_crossGridTurnaroundFenceList.append(SurveyGeo::destination(p, turnAroundDistance, SurveyGeo::bearing(c, p)));

@@ -1,13 +1,16 @@
 // Plan finishing: the lane crossings ordered around the fence and the obstacles, straight-on
 // points dropped, leg types given; and the older pattern helpers of the generator.
 
+#include "base/planactionsettings.h"
+#include "fence/planmodels.h"
+#include "fence/planpath.h"
+#include "survey/surveyfenceoutline.h"
+#include "survey/surveymodels.h"
 #include "survey/surveypatterncreator.h"
 
 #include "base/evenoddpolygon.h"
-#include "base/stationcontext.h"
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
 #include "survey/polygonoffset.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -21,13 +24,13 @@
 namespace {
 QList<QList<QGeoCoordinate>> obstacleRings()
 {
-    return PlanContext::current()->obstaclePolygon().obstacleList();
+    return PlanModels::current()->obstaclePolygon().obstacleList();
 }
 } // namespace
 
 void SurveyPatternCreator::calcWaypointAtZeroImageCount()
 {
-    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
+    const QList<GeofenceData> rows = SurveyModels::current()->geoFencePolygon().rows();
     qDebug() << "called calcWaypointAtZeroImageCount" << rows.size();
     m_zeroImageList.clear();
     m_surveyWaypointList.clear();
@@ -333,7 +336,7 @@ void SurveyPatternCreator::automaticPlanGeneration()
     m_surveyWaypointList.clear();
     m_arrangedCoordTypeList.clear();
     m_coordTypeList.clear();
-    StationContext::current()->setCameraTriggAtDistance(1);
+    PlanActionSettings::current()->setCameraTriggAtDistance(1);
     calcWaypointAtZeroImageCount();
     if (!checkObstaclePresentInPolygon())
         return;
@@ -386,7 +389,7 @@ void SurveyPatternCreator::calculateArrowsCoord(QList<QGeoCoordinate> list)
 
 void SurveyPatternCreator::setFenceCoordinatesFromKml()
 {
-    m_kmlFenceList = PlanContext::current()->kmlFence();
+    m_kmlFenceList = SurveyFenceOutline::current()->kmlFence();
 }
 
 void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, double c, double d)
@@ -401,7 +404,7 @@ void SurveyPatternCreator::getFenceCoordinates(QGeoCoordinate coord, double b, d
 
 int SurveyPatternCreator::getSurveyWaypointsCount()
 {
-    return PlanContext::current()->pathPoints().size();
+    return PlanPath::current()->pathPoints().size();
 }
 
 bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAroundAngle, double sprayTriggerDistance,
@@ -412,7 +415,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSprayingWaypoints(int turnAround
     // Points are only made while the distances move the cursor and the count stays bounded.
     m_surveyWaypointCount = count > 0 && count < 1000000 ? int(count) : 0;
     m_sprayingWaypointList.clear();
-    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
+    const QList<GeofenceData> square = SurveyFenceOutline::current()->outerFenceRectangle();
     if (square.size() < 4 || m_surveyWaypointCount == 0)
         return true;
     const QGeoCoordinate c2 = SurveyGeo::latLonOnly(square.at(2).getLatitude().toDouble(), square.at(2).getLongitude().toDouble());

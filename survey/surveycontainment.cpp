@@ -1,12 +1,13 @@
 // Point-in-polygon and obstacle tests of the survey generator. Every test prepares the edge
 // constants of its polygon once and reuses them for all the points of one call.
 
+#include "fence/planmodels.h"
+#include "survey/surveymodels.h"
 #include "survey/surveypatterncreator.h"
 
 #include "base/evenoddpolygon.h"
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
@@ -14,12 +15,12 @@
 namespace {
 ObstaclePolygon &obstacleModel()
 {
-    return PlanContext::current()->obstaclePolygon();
+    return PlanModels::current()->obstaclePolygon();
 }
 
 int fenceModelCount()
 {
-    return PlanContext::current()->geoFencePolygon().rowCount();
+    return SurveyModels::current()->geoFencePolygon().rowCount();
 }
 } // namespace
 

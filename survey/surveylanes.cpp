@@ -1,10 +1,12 @@
 // Outer square of the survey fence, the lanes laid across it and the entry-corner reordering.
 
+#include "fence/planmodels.h"
+#include "survey/surveyfenceoutline.h"
+#include "survey/surveymodels.h"
 #include "survey/surveypatterncreator.h"
 
 #include "fence/geofencepolygon.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/ringcrossingindex.h"
 #include "survey/rungeointersection.h"
@@ -26,7 +28,7 @@ QGeoCoordinate recordCoordinate(const GeofenceData &row)
 
 void SurveyPatternCreator::calcOuterFencePolygonWaypoints(int angle, double dist)
 {
-    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
+    const QList<GeofenceData> rows = SurveyModels::current()->geoFencePolygon().rows();
     if (rows.size() < 2)
         return;
     m_fenceRowList = rows;
@@ -53,12 +55,12 @@ double SurveyPatternCreator::calcFencePolygonAreaWithTurnaroundDist(int dist, in
 {
     Q_UNUSED(second)
     m_turnAroundDistance = dist;
-    const int n = qMin(PlanContext::current()->geoFencePolygon().rowCount(), m_fenceRowList.size());
+    const int n = qMin(SurveyModels::current()->geoFencePolygon().rowCount(), m_fenceRowList.size());
     m_fenceCoordinateList.clear();
     for (int i = 0; i < n; ++i)
         m_fenceCoordinateList.append(recordCoordinate(m_fenceRowList.at(i)));
 
-    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
+    const QList<GeofenceData> square = SurveyFenceOutline::current()->outerFenceRectangle();
     if (square.size() < 3)
         return 0;
     QList<QGeoCoordinate> ring;
@@ -118,7 +120,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_laneRuns.clear();
     m_lanePairsKnown = true;
 
-    const QList<GeofenceData> square = PlanContext::current()->outerFenceRectangle();
+    const QList<GeofenceData> square = SurveyFenceOutline::current()->outerFenceRectangle();
     if (square.size() >= 4) {
         const QGeoCoordinate c0 = recordCoordinate(square.at(0));
         const QGeoCoordinate c1 = recordCoordinate(square.at(1));
@@ -140,7 +142,7 @@ bool SurveyPatternCreator::calcOuterFencePolygonSurveyPatternWaypoints(int angle
     m_surveyWaypointCount = m_sprayingWaypointList.size();
     CrossGridSurvey::getInstance()->calcOuterFencePolygonCrossGridWaypoints(angle);
     m_insidePolygonListCount = m_lanePointList.size();
-    if (PlanContext::current()->obstaclePolygon().getPolygonListCount() >= 1) {
+    if (PlanModels::current()->obstaclePolygon().getPolygonListCount() >= 1) {
         m_obstacleCoordList.clear();
         obsPolygonCoords();
     }

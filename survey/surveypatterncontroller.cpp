@@ -1,16 +1,20 @@
 #include "survey/surveypatterncontroller.h"
 
 #include "base/planarcentroid.h"
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
-#include "fence/plancontext.h"
 #include "survey/corridorsurveyplan.h"
 #include "survey/polygonoffset.h"
 #include "survey/rungeointersection.h"
+#include "survey/sprayingoptions.h"
+#include "survey/surveyfenceoutline.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymodels.h"
 #include "survey/surveymultipointpolygon.h"
+#include "survey/surveypath.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>
@@ -31,7 +35,7 @@ SurveyPatternController::SurveyPatternController(QObject *parent)
 namespace {
 QList<QGeoCoordinate> fenceVertices()
 {
-    const QList<GeofenceData> rows = PlanContext::current()->geoFencePolygon().rows();
+    const QList<GeofenceData> rows = SurveyModels::current()->geoFencePolygon().rows();
     QList<QGeoCoordinate> vertices;
     vertices.reserve(rows.size());
     for (const GeofenceData &row : rows)
@@ -44,10 +48,9 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
                                                   int startPt)
 {
     qDebug() << "createSurveyPattern" << index << turnAroundDist;
-    PlanContext *context = PlanContext::current();
     m_surveyRefusal.clear();
     // Fewer than three vertices enclose no field: the previous plan stays as it is.
-    if (context->geoFencePolygon().rowCount() < 3) {
+    if (SurveyModels::current()->geoFencePolygon().rowCount() < 3) {
         qDebug() << "SurveyPatternController: the fence needs three vertices for a survey";
         return;
     }
@@ -60,21 +63,20 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->setLanePointList({});
         creator->setSurveyWaypointList({});
         creator->setCoordTypeList({});
-        context->clearPathPoints();
-        context->drawSurveyPattern();
+        SurveyPath::current()->clearPathPoints();
+        SurveyPath::current()->drawSurveyPattern();
         calcMidpointsOfSurveyPolylines();
         return;
     }
-    StationContext *settings = StationContext::current();
-    const double d = Units::distanceToMeters(turnAroundDist, settings->getDistanceUnit());
-    const bool copter = settings->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
-    const bool spraying = settings->getMissionPlanType() == PlanType::Spraying;
+    const double d = Units::distanceToMeters(turnAroundDist, StationUnits::current()->getDistanceUnit());
+    const bool copter = PlanDefaults::current()->getVehicleTypeSetFromUI() == QLatin1String("QuadCopter");
+    const bool spraying = PlanDefaults::current()->getMissionPlanType() == PlanType::Spraying;
 
-    context->clearPathPoints();
+    SurveyPath::current()->clearPathPoints();
     calcCentroidOfSurveyPolygon();
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     creator->calcOuterFencePolygonWaypoints(turnAroundAngle, d);
-    context->drawOuterFenceRectangle();
+    SurveyFenceOutline::current()->drawOuterFenceRectangle();
     creator->calcFencePolygonAreaWithTurnaroundDist(int(d), turnSign);
     creator->calcOuterFencePolygonSurveyPatternWaypoints(turnAroundAngle, startPt);
     if (copter && spraying)
@@ -94,7 +96,7 @@ void SurveyPatternController::createSurveyPattern(int turnAroundAngle, double tu
         creator->calcTotalSurveyDistance();
         creator->calcSprayingArea();
     }
-    context->drawSurveyPattern();
+    SurveyPath::current()->drawSurveyPattern();
     calcMidpointsOfSurveyPolylines();
     if (spraying)
         checkOptimizeSprayingLines();
@@ -119,7 +121,7 @@ QString SurveyPatternController::outlineCrossingRefusal(const QList<QGeoCoordina
 
 void SurveyPatternController::calcMidpointsOfSurveyPolylines()
 {
-    SurveyMultipointPolygon &handles = PlanContext::current()->surveyPolygon();
+    SurveyMultipointPolygon &handles = SurveyModels::current()->surveyPolygon();
     handles.clearSurveyMidCoordPolygonModel();
     const QList<QGeoCoordinate> vertices = fenceVertices();
     const int n = vertices.size();
@@ -144,7 +146,7 @@ void SurveyPatternController::clearSurveyPatternList()
 QGeoCoordinate SurveyPatternController::calcCentroidOfSurveyPolygon()
 {
     m_centroid = QGeoCoordinate(0, 0);
-    const int planType = StationContext::current()->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     if (planType != PlanType::Survey && planType != PlanType::Spraying && planType != PlanType::Corridor)
         return m_centroid;
     const QList<QGeoCoordinate> vertices = fenceVertices();
@@ -209,8 +211,7 @@ int SurveyPatternController::checkOptimizeSprayingLines()
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     const double a = creator->getImageFootprintWidth();
     qDebug() << "called from checkOptimizeSprayingLines";
-    PlanContext *spraying = PlanContext::current();
-    if (StationContext::current()->getMissionPlanType() != PlanType::Spraying || !spraying->sprayingType())
+    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Spraying || !SprayingOptions::current()->sprayingType())
         return 0;
     const QList<QGeoCoordinate> points = creator->surveyWaypointList();
     if (points.size() < 2)
@@ -218,7 +219,7 @@ int SurveyPatternController::checkOptimizeSprayingLines()
     const double g = SurveyGeo::distance(points.at(0), points.at(1));
     qDebug() << "if loop 1" << a << g;
     const bool sameCentimetre = qint64(a * 100) == qint64(g * 100);
-    spraying->setOptimizeSprayingStatus(sameCentimetre || (a - 2 <= g && g <= a + 2));
+    SprayingOptions::current()->setOptimizeSprayingStatus(sameCentimetre || (a - 2 <= g && g <= a + 2));
     return 0;
 }
 

@@ -1,11 +1,16 @@
 #include "survey/surveypatterncreator.h"
 
+#include "base/plandefaults.h"
 #include "base/plantype.h"
-#include "base/stationcontext.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
 #include "fence/plancontext.h"
+#include "survey/surveyfenceoutline.h"
 #include "survey/surveygeo.h"
+#include "survey/surveymodels.h"
+#include "survey/surveypath.h"
+#include "survey/surveystatistics.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -70,11 +75,11 @@ QGeoCoordinate SurveyPatternCreator::getHomeLocationCoord()
 void SurveyPatternCreator::clearSurveyPattern()
 {
     PlanContext *context = PlanContext::current();
-    context->clearPlanPath();
-    context->clearFenceOutline();
+    SurveyPath::current()->clearPlanPath();
+    SurveyFenceOutline::current()->clearFenceOutline();
     context->clearPlanRows();
     // The station's own fence rows only: the vehicle may be flying the old fence.
-    context->geoFencePolygon().clearGeoFenceRows();
+    SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
 
     m_fenceRowList.clear();
     m_legacyPatternList.clear();
@@ -100,9 +105,8 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
                                               double sideOverlap, double focalLenght, double surveyAltitude,
                                               double imageWidth, double imageHeight)
 {
-    StationContext *settings = StationContext::current();
-    settings->updateUnits();
-    surveyAltitude = Units::distanceToMeters(surveyAltitude, settings->getDistanceUnit());
+    StationUnits::current()->updateUnits();
+    surveyAltitude = Units::distanceToMeters(surveyAltitude, StationUnits::current()->getDistanceUnit());
 
     m_sensorWidth = xCameraSensor;
     m_sensorHeight = yCameraSensor;
@@ -113,7 +117,7 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
     m_imageSideOverLap = sideOverlap;
     m_imageHeight = imageHeight;
 
-    const int planType = settings->getMissionPlanType();
+    const int planType = PlanDefaults::current()->getMissionPlanType();
     if (planType == PlanType::Survey || planType == PlanType::Corridor) {
         // altitude * 2 tan(atan(sensor / 2f)) without the round trip, which loses the last
         // bits (a 20 m spacing came out 19.999999999999996 and fitted one lane too many).
@@ -126,7 +130,7 @@ void SurveyPatternCreator::calcImageFootprint(double xCameraSensor, double yCame
         m_imageFootprintWidth = xCameraSensor;
         m_imageFootprintHeight = yCameraSensor;
     }
-    PlanContext::current()->setSurveyTriggerDistance(m_imageFootprintHeight);
+    SurveyStatistics::current()->setSurveyTriggerDistance(m_imageFootprintHeight);
 }
 
 double SurveyPatternCreator::getFlightGSD()
@@ -227,7 +231,7 @@ double SurveyPatternCreator::calcOuterFencePolygonArea(QList<QGeoCoordinate> coo
 
 double SurveyPatternCreator::convertAreaAsPerUnit(double area)
 {
-    const int unit = StationContext::current()->getAreaUnit();
+    const int unit = StationUnits::current()->getAreaUnit();
     if (unit < 0 || unit > 5)
         return area;
     const AreaUnit &u = kAreaUnits[unit];
@@ -258,10 +262,9 @@ double SurveyPatternCreator::calcTotalSurveyDistance()
     // A trigger distance of 0 (no footprint yet) gives no images rather than a division by zero.
     const double images = m_imageFootprintHeight > 0 ? m_totalPlanDistance / m_imageFootprintHeight : 0;
     m_imageCount = std::isfinite(images) && images < 2147483647.0 ? int(images) : 0;
-    PlanContext::current()->setSurveyImageCount(m_imageCount);
+    SurveyStatistics::current()->setSurveyImageCount(m_imageCount);
 
-    StationContext *settings = StationContext::current();
-    const int unit = settings->getDistanceUnit();
+    const int unit = StationUnits::current()->getDistanceUnit();
     m_totalPlanDistance = Units::metersToDistance(m_totalPlanDistance, unit);
     if (unit == Units::Meters || unit == Units::Feet)
         m_totalDistance = m_totalPlanDistance;
@@ -273,20 +276,19 @@ double SurveyPatternCreator::calcTotalPlanDistance(QList<QGeoCoordinate> coorido
     if (cooridorCoord.size() < 2)
         return 0;
     m_totalDistance = summedLegMeters(cooridorCoord);
-    m_totalDistance = Units::metersToDistance(m_totalDistance, StationContext::current()->getDistanceUnit());
+    m_totalDistance = Units::metersToDistance(m_totalDistance, StationUnits::current()->getDistanceUnit());
     return m_totalDistance;
 }
 
 double SurveyPatternCreator::getTotalPlanDistanceInMeters()
 {
-    return Units::distanceToMeters(m_totalPlanDistance, StationContext::current()->getDistanceUnit());
+    return Units::distanceToMeters(m_totalPlanDistance, StationUnits::current()->getDistanceUnit());
 }
 
 QString SurveyPatternCreator::calcTotalSurveyFlightTime()
 {
-    StationContext *settings = StationContext::current();
-    const double speed = settings->getSpeedInMPS();
-    const double meters = Units::distanceToMeters(m_totalDistance, settings->getDistanceUnit());
+    const double speed = PlanDefaults::current()->getSpeedInMPS();
+    const double meters = Units::distanceToMeters(m_totalDistance, StationUnits::current()->getDistanceUnit());
     // A speed of 0 would give an unbounded time; show no time instead.
     const double seconds = speed > 0 ? meters / speed : 0;
     m_flightTime = Units::flightTimeText(seconds);
@@ -332,8 +334,7 @@ void SurveyPatternCreator::setLastCoord()
 
 double SurveyPatternCreator::calcDistance(QGeoCoordinate coord)
 {
-    PlanContext *stats = PlanContext::current();
-    const double footprint = stats->imageFootprintHeight() * stats->imageFootprintWidth();
+    const double footprint = SurveyStatistics::current()->imageFootprintHeight() * SurveyStatistics::current()->imageFootprintWidth();
     if (footprint == 0)
         return 0;
     return 1000000.0
@@ -344,9 +345,8 @@ double SurveyPatternCreator::calcDistance(QGeoCoordinate coord)
 
 SurveyPatternCreator::ShotFootprint SurveyPatternCreator::shotFootprint() const
 {
-    PlanContext *stats = PlanContext::current();
-    const double h = stats->imageFootprintHeight();
-    const double w = stats->imageFootprintWidth();
+    const double h = SurveyStatistics::current()->imageFootprintHeight();
+    const double w = SurveyStatistics::current()->imageFootprintWidth();
     if (h == 0 && w == 0)
         return {m_imageFootprintHeight, m_imageFootprintWidth};
     return {h, w};
@@ -356,7 +356,7 @@ double SurveyPatternCreator::calcTotalCoveredArea(QGeoCoordinate coord)
 {
     m_lastCoord = coord;
     double increment = 20;
-    if (StationContext::current()->getMissionPlanType() != PlanType::Spraying) {
+    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Spraying) {
         const ShotFootprint shot = shotFootprint();
         increment = shot.alongMetres * shot.acrossMetres;
     }

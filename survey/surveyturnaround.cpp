@@ -1,10 +1,10 @@
 // Lane ends moved for the turn: the multirotor turn distance and the overshoot and lead-in of
 // the four sides.
 
+#include "base/plandefaults.h"
 #include "survey/surveypatterncreator.h"
 
 #include "base/plantype.h"
-#include "base/stationcontext.h"
 #include "survey/surveygeo.h"
 
 #include <QDebug>
@@ -13,7 +13,7 @@ using SurveyGeo::roundedBearing360As0;
 
 void SurveyPatternCreator::calcTurnDistance(double dist)
 {
-    const bool spraying = StationContext::current()->getMissionPlanType() == PlanType::Spraying;
+    const bool spraying = PlanDefaults::current()->getMissionPlanType() == PlanType::Spraying;
     qDebug() << "calcTurnDistance" << dist << (spraying ? m_lanePointList.size() : m_surveyWaypointList.size());
     // Moves of 0 m would only add run-up points on top of the first point.
     if (dist == 0 || !std::isfinite(dist))

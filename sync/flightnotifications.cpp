@@ -1,6 +1,6 @@
 #include "sync/flightnotifications.h"
 
-#include "base/stationcontext.h"
+#include "base/buildfeatures.h"
 #include "sync/flightnotificationlist.h"
 
 #include <QDateTime>
@@ -209,7 +209,7 @@ void FlightNotifications::getLogsAsPerDroneId(QString droneId)
 void FlightNotifications::getLogsAsPerDroneName(QString droneName)
 {
     // With the NPNT feature on, the drone's NPNT notices are part of its history too.
-    const bool npnt = StationContext::current()->getNPNTFlagStatus() == 1;
+    const bool npnt = BuildFeatures::current()->getNPNTFlagStatus() == 1;
     fillList([&](const QJsonObject &n, bool repeat) {
         return text(n, "DroneName") == droneName && !text(n, "TextLog").isEmpty() && !repeat
                && (npnt || text(n, "Type") != QLatin1String("NPNT"));

@@ -2,8 +2,6 @@
 // altitude of the flight figures in the operator's distance unit, as "Location.json" then holds it.
 #include "settingsunits.h"
 
-#include "app/cameraservices.h"
-#include "app/logsservices.h"
 #include "app/settingshandler.h"
 #include "camera/camtriggerlocation.h"
 #include "camera/imageuploadservices.h"
@@ -20,18 +18,11 @@ class TestCameraServices : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void recordedInTheOperatorsUnit_data();
     void recordedInTheOperatorsUnit();
     void planTypeOfTheSettings();
     void imageUploadUsesTheServerConfiguration();
 };
-
-void TestCameraServices::initTestCase()
-{
-    installLogsServices();
-    installCameraServices();
-}
 
 void TestCameraServices::recordedInTheOperatorsUnit_data()
 {

@@ -4,7 +4,6 @@
 // answer, and nothing of the cut reply may be left on disk.
 
 #include "app/camerapagerules.h"
-#include "app/cameraservices.h"
 #include "app/cloudpagerules.h"
 #include "base/cloudrequest.h"
 #include "camera/imageupload.h"
@@ -113,7 +112,6 @@ void TestCloudTimeouts::initTestCase()
     s.setValue(QStringLiteral("NPNT/server_host"), QStringLiteral("127.0.0.1:%1").arg(m_cloud.port()));
     s.sync();
     CloudRequest::setTimeouts(kTimeoutMs, kTimeoutMs);
-    installCameraServices();
     ReadTeams::getInstance()->setEnvironment(&m_teams);
     connect(RestApiHelper::getInstance(), &RestApiHelper::showErrorMessageBox, this,
             [this](const QString &text) { m_lastError = text; });

@@ -4,7 +4,7 @@
 #include "fakevehicle.h"
 #include "stationframes.h"
 
-#include "app/dronerequestservices.h"
+#include "app/compositionroot.h"
 #include "camera/cameragimblecontroller.h"
 #include "cloud/dronerequestsmodelhelper.h"
 #include "cloud/serverconfiguration.h"
@@ -49,9 +49,9 @@ void TestDroneRequestServices::initTestCase()
     QVERIFY(m_cloud.listen());
     CloudFake::pointStationAt(m_cloud.port(), 0,
                               {{QStringLiteral("streamingHost"), QStringLiteral("stream.test")}});
-    // Installed twice, as a restarted shell would: the link is still watched once.
-    installDroneRequestServices();
-    installDroneRequestServices();
+    // Joined twice, as a restarted shell would: the link is still watched once.
+    CompositionRoot::joinDroneRequests();
+    CompositionRoot::joinDroneRequests();
     m_camera = CameraGimbleController::getInstance();
 }
 

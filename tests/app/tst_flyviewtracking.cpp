@@ -4,7 +4,7 @@
 // the fly view counts over a replayed flight reaches the telemetry log and the end report.
 
 #include "app/flyviewpresenter.h"
-#include "app/logsservices.h"
+#include "app/compositionroot.h"
 #include "app/settingshandler.h"
 #include "cloud/serverconfiguration.h"
 #include "cloud/talvoraaccounthandler.h"
@@ -329,8 +329,8 @@ void TestFlyViewTracking::disarmBeforeTheRegistrationEndsThatFlight()
 
 void TestFlyViewTracking::coveredDistanceReachesTheFlightRecords()
 {
-    // The flight records read the station's own figures, as start-up installs them.
-    installLogsServices();
+    // The flight records read the station's own figures, as start-up joins them.
+    CompositionRoot::joinLogs();
     m_cloud.route("POST", kSession, HttpReply::json(200, R"({"upstream_topic":"topic-dist"})"));
     m_cloud.route("GET", kStart, HttpReply::json(201, R"({"flightID":"F-31"})"));
     m_cloud.route("GET", kEnd, HttpReply::json(200, R"({"message":"ended"})"));

@@ -3,7 +3,7 @@
 // older station converted and its plan opened and flown to the vehicle; the flight id and notice
 // log of a reopened plan where notices and logs read them; the map image of a saved plan.
 
-#include "app/logsservices.h"
+#include "app/compositionroot.h"
 #include "app/planopenrequests.h"
 #include "app/planviewpresenter.h"
 #include "app/projecthomepresenter.h"
@@ -12,9 +12,9 @@
 #include "cloud/talvoraaccounthandler.h"
 #include "cloudfake.h"
 #include "fakescreengeometrysource.h"
-#include "filesizelimit.h"
 #include "faketeamsenvironment.h"
-#include "link/linkservices.h"
+#include "filesizelimit.h"
+#include "link/operatornotices.h"
 #include "logs/flightcontext.h"
 #include "planviewfixture.h"
 #include "project/projectmodelhelper.h"
@@ -202,7 +202,7 @@ void TestProjectHome::initTestCase()
     CloudFake::pointStationAt(m_cloud.port());
     ReadTeams::getInstance()->setEnvironment(&m_teamsEnvironment);
     StyleGlobalConsts::setScreenGeometrySource(&m_screen);
-    installLogsServices();
+    CompositionRoot::joinLogs();
 }
 
 void TestProjectHome::init()
@@ -460,7 +460,7 @@ void TestProjectHome::oldProjectConvertedOpenedAndFlown()
     QCOMPARE(view.message(), QStringLiteral("Waypoint plan \"W\" opened."));
     QCOMPARE(view.waypointCount(), 3);
     // Its notices have a log of their own, in a folder the older station did not make.
-    LinkServices::current()->warningNotice(QStringLiteral("Converted plan flying"));
+    OperatorNotices::current()->warningNotice(QStringLiteral("Converted plan flying"));
     const QStringList logs = planLogs(kRoot + "Farm/W");
     QCOMPARE(logs.size(), 1);
     QVERIFY(readFileBytes(kRoot + "Farm/W/Logs/" + logs.first()).contains("Converted plan flying"));
@@ -577,7 +577,7 @@ void TestProjectHome::reopenedPlanFliesUnderItsOwnFlightId()
         QCOMPARE(ProjectStructure::getInstance()->getProjectName(), QStringLiteral("Field"));
 
         // A warning of the vehicle is kept with this flight's id, in the store and in this plan's log.
-        LinkServices::current()->warningNotice(QStringLiteral("Low battery %1").arg(ids.size()));
+        OperatorNotices::current()->warningNotice(QStringLiteral("Low battery %1").arg(ids.size()));
         QCOMPARE(lastNoticeFlightId(), id);
         QString log;
         for (const QString &name : planLogs(folder))

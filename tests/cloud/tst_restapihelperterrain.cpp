@@ -8,7 +8,7 @@
 #include "linkfixture.h"
 #include "app/camerapagerules.h"
 #include "ziparchive.h"
-#include "app/cloudservices.h"
+#include "app/compositionroot.h"
 #include "cloud/restapihelper.h"
 #include "cloud/serverconfiguration.h"
 #include "link/filemanager.h"
@@ -83,7 +83,7 @@ void TestRestApiHelperTerrain::initTestCase()
                               {{QStringLiteral("devServerHost"), QStringLiteral("127.0.0.1")},
                                {QStringLiteral("devServerPort"), m_cloud.port()}});
     m_helper = RestApiHelper::getInstance();
-    installCloudServices();
+    CompositionRoot::joinCloud();
     connect(m_helper, &RestApiHelper::downloadStart, this, [this] { m_signals += QLatin1Char('S'); });
     connect(m_helper, &RestApiHelper::downloadDone, this, [this] { m_signals += QLatin1Char('D'); });
     connect(m_helper, &RestApiHelper::allFilesUploaded, this, [this] { m_signals += QLatin1Char('A'); });

@@ -5,7 +5,7 @@
 
 #include "app/mainwindowglobalcontext.h"
 #include "app/qmlregistry.h"
-#include "app/teamsservices.h"
+#include "app/compositionroot.h"
 #include "app/loginvalidation.h"
 #include "cloud/restapihelper.h"
 #include "cloud/talvoraaccounthandler.h"
@@ -81,7 +81,7 @@ public slots:
         s.sync();
         m_probe.reset();
         QmlRegistry::registerTypes();
-        installTeamsServices();
+        CompositionRoot::joinTeams();
         // As the start-up does, without a main window to load.
         TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
         RestApiHelper::setShellHooks([] { return MainWindowGlobalContext::getInstance()->getNPNTFlagStatus(); },

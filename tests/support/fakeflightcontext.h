@@ -1,17 +1,14 @@
 #ifndef FAKEFLIGHTCONTEXT_H
 #define FAKEFLIGHTCONTEXT_H
 
+#include "installedfake.h"
+
 #include "logs/flightcontext.h"
 
 // The flight figures' settings and flight id as a test sets them; installed while it lives.
-class FakeFlightContext : public FlightContext
+class FakeFlightContext : public InstalledFake<FlightContext>
 {
 public:
-    FakeFlightContext() { FlightContext::setCurrent(this); }
-    ~FakeFlightContext() override { FlightContext::setCurrent(nullptr); }
-    FakeFlightContext(const FakeFlightContext &) = delete;
-    FakeFlightContext &operator=(const FakeFlightContext &) = delete;
-
     int distanceUnit() override { return unit; }
     double metersToFeet(double meters) override { return meters * 3.281; }
     double homeLatitude() override { return homeLat; }

@@ -1,17 +1,14 @@
 #ifndef FAKETRIGGERLOCATIONCONTEXT_H
 #define FAKETRIGGERLOCATIONCONTEXT_H
 
+#include "installedfake.h"
+
 #include "camera/triggerlocationcontext.h"
 
 // The recorder's plan type and altitude as a test sets them; installed while it lives.
-class FakeTriggerLocationContext : public TriggerLocationContext
+class FakeTriggerLocationContext : public InstalledFake<TriggerLocationContext>
 {
 public:
-    FakeTriggerLocationContext() { TriggerLocationContext::setCurrent(this); }
-    ~FakeTriggerLocationContext() override { TriggerLocationContext::setCurrent(nullptr); }
-    FakeTriggerLocationContext(const FakeTriggerLocationContext &) = delete;
-    FakeTriggerLocationContext &operator=(const FakeTriggerLocationContext &) = delete;
-
     int missionPlanType() override { return planType; }
     double currentAltitude() override { return altitude; }
 
