@@ -119,6 +119,9 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
                 beginTrackedFlight();
         }
     });
+    // The vehicle reports its return or landing: the mode it flies now may have broken the mission off.
+    connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::flightEndReported, this,
+            [] { MavlinkAdapter::getInstance()->checkCurrentFlightModeToResumePlan(); });
     LiveTracker *tracker = LiveTracker::getInstance();
     connect(tracker, &LiveTracker::topicRecd, this, &FlyViewPresenter::topicReceived);
     connect(tracker, &LiveTracker::flightIdRecd, this, &FlyViewPresenter::trackedFlightReady);
@@ -435,6 +438,7 @@ void FlyViewPresenter::refreshState()
     UIUpdater *store = UIUpdater::getInstance();
     bool changed = false;
     const bool wasArmed = m_armed;
+    const QString previousMode = m_flightMode;
 
     assign(m_linkOpen, link->isSerialPortOpen(), changed);
     if (m_vehicleSeen) {
@@ -462,6 +466,9 @@ void FlyViewPresenter::refreshState()
         emit stateChanged();
     if (m_armed != wasArmed)
         armingChanged(m_armed);
+    // A survey, spraying or corridor flight broken off (RTL, LAND, LOITER) is kept for continuing.
+    if (m_flightMode != previousMode && !m_flightMode.isEmpty())
+        MavlinkAdapter::getInstance()->checkCurrentFlightModeToResumePlan();
 }
 
 void FlyViewPresenter::refreshFast()
@@ -764,9 +771,6 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
 
 void FlyViewPresenter::armingChanged(bool armed)
 {
-    // A new flight: the command the vehicle reached in the one before says nothing about it.
-    if (armed)
-        MavlinkAdapter::getInstance()->setInitialCommandCount();
     if (armed && !m_inFlight)
         beginTrackedFlight();
     else if (!armed && m_inFlight)

@@ -14,6 +14,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/netconnectivity.h"
 #include "app/planviewpresenter.h"
+#include "app/missioncontinuation.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -298,6 +299,7 @@ void registerTypes()
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
+    qmlRegisterType<MissionContinuation>("MissionContinuationLib", 1, 0, "MissionContinuation");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);

@@ -18,6 +18,7 @@ import FlyViewPresenterLib 1.0
 import CamTriggerLocationLib 1.0
 import SelectPlanBackendLib 1.0
 import CameraGimbalSettingsLib 1.0
+import MissionContinuationLib 1.0
 
 // Fly view: the map with the vehicle, the instrument panel, the vehicle's messages and the flight
 // actions. The presenter publishes the telemetry at the display rate whatever rate the vehicle
@@ -141,8 +142,6 @@ Item {
     onFlightModeChanged: {
         if (flightMode.length > 0)
             Flightflyplanning.changeFlightModePopupIndex(flightMode) // announces the mode
-        // A survey, spraying or corridor flight broken off (RTL, LAND, LOITER) is kept for resuming.
-        MavlinkAdapter.checkCurrentFlightModeToResumePlan()
         refreshModeIndex()
         Qt.callLater(logState)
     }
@@ -268,6 +267,11 @@ Item {
             root.refreshMessages()
         }
         onLinkLost: root.refreshMessages()
+    }
+    // A survey, spraying or corridor mission broken off part-way: offered for continuing.
+    MissionContinuation {
+        id: continuation
+        onAnswered: root.showFeedback(text)
     }
     Timer {
         id: feedbackTimer
@@ -426,6 +430,14 @@ Item {
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
             color: StyleGlobalConsts.getTextPrimaryColor()
         }
+    }
+
+    ContinuationOffer {
+        objectName: "continuationOffer"
+        continuation: continuation
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: actionBar.top
+        anchors.bottomMargin: StyleGlobalConsts.getTinyLabelPixelSize() * 4
     }
 
     // Why take-off, land and the mode menu are off for this vehicle.

@@ -9,6 +9,7 @@ import LocalStringsLib 1.0
 import SurveyPatternCreatorLib 1.0
 import PlanViewPresenterLib 1.0
 import TerrainSettingsLib 1.0
+import MissionContinuationLib 1.0
 
 // Plan view: the operator plans on the map. Waypoints are placed, dragged, inserted and deleted;
 // a survey area is drawn corner by corner and lanes are laid over it with the parameters of the
@@ -366,6 +367,24 @@ Item {
         labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
                                                    : StyleGlobalConsts.getTextPrimaryColor()
         onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
+    }
+
+    // ---- A broken-off mission of the open plan (or of this run) to continue ----
+    MissionContinuation {
+        id: continuation
+        offersSavedFile: true
+    }
+    Connections {
+        target: presenter
+        function onCurrentPlanChanged() { continuation.refresh() }
+    }
+    ContinuationOffer {
+        objectName: "planContinuationOffer"
+        continuation: continuation
+        anchors.top: toolBar.bottom
+        anchors.horizontalCenter: planMap.horizontalCenter
+        anchors.topMargin: 6
+        z: 9
     }
 
     // ---- Answer of the last action ----
