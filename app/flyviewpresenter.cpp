@@ -8,9 +8,12 @@
 #include "app/localstrings.h"
 #include "app/offlinetilefolder.h"
 #include "app/settingshandler.h"
+#include "link/commandanswer.h"
 #include "link/flightflyplanning.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/mavlinkadapter.h"
+#include "link/readdatabase.h"
+#include "base/plantype.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
@@ -219,6 +222,9 @@ QString FlyViewPresenter::actionName(Action action)
     case Pause: return tr("Pause");
     case Continue: return tr("Continue");
     case ModeChange: return tr("Mode change");
+    case RequestHome: return tr("Home position request");
+    case SprayOn: return tr("Sprayer on");
+    case SprayOff: return tr("Sprayer off");
     }
     return QString();
 }
@@ -228,17 +234,7 @@ QString FlyViewPresenter::answerText(Action action, int result)
     const QString name = actionName(action);
     if (result == NoAnswer)
         return tr("%1: no answer from the vehicle").arg(name);
-    QString reason;
-    switch (result) {
-    case MAV_RESULT_ACCEPTED: break;
-    case MAV_RESULT_TEMPORARILY_REJECTED: reason = tr("temporarily rejected"); break;
-    case MAV_RESULT_DENIED: reason = tr("denied"); break;
-    case MAV_RESULT_UNSUPPORTED: reason = tr("unsupported"); break;
-    case MAV_RESULT_FAILED: reason = tr("failed"); break;
-    case MAV_RESULT_IN_PROGRESS: reason = tr("in progress"); break;
-    case MAV_RESULT_CANCELLED: reason = tr("cancelled"); break;
-    default: reason = tr("result %1").arg(result); break;
-    }
+    const QString reason = CommandAnswer::reasonText(result);
     const bool accepted = result == MAV_RESULT_ACCEPTED;
     // The result texts the station has always shown, where there are any.
     QString base;
@@ -453,6 +449,10 @@ void FlyViewPresenter::refreshState()
     assign(m_typeReason, VehicleTypeManager::getInstance()->unknownTypeReason(), changed);
     if (m_modeList.isEmpty())
         assign(m_modeList, selectableModes(store->getCustomeModeList()), changed);
+    assign(m_sprayerFitted,
+           SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Spraying
+               || ReadDatabase::cachedValueOrZero(QStringLiteral("SPRAY_ENABLE")) > 0.0f,
+           changed);
     if (!m_armed)
         assign(m_missionPaused, false, changed);
     assign(m_airborne, flying(m_armed, m_altitude), changed);
@@ -726,6 +726,22 @@ void FlyViewPresenter::selectMode(const QString &mode)
     m_requestedMode = mode;
     expect(ModeChange, kAckSetMode);
     Flightflyplanning::getInstance()->changeFlightMode(number);
+}
+
+void FlyViewPresenter::requestHome()
+{
+    if (!canRequestHome())
+        return;
+    expect(RequestHome, MAV_CMD_GET_HOME_POSITION);
+    MavlinkAdapter::getInstance()->requestHomePosition();
+}
+
+void FlyViewPresenter::setSprayer(bool on)
+{
+    if (!canSpray())
+        return;
+    expect(on ? SprayOn : SprayOff, MAV_CMD_DO_SPRAYER);
+    MavlinkAdapter::getInstance()->sendDoSprayerCommand(on ? 1 : 0);
 }
 
 void FlyViewPresenter::selectModeAt(int index)

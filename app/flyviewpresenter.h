@@ -42,6 +42,10 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(bool canPause READ canPause NOTIFY stateChanged)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY stateChanged)
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    Q_PROPERTY(bool canRequestHome READ canRequestHome NOTIFY stateChanged)
+    // The vehicle sprays (a spraying plan, or its sprayer is enabled): the sprayer controls show.
+    Q_PROPERTY(bool sprayerFitted READ sprayerFitted NOTIFY stateChanged)
+    Q_PROPERTY(bool canSpray READ canSpray NOTIFY stateChanged)
     Q_PROPERTY(QString typeReason READ typeReason NOTIFY stateChanged)
     // Actions sent and not yet answered (Action values); their controls show that they wait.
     Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY stateChanged)
@@ -79,7 +83,7 @@ class FlyViewPresenter : public QObject
 
 public:
     // The actions whose answers are followed.
-    enum Action { Arm, Disarm, TakeOff, Land, ReturnToLaunch, Pause, Continue, ModeChange };
+    enum Action { Arm, Disarm, TakeOff, Land, ReturnToLaunch, Pause, Continue, ModeChange, RequestHome, SprayOn, SprayOff };
     Q_ENUM(Action)
 
     // How the vehicle answered: a MAV_RESULT, or one of these.
@@ -158,6 +162,10 @@ public:
     Q_INVOKABLE void selectMode(const QString &mode);
     // Menu index into modeList.
     Q_INVOKABLE void selectModeAt(int index);
+    // Asks the vehicle for its home position (the map's home marker follows its answer).
+    Q_INVOKABLE void requestHome();
+    // Starts or stops the sprayer now.
+    Q_INVOKABLE void setSprayer(bool on);
 
     bool linkOpen() const { return m_linkOpen; }
     bool vehicleSeen() const { return m_vehicleSeen; }
@@ -207,6 +215,9 @@ public:
     bool canPause() const { return canCommand() && m_armed && !m_missionPaused; }
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
     bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
+    bool canRequestHome() const { return canCommand(); }
+    bool sprayerFitted() const { return m_sprayerFitted; }
+    bool canSpray() const { return canCommand() && m_sprayerFitted; }
     QString commandText() const { return m_commandText; }
     QVariantList waitingActions() const;
     QVariantList trail() const { return m_trail; }
@@ -310,6 +321,7 @@ private:
     QString m_climbText;
     QString m_distanceUnitLabel = QStringLiteral("m");
     bool m_missionPaused = false;
+    bool m_sprayerFitted = false;
     QVariantList m_trail;
     void extendTrail();
 

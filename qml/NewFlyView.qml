@@ -541,6 +541,26 @@ Item {
                 onActivated: root.selectMode(index)
             }
             VantrelButton {
+                objectName: "requestHomeButton"
+                text: qsTr("Home position") + root.waitMark(FlyViewPresenter.RequestHome)
+                enabled: presenter.canRequestHome
+                onClicked: presenter.requestHome()
+            }
+            VantrelButton {
+                objectName: "sprayOnButton"
+                visible: presenter.sprayerFitted
+                text: qsTr("Spray on") + root.waitMark(FlyViewPresenter.SprayOn)
+                enabled: presenter.canSpray
+                onClicked: presenter.setSprayer(true)
+            }
+            VantrelButton {
+                objectName: "sprayOffButton"
+                visible: presenter.sprayerFitted
+                text: qsTr("Spray off") + root.waitMark(FlyViewPresenter.SprayOff)
+                enabled: presenter.canSpray
+                onClicked: presenter.setSprayer(false)
+            }
+            VantrelButton {
                 objectName: "centerButton"
                 text: root.text("center")
                 enabled: root.vehicleValid
