@@ -15,6 +15,7 @@
 #include "app/netconnectivity.h"
 #include "app/planviewpresenter.h"
 #include "app/missioncontinuation.h"
+#include "app/terraintransfer.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -300,6 +301,7 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<MissionContinuation>("MissionContinuationLib", 1, 0, "MissionContinuation");
+    qmlRegisterType<TerrainTransfer>("TerrainTransferLib", 1, 0, "TerrainTransfer");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);

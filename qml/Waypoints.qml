@@ -337,6 +337,7 @@ Item {
         anchors.left: toolBar.left
         anchors.topMargin: 6
         presenter: presenter
+        terrainTransfer: terrainPanel.transfer
         onBrowseRequested: projectBrowser.open()
         onTerrainRequested: {
             close()
