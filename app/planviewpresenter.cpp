@@ -100,6 +100,10 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
     connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
+    connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this, [this](const QString &name) {
+        if (name == QLatin1String("WPNAV_SPEED"))
+            emit missionSpeedChanged();
+    });
 }
 
 void PlanViewPresenter::setTool(int tool)

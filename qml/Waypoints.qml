@@ -545,6 +545,26 @@ Item {
                     }
                     Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
                 }
+                // The speed the vehicle flies its missions at (and a mission in flight at once).
+                RowLayout {
+                    objectName: "missionSpeedRow"
+                    Label { text: qsTr("Vehicle speed"); color: StyleGlobalConsts.getTextPrimaryColor() }
+                    TextField {
+                        id: missionSpeedField
+                        objectName: "missionSpeedField"
+                        Layout.fillWidth: true
+                        placeholderText: presenter.vehicleMissionSpeed
+                        selectByMouse: true
+                        onAccepted: presenter.setMissionSpeed(text)
+                    }
+                    Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                    VantrelButton {
+                        objectName: "missionSpeedButton"
+                        text: qsTr("Set")
+                        enabled: missionSpeedField.text.length > 0
+                        onClicked: presenter.setMissionSpeed(missionSpeedField.text)
+                    }
+                }
                 LandingRows {
                     objectName: "waypointLandingRows"
                     presenter: root.presenter
