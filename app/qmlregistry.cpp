@@ -16,6 +16,7 @@
 #include "app/planviewpresenter.h"
 #include "app/missioncontinuation.h"
 #include "app/terraintransfer.h"
+#include "app/linknotices.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -302,6 +303,7 @@ void registerTypes()
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<MissionContinuation>("MissionContinuationLib", 1, 0, "MissionContinuation");
     qmlRegisterType<TerrainTransfer>("TerrainTransferLib", 1, 0, "TerrainTransfer");
+    qmlRegisterType<LinkNotices>("LinkNoticesLib", 1, 0, "LinkNotices");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterSingletonType<CloudPageRules>("CloudPageRulesLib", 1, 0, "CloudPageRules", &provider<CloudPageRules>);
     qmlRegisterSingletonType<CameraPageRules>("CameraPageRulesLib", 1, 0, "CameraPageRules", &provider<CameraPageRules>);
