@@ -373,6 +373,13 @@ Item {
         armed: root.armed
         stale: presenter.stale
         staleText: presenter.staleText
+        loadText: presenter.loadText
+        sensorHealthText: presenter.sensorHealthText
+        sensorsHealthy: presenter.sensorsHealthy
+        vibrationText: presenter.vibrationText
+        vibrationLevel: presenter.vibrationLevel
+        batteryAdvice: presenter.batteryAdvice
+        batteryReturnAdvised: presenter.batteryReturnAdvised
     }
 
     FlyMessageList {
@@ -541,6 +548,12 @@ Item {
                 onActivated: root.selectMode(index)
             }
             VantrelButton {
+                objectName: "centerButton"
+                text: root.text("center")
+                enabled: root.vehicleValid
+                onClicked: flyMap.centerOnVehicle()
+            }
+            VantrelButton {
                 objectName: "requestHomeButton"
                 text: qsTr("Home position") + root.waitMark(FlyViewPresenter.RequestHome)
                 enabled: presenter.canRequestHome
@@ -559,12 +572,6 @@ Item {
                 text: qsTr("Spray off") + root.waitMark(FlyViewPresenter.SprayOff)
                 enabled: presenter.canSpray
                 onClicked: presenter.setSprayer(false)
-            }
-            VantrelButton {
-                objectName: "centerButton"
-                text: root.text("center")
-                enabled: root.vehicleValid
-                onClicked: flyMap.centerOnVehicle()
             }
         }
     }
