@@ -895,8 +895,9 @@ void FlyViewPresenter::sampleBattery()
 {
     UIUpdater *store = UIUpdater::getInstance();
     // The estimate reads the battery report's voltage, the home and the vehicle's position: without
-    // them it would advise on nothing.
-    if (!knownVoltage(store->getBatteryVoltageValue()) || !m_homeValid || !m_vehicleValid || m_stale)
+    // them it would advise on nothing. The way home is timed at the plan's flight speed; without one there is no time to reckon with.
+    if (!knownVoltage(store->getBatteryVoltageValue()) || !m_homeValid || !m_vehicleValid || m_stale
+        || !(SettingsHandler::getInstance()->getFlightSpeed() > 0))
         return;
     BatterySafeRTL *advice = BatterySafeRTL::getInstance();
     // The series starts at the flight's first sample (interval 1), one sample a second.

@@ -85,8 +85,9 @@ QString MissionContinuation::text() const
     const QString point = FlyViewPresenter::positionTextOf(m_resumeLatitude, m_resumeLongitude);
     if (m_fromFile && !m_live)
         return tr("This plan's mission was broken off. Continue it from the resume point %1?").arg(point);
-    return tr("The mission was broken off with %n item(s) left. Continue it from the resume point %1?", nullptr,
-              m_remainingItems)
+    return tr("The mission was broken off with %1 %2 left. Continue it from the resume point %3?")
+        .arg(m_remainingItems)
+        .arg(m_remainingItems == 1 ? tr("item") : tr("items"))
         .arg(point);
 }
 
@@ -110,7 +111,7 @@ bool MissionContinuation::continueMission()
         emit changed();
         return answer(false, tr("The continuation could not be sent."));
     }
-    return answer(true, tr("Sending the continuation: %n mission item(s)…", nullptr, items));
+    return answer(true, tr("Sending the continuation: %1 mission items…").arg(items));
 }
 
 void MissionContinuation::later()

@@ -53,6 +53,9 @@ bool PlanViewPresenter::setMissionSpeed(const QString &text)
         return answer(true, flying ? tr("Mission speed %1 sent to the vehicle; the flight changes to it now.").arg(typed)
                                    : tr("Mission speed %1 sent to the vehicle.").arg(typed));
     }
-    return answer(true, flying ? tr("The flight changes to %1 now; a plane's missions fly at the plan speed.").arg(typed)
-                               : tr("A plane's missions fly at the plan speed; only its waypoint radius was sent."));
+    if (flying)
+        return answer(true, tr("The flight changes to %1 now; a plane's missions fly at the plan speed.").arg(typed));
+    return answer(true, vehicle->getWPRadius() > 0
+                            ? tr("A plane's missions fly at the plan speed; only its waypoint radius was sent.")
+                            : tr("A plane's missions fly at the plan speed; nothing was sent."));
 }

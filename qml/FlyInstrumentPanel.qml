@@ -180,7 +180,7 @@ Rectangle {
                 color: panel.sensorsHealthy || panel.stale ? StyleGlobalConsts.getTextPrimaryColor()
                                                            : StyleGlobalConsts.redColor()
                 wrapMode: Text.WordWrap
-                Layout.maximumWidth: StyleGlobalConsts.getPt_12()
+                Layout.maximumWidth: StyleGlobalConsts.getPt_20()
             }
             Label { text: qsTr("Vibration") }
             Value {
@@ -196,7 +196,9 @@ Rectangle {
         Text {
             objectName: "batteryAdviceValue"
             visible: text.length > 0
-            Layout.maximumWidth: StyleGlobalConsts.getPt_20()
+            // As wide as the rows above, never wider.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
             wrapMode: Text.WordWrap
             text: panel.batteryAdvice
             font.family: panel.fontFamily

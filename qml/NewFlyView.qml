@@ -269,9 +269,9 @@ Item {
         onLinkLost: root.refreshMessages()
     }
     // A survey, spraying or corridor mission broken off part-way: offered for continuing.
+    // Its answers show in the offer itself.
     MissionContinuation {
         id: continuation
-        onAnswered: root.showFeedback(text)
     }
     Timer {
         id: feedbackTimer

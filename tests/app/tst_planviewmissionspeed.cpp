@@ -70,6 +70,8 @@ void TestPlanViewMissionSpeed::initTestCase()
     const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QTRY_VERIFY_WITH_TIMEOUT(ReadDatabase::cachedValue(QStringLiteral("WPNAV_SPEED")).has_value(), 5000);
+    // A waypoint radius chosen for the plan goes with every mission speed set.
+    VehicleTypeManager::getInstance()->setWPRadiusParam(3);
 }
 
 void TestPlanViewMissionSpeed::cleanupTestCase()
