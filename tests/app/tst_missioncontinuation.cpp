@@ -35,27 +35,6 @@ constexpr uint32_t kLand = 9;
 // Set for the second run of the program: the plan folder to reopen, as "project/plan".
 const char *const kRestartVariable = "VANTREL_CONTINUATION_RESTART";
 
-enum Kind { Survey, Spraying, Corridor };
-
-bool makePlan(PlanViewPresenter &p, int kind)
-{
-    switch (kind) {
-    case Survey:
-        return drawField(p) && p.generateSurvey(p.defaultSurveyParameters());
-    case Spraying:
-        if (!drawField(p))
-            return false;
-        p.setPattern(PlanViewPresenter::SprayingPattern);
-        return p.generateSpraying(p.defaultSprayingParameters());
-    case Corridor:
-        p.setTool(PlanViewPresenter::SurveyTool);
-        p.setPattern(PlanViewPresenter::CorridorPattern);
-        return p.mapClicked(kLat + 2 * kDLat, kLon) && p.mapClicked(kLat, kLon)
-               && p.generateCorridor(p.defaultCorridorParameters());
-    }
-    return false;
-}
-
 // The vehicle reports its position, waits until the station holds it.
 bool vehicleAt(FakeVehicle &vehicle, const QGeoCoordinate &where)
 {
@@ -158,6 +137,13 @@ private:
     // Makes, saves and uploads the plan; the vehicle's mission.
     QList<mavlink_mission_item_int_t> planAndUpload(PlanViewPresenter &p, int kind, const QString &plan);
     bool fly(uint32_t mode) { return showVehicleState(m_vehicle, kArmed, mode); }
+    // The vehicle flies its mission, passes `command` at `where` and breaks off in `mode`; true once
+    // the offer stands.
+    bool breakOff(MissionContinuation &offer, const QGeoCoordinate &where, int command, uint32_t mode)
+    {
+        return fly(kAuto) && vehicleAt(m_vehicle, where) && reached(m_vehicle, command) && fly(mode)
+               && QTest::qWaitFor([&] { return offer.offered(); }, 3000);
+    }
 
     FakeVehicle m_vehicle;
 };
@@ -188,7 +174,7 @@ void TestMissionContinuation::cleanupTestCase()
 QList<mavlink_mission_item_int_t> TestMissionContinuation::planAndUpload(PlanViewPresenter &p, int kind,
                                                                          const QString &plan)
 {
-    if (!makePlan(p, kind))
+    if (!makeLanePattern(p, LanePattern(kind)))
         return {};
     if (!p.savePlan(QStringLiteral("continuation"), plan).contains(QStringLiteral("saved")))
         return {};
@@ -200,9 +186,9 @@ void TestMissionContinuation::brokenOffMissionIsContinuedTwice_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<uint>("firstBreak");
     QTest::addColumn<uint>("secondBreak");
-    QTest::newRow("survey, RTL then LOITER") << int(Survey) << uint(kRtl) << uint(kLoiter);
-    QTest::newRow("spraying, LAND then RTL") << int(Spraying) << uint(kLand) << uint(kRtl);
-    QTest::newRow("corridor, LOITER then LAND") << int(Corridor) << uint(kLoiter) << uint(kLand);
+    QTest::newRow("survey, RTL then LOITER") << int(LanePattern::Survey) << uint(kRtl) << uint(kLoiter);
+    QTest::newRow("spraying, LAND then RTL") << int(LanePattern::Spraying) << uint(kLand) << uint(kRtl);
+    QTest::newRow("corridor, LOITER then LAND") << int(LanePattern::Corridor) << uint(kLoiter) << uint(kLand);
 }
 
 void TestMissionContinuation::brokenOffMissionIsContinuedTwice()
@@ -222,12 +208,8 @@ void TestMissionContinuation::brokenOffMissionIsContinuedTwice()
     QVERIFY(!offer.offered());
 
     // Flying the mission: the vehicle passes command 4 near the plan's third row and breaks off.
-    QVERIFY(fly(kAuto));
     const QGeoCoordinate first = planRow(2);
-    QVERIFY(vehicleAt(m_vehicle, first));
-    QVERIFY(reached(m_vehicle, 4));
-    QVERIFY(fly(firstBreak));
-    QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 3000);
+    QVERIFY(breakOff(offer, first, 4, firstBreak));
     QVERIFY2(offer.text().contains(QStringLiteral("Continue")), qPrintable(offer.text()));
     QCOMPARE(offer.resumeLatitude(), first.latitude());
     QCOMPARE(offer.remainingItems(), flown.size() - 1 - 4);
@@ -249,12 +231,8 @@ void TestMissionContinuation::brokenOffMissionIsContinuedTwice()
     QVERIFY(!QFile::exists(resumeFile));
 
     // The continuation is flown and broken off in its turn, after its command 6 near another row.
-    QVERIFY(fly(kAuto));
     const QGeoCoordinate second = planRow(context()->m_listModel.missionUploadRows().size() - 3);
-    QVERIFY(vehicleAt(m_vehicle, second));
-    QVERIFY(reached(m_vehicle, 6));
-    QVERIFY(fly(secondBreak));
-    QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 3000);
+    QVERIFY(breakOff(offer, second, 6, secondBreak));
     QVERIFY(QFile::exists(resumeFile));
     const QList<mavlink_mission_item_int_t> again = continueAt(offer, m_vehicle);
     QVERIFY2(!again.isEmpty(), qPrintable(offer.message()));
@@ -268,15 +246,11 @@ void TestMissionContinuation::brokenOffMissionIsContinuedTwice()
 void TestMissionContinuation::putOffContinuationLeavesTheFlownMission()
 {
     PlanViewPresenter p;
-    const QList<mavlink_mission_item_int_t> flown = planAndUpload(p, Survey, QStringLiteral("later"));
+    const QList<mavlink_mission_item_int_t> flown = planAndUpload(p, int(LanePattern::Survey), QStringLiteral("later"));
     QVERIFY2(flown.size() > 10, qPrintable(p.message()));
     FlyViewPresenter flyView;
     MissionContinuation offer;
-    QVERIFY(fly(kAuto));
-    QVERIFY(vehicleAt(m_vehicle, planRow(1)));
-    QVERIFY(reached(m_vehicle, 3));
-    QVERIFY(fly(kRtl));
-    QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 3000);
+    QVERIFY(breakOff(offer, planRow(1), 3, kRtl));
     offer.later();
     QVERIFY(!offer.offered());
     // The plan view's Upload sends the plan on screen, not the continuation put off.
@@ -284,12 +258,8 @@ void TestMissionContinuation::putOffContinuationLeavesTheFlownMission()
     QCOMPARE(uploadPlan(p, m_vehicle).size(), flown.size());
 
     // The vehicle flies its mission again and breaks off later on: counted in that mission.
-    QVERIFY(fly(kAuto));
     const QGeoCoordinate where = planRow(4);
-    QVERIFY(vehicleAt(m_vehicle, where));
-    QVERIFY(reached(m_vehicle, 7));
-    QVERIFY(fly(kLoiter));
-    QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 3000);
+    QVERIFY(breakOff(offer, where, 7, kLoiter));
     QVERIFY(showVehicleState(m_vehicle, kDisarmed, kLoiter));
     const QList<mavlink_mission_item_int_t> continued = continueAt(offer, m_vehicle);
     QVERIFY2(!continued.isEmpty(), qPrintable(offer.message()));
@@ -302,15 +272,11 @@ void TestMissionContinuation::putOffContinuationLeavesTheFlownMission()
 void TestMissionContinuation::savedContinuationIsOfferedAfterARestart()
 {
     PlanViewPresenter p;
-    const QList<mavlink_mission_item_int_t> flown = planAndUpload(p, Survey, QStringLiteral("restart"));
+    const QList<mavlink_mission_item_int_t> flown = planAndUpload(p, int(LanePattern::Survey), QStringLiteral("restart"));
     QVERIFY2(flown.size() > 10, qPrintable(p.message()));
     FlyViewPresenter flyView;
     MissionContinuation offer;
-    QVERIFY(fly(kAuto));
-    QVERIFY(vehicleAt(m_vehicle, planRow(3)));
-    QVERIFY(reached(m_vehicle, 5));
-    QVERIFY(fly(kRtl));
-    QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 3000);
+    QVERIFY(breakOff(offer, planRow(3), 5, kRtl));
     QVERIFY(showVehicleState(m_vehicle, kDisarmed, kLand));
     const QString resumeFile = MissionContinuation::resumeFile();
     QVERIFY(QFile::exists(resumeFile));
