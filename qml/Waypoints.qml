@@ -379,12 +379,13 @@ Item {
         target: presenter
         function onCurrentPlanChanged() { continuation.refresh() }
     }
+    // At the map's foot, above the answer bar: the terrain and plan panels open below the tool bar.
     ContinuationOffer {
         objectName: "planContinuationOffer"
         continuation: continuation
-        anchors.top: toolBar.bottom
+        anchors.bottom: parent.bottom
         anchors.horizontalCenter: planMap.horizontalCenter
-        anchors.topMargin: 6
+        anchors.bottomMargin: 16 + StyleGlobalConsts.getSmallLabelPixelSize() * 3
         z: 9
     }
 
