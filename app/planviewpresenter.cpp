@@ -107,6 +107,10 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
     connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
+    connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this, [this](const QString &name) {
+        if (name == QLatin1String("WPNAV_SPEED"))
+            emit missionSpeedChanged();
+    });
 }
 
 QString PlanViewPresenter::inNewUnits(const QVariant &value, bool distance) const
@@ -781,8 +785,9 @@ bool PlanViewPresenter::uploadMission()
         return answer(false, refused);
     MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
     // The vehicle gets the plan on screen: the command it reached in the mission flown before says
-    // nothing about this one. Only a continuation the operator chose (the resume list) goes instead.
+    // nothing about this one. Only a continuation the operator chose goes instead, and not from here.
     MavlinkAdapter::getInstance()->setInitialCommandCount();
+    MavlinkAdapter::getInstance()->setMissionResumeStatus(false);
     if (list.waypointUpload() == 0)
         return answer(false, tr("The plan is empty."));
     m_uploading = true;

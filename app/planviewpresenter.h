@@ -59,6 +59,9 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY currentPlanChanged)
     // The station's own position is put on the map ("LiveTrackerList") as the computer reports it.
     Q_PROPERTY(bool stationPositionShown READ stationPositionShown NOTIFY stationPositionChanged)
+    // The speed the vehicle on the link flies its missions at, in the display unit (a copter's
+    // WPNAV_SPEED); empty when it has told none (planviewpresenter_speed.cpp).
+    Q_PROPERTY(QString vehicleMissionSpeed READ vehicleMissionSpeed NOTIFY missionSpeedChanged)
 
 public:
     // What a click on the map does.
@@ -207,6 +210,12 @@ public:
     Q_INVOKABLE bool showStationPosition(bool show);
     bool stationPositionShown() const;
 
+    // ---- The vehicle's mission speed ----
+    QString vehicleMissionSpeed() const;
+    // Sets the speed the vehicle flies its missions at, typed in the display unit; a mission in
+    // flight changes to it at once.
+    Q_INVOKABLE bool setMissionSpeed(const QString &text);
+
     // Removes a stored plan from the workspace; the plan on the map stays as it is. In team mode
     // only with the team's delete right.
     Q_INVOKABLE bool deletePlan(const QString &project, const QString &plan);
@@ -301,6 +310,7 @@ signals:
     // An upload in the terrain altitude mode waits for the terrain data of the plan's area.
     void terrainDataNeeded();
     void stationPositionChanged();
+    void missionSpeedChanged();
 
 private:
     bool answer(bool ok, const QString &text);

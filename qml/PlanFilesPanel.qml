@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import StyleGlobalConstsLib 1.0
+import TerrainTransferLib 1.0
 
 // Plans panel of the plan view: the plan is stored as a plan of a project and opened again, the
 // project browser is reached from here, and KML files come in and go out. The presenter checks
@@ -11,6 +12,8 @@ Rectangle {
     id: panel
 
     property var presenter: null
+    // The terrain panel's run (a TerrainTransfer), whose stage this panel repeats.
+    property var terrainTransfer: null
     // Shows the project browser (the plan view owns it).
     signal browseRequested()
     // Shows the terrain panel (the plan view owns it).
@@ -197,6 +200,16 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             text: qsTr("Terrain data…")
             onClicked: panel.terrainRequested()
+        }
+        // The terrain run's stage, its progress or why it failed, while the terrain panel is closed.
+        Text {
+            objectName: "terrainStatus"
+            Layout.columnSpan: 2
+            Layout.maximumWidth: 360
+            wrapMode: Text.WordWrap
+            visible: panel.terrainTransfer !== null && panel.terrainTransfer.stage !== TerrainTransfer.Idle
+            text: visible ? panel.terrainTransfer.message : ""
+            color: StyleGlobalConsts.getTextSecondaryColor()
         }
     }
 

@@ -9,6 +9,7 @@ import LocalStringsLib 1.0
 import SurveyPatternCreatorLib 1.0
 import PlanViewPresenterLib 1.0
 import TerrainSettingsLib 1.0
+import MissionContinuationLib 1.0
 
 // Plan view: the operator plans on the map. Waypoints are placed, dragged, inserted and deleted;
 // a survey area is drawn corner by corner and lanes are laid over it with the parameters of the
@@ -352,6 +353,7 @@ Item {
         anchors.left: toolBar.left
         anchors.topMargin: 6
         presenter: presenter
+        terrainTransfer: terrainPanel.transfer
         onBrowseRequested: projectBrowser.open()
         onTerrainRequested: {
             close()
@@ -382,6 +384,25 @@ Item {
         labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
                                                    : StyleGlobalConsts.getTextPrimaryColor()
         onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
+    }
+
+    // ---- A broken-off mission of the open plan (or of this run) to continue ----
+    MissionContinuation {
+        id: continuation
+        offersSavedFile: true
+    }
+    Connections {
+        target: presenter
+        function onCurrentPlanChanged() { continuation.refresh() }
+    }
+    // At the map's foot, above the answer bar: the terrain and plan panels open below the tool bar.
+    ContinuationOffer {
+        objectName: "planContinuationOffer"
+        continuation: continuation
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: planMap.horizontalCenter
+        anchors.bottomMargin: 16 + StyleGlobalConsts.getSmallLabelPixelSize() * 3
+        z: 9
     }
 
     // ---- Answer of the last action ----
@@ -540,6 +561,26 @@ Item {
                         onEditingFinished: presenter.defaultSpeed = text
                     }
                     Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                }
+                // The speed the vehicle flies its missions at (and a mission in flight at once).
+                RowLayout {
+                    objectName: "missionSpeedRow"
+                    Label { text: qsTr("Vehicle speed"); color: StyleGlobalConsts.getTextPrimaryColor() }
+                    TextField {
+                        id: missionSpeedField
+                        objectName: "missionSpeedField"
+                        Layout.fillWidth: true
+                        placeholderText: presenter.vehicleMissionSpeed
+                        selectByMouse: true
+                        onAccepted: presenter.setMissionSpeed(text)
+                    }
+                    Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                    VantrelButton {
+                        objectName: "missionSpeedButton"
+                        text: qsTr("Set")
+                        enabled: missionSpeedField.text.length > 0
+                        onClicked: presenter.setMissionSpeed(missionSpeedField.text)
+                    }
                 }
                 LandingRows {
                     objectName: "waypointLandingRows"

@@ -41,22 +41,6 @@ const double kTypedRadius = 40;
 // The KML path's own heights, metres whatever the display unit.
 const QList<double> kKmlHeights{30, 35, 42.5};
 
-struct UnitCase
-{
-    const char *distance;
-    double toMeters;
-    const char *speed;
-    double toMps;
-};
-
-const UnitCase kUnits[] = {
-    {"Meters", 1.0, "Meters/Seconds", 1.0},    {"Meters", 1.0, "Feet/Seconds", 0.3048},
-    {"Meters", 1.0, "Miles/Hour", 0.44704},    {"Meters", 1.0, "Kilometers/Hour", 0.277778},
-    {"Meters", 1.0, "Knots", 0.514444},        {"Feets", 0.3048, "Meters/Seconds", 1.0},
-    {"Feets", 0.3048, "Feet/Seconds", 0.3048}, {"Feets", 0.3048, "Miles/Hour", 0.44704},
-    {"Feets", 0.3048, "Kilometers/Hour", 0.277778}, {"Feets", 0.3048, "Knots", 0.514444},
-};
-
 bool near(double actual, double expected)
 {
     // The vehicle gets single precision.
@@ -189,17 +173,11 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
         return true;
     }
     case Survey:
-        return drawField(p) && p.generateSurvey(p.defaultSurveyParameters());
+        return makeLanePattern(p, LanePattern::Survey);
     case Spraying:
-        if (!drawField(p))
-            return false;
-        p.setPattern(PlanViewPresenter::SprayingPattern);
-        return p.generateSpraying(p.defaultSprayingParameters());
+        return makeLanePattern(p, LanePattern::Spraying);
     case Corridor:
-        p.setTool(PlanViewPresenter::SurveyTool);
-        p.setPattern(PlanViewPresenter::CorridorPattern);
-        return p.mapClicked(kLat + 2 * kDLat, kLon) && p.mapClicked(kLat, kLon)
-            && p.generateCorridor(p.defaultCorridorParameters());
+        return makeLanePattern(p, LanePattern::Corridor);
     case Circle:
         return p.setCircleCentre(kLat, kLon)
             && p.generateCircle({{MissionTypeUiWidget::kMissionAlt, typedAltitude},
@@ -337,7 +315,7 @@ void TestPlanViewUnits::valuesReachTheVehicleInItsUnits_data()
                                                 {"spraying", Spraying},   {"vertical", Vertical},
                                                 {"kml", Kml},             {"corridor", Corridor},
                                                 {"circle", Circle}};
-    for (const UnitCase &u : kUnits) {
+    for (const DisplayUnitCase &u : kDisplayUnits) {
         for (const auto &k : kinds) {
             QTest::addRow("%s %s %s", u.distance, u.speed, k.first)
                 << u.distance << u.toMeters << u.speed << u.toMps << k.second << false;
@@ -386,7 +364,7 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues_data()
     QTest::addColumn<QString>("distance");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("kind");
-    for (const UnitCase &u : kUnits) {
+    for (const DisplayUnitCase &u : kDisplayUnits) {
         QTest::addRow("%s %s waypoints", u.distance, u.speed) << u.distance << u.speed << int(Waypoints);
         QTest::addRow("%s %s survey", u.distance, u.speed) << u.distance << u.speed << int(Survey);
         QTest::addRow("%s %s circle", u.distance, u.speed) << u.distance << u.speed << int(Circle);
@@ -439,7 +417,7 @@ void TestPlanViewUnits::parametersReachTheVehicleInItsUnits_data()
     QTest::addColumn<double>("toMeters");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<double>("toMps");
-    for (const UnitCase &u : kUnits)
+    for (const DisplayUnitCase &u : kDisplayUnits)
         QTest::addRow("%s %s", u.distance, u.speed) << u.distance << u.toMeters << u.speed << u.toMps;
 }
 
@@ -697,8 +675,8 @@ void TestPlanViewUnits::savedPlanReopensToTheSameBytes_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("kind");
     const char *names[] = {"waypoints", "survey", "spraying", "vertical", "kml", "corridor", "circle"};
-    const UnitCase units[] = {kUnits[0], kUnits[4], kUnits[7], kUnits[8]};
-    for (const UnitCase &u : units) {
+    const DisplayUnitCase units[] = {kDisplayUnits[0], kDisplayUnits[4], kDisplayUnits[7], kDisplayUnits[8]};
+    for (const DisplayUnitCase &u : units) {
         for (int kind = Waypoints; kind <= Circle; ++kind)
             QTest::addRow("%s %s %s", u.distance, u.speed, names[kind]) << u.distance << u.speed << kind;
     }
