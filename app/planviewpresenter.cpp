@@ -105,7 +105,7 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
 void PlanViewPresenter::setTool(int tool)
 {
     const bool shapeTool = tool >= CircularTool && tool <= ObstacleTool;
-    if (!shapeTool && (tool < WaypointTool || tool > RallyTool)) {
+    if (!shapeTool && (tool < WaypointTool || tool > FenceTool)) {
         qDebug() << "PlanViewPresenter: unknown tool" << tool;
         return;
     }
@@ -131,6 +131,12 @@ QVariantList PlanViewPresenter::waypoints() const
         const bool home = handPlanned && i == 0;
         entry.insert(QStringLiteral("altitude"), list.data(row, MyListModel::AltitudeRole).toString());
         entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
+        entry.insert(QStringLiteral("gimbalPitch"), list.data(row, MyListModel::GimbalPitchRole).toString());
+        entry.insert(QStringLiteral("gimbalYaw"), list.data(row, MyListModel::GimbalYawRole).toString());
+        entry.insert(QStringLiteral("gimbalRoll"), list.data(row, MyListModel::GimbalRollRole).toString());
+        const double hover = list.getDoConditionalDelayFromList(i);
+        entry.insert(QStringLiteral("hoverTime"), hover > 0 ? QString::number(hover, 'g', 6) : QString());
+        entry.insert(QStringLiteral("photo"), list.getCameraActionFromList(i) != 0);
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
         // A ring of generated points is drawn as dots: labelled markers would cover each other.
@@ -336,6 +342,8 @@ bool PlanViewPresenter::mapClicked(double latitude, double longitude)
         return addSurveyVertex(latitude, longitude);
     case RallyTool:
         return addRallyPoint(latitude, longitude);
+    case FenceTool:
+        return addFenceVertex(latitude, longitude);
     default:
         return addWaypoint(latitude, longitude);
     }
@@ -475,6 +483,11 @@ void PlanViewPresenter::clearPlan()
     m_sprayingStatistics.clear();
     m_corridorGenerated = false;
     m_corridorStatistics.clear();
+    clearRowSwitches();
+    // The generator's sides went with the pattern.
+    for (double &side : m_overshootMeters)
+        side = 0;
+    m_fenceDrawn = false;
     // A new plan: nothing of the one before flies with it, neither its landing nor the progress
     // the vehicle reported through it, nor a continuation of it.
     PlanLanding::getInstance()->forget();
@@ -494,14 +507,16 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     if (settings->getMissionPlanType() == PlanType::Waypoints && context->m_listModel.getListCount() > 0)
-        return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area, or draw "
+                                "their fence with the Fence tool."));
     if (settings->getMissionPlanType() == PlanType::Corridor && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
-    if (fence.getGeoFenceListCount() == 0)
+    if (fence.getGeoFenceListCount() == 0) {
+        m_fenceDrawn = false;
         fence.addGeoFenceHomeAsset(coord, QString(), QString(), QStringLiteral("fence"));
-    else
+    } else
         fence.addGeoFenceAsset(coord, QString(), QString(), QStringLiteral("fence"));
     redrawSurveyArea();
     const int n = fence.getGeoFenceListCount();
@@ -597,6 +612,14 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     const QString obstacles = obstacleRefusal();
     if (!obstacles.isEmpty())
         return answer(false, obstacles);
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey && !isGeneratedPlan()
+        && waypointCount() > 0)
+        return answer(false, tr("The plan holds waypoints; the area is their fence. Clear them before laying a survey."));
+    // The survey's speed is its mission row's; a plane's take-off, landing and radius rows are checked with it.
+    m_missionRowValues.insert(MissionTypeUiWidget::kSpeed, p.value(QStringLiteral("speed")).toString().trimmed());
+    const QString rows = checkMissionRowsOf(PlanType::Survey);
+    if (!rows.isEmpty())
+        return answer(false, rows);
     auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
 
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -610,8 +633,9 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     creator->calcImageFootprint(value("sensorWidth"), value("sensorHeight"), value("frontOverlap"),
                                 value("sideOverlap"), value("focalLength"), value("altitude"), value("imageWidth"),
                                 value("imageHeight"));
-    SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
-                                                                int(value("entry")));
+    applyOvershootSides();
+    SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"),
+                                                                kNoOvershootSide, 0, int(value("entry")));
     const QString refusal = SurveyPatternController::getInstance()->surveyRefusal();
     if (!refusal.isEmpty())
         return endLaneGeneration(false, &m_surveyStatistics, nullptr, refusal);
@@ -676,7 +700,10 @@ QString PlanViewPresenter::uploadRefusal() const
         return tr("The vehicle's type is not known yet, so its take-off command is not either.");
     if (canUpload()) {
         const QString vehicle = vehicleTypeRefusal();
-        return vehicle.isEmpty() ? landingRefusal() : vehicle;
+        if (!vehicle.isEmpty())
+            return vehicle;
+        const QString fence = fenceRefusal();
+        return fence.isEmpty() ? landingRefusal() : fence;
     }
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {
     case PlanType::Survey:
@@ -696,7 +723,21 @@ bool PlanViewPresenter::uploadMission()
     const QString refused = uploadRefusal();
     if (!refused.isEmpty())
         return answer(false, refused);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    // A hand-planned mission stays inside the fence that goes up with it: the checks run here.
+    const bool withFence = fenceGoesWithMission();
+    if (withFence && (!context->m_geoFencePolygon.pointInsidePolygon(0)
+                      || !context->m_geoFencePolygon.checkRallyPointIsInsidePolygon()))
+        return answer(false, fenceRefusal());
+    // The rows a waypoint or KML plan shows besides its defaults (a plane's waypoint radius) are
+    // applied as the upload starts.
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if ((planType == PlanType::Kml || !isGeneratedPlan()) && !planMissionRows().isEmpty()) {
+        const QString rows = checkMissionRowsOf(rowPlanType());
+        if (!rows.isEmpty())
+            return answer(false, rows);
+    }
+    MyListModel &list = context->m_listModel;
     // The vehicle gets the plan on screen: the command it reached in the mission flown before says
     // nothing about this one. Only a continuation the operator chose (the resume list) goes instead.
     MavlinkAdapter::getInstance()->setInitialCommandCount();
@@ -704,9 +745,13 @@ bool PlanViewPresenter::uploadMission()
         return answer(false, tr("The plan is empty."));
     m_uploading = true;
     m_uploadProgress = 0;
+    m_fencePending = withFence;
     emit uploadChanged();
     emit planChanged();
-    return answer(true, tr("Uploading %1 mission items…").arg(MavlinkAdapter::getInstance()->missionList().size()));
+    const int items = MavlinkAdapter::getInstance()->missionList().size();
+    if (withFence)
+        return answer(true, tr("Uploading %1 mission items, then the fence of %2 corners…").arg(items).arg(surveyVertexCount()));
+    return answer(true, tr("Uploading %1 mission items…").arg(items));
 }
 
 bool PlanViewPresenter::uploadFence()
@@ -715,6 +760,10 @@ bool PlanViewPresenter::uploadFence()
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (surveyVertexCount() < kMinSurveyVertices)
         return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
+    // A fence that the plan on the map leaves would stop it where it leaves.
+    GeoFencePolygon &drawn = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    if (areaIsFence() && (!drawn.pointInsidePolygon(0) || !drawn.checkRallyPointIsInsidePolygon()))
+        return answer(false, fenceRefusal());
     const int type = SettingsHandler::getInstance()->getMissionPlanType();
     if ((type == PlanType::Survey && !surveyGenerated()) || (type == PlanType::Spraying && !sprayingGenerated())
         || (type == PlanType::Corridor && !corridorGenerated()))
@@ -741,6 +790,11 @@ void PlanViewPresenter::uploadAccepted()
     m_uploadProgress = 1;
     emit uploadChanged();
     emit planChanged();
+    if (m_fencePending) {
+        m_fencePending = false;
+        uploadFenceWithMission();
+        return;
+    }
     answer(true, tr("The vehicle accepted the mission."));
 }
 
@@ -749,6 +803,8 @@ void PlanViewPresenter::uploadFailed(const QString &text)
     if (!m_uploading)
         return;
     m_uploading = false;
+    // The fence of a mission the vehicle did not take stays on the station.
+    m_fencePending = false;
     emit uploadChanged();
     emit planChanged();
     answer(false, text.isEmpty() ? tr("The upload failed.") : text);
@@ -786,8 +842,8 @@ void PlanViewPresenter::redrawSurveyArea()
     for (const GeofenceData &row : rows)
         path.addGeofenceCoordinates(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
     // The path controller keeps its ring closed on the first corner itself.
-    // A pattern laid over the old outline no longer fits it.
-    if (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty()) {
+    // A pattern laid over the old outline no longer fits it; a fence leaves its mission as it is.
+    if (!areaIsFence() && (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty())) {
         context->m_listModel.clearDataMarkers();
         path.clearGeoPath();
         path.clearOuterFenceath();

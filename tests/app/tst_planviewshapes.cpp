@@ -666,7 +666,7 @@ void TestPlanViewShapes::dragASurveyPlan()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     QVERIFY(!p.dragPlan(kLat, kLon, kLat, kLon + 0.001));
-    QCOMPARE(p.message(), QStringLiteral("Only a generated survey or spraying plan is moved as a whole."));
+    QCOMPARE(p.message(), QStringLiteral("Only a generated survey, spraying, corridor or circular plan is moved as a whole."));
     p.clearPlan();
 
     QVERIFY(drawField(p));
