@@ -220,7 +220,7 @@ public:
     // plan; any other is copied into the workspace as a new plan of the current project (or of
     // "Imported plans") named after the file, with the plan files beside it, and opened.
     Q_INVOKABLE QString openPlanFile(const QString &file);
-    // A folder for the open dialog to start in: the current plan's, else the workspace.
+    // The file URL of the folder the open dialog starts in: the current plan's, else the workspace.
     Q_INVOKABLE QString suggestedPlanFolder() const;
     // The projects of the workspace and the plans of one project, by name, sorted.
     Q_INVOKABLE QStringList projectNames() const;

@@ -393,8 +393,8 @@ QString PlanViewPresenter::suggestedPlanFolder() const
 {
     const QString planFolder = SelectPlanBackend::getInstance()->getPlanName();
     if (!m_currentPlan.isEmpty() && QFileInfo(planFolder).isDir())
-        return QFileInfo(planFolder).absoluteFilePath();
-    return QFileInfo(ProjectStructure::workspaceRoot()).absoluteFilePath();
+        return fileUrlText(QFileInfo(planFolder).absoluteFilePath());
+    return fileUrlText(QFileInfo(ProjectStructure::workspaceRoot()).absoluteFilePath());
 }
 
 QString PlanViewPresenter::openPlanFile(const QString &file)

@@ -10,6 +10,8 @@ ColumnLayout {
     id: rows
 
     property var presenter: null
+    // Rows the panel shows elsewhere (a survey's speed) besides the landing rows.
+    property var hiddenTitles: []
     readonly property var vehicles: [qsTr("QuadCopter"), qsTr("Plane"), qsTr("QuadPlane")]
 
     spacing: 2
@@ -34,7 +36,8 @@ ColumnLayout {
         model: rows.presenter ? rows.presenter.missionRows : []
         delegate: RowLayout {
             // The take-off and approach altitudes are the landing rows' below.
-            visible: !rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0
+            visible: rows.hiddenTitles.indexOf(modelData.title) < 0
+                     && (!rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0)
             Layout.fillWidth: true
             spacing: 4
             Label {

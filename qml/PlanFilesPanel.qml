@@ -5,8 +5,9 @@ import QtQuick.Dialogs 1.3
 import StyleGlobalConstsLib 1.0
 
 // Plans panel of the plan view: the plan is stored as a plan of a project and opened again, the
-// project browser is reached from here, and KML files come in and go out. The presenter checks
-// and answers; an action that would replace the plan on the screen asks first.
+// project browser is reached from here, KML files come in and go out, and a plan file from
+// anywhere on disk is opened. The presenter checks and answers; an action that would replace the
+// plan on the screen asks first.
 Rectangle {
     id: panel
 
@@ -19,6 +20,7 @@ Rectangle {
     readonly property alias projectBox: projectBox
     readonly property alias planBox: planBox
     readonly property alias kmlFileField: kmlFileField
+    readonly property alias planFileDialog: planFileDialog
     readonly property alias replaceDialog: replaceDialog
     // The stored plans of the project named in the box.
     property var planList: []
@@ -59,6 +61,13 @@ Rectangle {
         }
         replaceDialog.pending = action
         replaceDialog.ask(qsTr("Replace the plan"), text)
+    }
+    // The file the open dialog chose (a file URL or a path).
+    function openFile(file) {
+        replacePlan(qsTr("Open the plan file in place of the plan on the map?"), function() {
+            presenter.openPlanFile(file)
+            panel.show()
+        })
     }
     function openSelected(project, plan) {
         projectBox.editText = project
@@ -134,6 +143,15 @@ Rectangle {
                 enabled: panel.planList.indexOf(planBox.editText.trim()) >= 0
                 onClicked: panel.openSelected(projectBox.editText.trim(), planBox.editText.trim())
             }
+            // A plan file from anywhere on disk: one outside the workspace is copied in as a new plan.
+            VantrelButton {
+                objectName: "openPlanFileButton"
+                text: qsTr("Open file…")
+                onClicked: {
+                    planFileDialog.folder = presenter.suggestedPlanFolder()
+                    planFileDialog.open()
+                }
+            }
         }
 
         Rectangle {
@@ -190,6 +208,14 @@ Rectangle {
             text: qsTr("Terrain data…")
             onClicked: panel.terrainRequested()
         }
+    }
+
+    FileDialog {
+        id: planFileDialog
+        title: qsTr("Plan file")
+        selectExisting: true
+        nameFilters: [qsTr("Plan files (*.json)"), qsTr("All files (*)")]
+        onAccepted: panel.openFile(fileUrl.toString())
     }
 
     FileDialog {

@@ -146,6 +146,11 @@ ScrollView {
             textWidth: panel.availableWidth
             Layout.fillWidth: true
         }
+        OvershootSides {
+            presenter: panel.presenter
+            textWidth: panel.availableWidth
+            Layout.fillWidth: true
+        }
         Flow {
             Layout.preferredWidth: panel.availableWidth
             spacing: 6
