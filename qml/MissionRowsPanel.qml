@@ -24,7 +24,7 @@ ColumnLayout {
             color: StyleGlobalConsts.getTextPrimaryColor()
         }
         ComboBox {
-            objectName: "patternVehicle"
+            objectName: visible ? "patternVehicle" : ""
             Layout.fillWidth: true
             model: rows.vehicles
             currentIndex: rows.presenter ? rows.presenter.vehicleType : 0
@@ -33,8 +33,10 @@ ColumnLayout {
     }
 
     Repeater {
-        model: rows.presenter ? rows.presenter.missionRows : []
+        // By count: a typed value keeps the rows (and the field's focus) as they are.
+        model: rows.presenter ? rows.presenter.missionRows.length : 0
         delegate: RowLayout {
+            readonly property var modelData: rows.presenter.missionRows[index]
             // The take-off and approach altitudes are the landing rows' below.
             visible: rows.hiddenTitles.indexOf(modelData.title) < 0
                      && (!rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0)
@@ -49,7 +51,8 @@ ColumnLayout {
                 HoverHandler { id: rowHover }
             }
             TextField {
-                objectName: "missionRow_" + index
+                // Named only where shown: the pattern panels each hold these rows.
+                objectName: visible ? "missionRow_" + index : ""
                 Layout.fillWidth: true
                 text: modelData.value
                 onEditingFinished: if (text !== modelData.value) rows.presenter.setMissionRowValue(index, text)

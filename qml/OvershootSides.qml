@@ -28,8 +28,10 @@ ColumnLayout {
         color: StyleGlobalConsts.getTextSecondaryColor()
     }
     Repeater {
-        model: sides.presenter ? sides.presenter.overshootSides : []
+        // By count: a typed value keeps the rows (and the field's focus) as they are.
+        model: sides.presenter ? sides.presenter.overshootSides.length : 0
         delegate: RowLayout {
+            readonly property var modelData: sides.presenter.overshootSides[index]
             Layout.fillWidth: true
             spacing: 4
             Label {
@@ -38,7 +40,7 @@ ColumnLayout {
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
             TextField {
-                objectName: "overshootSide_" + modelData.key
+                objectName: visible ? "overshootSide_" + modelData.key : ""
                 Layout.fillWidth: true
                 text: modelData.value
                 onEditingFinished: if (text !== modelData.value) sides.presenter.setOvershootSide(modelData.key, text)

@@ -146,11 +146,6 @@ ScrollView {
             textWidth: panel.availableWidth
             Layout.fillWidth: true
         }
-        OvershootSides {
-            presenter: panel.presenter
-            textWidth: panel.availableWidth
-            Layout.fillWidth: true
-        }
         Flow {
             Layout.preferredWidth: panel.availableWidth
             spacing: 6
@@ -172,6 +167,12 @@ ScrollView {
                 enabled: panel.presenter && panel.presenter.surveyVertexCount > 0
                 onClicked: panel.presenter.removeSurveyVertex(panel.presenter.surveyVertexCount - 1)
             }
+        }
+        // Applied at the next generation, like the rows above.
+        OvershootSides {
+            presenter: panel.presenter
+            textWidth: panel.availableWidth
+            Layout.fillWidth: true
         }
         PatternStatistics {
             objectName: "sprayingStatistics"

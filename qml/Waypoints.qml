@@ -459,7 +459,8 @@ Item {
                 var inside = item
                 while (inside && inside !== sideContent)
                     inside = inside.parent
-                if (!inside || !scrolls)
+                // A panel taller than the view (focus left on it) is not a control to show.
+                if (!inside || !scrolls || item.height >= height)
                     return
                 var top = item.mapToItem(sideContent, 0, 0).y
                 if (top < contentY)

@@ -52,7 +52,7 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     saveArtifacts(QStringLiteral("planlanding_e2e_proposed"));
 
     // The approach altitude in the panel's landing rows.
-    QVERIFY(retype(window, 1140, 291, QStringLiteral("45")));
+    QVERIFY(retype(window, 1140, 336, QStringLiteral("45")));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"The approach altitude set to 45 m."), 5000),
          "the approach altitude was not taken");
 
@@ -93,7 +93,7 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     QVERIFY2(std::fabs(approachPoint.distanceTo(touchDown) - 360) < 1, qPrintable(QString::number(approachPoint.distanceTo(touchDown))));
 
     // The landing point cleared in its row: the upload is refused and says what to set.
-    QVERIFY(click(window, 1100, 410) && key(QStringLiteral("ctrl+a")) && key(QStringLiteral("BackSpace"))
+    QVERIFY(click(window, 1100, 455) && key(QStringLiteral("ctrl+a")) && key(QStringLiteral("BackSpace"))
             && key(QStringLiteral("Tab")));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Landing point cleared"), 5000), "the landing point was not cleared");
     const int from = fake->frameCount();
