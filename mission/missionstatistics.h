@@ -154,8 +154,6 @@ private:
     bool m_roiEnabled = false;
     // Overshoot top, overshoot bottom, lead-in top, lead-in bottom.
     double m_overshootLeadIn[4] = {0, 0, 0, 0};
-    // The feet of a read are turned into metres once, not again on every later call.
-    bool m_overshootLeadInInMeters = false;
 };
 
 #endif // MISSIONSTATISTICS_H
