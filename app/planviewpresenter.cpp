@@ -65,19 +65,20 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     settings->setFlightSpeed(m_defaultSpeed.toDouble());
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    // Rows also change from outside the page (a download, an opened plan, a generator).
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+    // Rows also change from outside the page (a download, an opened plan, a generator); a batch of
+    // them made by one action reaches the page once.
+    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &GeoFencePolygon::fenceModelDataChanged, this,
-            &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+            &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
 
     connect(MySerialPort::getInstance(), &MySerialPort::handleMissionUploadItems, this,
             &PlanViewPresenter::uploadItemRequested);
@@ -100,6 +101,28 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
     connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
+}
+
+void PlanViewPresenter::modelChanged()
+{
+    if (m_batchDepth > 0) {
+        m_batchedChange = true;
+        return;
+    }
+    emit planChanged();
+}
+
+PlanViewPresenter::PlanChangeBatch::PlanChangeBatch(PlanViewPresenter *presenter) : m_presenter(presenter)
+{
+    ++m_presenter->m_batchDepth;
+}
+
+PlanViewPresenter::PlanChangeBatch::~PlanChangeBatch()
+{
+    if (--m_presenter->m_batchDepth == 0 && m_presenter->m_batchedChange) {
+        m_presenter->m_batchedChange = false;
+        emit m_presenter->planChanged();
+    }
 }
 
 void PlanViewPresenter::setTool(int tool)
@@ -464,6 +487,7 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
 
 void PlanViewPresenter::clearPlan()
 {
+    const PlanChangeBatch batch(this);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     context->m_listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
@@ -604,6 +628,7 @@ QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 
 bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateSurvey())
         return answer(false, tr("Draw a survey area of at least %1 corners first.").arg(kMinSurveyVertices));
     const QString refused = checkSurveyParameters(p);

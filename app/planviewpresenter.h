@@ -359,6 +359,24 @@ signals:
     void stationPositionChanged();
 
 private:
+    // Each row a model adds or removes changes the plan; the rows an action adds in bulk (a
+    // generator's ring, an opened or moved plan) reach the page as one planChanged at the end of
+    // the batch, not one for each row, which the page would redraw every time.
+    void modelChanged();
+    class PlanChangeBatch
+    {
+    public:
+        explicit PlanChangeBatch(PlanViewPresenter *presenter);
+        ~PlanChangeBatch();
+        PlanChangeBatch(const PlanChangeBatch &) = delete;
+        PlanChangeBatch &operator=(const PlanChangeBatch &) = delete;
+
+    private:
+        PlanViewPresenter *m_presenter;
+    };
+    int m_batchDepth = 0;
+    bool m_batchedChange = false;
+
     bool answer(bool ok, const QString &text);
     // Redraws the mission path and the arrows from the waypoint rows.
     void redrawWaypointPath();

@@ -490,6 +490,7 @@ QString PlanViewPresenter::openPlanFile(const QString &file)
 
 QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
 {
+    const PlanChangeBatch batch(this);
     clearPlan();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     PathController &path = context->m_pathController;
@@ -764,6 +765,7 @@ QString PlanViewPresenter::suggestedKmlFile() const
 
 bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
 {
+    const PlanChangeBatch batch(this);
     const QString path = FileOpenWrapper::pathFromDialog(file.trimmed());
     if (path.isEmpty())
         return answer(false, tr("Choose a KML file to import."));

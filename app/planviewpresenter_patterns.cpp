@@ -436,6 +436,7 @@ QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
 
 bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateSurvey())
         return answer(false, tr("Draw a spraying area of at least %1 corners first.").arg(kMinSurveyVertices));
     QString refused = checkSprayingParameters(p);
@@ -776,6 +777,7 @@ void PlanViewPresenter::dropCorridorLanes()
 
 bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateCorridor())
         return answer(false, tr("Tap at least %1 points of the corridor's centre line first.").arg(kMinCorridorPoints));
     QString refused = checkCorridorParameters(p);

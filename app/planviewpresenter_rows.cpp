@@ -250,6 +250,7 @@ bool PlanViewPresenter::setPlanMissionRow(const QString &title, const QString &t
 
 bool PlanViewPresenter::clearVehicleMission()
 {
+    const PlanChangeBatch batch(this);
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before clearing its mission."));
     if (m_uploading || m_downloading)
@@ -263,6 +264,7 @@ bool PlanViewPresenter::clearVehicleMission()
 
 bool PlanViewPresenter::clearVehicleFence()
 {
+    const PlanChangeBatch batch(this);
     if (!MySerialPort::getInstance()->isLinkOpen())
         return answer(false, tr("Connect to the vehicle before clearing its fence."));
     if (m_uploading || m_downloading)

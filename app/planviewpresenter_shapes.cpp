@@ -350,6 +350,7 @@ QVariantMap PlanViewPresenter::circle() const
 
 bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
 {
+    const PlanChangeBatch batch(this);
     if (!validPosition(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     if (waypointCount() > 0 && settings()->getMissionPlanType() != PlanType::Circular)
@@ -369,6 +370,7 @@ bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
 
 bool PlanViewPresenter::generateCircle(const QVariantMap &values)
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     const QGeoCoordinate centre = c->getCenterCoordOfCircle();
     if (!centre.isValid())
@@ -398,6 +400,7 @@ bool PlanViewPresenter::generateCircle(const QVariantMap &values)
 
 bool PlanViewPresenter::resizeCircle(double latitude, double longitude)
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     if (!circle().value(QStringLiteral("generated")).toBool())
         return answer(false, tr("Generate the circle first."));
@@ -423,6 +426,7 @@ bool PlanViewPresenter::resizeCircle(double latitude, double longitude)
 
 bool PlanViewPresenter::resetCircle()
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     if (!circle().value(QStringLiteral("generated")).toBool())
         return answer(false, tr("Generate the circle first."));
@@ -487,6 +491,7 @@ bool PlanViewPresenter::setVerticalPosition(double latitude, double longitude)
 
 bool PlanViewPresenter::generateVertical(const QVariantMap &values)
 {
+    const PlanChangeBatch batch(this);
     if (!m_verticalPosition.isValid() && verticalPlan().value(QStringLiteral("generated")).toBool())
         m_verticalPosition = QGeoCoordinate(context()->m_listModel.getLatitudeFromList(0),
                                             context()->m_listModel.getLongitudeFromList(0));
@@ -950,6 +955,7 @@ QVariantMap PlanViewPresenter::planDrag() const
 
 bool PlanViewPresenter::dragPlan(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude)
 {
+    const PlanChangeBatch batch(this);
     if (!canDragPlan())
         return answer(false, tr("Only a generated survey, spraying, corridor or circular plan is moved as a whole."));
     if (!validPosition(fromLatitude, fromLongitude) || !validPosition(toLatitude, toLongitude))
@@ -965,6 +971,7 @@ bool PlanViewPresenter::dragPlan(double fromLatitude, double fromLongitude, doub
 
 bool PlanViewPresenter::dropPlan()
 {
+    const PlanChangeBatch batch(this);
     DragAndUpdatePlan *drag = DragAndUpdatePlan::getInstance();
     if (!m_dragging || drag->movedMission().isEmpty()) {
         m_dragging = false;
