@@ -221,6 +221,37 @@ void BM_DragSurveyPlan1000(benchmark::State &state)
 }
 BENCHMARK(BM_DragSurveyPlan1000)->Unit(benchmark::kMillisecond);
 
+// The drop that ends a drag of the generated survey over the 1 000-vertex field: the area's
+// corners rebuilt where they were moved to, and what the page reads back. The lanes are laid
+// again between the steps, outside the timing. One frame.
+void BM_DropSurveyPlan1000(benchmark::State &state)
+{
+    setUp(1000, 0);
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
+    PlanViewPresenter presenter;
+    MissionHelper *geo = MissionHelper::getInstance();
+    int updates = 0;
+    QObject::connect(&presenter, &PlanViewPresenter::planChanged, [&updates] { ++updates; });
+    bool east = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsHandler::getInstance()->setMissionPlanType(1);
+        SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+        const QGeoCoordinate to = geo->calcDestinationGeocoordFromHeading(kCentre, 20, east ? 90 : 270);
+        east = !east;
+        presenter.dragPlan(kCentre.latitude(), kCentre.longitude(), to.latitude(), to.longitude());
+        updates = 0;
+        state.ResumeTiming();
+        presenter.dropPlan();
+        benchmark::DoNotOptimize(presenter.surveyArea());
+        benchmark::DoNotOptimize(presenter.surveyHandles());
+        benchmark::DoNotOptimize(presenter.waypoints());
+    }
+    state.counters["corners"] = presenter.surveyVertexCount();
+    state.counters["page_updates"] = updates;
+}
+BENCHMARK(BM_DropSurveyPlan1000)->Unit(benchmark::kMillisecond);
+
 // A circle of 1 000 points (500 m radius) inside a 1 000-vertex fence, dragged by its handle: one
 // drag step, and the drop that makes the circle again around the moved centre. One frame each.
 void BM_DragCircle1000(benchmark::State &state)
