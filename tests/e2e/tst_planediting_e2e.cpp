@@ -4,7 +4,8 @@
 // editor, draws a fence around the mission with the Fence tool, inserts a corner with an edge
 // handle and uploads: the vehicle holds the row's values and then the fence. A waypoint dragged out
 // of the fence is refused at Upload; the vehicle's mission is cleared through the tool bar's menu
-// after the question. A circle is moved by its handle, and a plan file from outside the workspace
+// after the question. A circle is moved by its handle and goes up with the fence, the vehicle's
+// fence is cleared after its question, and a plan file from outside the workspace
 // is opened through the file dialog. Screenshots of each step are kept with the test output.
 
 #include "stationtestcase.h"
@@ -161,6 +162,26 @@ void TestPlanEditingEndToEnd::editRowsFenceClearMoveAndOpen()
     for (const mavlink_mission_item_int_t &item : missionItemsOf(fake->mission(0), MAV_CMD_NAV_WAYPOINT))
         ringPoints += item.seq > 0 ? 1 : 0;
     STEP(ringPoints == 81, QStringLiteral("the vehicle holds %1 ring points, not the circle's 81").arg(ringPoints));
+
+    // The vehicle's fence cleared through the same menu, after its own question; the circle stays.
+    QVERIFY(click(window, 685, 61));
+    QTest::qWait(400);
+    const int beforeFenceClear = fake->frameCount();
+    QVERIFY(click(window, 631, 137));
+    STEP(waited(QStringLiteral("VantrelConfirmDialog: Clear the vehicle's fence: Erase the fence the vehicle holds?")),
+         "clearing the vehicle's fence asked nothing");
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("planediting_e2e_fence_question"));
+    QVERIFY(key(QStringLiteral("space")));
+    STEP(waited(QStringLiteral("PlanViewPresenter: \"The vehicle's fence was cleared, and the fence on the map with it.")),
+         "the vehicle's fence was not cleared");
+    const int fenceClear = fake->waitForFrame(
+        [](const FakeVehicle::Frame &f) { return f.msgid == MAVLINK_MSG_ID_MISSION_CLEAR_ALL; }, 5000, beforeFenceClear);
+    STEP(fenceClear >= 0
+             && fake->frame(fenceClear).decode<mavlink_mission_clear_all_t>().mission_type == MAV_MISSION_TYPE_FENCE,
+         "no MISSION_CLEAR_ALL of the fence reached the vehicle");
+    QTest::qWait(300);
+    saveArtifacts(QStringLiteral("planediting_e2e_fence_cleared"));
 
     // A plan folder carried in from elsewhere, opened through the Plans panel's file dialog.
     const QString carried = QDir::current().absoluteFilePath(QStringLiteral("carried/Field North/Mission.json"));
