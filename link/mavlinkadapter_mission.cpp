@@ -211,9 +211,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
                  number(row.getGimbalYaw()));
         const double delay = row.delaySeconds();
-        if (in.doDelayAction && in.cameraAction && delay > 0)
+        // The camera switch is the plan's; each row says whether it takes a photo.
+        const bool photo = in.cameraAction && number(row.getCameraAction()) != 0;
+        if (in.doDelayAction && photo && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
-        if (in.cameraAction)
+        if (photo)
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         if (in.doDelayAction && delay > 0)
             item(0, MAV_CMD_NAV_DELAY, delay);

@@ -418,7 +418,6 @@ void MissionStatistics::readMissionStatistics(QString unused)
         if (isPlane(m_vehicleType)) {
             for (int i = 0; i < 4; ++i)
                 m_overshootLeadIn[i] = number(e, kOvershootLeadInKeys[i]);
-            m_overshootLeadInInMeters = false;
         }
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
     } else if (m_missionType == PlanType::Spraying) {
@@ -539,11 +538,8 @@ double MissionStatistics::getTurnaroundDistance(int index)
 {
     if (!isPlane(station()->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
-    if (feet() && !m_overshootLeadInInMeters) {
-        for (double &v : m_overshootLeadIn)
-            v = Units::distanceToMeters(v, Units::Feet);
-        m_overshootLeadInInMeters = true;
-    }
+    // The file holds the sides as the generator kept them, in metres whatever the display unit:
+    // converting them as feet would shorten the lane ends of every plan saved in feet.
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     for (int i = 0; i < 4; ++i)
         survey->setSurveyOvershootLeadIn(m_overshootLeadIn[i], i);

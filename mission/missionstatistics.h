@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE double getImageFootprintWidth() { return m_imageFootprintWidth; }
     Q_INVOKABLE bool getSprayingType() { return m_sprayingType; }
     Q_INVOKABLE bool getSprayningHeadingLock() { return m_sprayingHeadingLock; }
+    // The turnaround distance read, in the display unit, whatever the vehicle type.
+    double storedTurnaroundDistance() const { return m_turnaroundDistance; }
     Q_INVOKABLE double getOvershootTopDistance() { return m_overshootLeadIn[0]; }
     Q_INVOKABLE double getOvershootBottomDistance() { return m_overshootLeadIn[1]; }
     Q_INVOKABLE double getLeadInTopDistance() { return m_overshootLeadIn[2]; }
@@ -152,8 +154,6 @@ private:
     bool m_roiEnabled = false;
     // Overshoot top, overshoot bottom, lead-in top, lead-in bottom.
     double m_overshootLeadIn[4] = {0, 0, 0, 0};
-    // The feet of a read are turned into metres once, not again on every later call.
-    bool m_overshootLeadInInMeters = false;
 };
 
 #endif // MISSIONSTATISTICS_H

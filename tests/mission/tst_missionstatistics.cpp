@@ -78,7 +78,7 @@ private slots:
     void missingEntry();
     void fallbackToMissionFile();
     void fallbackWithoutFiles();
-    void planeOvershootConvertedOnce();
+    void planeOvershootReadInMetres();
     void headingToHomeUsesThePlanHome();
 };
 
@@ -409,26 +409,27 @@ void TestMissionStatistics::fallbackWithoutFiles()
     QCOMPARE(s->getMissionPlanType(), 6);
 }
 
-void TestMissionStatistics::planeOvershootConvertedOnce()
+void TestMissionStatistics::planeOvershootReadInMetres()
 {
     writeEntry({{"missionType", 1}, {"vehicleType", "Plane"}, {"OvershootTop", 10.0}, {"OvershootBottom", 20.0},
                 {"LeadInTop", 30.0}, {"LeadInBottom", 40.0}, {"turnaroundDistance", 5.0}});
+    // The file holds the generator's metres: shown in feet they stay the same lengths.
     useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
     MissionStatistics *stats = MissionStatistics::getInstance();
     stats->readMissionStatistics(QString());
     QCOMPARE(SettingsHandler::getInstance()->getVehicleTypeSetFromUI(), QStringLiteral("Plane"));
     {
         MessageCapture capture;
-        QVERIFY(qAbs(stats->getTurnaroundDistance(2) - 9.144) < 1e-9);
+        QCOMPARE(stats->getTurnaroundDistance(2), 30.0);
         // The generator is handed all four, in metres.
-        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 3.048 0")).isNull());
-        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 12.192 3")).isNull());
+        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 10 0")).isNull());
+        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 40 3")).isNull());
     }
-    QVERIFY(qAbs(stats->getTurnaroundDistance(2) - 9.144) < 1e-9);
-    QVERIFY(qAbs(stats->getLeadInBottomDistance() - 12.192) < 1e-9);
-    // A fresh read converts the fresh values once again.
+    // Asked again, nothing is converted a second time.
+    QCOMPARE(stats->getTurnaroundDistance(2), 30.0);
+    QCOMPARE(stats->getLeadInBottomDistance(), 40.0);
     stats->readMissionStatistics(QString());
-    QVERIFY(qAbs(stats->getTurnaroundDistance(0) - 3.048) < 1e-9);
+    QCOMPARE(stats->getTurnaroundDistance(0), 10.0);
 
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     stats->readMissionStatistics(QString());
