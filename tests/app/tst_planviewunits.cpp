@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -83,6 +84,25 @@ bool sameValues(const QList<double> &actual, const QList<double> &expected)
             return false;
     }
     return true;
+}
+
+// Rewrites the statistics entry of stored plan `plan` of project "units" by `edit`, as an older
+// station or a hand edit left it. The entry as it was saved; empty when the file could not be read
+// or written.
+QJsonObject editStoredEntry(const QString &plan, const std::function<void(QJsonObject &)> &edit)
+{
+    QFile file(QStringLiteral("VantrelWorkspace/units/%1/MissionStatistics.json").arg(plan));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QJsonObject saved = root.value(QStringLiteral("missionStatistics")).toArray().at(0).toObject();
+    QJsonObject entry = saved;
+    edit(entry);
+    root.insert(QStringLiteral("missionStatistics"), QJsonArray{entry});
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(root).toJson()) <= 0)
+        return {};
+    return saved;
 }
 
 #define COMPARE_VALUES(actual, expected)                                                                               \
@@ -488,24 +508,15 @@ void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame()
         const QString answer = p.savePlan(QStringLiteral("units"), QStringLiteral("elsewhere"));
         QVERIFY2(answer.contains(QStringLiteral("saved")), qPrintable(answer));
     }
-    const QString path = QStringLiteral("VantrelWorkspace/units/elsewhere/MissionStatistics.json");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    QJsonObject entry = root.value(QStringLiteral("missionStatistics")).toArray().at(0).toObject();
+    const QJsonObject entry = editStoredEntry(QStringLiteral("elsewhere"), [&](QJsonObject &e) {
+        if (olderFile)
+            e.remove(QStringLiteral("distanceUnit"));
+    });
     QCOMPARE(entry.value(QStringLiteral("distanceUnit")).toString(), QString::fromLatin1(from.distance));
     QCOMPARE(entry.value(QStringLiteral("vehicleType")).toString(),
              quadPlane ? QStringLiteral("QuadPlane") : plane ? QStringLiteral("Plane") : QStringLiteral("QuadCopter"));
     // The altitudes stay as they were typed, so that an older station reads them as before.
     QCOMPARE(entry.value(QStringLiteral("takeOffAltitude")).toDouble(), plane ? kTypedTakeOff : kTypedAltitude);
-    if (olderFile) {
-        entry.remove(QStringLiteral("distanceUnit"));
-        root.insert(QStringLiteral("missionStatistics"), QJsonArray{entry});
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(QJsonDocument(root).toJson()) > 0);
-        file.close();
-    }
 
     resetPlanView();
     SettingsHandler::getInstance()->setTakeOffAltitude(0);
@@ -567,15 +578,9 @@ void TestPlanViewUnits::storedApproachIsCheckedInItsUnit()
                  qPrintable(p.message()));
     }
     if (!stored.isEmpty()) {
-        QFile file(QStringLiteral("VantrelWorkspace/units/high/MissionStatistics.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
-        QJsonObject entry = root.value(QStringLiteral("missionStatistics")).toArray().at(0).toObject();
-        entry.insert(QStringLiteral("landAltitude"), stored.toDouble());
-        root.insert(QStringLiteral("missionStatistics"), QJsonArray{entry});
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(QJsonDocument(root).toJson()) > 0);
+        QVERIFY(!editStoredEntry(QStringLiteral("high"), [&](QJsonObject &e) {
+                     e.insert(QStringLiteral("landAltitude"), stored.toDouble());
+                 }).isEmpty());
     }
     useDisplayUnits(exported, QStringLiteral("Meters/Seconds"));
     PlanViewPresenter p;
