@@ -1,4 +1,5 @@
 #include "app/flyviewpresenter.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 
 #include <QJsonDocument>
@@ -331,7 +332,7 @@ QVariantMap FlyViewPresenter::scaleBarFor(double metresPerPixel, int maxPixels, 
     if (!std::isfinite(metresPerPixel) || metresPerPixel <= 0.0 || maxPixels <= 0)
         return {};
     const bool feet = distanceUnitLabel == QLatin1String("fts");
-    const double unitMetres = feet ? 0.3048 : 1.0;
+    const double unitMetres = feet ? Units::kFeetToMeters : 1.0;
     const double longest = maxPixels * metresPerPixel / unitMetres;
     double step = std::pow(10.0, std::floor(std::log10(longest)));
     double length = step;

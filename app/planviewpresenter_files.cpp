@@ -10,6 +10,7 @@
 #include "base/pathname.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -201,10 +202,12 @@ QString storedLandingRefusal(const QString &planFolder, const QString &planName)
             plan.append(QGeoCoordinate(v.toObject().value(QStringLiteral("lat")).toDouble(),
                                        v.toObject().value(QStringLiteral("lon")).toDouble()));
     }
-    // The altitude is stored as the settings held it; only whether it is above 0 matters here.
-    const PlaneLanding::Problem problem =
-        PlaneLanding::check(point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"),
-                            entry.value(QStringLiteral("landAltitude")).toDouble(), plan);
+    // Stored as the settings showed it; in metres by the unit the file records.
+    const int shown = SettingsHandler::getInstance()->getDistanceUnit();
+    const double approachMeters =
+        Units::distanceToMeters(MissionStatistics::storedAltitude(entry, "landAltitude", shown), shown);
+    const PlaneLanding::Problem problem = PlaneLanding::check(
+        point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"), approachMeters, plan);
     if (problem == PlaneLanding::Problem::None)
         return QString();
     return PlanViewPresenter::tr("Plan \"%1\" is a plane's plan whose landing cannot be flown; open it and set its "

@@ -6,6 +6,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
@@ -73,8 +74,7 @@ QString PlanViewPresenter::areaText(double area)
     static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
     const int unit = SettingsHandler::getInstance()->getAreaUnit();
     const QString label = unit >= 0 && unit < 6 ? QString::fromUtf8(labels[unit]) : QStringLiteral("m²");
-    // Square miles need the third decimal to show anything for a field.
-    const int decimals = unit == 5 ? 3 : 2;
+    const int decimals = Units::areaDecimals(unit);
     return (std::isfinite(area) ? QString::number(area, 'f', decimals) : QStringLiteral("-")) + QLatin1Char(' ')
            + label;
 }

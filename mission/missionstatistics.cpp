@@ -137,6 +137,9 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     e.insert("planeMaxSpeed", s->getPlaneFlightMaxSpeed());
     e.insert("takeOffAltitude", s->getTakeOffAltitude());
     e.insert("landAltitude", s->getLandAltitude());
+    const int distanceUnit = station()->getDistanceUnit();
+    if (distanceUnit == Units::Meters || distanceUnit == Units::Feet)
+        e.insert("distanceUnit", QLatin1String(Units::kDistanceUnitNames[distanceUnit]));
     const QGeoCoordinate takeOff = s->getTakeOffCoord();
     const QGeoCoordinate land = s->getLandCoord();
     const QGeoCoordinate landAlt = s->getLandAltCoord();
@@ -255,6 +258,16 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 
 // ---------------------------------------------------------------------------
 // Reading
+
+double MissionStatistics::storedAltitude(const QJsonObject &entry, const char *key, int shownUnit)
+{
+    const double stored = number(entry, key);
+    const int storedUnit = Units::distanceUnitNamed(text(entry, "distanceUnit"));
+    // Taken as it is in its own unit: the way through metres would change its last bits.
+    if (storedUnit < 0 || storedUnit == shownUnit)
+        return stored;
+    return Units::metersToDistance(Units::distanceToMeters(stored, storedUnit), shownUnit);
+}
 
 QJsonObject MissionStatistics::readEntry(const QString &path)
 {
@@ -402,8 +415,8 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_vehicleType = text(e, "vehicleType");
     m_planeMinSpeed = number(e, "planeMinSpeed");
     m_planeMaxSpeed = number(e, "planeMaxSpeed");
-    m_takeOffAltitude = number(e, "takeOffAltitude");
-    m_landAltitude = number(e, "landAltitude");
+    m_takeOffAltitude = storedAltitude(e, "takeOffAltitude", station()->getDistanceUnit());
+    m_landAltitude = storedAltitude(e, "landAltitude", station()->getDistanceUnit());
     const QGeoCoordinate takeOff = position(e, "takeOffLatitue", "takeOffLongitude");
     const QGeoCoordinate land = position(e, "landLatitue", "landLongitude");
     const QGeoCoordinate landAlt = position(e, "landAltLatitue", "landAltLongitude");

@@ -57,7 +57,7 @@ const QStringList kCommon{"missionDefaultAltitude", "missionDefaultSpeed", "miss
                           "verticalRularScaleMaxValue", "surveyCoordCount", "missionType", "wpRadius",
                           "vehicleType", "planeMinSpeed", "planeMaxSpeed", "takeOffAltitude", "landAltitude",
                           "takeOffLatitue", "takeOffLongitude", "landLatitue", "landLongitude", "landAltLatitue",
-                          "landAltLongitude"};
+                          "landAltLongitude", "distanceUnit"};
 
 } // namespace
 
@@ -107,22 +107,22 @@ void TestMissionStatistics::keysPerPlanType_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("waypoints") << 0 << 0 << 24 << QStringList{"totalPlanDistance", "ROIwaypointlatitude"}
+    QTest::newRow("waypoints") << 0 << 0 << 25 << QStringList{"totalPlanDistance", "ROIwaypointlatitude"}
                                << QStringList{"cameraType", "turnaroundDistance"};
-    QTest::newRow("survey copter") << 1 << 0 << 43 << QStringList{"startingPoint", "flightGSD", "crossGridEnable"}
+    QTest::newRow("survey copter") << 1 << 0 << 44 << QStringList{"startingPoint", "flightGSD", "crossGridEnable"}
                                    << QStringList{"OvershootTop", "LeadInBottom", "sprayingArea"};
-    QTest::newRow("survey plane") << 1 << 1 << 47 << QStringList{"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"}
+    QTest::newRow("survey plane") << 1 << 1 << 48 << QStringList{"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"}
                                   << QStringList{};
-    QTest::newRow("survey quadplane") << 1 << 2 << 47 << QStringList{"LeadInTop"} << QStringList{};
-    QTest::newRow("spraying") << 2 << 0 << 41 << QStringList{"sprayingSpot", "headingLockStatus", "sprayLockHeading"}
+    QTest::newRow("survey quadplane") << 1 << 2 << 48 << QStringList{"LeadInTop"} << QStringList{};
+    QTest::newRow("spraying") << 2 << 0 << 42 << QStringList{"sprayingSpot", "headingLockStatus", "sprayLockHeading"}
                               << QStringList{"cameraType", "startingPoint"};
-    QTest::newRow("vertical") << 3 << 0 << 22 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
-    QTest::newRow("kml") << 4 << 0 << 22 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
-    QTest::newRow("corridor") << 5 << 0 << 35 << QStringList{"corridorWidth", "corridorAltitude"}
+    QTest::newRow("vertical") << 3 << 0 << 23 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
+    QTest::newRow("kml") << 4 << 0 << 23 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
+    QTest::newRow("corridor") << 5 << 0 << 36 << QStringList{"corridorWidth", "corridorAltitude"}
                               << QStringList{"surveyArea", "turnaroundAngle"};
-    QTest::newRow("circular") << 6 << 0 << 32 << QStringList{"circleDirection", "roiEnable", "resizeIconCoordLng"}
+    QTest::newRow("circular") << 6 << 0 << 33 << QStringList{"circleDirection", "roiEnable", "resizeIconCoordLng"}
                               << QStringList{"totalPlanDistanceInMeters"};
-    QTest::newRow("read from vehicle") << 7 << 0 << 21 << QStringList{} << QStringList{"totalPlanDistance"};
+    QTest::newRow("read from vehicle") << 7 << 0 << 22 << QStringList{} << QStringList{"totalPlanDistance"};
 }
 
 void TestMissionStatistics::keysPerPlanType()
@@ -171,6 +171,7 @@ void TestMissionStatistics::writtenValues()
     QCOMPARE(e.value("wpRadius").toDouble(), 2.5);
     QCOMPARE(e.value("vehicleType").toString(), QStringLiteral("QuadCopter"));
     QCOMPARE(e.value("missionHomeAltitude").toDouble(), 560.0);
+    QCOMPARE(e.value("distanceUnit").toString(), QStringLiteral("Feets"));
     // A waypoint-type file has no survey points, but the held count follows the generator.
     QCOMPARE(e.value("surveyCoordCount").toInt(), 0);
     QCOMPARE(MissionStatistics::getInstance()->getSurvayCoordCount(),
