@@ -444,8 +444,8 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues()
 
 void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame_data()
 {
-    QTest::addColumn<int>("saved");    // index into kUnits
-    QTest::addColumn<int>("reopened"); // index into kUnits
+    QTest::addColumn<int>("saved");    // index into kDisplayUnits
+    QTest::addColumn<int>("reopened"); // index into kDisplayUnits
     QTest::addColumn<bool>("olderFile"); // the file as stations wrote it before it recorded its unit
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("plane");
@@ -477,8 +477,8 @@ void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame()
     QFETCH(int, kind);
     QFETCH(bool, plane);
     QFETCH(bool, quadPlane);
-    const UnitCase &from = kUnits[saved];
-    const UnitCase &to = kUnits[reopened];
+    const DisplayUnitCase &from = kDisplayUnits[saved];
+    const DisplayUnitCase &to = kDisplayUnits[reopened];
     useDisplayUnits(QString::fromLatin1(from.distance), QString::fromLatin1(from.speed));
     {
         PlanViewPresenter p;
