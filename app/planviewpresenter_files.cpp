@@ -205,7 +205,7 @@ QString storedLandingRefusal(const QString &planFolder, const QString &planName)
     // Stored as the settings showed it; in metres by the unit the file records.
     const int shown = SettingsHandler::getInstance()->getDistanceUnit();
     const double approachMeters =
-        Units::distanceToMeters(MissionStatistics::storedAltitude(entry, "landAltitude", shown), shown);
+        Units::distanceToMeters(MissionStatistics::storedDistance(entry, "landAltitude", shown), shown);
     const PlaneLanding::Problem problem = PlaneLanding::check(
         point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"), approachMeters, plan);
     if (problem == PlaneLanding::Problem::None)

@@ -259,7 +259,7 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 // ---------------------------------------------------------------------------
 // Reading
 
-double MissionStatistics::storedAltitude(const QJsonObject &entry, const char *key, int shownUnit)
+double MissionStatistics::storedDistance(const QJsonObject &entry, const char *key, int shownUnit)
 {
     const double stored = number(entry, key);
     const int storedUnit = Units::distanceUnitNamed(text(entry, "distanceUnit"));
@@ -410,13 +410,13 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_verticalScaleMax = number(e, "verticalRularScaleMaxValue");
     m_surveyCoordCount = integer(e, "surveyCoordCount");
     m_missionType = integer(e, "missionType");
-    // A number: a radius of 2.5 m stays 2.5 m.
-    m_wpRadius = number(e, "wpRadius");
+    // A number: a radius of 2.5 m stays 2.5 m. Kept in the unit shown, like the altitudes.
+    m_wpRadius = storedDistance(e, "wpRadius", station()->getDistanceUnit());
     m_vehicleType = text(e, "vehicleType");
     m_planeMinSpeed = number(e, "planeMinSpeed");
     m_planeMaxSpeed = number(e, "planeMaxSpeed");
-    m_takeOffAltitude = storedAltitude(e, "takeOffAltitude", station()->getDistanceUnit());
-    m_landAltitude = storedAltitude(e, "landAltitude", station()->getDistanceUnit());
+    m_takeOffAltitude = storedDistance(e, "takeOffAltitude", station()->getDistanceUnit());
+    m_landAltitude = storedDistance(e, "landAltitude", station()->getDistanceUnit());
     const QGeoCoordinate takeOff = position(e, "takeOffLatitue", "takeOffLongitude");
     const QGeoCoordinate land = position(e, "landLatitue", "landLongitude");
     const QGeoCoordinate landAlt = position(e, "landAltLatitue", "landAltLongitude");

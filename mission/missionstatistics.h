@@ -74,7 +74,7 @@ public:
     // A take-off or land altitude of a stored entry in the distance unit `shownUnit`. The entry keeps
     // them as the settings showed them, in the unit its "distanceUnit" names; an entry without that
     // key (written before it was recorded) or with a unit not known is read as shown now.
-    static double storedAltitude(const QJsonObject &entry, const char *key, int shownUnit);
+    static double storedDistance(const QJsonObject &entry, const char *key, int shownUnit);
 
     // Set from a saved plan's statistics when it is read back.
     void setImageFootprint(double height, double width)

@@ -483,6 +483,7 @@ void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame()
     {
         PlanViewPresenter p;
         QVERIFY2(makePlan(p, kind, plane, quadPlane), qPrintable(p.message()));
+        VehicleTypeManager::getInstance()->setWPRadiusParam(kTypedRadius);
         const QString answer = p.savePlan(QStringLiteral("units"), QStringLiteral("elsewhere"));
         QVERIFY2(answer.contains(QStringLiteral("saved")), qPrintable(answer));
     }
@@ -517,6 +518,9 @@ void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame()
         QCOMPARE(takeOff, QString::number(kTypedTakeOff * ratio, 'g', 6));
         QCOMPARE(approach, QString::number(kTypedLand * ratio, 'g', 6));
     }
+    // The waypoint radius too is the same length in the unit shown now.
+    QVERIFY(std::fabs(VehicleTypeManager::getInstance()->getWPRadius() - kTypedRadius * from.toMeters / to.toMeters)
+            < 1e-9);
     const QList<mavlink_mission_item_int_t> items = upload(p);
     QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
     // What the vehicle flies is what was planned, in metres and m/s of the unit it was typed in.
