@@ -52,9 +52,13 @@ std::optional<QGeoCoordinate> StationLinkRows::lastPlanPoint()
     return points.last();
 }
 
+// The rows the vehicle flies: for a generated pattern its points, not the few rows it is drawn
+// from (those when the generator holds none).
 QList<WaypointData> StationLinkRows::planRows()
 {
-    return MainWindowGlobalContext::getInstance()->m_listModel.rows();
+    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const QList<WaypointData> flown = list.missionUploadRows();
+    return flown.isEmpty() ? list.rows() : flown;
 }
 
 void StationOperatorNotices::speak(const QString &text, bool interrupt)

@@ -1,9 +1,11 @@
 #include "link/batterysafertl.h"
-#include "base/plandefaults.h"
-#include "base/planhome.h"
-#include "link/linklogging.h"
 
 #include "base/geodesy.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
+#include "base/stationunits.h"
+#include "base/units.h"
+#include "link/linklogging.h"
 #include "link/uiupdater.h"
 
 #include <QDebug>
@@ -19,10 +21,13 @@ BatterySafeRTL *BatterySafeRTL::getInstance()
 
 double BatterySafeRTL::calcTimeToReachHome()
 {
+    PlanHome *home = PlanHome::current();
     UIUpdater *ui = UIUpdater::getInstance();
-    const double distance = Geodesy::distance({PlanHome::current()->getHomeLatitude(), PlanHome::current()->getHomeLongitude()},
+    const double distance = Geodesy::distance({home->getHomeLatitude(), home->getHomeLongitude()},
                                               {ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue()});
-    const double speed = PlanDefaults::current()->getFlightSpeed();
+    // The flight speed is kept in the display unit; the time home is in seconds whatever that is.
+    const double speed = Units::speedToMetersPerSecond(PlanDefaults::current()->getFlightSpeed(),
+                                                       StationUnits::current()->getSpeedUnit());
     const double time = distance / speed;
     if (speed != 0.0 && std::isfinite(time))
         m_timeToReachHome = time;

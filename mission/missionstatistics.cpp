@@ -135,6 +135,9 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     e.insert("planeMaxSpeed", PlaneSpeedSettings::current()->getPlaneFlightMaxSpeed());
     e.insert("takeOffAltitude", TakeOffSettings::current()->getTakeOffAltitude());
     e.insert("landAltitude", LandingSettings::current()->getLandAltitude());
+    const int distanceUnit = StationUnits::current()->getDistanceUnit();
+    if (distanceUnit == Units::Meters || distanceUnit == Units::Feet)
+        e.insert("distanceUnit", QLatin1String(Units::kDistanceUnitNames[distanceUnit]));
     const QGeoCoordinate takeOff = TakeOffSettings::current()->getTakeOffCoord();
     const QGeoCoordinate land = LandingSettings::current()->getLandCoord();
     const QGeoCoordinate landAlt = LandingSettings::current()->getLandAltCoord();
@@ -252,6 +255,16 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 
 // ---------------------------------------------------------------------------
 // Reading
+
+double MissionStatistics::storedDistance(const QJsonObject &entry, const char *key, int shownUnit)
+{
+    const double stored = number(entry, key);
+    const int storedUnit = Units::distanceUnitNamed(text(entry, "distanceUnit"));
+    // Taken as it is in its own unit: the way through metres would change its last bits.
+    if (storedUnit < 0 || storedUnit == shownUnit)
+        return stored;
+    return Units::metersToDistance(Units::distanceToMeters(stored, storedUnit), shownUnit);
+}
 
 QJsonObject MissionStatistics::readEntry(const QString &path)
 {
@@ -393,13 +406,13 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_verticalScaleMax = number(e, "verticalRularScaleMaxValue");
     m_surveyCoordCount = integer(e, "surveyCoordCount");
     m_missionType = integer(e, "missionType");
-    // A number: a radius of 2.5 m stays 2.5 m.
-    m_wpRadius = number(e, "wpRadius");
+    // A number: a radius of 2.5 m stays 2.5 m. Kept in the unit shown, like the altitudes.
+    m_wpRadius = storedDistance(e, "wpRadius", StationUnits::current()->getDistanceUnit());
     m_vehicleType = text(e, "vehicleType");
     m_planeMinSpeed = number(e, "planeMinSpeed");
     m_planeMaxSpeed = number(e, "planeMaxSpeed");
-    m_takeOffAltitude = number(e, "takeOffAltitude");
-    m_landAltitude = number(e, "landAltitude");
+    m_takeOffAltitude = storedDistance(e, "takeOffAltitude", StationUnits::current()->getDistanceUnit());
+    m_landAltitude = storedDistance(e, "landAltitude", StationUnits::current()->getDistanceUnit());
     const QGeoCoordinate takeOff = position(e, "takeOffLatitue", "takeOffLongitude");
     const QGeoCoordinate land = position(e, "landLatitue", "landLongitude");
     const QGeoCoordinate landAlt = position(e, "landAltLatitue", "landAltLongitude");
@@ -414,7 +427,6 @@ void MissionStatistics::readMissionStatistics(QString unused)
         if (isPlane(m_vehicleType)) {
             for (int i = 0; i < 4; ++i)
                 m_overshootLeadIn[i] = number(e, kOvershootLeadInKeys[i]);
-            m_overshootLeadInInMeters = false;
         }
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
     } else if (m_missionType == PlanType::Spraying) {
@@ -532,11 +544,8 @@ double MissionStatistics::getTurnaroundDistance(int index)
 {
     if (!isPlane(PlanDefaults::current()->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
-    if (feet() && !m_overshootLeadInInMeters) {
-        for (double &v : m_overshootLeadIn)
-            v = Units::distanceToMeters(v, Units::Feet);
-        m_overshootLeadInInMeters = true;
-    }
+    // The file holds the sides as the generator kept them, in metres whatever the display unit:
+    // converting them as feet would shorten the lane ends of every plan saved in feet.
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     for (int i = 0; i < 4; ++i)
         survey->setSurveyOvershootLeadIn(m_overshootLeadIn[i], i);

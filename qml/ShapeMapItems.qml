@@ -5,7 +5,7 @@ import PlanViewPresenterLib 1.0
 
 // What the plan view draws of its shapes: the circle's centre and resize handle, the vertical
 // plan's position, the region of interest, the obstacles (polygons, obstacle circles, avoidance
-// circles) and the handle that drags a generated plan. Moves go to the presenter, which decides.
+// circles) and the handle that drags a generated plan (survey, spraying, corridor, circle). Moves go to the presenter, which decides.
 // The items are handed to the map itself when the page is built.
 Item {
     id: root
@@ -32,7 +32,7 @@ Item {
         var views = [obstacleRings, obstacleCornerMarkers, draftCorners, obstacleCircleAreas, obstacleCircleCentres, avoidanceAreas, avoidanceCentres]
         for (var i = 0; i < views.length; ++i)
             map.addMapItemView(views[i])
-        var items = [draftLine, circleCentre, circleHandle, verticalMarker, roiMarker, dragPreview, dragHandle]
+        var items = [draftLine, circleCentre, circleHandle, verticalMarker, roiMarker, dragPreview, dragPreviewPath, dragHandle]
         for (var k = 0; k < items.length; ++k)
             map.addMapItem(items[k])
     }
@@ -160,7 +160,8 @@ Item {
         id: circleCentre
         objectName: "circleCentre"
         map: root.map
-        visible: root.circle.placed === true
+        // A generated circle is moved as a whole by the drag handle at its centre.
+        visible: root.circle.placed === true && root.drag.available !== true
         latitude: root.circle.centreLatitude !== undefined ? root.circle.centreLatitude : 0
         longitude: root.circle.centreLongitude !== undefined ? root.circle.centreLongitude : 0
         size: 20
@@ -225,6 +226,14 @@ Item {
         color: "transparent"
         border.color: "#0080FF"
         border.width: 2
+    }
+
+    MapPolyline {
+        id: dragPreviewPath
+        objectName: "dragPreviewPath"
+        path: root.toPath(root.drag.path)
+        line.width: 2
+        line.color: "#0080FF"
     }
 
     ShapeMarker {

@@ -3,6 +3,7 @@
 
 #include "installedfake.h"
 
+#include "base/units.h"
 #include "logs/flightcontext.h"
 
 // The flight figures' settings and flight id as a test sets them; installed while it lives.
@@ -10,7 +11,7 @@ class FakeFlightContext : public InstalledFake<FlightContext>
 {
 public:
     int distanceUnit() override { return unit; }
-    double metersToFeet(double meters) override { return meters * 3.281; }
+    double metersToFeet(double meters) override { return meters * Units::kMetersToFeet; }
     double homeLatitude() override { return homeLat; }
     double homeLongitude() override { return homeLon; }
     QString flightId() override { return id; }

@@ -1,5 +1,6 @@
-// The per-second subtitle file: entry numbers and time ranges, continuation of an existing file,
-// a tick that cannot write, and a real recording on the timer.
+// The per-second subtitle file, linked with the logs folder and those below it only: its flight id
+// and home come from the test's fake flight context. Entry numbers and time ranges, continuation of
+// an existing file, a tick that cannot write, and a real recording on the timer.
 
 #include "fakeflightcontext.h"
 #include "testfiles.h"
@@ -230,4 +231,4 @@ void TestSrtFile::realRecording()
 }
 
 QTEST_GUILESS_MAIN(TestSrtFile)
-#include "tst_srtfile.moc"
+#include "tst_srtfile_alone.moc"
