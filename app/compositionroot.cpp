@@ -150,7 +150,8 @@ void installHooks()
 {
     LocalText::setLookup([](const QString &textId) { return LocalStrings::getInstance()->getLocalTextValue(textId); });
     libNpntHandler::setPlanFolderProvider([] { return SelectPlanBackend::getInstance()->getPlanName(); });
-    TalvoraAccountHandler::setEmailCheck([](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
+    TalvoraAccountHandler::setEmailCheck(
+        [](const QString &mail) { return LoginValidation::getInstance()->isValid(mail); });
     TalvoraAccountHandler::setVideoUploadSource([] {
         CameraGimbleController *camera = CameraGimbleController::getInstance();
         return TalvoraAccountHandler::VideoUpload{camera->getVideoFilePath(), camera->getFlightId(),

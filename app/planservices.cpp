@@ -49,7 +49,10 @@ double StationPlanHome::getHomeLongitude() { return settings()->getHomeLongitude
 int StationBuildFeatures::getNPNTFlagStatus() { return shell()->getNPNTFlagStatus(); }
 int StationBuildFeatures::getAndroidFlagStatus() { return shell()->getAndroidFlagStatus(); }
 
-void StationPlanActionSettings::setCameraTriggAtDistance(int distance) { settings()->setCameraTriggAtDistance(distance); }
+void StationPlanActionSettings::setCameraTriggAtDistance(int distance)
+{
+    settings()->setCameraTriggAtDistance(distance);
+}
 void StationPlanActionSettings::setCameraAction(int value) { settings()->setCameraAction(value); }
 void StationPlanActionSettings::setGimbalAction(int value) { settings()->setGimbalAction(value); }
 void StationPlanActionSettings::setDoDelayAction(int value) { settings()->setDoDelayAction(value); }

@@ -12,8 +12,9 @@ namespace StationStartup {
 // Before the application object: environment, logging rules, attributes, the global context
 // with the program's build-time features.
 void prepareProcess(const StationBuildFlags &flags = StationBuildFlags());
-// After it: registrations, start-up files, theme, context properties, splash screen and the
-// root window loaded into `engine`. False when the root document did not load.
+// After it (the application object has installed the services by then, app/compositionroot.h):
+// registrations, the joins of the singletons, start-up files, theme, context properties, splash
+// screen and the root window loaded into `engine`. False when the root document did not load.
 bool start(QApplication &app, QQmlApplicationEngine &engine);
 }
 

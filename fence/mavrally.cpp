@@ -83,7 +83,8 @@ void MavRally::sendRP()
         item.x = scaledDegrees(row.getLatitude().toDouble());
         item.y = scaledDegrees(row.getLongitude().toDouble());
         // Rally rows hold the altitude as entered; the vehicle takes metres.
-        item.z = static_cast<float>(Units::distanceToMeters(row.getAltitude().toDouble(), StationUnits::current()->getDistanceUnit()));
+        const int unit = StationUnits::current()->getDistanceUnit();
+        item.z = static_cast<float>(Units::distanceToMeters(row.getAltitude().toDouble(), unit));
         item.mission_type = MAV_MISSION_TYPE_RALLY;
         sendRally(mavlink_msg_mission_item_int_encode_status, item);
     }

@@ -1,8 +1,8 @@
 #include "link/handlemavlinkresponse.h"
 #include "link/linklogging.h"
-#include "link/operatornotices.h"
 
 #include "link/myserialport.h"
+#include "link/operatornotices.h"
 
 #include <QDateTime>
 #include <QDebug>

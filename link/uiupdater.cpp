@@ -1,9 +1,9 @@
 #include "link/uiupdater.h"
 #include "link/linklogging.h"
-#include "link/linkplaninputs.h"
-#include "link/rccalibrationmap.h"
 
 #include "base/localtext.h"
+#include "link/linkplaninputs.h"
+#include "link/rccalibrationmap.h"
 #include "link/vehicletypemanager.h"
 
 #include <QtMath>

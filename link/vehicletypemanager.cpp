@@ -1,12 +1,12 @@
 #include "link/vehicletypemanager.h"
-#include "base/stationunits.h"
 #include "link/linklogging.h"
-#include "link/linksettings.h"
 
 #include "base/localtext.h"
 #include "base/planelanding.h"
+#include "base/stationunits.h"
 #include "base/units.h"
 #include "link/linkservices.h"
+#include "link/linksettings.h"
 #include "link/mavlinkadapter.h"
 #include "mavlink.h"
 

@@ -475,7 +475,8 @@ void MissionStatistics::readMissionStatistics(QString unused)
     // A plan stored without a type was made for the vehicle the station knows; the vehicle's own
     // type is never replaced by the plan's (the plan view says so before an upload).
     VehicleTypeManager *vehicle = VehicleTypeManager::getInstance();
-    PlanTypeSettings::current()->setVehicleTypeFromMissionStat(m_vehicleType.isEmpty() ? vehicle->getVehicleType() : m_vehicleType);
+    const QString vehicleType = m_vehicleType.isEmpty() ? vehicle->getVehicleType() : m_vehicleType;
+    PlanTypeSettings::current()->setVehicleTypeFromMissionStat(vehicleType);
     vehicle->takeVehicleTypeOfPlan(m_vehicleType);
     VehicleTypeManager::getInstance()->setWPRadiusParam(m_wpRadius);
     TakeOffSettings::current()->setTakeOffAltitude(m_takeOffAltitude);
@@ -517,11 +518,13 @@ void MissionStatistics::readMissionFileFallback()
     // The file holds m/s: the plan flies them as stored.
     FlightDefaults::current()->setFlightSpeedMetersPerSecond(m_defaultMissionSpeed);
     PlanHomeSettings::current()->setHomeLatLongAlt(m_homeLatitude, m_homeLongitude, m_homeAltitude);
-    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), PlanDefaults::current()->getMissionPlanType()},
+    PlanDefaults *plan = PlanDefaults::current();
+    PlanHome *home = PlanHome::current();
+    m_statisticsObject = QJsonObject{{QStringLiteral("missionType"), plan->getMissionPlanType()},
                                      {QStringLiteral("missionDefaultAltitude"), m_defaultMissionAltitude},
-                                     {QStringLiteral("missionDefaultSpeed"), PlanDefaults::current()->getSpeedInMPS()},
-                                     {QStringLiteral("missionHomeLatitude"), PlanHome::current()->getHomeLatitude()},
-                                     {QStringLiteral("missionHomeLongitude"), PlanHome::current()->getHomeLongitude()},
+                                     {QStringLiteral("missionDefaultSpeed"), plan->getSpeedInMPS()},
+                                     {QStringLiteral("missionHomeLatitude"), home->getHomeLatitude()},
+                                     {QStringLiteral("missionHomeLongitude"), home->getHomeLongitude()},
                                      {QStringLiteral("missionHomeAltitude"), PlanHomeSettings::current()->getHomeAltitude()}};
     qDebug() << "Values set to plan : " << m_statisticsObject;
 }

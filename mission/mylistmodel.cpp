@@ -99,7 +99,8 @@ bool MyListModel::acceptableAltitude(const QString &altitude) const
     // An altitude that is not a number reads as 0, as everywhere in the rows.
     bool ok = false;
     const double value = altitude.toDouble(&ok);
-    if (!ok || WorldLimits::validAltitudeMeters(Units::distanceToMeters(value, StationUnits::current()->getDistanceUnit())))
+    const int unit = StationUnits::current()->getDistanceUnit();
+    if (!ok || WorldLimits::validAltitudeMeters(Units::distanceToMeters(value, unit)))
         return true;
     qDebug() << "MyListModel: altitude outside the world refused" << altitude;
     return false;

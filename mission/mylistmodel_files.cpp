@@ -89,10 +89,11 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     // does not pass through the display rounding.
     const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
-    if (StationUnits::current()->getDistanceUnit() == Units::Meters)
+    const int distanceUnit = StationUnits::current()->getDistanceUnit();
+    if (distanceUnit == Units::Meters)
         row.setAltitude(altitude, Units::Meters);
     else
-        row.setAltitudeShown(altitude, FlightDefaults::current()->getFlightAltitudeMeters(), StationUnits::current()->getDistanceUnit());
+        row.setAltitudeShown(altitude, FlightDefaults::current()->getFlightAltitudeMeters(), distanceUnit);
     if (StationUnits::current()->getSpeedUnit() == Units::MetersPerSecond)
         row.setSpeed(speed, Units::MetersPerSecond);
     else

@@ -42,12 +42,13 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
     endResetModel();
     PlanUnitLabels::current()->readGeneralSettingsData();
     PathController &path = PlanLists::shared().pathController;
+    const int distanceUnit = StationUnits::current()->getDistanceUnit();
     const double speedMps = Units::speedToMetersPerSecond(speed, StationUnits::current()->getSpeedUnit());
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
         // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
         // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
-        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, StationUnits::current()->getDistanceUnit()), 'g', 6);
+        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, distanceUnit), 'g', 6);
         FlightDefaults::current()->setFlightAltitudeMeters(altitude);
         WaypointData item;
         item.setPosition(point);

@@ -74,7 +74,8 @@ bool PlanLanding::follow(double defaultAltitude)
         }
     }
     if (!m_approachPlaced && PlaneLanding::usable(LandingSettings::current()->getLandCoord())) {
-        const QGeoCoordinate proposed = PlaneLanding::proposedApproach(LandingSettings::current()->getLandCoord(), approachAltitudeMeters());
+        const QGeoCoordinate land = LandingSettings::current()->getLandCoord();
+        const QGeoCoordinate proposed = PlaneLanding::proposedApproach(land, approachAltitudeMeters());
         if (!samePoint(proposed, LandingSettings::current()->getLandAltCoord())) {
             LandingSettings::current()->setLandAltCoord(proposed);
             changed = true;

@@ -1,12 +1,12 @@
 #include "project/projectstructure.h"
-#include "base/buildfeatures.h"
-#include "project/projectservices.h"
-#include "project/snapshotwindow.h"
 
+#include "base/buildfeatures.h"
 #include "base/pathname.h"
 #include "base/savefile.h"
 #include "mission/selectplanbackend.h"
 #include "project/plansnapshot.h"
+#include "project/projectservices.h"
+#include "project/snapshotwindow.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -309,7 +309,8 @@ bool ProjectStructure::savePlanSnapshot(const QString &planFolder, const QImage 
         qDebug() << "ProjectStructure: no snapshot outside the workspace:" << planFolder;
         return false;
     }
-    const QImage square = cropPlanSnapshot(frame, SnapshotWindow::current()->windowWidth(), SnapshotWindow::current()->windowHeight());
+    SnapshotWindow *window = SnapshotWindow::current();
+    const QImage square = cropPlanSnapshot(frame, window->windowWidth(), window->windowHeight());
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -410,14 +410,15 @@ int CorridorSurveyPlan::getCorridorImageCount()
 void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
     PlanContext *context = PlanContext::current();
-    SurveyModels::current()->surveyPolygon().clearSurveyMidCoordPolygonModel();
+    SurveyMultipointPolygon &handles = SurveyModels::current()->surveyPolygon();
+    handles.clearSurveyMidCoordPolygonModel();
     const int count = context->planRowCount();
     for (int i = 1; i < count; ++i) {
         const GeoLatLon pa = context->planRowPosition(i);
         const GeoLatLon pb = context->planRowPosition(i - 1);
         const QGeoCoordinate a = SurveyGeo::latLonOnly(pa.latitude, pa.longitude);
         const QGeoCoordinate b = SurveyGeo::latLonOnly(pb.latitude, pb.longitude);
-        SurveyModels::current()->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
+        handles.addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));
     }
 }
 

@@ -211,7 +211,8 @@ int SurveyPatternController::checkOptimizeSprayingLines()
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     const double a = creator->getImageFootprintWidth();
     qDebug() << "called from checkOptimizeSprayingLines";
-    if (PlanDefaults::current()->getMissionPlanType() != PlanType::Spraying || !SprayingOptions::current()->sprayingType())
+    const bool spraying = PlanDefaults::current()->getMissionPlanType() == PlanType::Spraying;
+    if (!spraying || !SprayingOptions::current()->sprayingType())
         return 0;
     const QList<QGeoCoordinate> points = creator->surveyWaypointList();
     if (points.size() < 2)

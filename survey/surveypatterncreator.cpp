@@ -324,7 +324,8 @@ void SurveyPatternCreator::setLastCoord()
 
 double SurveyPatternCreator::calcDistance(QGeoCoordinate coord)
 {
-    const double footprint = SurveyStatistics::current()->imageFootprintHeight() * SurveyStatistics::current()->imageFootprintWidth();
+    SurveyStatistics *statistics = SurveyStatistics::current();
+    const double footprint = statistics->imageFootprintHeight() * statistics->imageFootprintWidth();
     if (footprint == 0)
         return 0;
     return 1000000.0

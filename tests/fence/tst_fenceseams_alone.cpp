@@ -51,7 +51,7 @@ private slots:
 
 private:
     FakePlanDefaults m_plan;
-    FakePlanRows m_rows;
+    FakePlanContextRows m_rows;
     FakePlanModels m_models;
     FakePlanPath m_path;
     FakeFenceInputs m_inputs;

@@ -20,7 +20,7 @@
 #include <QList>
 
 // The plan page's rows as plain positions.
-class FakePlanRows : public InstalledFake<PlanContext>
+class FakePlanContextRows : public InstalledFake<PlanContext>
 {
 public:
     int planRowCount() override { return rows.size(); }
