@@ -4,8 +4,8 @@
 #include <QString>
 
 // The operator's interface texts by text id, for folders below the shell that owns the text
-// table. The shell installs its lookup when the core library loads; until then every id reads as
-// an empty text, as a missing id does in the table.
+// table. The composition root installs the shell's lookup when the application object is made;
+// until then every id reads as an empty text, as a missing id does in the table.
 namespace LocalText {
 
 using Lookup = QString (*)(const QString &textId);

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Where the image-collection requests go and how they are authorised; the cloud configuration
-// lives above the camera classes, so the start-up installs it. Until then every URL is empty and
-// each request fails.
+// lives above the camera classes, so the composition root installs it when the application object
+// is made. Until then every URL is empty and each request fails.
 class ImageUploadServices
 {
 public:

@@ -5,7 +5,8 @@
 #include <QString>
 
 // What the stream-key request needs from the cloud configuration, which camera/ cannot include;
-// installed by the application at start-up. Without one the request is not sent.
+// installed by the composition root when the application object is made. Without one the request
+// is not sent.
 class StreamingContext
 {
 public:

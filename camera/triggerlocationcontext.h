@@ -2,8 +2,8 @@
 #define TRIGGERLOCATIONCONTEXT_H
 
 // What the camera-trigger recorder reads of the station's shell and flight figures, which it cannot
-// include itself. The start-up installs the station's own; until then the plan type is 0 (nothing
-// is recorded or saved) and the altitude 0.
+// include itself. The composition root installs the station's own when the application object is
+// made; until then the plan type is 0 (nothing is recorded or saved) and the altitude 0.
 class TriggerLocationContext
 {
 public:

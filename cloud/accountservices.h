@@ -4,8 +4,9 @@
 #include <QString>
 
 // What the account and drone requests need of the subsystems above the cloud client (the teams,
-// the flight notices and the workspace sync), which cloud/ cannot include. The shell installs its
-// own when the core library loads; until then there is no team and nothing is told.
+// the flight notices and the workspace sync), which cloud/ cannot include. The composition root
+// installs the station's own when the application object is made; until then there is no team and
+// nothing is told.
 class AccountServices
 {
 public:

@@ -4,8 +4,9 @@
 #include <QString>
 
 // What the flight figures read from the station's shell and workspace: the operator's distance
-// unit and its feet conversion, the planned home and the current flight id. The start-up installs
-// the station's own source; until then the unit is metres, the home 0, 0 and there is no flight id.
+// unit and its feet conversion, the planned home and the current flight id. The composition root
+// installs the station's own when the application object is made; until then the unit is metres,
+// the home 0, 0 and there is no flight id.
 class FlightContext
 {
 public:

@@ -4,8 +4,8 @@
 #include <QString>
 
 // What the workspace tells the subsystems above it (the flight notices and the workspace sync),
-// which project/ cannot include. The shell installs its own when the core library loads; until
-// then nothing is told.
+// which project/ cannot include. The composition root installs the station's own when the
+// application object is made; until then nothing is told.
 class ProjectServices
 {
 public:

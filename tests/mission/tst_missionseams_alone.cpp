@@ -3,36 +3,17 @@
 
 #include "fakemissionsettings.h"
 #include "fakestationsettings.h"
+#include "statisticsfile.h"
 
 #include "base/plantype.h"
 #include "mission/missionstatistics.h"
 #include "mission/selectplanbackend.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
-namespace {
-
-const QString kFolder = QStringLiteral("VantrelWorkspace/p/q");
-
-QString statisticsFile()
-{
-    return kFolder + QStringLiteral("/MissionStatistics.json");
-}
-
-QJsonObject writtenEntry()
-{
-    QFile f(statisticsFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object().value("missionStatistics").toArray().at(0).toObject();
-}
-
-} // namespace
+using StatisticsFile::kFolder;
+using StatisticsFile::writtenEntry;
 
 class TestMissionSeamsAlone : public QObject
 {
@@ -75,7 +56,7 @@ void TestMissionSeamsAlone::statisticsOfTheInstalledSettings()
         settings.landAltitude = 20;
         settings.land = land;
         settings.landApproach = approach;
-        QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(statisticsFile()));
+        QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(StatisticsFile::path()));
     }
     const QJsonObject e = writtenEntry();
     QCOMPARE(e.value("missionDefaultAltitude").toDouble(), 42.5);

@@ -10,6 +10,7 @@
 #include "mission/selectplanbackend.h"
 #include "mission/verticalplangeneration.h"
 #include "settingsunits.h"
+#include "statisticsfile.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/crossgridsurvey.h"
 #include "survey/surveypatterncontroller.h"
@@ -24,21 +25,8 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral("VantrelWorkspace/p/q");
-
-QString statisticsFile()
-{
-    return kFolder + QStringLiteral("/MissionStatistics.json");
-}
-
-QJsonObject writtenEntry()
-{
-    QFile f(statisticsFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    return root.value("missionStatistics").toArray().at(0).toObject();
-}
+using StatisticsFile::kFolder;
+using StatisticsFile::writtenEntry;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -49,7 +37,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 void writeEntry(const QJsonObject &entry)
 {
-    writeFile(statisticsFile(), QJsonDocument(QJsonObject{{"missionStatistics", QJsonArray{entry}}}).toJson());
+    writeFile(StatisticsFile::path(), QJsonDocument(QJsonObject{{"missionStatistics", QJsonArray{entry}}}).toJson());
 }
 
 const QStringList kCommon{"missionDefaultAltitude", "missionDefaultSpeed", "missionHomeLatitude",
@@ -86,7 +74,7 @@ void TestMissionStatistics::init()
 {
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     QDir().mkpath(kFolder);
-    QFile::remove(statisticsFile());
+    QFile::remove(StatisticsFile::path());
     QFile::remove(kFolder + "/Mission.json");
     SelectPlanBackend::getInstance()->setPlanName(kFolder);
     SettingsHandler *s = SettingsHandler::getInstance();
@@ -134,10 +122,10 @@ void TestMissionStatistics::keysPerPlanType()
     QFETCH(QStringList, absent);
     SettingsHandler::getInstance()->setMissionPlanType(planType);
     SettingsHandler::getInstance()->setVehicleTypeFromUI(vehicle);
-    writeFile(statisticsFile(), "{\"missionStatistics\": [{\"a\": 1}, {\"b\": 2}], \"other\": 3}");
-    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(statisticsFile()));
+    writeFile(StatisticsFile::path(), "{\"missionStatistics\": [{\"a\": 1}, {\"b\": 2}], \"other\": 3}");
+    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(StatisticsFile::path()));
 
-    QFile f(statisticsFile());
+    QFile f(StatisticsFile::path());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     QCOMPARE(root.keys(), QStringList{"missionStatistics"});
@@ -162,7 +150,7 @@ void TestMissionStatistics::writtenValues()
     VehicleTypeManager::getInstance()->setWPRadiusParam(2.5);
     VerticalPlanGeneration::getInstance()->setMaximumScaleAltitude(300);
     SurveyPatternCreator::getInstance()->setSurveyWaypointList({QGeoCoordinate(1, 1), QGeoCoordinate(1, 2)});
-    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(statisticsFile()));
+    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(StatisticsFile::path()));
     const QJsonObject e = writtenEntry();
     QCOMPARE(e.value("missionType").toInt(), 0);
     QVERIFY(qAbs(e.value("missionDefaultAltitude").toDouble() - 30.48) < 1e-9);
@@ -215,7 +203,7 @@ void TestMissionStatistics::roundTrip()
         circle->generateCircularPlan(false, 30, 25);
         circle->setCircularMissionEditFlag(1);
     }
-    QVERIFY(stats->saveMissionStatistics(statisticsFile()));
+    QVERIFY(stats->saveMissionStatistics(StatisticsFile::path()));
 
     // Something else in between.
     s->setMissionPlanType(7);
@@ -289,7 +277,7 @@ void TestMissionStatistics::pushOrderOfThePathReader()
 {
     SettingsHandler::getInstance()->setMissionPlanType(0);
     SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
-    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(statisticsFile()));
+    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(StatisticsFile::path()));
     MessageCapture capture;
     MissionStatistics::getInstance()->readMissionStatistics(QString());
     const QStringList messages = capture.messages();
@@ -352,7 +340,7 @@ void TestMissionStatistics::notFiniteIsNull()
 {
     SettingsHandler::getInstance()->setMissionPlanType(0);
     SettingsHandler::getInstance()->setHomeLatLongAlt(qQNaN(), 73.8, 0);
-    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(statisticsFile()));
+    QVERIFY(MissionStatistics::getInstance()->saveMissionStatistics(StatisticsFile::path()));
     QVERIFY(writtenEntry().value("missionHomeLatitude").isNull());
     MissionStatistics::getInstance()->readMissionStatistics(QString());
     QCOMPARE(MissionStatistics::getInstance()->getMissionHomeLatitude(), 0.0);
@@ -366,7 +354,7 @@ void TestMissionStatistics::missingEntry()
         writeEntry({{"missionType", 3}, {"missionDefaultAltitude", 50.0}});
         stats->readMissionStatistics(QString());
         QCOMPARE(stats->getMissionType(), 3);
-        writeFile(statisticsFile(), bytes);
+        writeFile(StatisticsFile::path(), bytes);
         stats->readMissionStatistics(QString());
         QCOMPARE(stats->getMissionType(), 0);
         QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), 0.0);

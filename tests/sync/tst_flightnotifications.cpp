@@ -1,3 +1,4 @@
+#include "notificationrows.h"
 #include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 #include "sync/notificationdownload.h"
@@ -56,14 +57,6 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QStringList rowTexts()
-{
-    FlightNotificationList *list = FlightNotificationList::getInstance();
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->data(list->index(r), FlightNotificationList::LogTextRole).toString();
-    return out;
-}
 
 } // namespace
 
@@ -243,7 +236,7 @@ void TestFlightNotifications::views()
     FlightNotifications *store = FlightNotifications::getInstance();
     store->readFlightLogs();
     QCOMPARE(FlightNotificationList::getInstance()->rowCount(), 8);
-    QCOMPARE(rowTexts().first(), QString("e"));
+    QCOMPARE(notificationRowTexts().first(), QString("e"));
 
     if (view == "droneId")
         store->getLogsAsPerDroneId(arg);
@@ -257,7 +250,7 @@ void TestFlightNotifications::views()
         store->getFlightWarningsNotification(arg);
     else
         store->getLogsAsPerDroneNameAndType(arg, type);
-    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(notificationRowTexts(), rows);
 }
 
 void TestFlightNotifications::warningsCountEmptiesList()
@@ -277,7 +270,7 @@ void TestFlightNotifications::readFlightLogsHandlesBadFiles()
     FlightNotifications *store = FlightNotifications::getInstance();
     writeAll(kStore, "[" + element("2024-01-01 00:00:01", "P1", "Hawk", "F1", "kept", "Flight") + "]");
     store->readFlightLogs();
-    QCOMPARE(rowTexts(), QStringList({"kept"}));
+    QCOMPARE(notificationRowTexts(), QStringList({"kept"}));
     const QByteArray trace = readAll("logfile.txt");
     QVERIFY(trace.contains("\"TextLog\": \"kept\""));
     QVERIFY(trace.endsWith("}\n"));
@@ -287,7 +280,7 @@ void TestFlightNotifications::readFlightLogsHandlesBadFiles()
     store->readFlightLogs();
     QCOMPARE(FlightNotificationList::getInstance()->rowCount(), 0);
     store->getLogsAsPerDroneId("P1");
-    QCOMPARE(rowTexts(), QStringList({"kept"}));
+    QCOMPARE(notificationRowTexts(), QStringList({"kept"}));
 
     // Unparsable file and a non-array document: nothing loaded.
     writeAll(kStore, "[{\"Notifications\":");
@@ -428,7 +421,7 @@ void TestFlightNotifications::pageFilter()
     // The filter works on the records read; a later change to the file waits for the next read.
     writeAll(kStore, "[" + element("2024-01-01 00:00:04", "P1", "Hawk", "F1", "later", "Flight") + "]");
     store->applyFilter(drone, type);
-    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(notificationRowTexts(), rows);
 }
 
 void TestFlightNotifications::exportToAnswers_data()

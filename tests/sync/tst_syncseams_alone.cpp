@@ -4,25 +4,12 @@
 // them, through addFlightLogs.
 
 #include "fakestationsettings.h"
+#include "notificationrows.h"
 
-#include "sync/flightnotificationlist.h"
 #include "sync/flightnotifications.h"
 
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-QStringList rowTexts()
-{
-    FlightNotificationList *list = FlightNotificationList::getInstance();
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->data(list->index(r), FlightNotificationList::LogTextRole).toString();
-    return out;
-}
-
-} // namespace
 
 class TestSyncSeamsAlone : public QObject
 {
@@ -57,7 +44,7 @@ void TestSyncSeamsAlone::droneHistoryOfTheBuild()
     store->addFlightLogs("P1", "Hawk", "Flight", "F1", "Armed");
     store->readFlightLogs();
     store->getLogsAsPerDroneName(QStringLiteral("Hawk"));
-    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(notificationRowTexts(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestSyncSeamsAlone)
