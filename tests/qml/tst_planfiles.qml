@@ -262,7 +262,8 @@ Item {
             click("savePlanButton")
             verify(workFiles.exists("VantrelWorkspace/Qml Home/Stored/Assets/planMap.png"), "the saved plan has its map image")
             page.presenter.clearPlan()
-            mouseClick(map, 300, 300)
+            // Beside the plans panel, which covers the map's left side.
+            mouseClick(map, 850, 650)
             compare(page.presenter.waypointCount, 1)
 
             var home = createTemporaryObject(homeComponent, scene)
