@@ -1,5 +1,7 @@
 #include "app/planviewpresenter.h"
 
+#include "base/units.h"
+
 #include "app/flyviewpresenter.h"
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
@@ -67,10 +69,10 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     // Rows also change from outside the page (a download, an opened plan, a generator); a batch of
     // them made by one action reaches the page once.
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
@@ -97,9 +99,9 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::followVehicle);
     // The plan on screen changed: a continuation chosen for the plan before is not sent instead.
     auto planEdited = [] { MavlinkAdapter::getInstance()->setMissionResumeStatus(false); };
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, planEdited);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsInserted, this, planEdited);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
+    connect(&PlanLists::shared().listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
 }
 
@@ -140,12 +142,12 @@ void PlanViewPresenter::setTool(int tool)
 
 int PlanViewPresenter::waypointCount() const
 {
-    return MainWindowGlobalContext::getInstance()->m_listModel.rowCount();
+    return PlanLists::shared().listModel.rowCount();
 }
 
 QVariantList PlanViewPresenter::waypoints() const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const bool handPlanned = !isGeneratedPlan();
     QVariantList rows;
     for (int i = 0; i < list.getListCount(); ++i) {
@@ -226,7 +228,7 @@ bool PlanViewPresenter::canUpload() const
 
 QString PlanViewPresenter::planDistanceText() const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     double metres = 0;
     if (surveyGenerated() || sprayingGenerated() || corridorGenerated()) {
         const QList<QGeoCoordinate> points = corridorGenerated()
@@ -278,6 +280,32 @@ QString PlanViewPresenter::altitudeRefusal() const
     return tr("The altitude must be a number above 0 and at most %1.").arg(limit);
 }
 
+double PlanViewPresenter::defaultAltitudeMeters() const
+{
+    return SettingsHandler::getInstance()->distanceInMeters(m_defaultAltitude.toDouble());
+}
+
+double PlanViewPresenter::defaultSpeedMps() const
+{
+    return SettingsHandler::getInstance()->speedInMetersPerSecond(m_defaultSpeed.toDouble());
+}
+
+WaypointData PlanViewPresenter::defaultRow(const QGeoCoordinate &coord) const
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    WaypointData row;
+    row.setPosition(coord);
+    // Shown as the panel shows them; flown in SI.
+    row.setAltitudeShown(m_defaultAltitude, defaultAltitudeMeters(), Units::distanceUnitOf(settings->getDistanceUnit()));
+    row.setSpeedShown(m_defaultSpeed, defaultSpeedMps(), Units::speedUnitOf(settings->getSpeedUnit()));
+    // A new row levels the gimbal and takes no photo until the operator sets them.
+    row.setGimbalPitchDegrees(0);
+    row.setGimbalYawDegrees(0);
+    row.setGimbalRollDegrees(0);
+    row.setHoverSeconds(0);
+    return row;
+}
+
 void PlanViewPresenter::setDefaultAltitude(const QString &text)
 {
     double value = 0;
@@ -314,7 +342,7 @@ QString PlanViewPresenter::speedUnit() const
 
 QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbackLongitude) const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (list.getListCount() > 0 && validCoordinate(list.getLatitudeFromList(0), list.getLongitudeFromList(0)))
         return coordinateEntry(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
     const QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
@@ -377,7 +405,7 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (isGeneratedPlan() && list.getListCount() > 0)
         return answer(false, tr("The plan is a generated pattern; clear it before placing waypoints."));
     const QString refused = avoidanceRefusal(latitude, longitude);
@@ -387,27 +415,24 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     m_surveyGenerated = false;
 
     const QGeoCoordinate coord(latitude, longitude);
-    const QString zero = QStringLiteral("0");
     if (list.getListCount() == 0) {
         // The first point of a hand-planned mission is its home.
         list.clearDataMarkers();
         leaveGeneratedPlan();
-        list.addHomeAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero,
-                          zero, QString(), zero);
+        list.appendHomeRow(defaultRow(coord));
         redrawWaypointPath();
         return answer(true, tr("Home set."));
     }
     if (MainWindowGlobalContext::getInstance()->m_mapCircleModel.rowCount() > 0)
         return addWaypointAvoidingCircles(latitude, longitude);
-    list.addAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero, zero,
-                  QString(), zero);
+    list.appendRow(defaultRow(coord));
     redrawWaypointPath();
     return answer(true, tr("Waypoint %1 added.").arg(list.getListCount() - 1));
 }
 
 bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitude)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: moveWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
@@ -421,21 +446,15 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     const QString refused = movedWaypointRefusal(index, latitude, longitude);
     if (!refused.isEmpty())
         return answer(false, refused);
-    const QModelIndex row = list.index(index);
-    auto text = [&](int role) { return list.data(row, role).toString(); };
-    list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
-                          text(MyListModel::FlightSpeedRole), QStringLiteral("waypoint"),
-                          text(MyListModel::GimbalPitchRole), text(MyListModel::GimbalYawRole),
-                          text(MyListModel::GimbalRollRole),
-                          QString::number(list.getDoConditionalDelayFromList(index), 'g', 6),
-                          text(MyListModel::CoordTypeRole), text(MyListModel::CameraActionRole));
+    // The row keeps its values; only its position changes.
+    list.moveRow(index, QGeoCoordinate(latitude, longitude));
     redrawWaypointPath();
     return answer(true, index == 0 ? tr("Home moved.") : tr("Waypoint %1 moved.").arg(index));
 }
 
 bool PlanViewPresenter::insertWaypoint(int index)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern cannot be inserted by hand."));
     // A leg ends at `index`, so home (0) has none before it.
@@ -446,16 +465,14 @@ bool PlanViewPresenter::insertWaypoint(int index)
     const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
     const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
     const QGeoCoordinate mid = MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to);
-    list.addMidPathCoordIntoListAtIndex(mid, m_defaultAltitude, index);
-    // The inserted row holds only its altitude; it flies at the default speed like the others.
-    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    list.insertRow(index, defaultRow(mid));
     redrawWaypointPath();
     return answer(true, tr("Waypoint %1 inserted.").arg(index));
 }
 
 bool PlanViewPresenter::deleteWaypoint(int index)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const int count = list.getListCount();
     if (index < 0 || index >= count) {
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
@@ -474,13 +491,14 @@ bool PlanViewPresenter::deleteWaypoint(int index)
 
 bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
+    // Read once here, in the display unit, and handed on in metres.
     double value = 0;
-    if (!flyableAltitude(text, &value))
+    if (!flyableAltitude(text, &value)
+        || !list.setRowAltitudeMeters(index, SettingsHandler::getInstance()->distanceInMeters(value)))
         return answer(false, altitudeRefusal());
-    list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();
     return answer(true, tr("Altitude of waypoint %1 set to %2 %3.").arg(index).arg(text.trimmed(), distanceUnit()));
 }
@@ -489,7 +507,7 @@ void PlanViewPresenter::clearPlan()
 {
     const PlanChangeBatch batch(this);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
     context->m_pathController.clearGeofenceGeoPath();
     context->m_pathController.clearOuterFenceath();
@@ -530,10 +548,10 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    if (settings->getMissionPlanType() == PlanType::Waypoints && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Waypoints && PlanLists::shared().listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area, or draw "
                                 "their fence with the Fence tool."));
-    if (settings->getMissionPlanType() == PlanType::Corridor && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Corridor && PlanLists::shared().listModel.getListCount() > 0)
         return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
@@ -762,7 +780,7 @@ bool PlanViewPresenter::uploadMission()
         if (!rows.isEmpty())
             return answer(false, rows);
     }
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     // The vehicle gets the plan on screen: the command it reached in the mission flown before says
     // nothing about this one. Only a continuation the operator chose (the resume list) goes instead.
     MavlinkAdapter::getInstance()->setInitialCommandCount();
@@ -802,7 +820,7 @@ void PlanViewPresenter::uploadItemRequested(int seq)
 {
     if (!m_uploading)
         return;
-    const double progress = MainWindowGlobalContext::getInstance()->m_listModel.updatePlanUplaodProgressvalue(seq);
+    const double progress = PlanLists::shared().listModel.updatePlanUplaodProgressvalue(seq);
     m_uploadProgress = qBound(0.0, progress, 1.0);
     emit uploadChanged();
 }
@@ -846,7 +864,7 @@ bool PlanViewPresenter::answer(bool ok, const QString &text)
 void PlanViewPresenter::redrawWaypointPath()
 {
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     PathController &path = context->m_pathController;
     path.clearGeoPath();
     for (int i = 0; i < list.getListCount(); ++i)
@@ -869,7 +887,7 @@ void PlanViewPresenter::redrawSurveyArea()
     // The path controller keeps its ring closed on the first corner itself.
     // A pattern laid over the old outline no longer fits it; a fence leaves its mission as it is.
     if (!areaIsFence() && (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty())) {
-        context->m_listModel.clearDataMarkers();
+        PlanLists::shared().listModel.clearDataMarkers();
         path.clearGeoPath();
         path.clearOuterFenceath();
         context->m_missionDirection.clearSurveyMidCoord();

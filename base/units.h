@@ -13,6 +13,17 @@ namespace Units {
 enum Distance : int { Meters = 0, Feet = 1 };
 enum Speed : int { MetersPerSecond = 0, FeetPerSecond = 1, MilesPerHour = 2, KilometersPerHour = 3, Knots = 4 };
 
+// A unit index as the settings hold it; an index the station does not offer reads as the SI unit.
+constexpr Distance distanceUnitOf(int index)
+{
+    return index == Feet ? Feet : Meters;
+}
+
+constexpr Speed speedUnitOf(int index)
+{
+    return index >= FeetPerSecond && index <= Knots ? Speed(index) : MetersPerSecond;
+}
+
 constexpr double kFeetToMeters = 0.3048;
 // The labels' factor (3.281 rather than 1 / 0.3048), which the settings use for their figures.
 constexpr double kMetersToFeet = 3.281;

@@ -6,6 +6,7 @@
 
 #include "base/clampedint.h"
 #include "base/geodesy.h"
+#include "base/planrows.h"
 #include "base/planelanding.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
@@ -207,11 +208,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         }
         if (in.gimbalAction)
-            item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
-                 number(row.getGimbalYaw()));
-        const double delay = row.delaySeconds();
+            item(0, MAV_CMD_DO_MOUNT_CONTROL, row.gimbalPitchDegrees(), row.gimbalRollDegrees(),
+                 row.gimbalYawDegrees());
+        const double delay = row.hoverSeconds();
         // The camera switch is the plan's; each row says whether it takes a photo.
-        const bool photo = in.cameraAction && number(row.getCameraAction()) != 0;
+        const bool photo = in.cameraAction && row.cameraAction() != WaypointData::CameraAction::None;
         if (in.doDelayAction && photo && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
         if (photo)
@@ -628,7 +629,8 @@ void MavlinkAdapter::requestMissionCount()
 {
     m_missionDownloadFlag = 1;
     m_missionCount = 0;
-    LinkServices::current()->clearPlanMarkers();
+    // A mission read from the vehicle replaces the plan page's markers.
+    PlanRows::current()->clear();
     qDebug() << "Called from request mission Count";
     m_downloadAwait = kAwaitCount;
     m_downloadRetries = 0;
@@ -749,7 +751,7 @@ void MavlinkAdapter::writeRemainingMissionCount()
     if (!PlanType::isLanePattern(in.planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
         return;
-    const QList<WaypointData> rows = LinkServices::current()->planRows();
+    const QList<WaypointData> rows = PlanRows::current()->rows();
     // Without plan rows there is no point to resume at; a command beyond the list has nothing left.
     if (rows.isEmpty() || m_latestCommandCount > m_missionList.size()) {
         qDebug() << "MavlinkAdapter: no continuation (" << rows.size() << "rows, command" << m_latestCommandCount

@@ -234,7 +234,7 @@ void TestPlanViewFiles::generatedPlansComeBack()
 {
     QFETCH(int, planType);
     PlanViewPresenter p;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (planType == 5) {
         CorridorFixture::resetPlan();
         CorridorFixture::setCentreLine({QGeoCoordinate(kLat + 0.002, kLon), QGeoCoordinate(kLat, kLon),
@@ -287,7 +287,7 @@ void TestPlanViewFiles::patternPanelsComeBack()
 {
     QFETCH(int, planType);
     PlanViewPresenter p;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     auto figures = [&]() { return planType == 2 ? p.sprayingStatistics() : p.corridorStatistics(); };
     auto generated = [&]() { return planType == 2 ? p.sprayingGenerated() : p.corridorGenerated(); };
     if (planType == 2) {
@@ -337,7 +337,7 @@ void TestPlanViewFiles::obstaclesComeBack()
     const QList<QGeoCoordinate> ring{{kLat + 0.0003, kLon + 0.0003}, {kLat + 0.0003, kLon + 0.0006},
                                      {kLat + 0.0006, kLon + 0.0006}, {kLat + 0.0003, kLon + 0.0003}};
     context()->m_obstaclePolygon.setObstacleList({ring});
-    QVERIFY(context()->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(kLat + 0.001, kLon), QStringLiteral("15")));
+    QVERIFY(context()->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(kLat + 0.001, kLon), 15));
     QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Trees")).contains(QStringLiteral("saved in project")));
     QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Clear")).contains(QStringLiteral("saved in project")));
     // A plan stored without obstacles opens without the ones on the screen.

@@ -184,9 +184,8 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
         p.setTool(PlanViewPresenter::WaypointTool);
         if (!p.addWaypoint(kLat, kLon) || !p.addWaypoint(kLat + kDLat, kLon) || !p.addWaypoint(kLat, kLon + kDLon))
             return false;
-        // The second row is typed faster than the plan.
-        context()->m_listModel.setNewSpeedToWaypoint(QString::number(kTypedRowSpeed), 1);
-        return true;
+        // The second row is typed faster than the plan, on the waypoint's own panel.
+        return p.setWaypointValue(1, PlanViewPresenter::SpeedField, QString::number(kTypedRowSpeed));
     }
     case Survey:
         return drawField(p) && p.generateSurvey(p.defaultSurveyParameters());
@@ -537,7 +536,7 @@ void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused()
     QCOMPARE(p.defaultAltitude(), accepted ? typed : QStringLiteral("50"));
     QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), accepted ? typed.toDouble() : 50.0);
     QCOMPARE(p.setWaypointAltitude(0, typed), accepted);
-    QCOMPARE(context()->m_listModel.rows().at(0).getAltitude(), accepted ? typed : QStringLiteral("50"));
+    QCOMPARE(PlanLists::shared().listModel.rows().at(0).getAltitude(), accepted ? typed : QStringLiteral("50"));
     if (!accepted)
         QVERIFY2(p.message().contains(QStringLiteral("at most")), qPrintable(p.message()));
 
@@ -545,11 +544,11 @@ void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused()
     QVariantMap survey = p.defaultSurveyParameters();
     survey.insert(QStringLiteral("altitude"), typed);
     QCOMPARE(p.checkSurveyParameters(survey).isEmpty(), accepted);
-    const int rows = context()->m_listModel.getListCount();
-    QCOMPARE(context()->m_listModel.addAsset(QGeoCoordinate(kLat, kLon), typed, QStringLiteral("5"), QString(),
+    const int rows = PlanLists::shared().listModel.getListCount();
+    QCOMPARE(PlanLists::shared().listModel.addAsset(QGeoCoordinate(kLat, kLon), typed, QStringLiteral("5"), QString(),
                                              QString(), QString(), QString(), QString(), QString(), QString()),
              accepted);
-    QCOMPARE(context()->m_listModel.getListCount(), rows + (accepted ? 1 : 0));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), rows + (accepted ? 1 : 0));
 }
 
 namespace {
@@ -632,10 +631,10 @@ void TestPlanViewUnits::planFilesOutsideTheWorldAreRefused()
     const QString opened = p.openPlan(QStringLiteral("hostile"), QStringLiteral("plan"));
     if (refusal.isEmpty()) {
         QVERIFY2(opened.contains(QStringLiteral("opened")), qPrintable(opened));
-        QVERIFY(context()->m_listModel.getListCount() > 0);
+        QVERIFY(PlanLists::shared().listModel.getListCount() > 0);
     } else {
         QVERIFY2(opened.contains(refusal), qPrintable(opened));
-        QCOMPARE(context()->m_listModel.getListCount(), 0);
+        QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     }
 }
 
@@ -666,7 +665,7 @@ void TestPlanViewUnits::kmlPathsOutsideTheWorldAreRefused()
     file.close();
     PlanViewPresenter p;
     QCOMPARE(p.importKml(QDir::current().absoluteFilePath(QStringLiteral("hostile.kml")), false), accepted);
-    QCOMPARE(context()->m_listModel.getListCount() > 0, accepted);
+    QCOMPARE(PlanLists::shared().listModel.getListCount() > 0, accepted);
 }
 
 void TestPlanViewUnits::oversizedPatternIsRefused()
