@@ -520,12 +520,7 @@ void PlanViewPresenter::clearPlan()
     context->m_pathController.clearCorridorPath();
     SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
     clearShapes();
-    m_surveyGenerated = false;
-    m_surveyStatistics.clear();
-    m_sprayingStatistics.clear();
-    m_corridorGenerated = false;
-    m_corridorStatistics.clear();
-    clearRowSwitches();
+    forgetGeneratedPlan();
     // The generator's sides went with the pattern.
     for (double &side : m_overshootMeters)
         side = 0;

@@ -638,6 +638,8 @@ private:
     void syncRowSwitches();
     // A new plan starts with none of the old one's row actions.
     void clearRowSwitches();
+    // No pattern is generated any more: its figures and the row actions go.
+    void forgetGeneratedPlan();
     // The station's mission emptied (after the vehicle's was): generated points, path, shapes.
     void dropStationMission();
     // Sends the drawn fence after an accepted mission; answers how it went.

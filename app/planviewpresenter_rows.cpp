@@ -196,6 +196,16 @@ void PlanViewPresenter::syncRowSwitches()
     settings->setCameraAction(camera ? 1 : 0);
 }
 
+void PlanViewPresenter::forgetGeneratedPlan()
+{
+    m_surveyGenerated = false;
+    m_surveyStatistics.clear();
+    m_sprayingStatistics.clear();
+    m_corridorGenerated = false;
+    m_corridorStatistics.clear();
+    clearRowSwitches();
+}
+
 void PlanViewPresenter::clearRowSwitches()
 {
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -300,12 +310,7 @@ void PlanViewPresenter::dropStationMission()
     // A survey or spraying area stays for the next pattern; every other plan starts again.
     if (type != PlanType::Survey && type != PlanType::Spraying)
         SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
-    m_surveyGenerated = false;
-    m_surveyStatistics.clear();
-    m_sprayingStatistics.clear();
-    m_corridorGenerated = false;
-    m_corridorStatistics.clear();
-    clearRowSwitches();
+    forgetGeneratedPlan();
     PlanLanding::getInstance()->forget();
     MavlinkAdapter *adapter = MavlinkAdapter::getInstance();
     adapter->setInitialCommandCount();

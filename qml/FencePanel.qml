@@ -11,6 +11,7 @@ ColumnLayout {
     objectName: "fencePanel"
 
     property var presenter: null
+    property real textWidth: 260
     // Asks the page to confirm clearing the vehicle's fence.
     signal clearVehicleFenceRequested()
 
@@ -31,7 +32,7 @@ ColumnLayout {
               ? qsTr("The plan's fence is its survey area grown by 20 m; shape the area with the Survey tool.")
               : qsTr("Tap the map to add the fence's corners, drag a corner to move it, tap + on an edge to insert one. The fence goes up with the mission.")
         wrapMode: Text.WordWrap
-        Layout.preferredWidth: panel.width
+        Layout.preferredWidth: panel.textWidth
         color: StyleGlobalConsts.getTextSecondaryColor()
     }
     Label {
@@ -46,11 +47,11 @@ ColumnLayout {
         text: panel.presenter && panel.presenter.fenceRefusal.length > 0 ? panel.presenter.fenceRefusal
               : qsTr("Every waypoint and rally point lies inside the fence.")
         wrapMode: Text.WordWrap
-        Layout.preferredWidth: panel.width
+        Layout.preferredWidth: panel.textWidth
         color: panel.presenter && panel.presenter.fenceRefusal.length > 0 ? "#C0392B" : StyleGlobalConsts.greenColor()
     }
     Flow {
-        Layout.preferredWidth: panel.width
+        Layout.preferredWidth: panel.textWidth
         spacing: 6
         VantrelButton {
             objectName: "uploadDrawnFenceButton"

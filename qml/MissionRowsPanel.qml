@@ -12,6 +12,8 @@ ColumnLayout {
     property var presenter: null
     // Rows the panel shows elsewhere (a survey's speed) besides the landing rows.
     property var hiddenTitles: []
+    // Width the wrapped texts of the landing rows take (a layout that sized itself from them would grow).
+    property real textWidth: width
     readonly property var vehicles: [qsTr("QuadCopter"), qsTr("Plane"), qsTr("QuadPlane")]
 
     spacing: 2
@@ -69,6 +71,6 @@ ColumnLayout {
         presenter: rows.presenter
         showVehicle: false
         Layout.fillWidth: true
-        textWidth: rows.width
+        textWidth: rows.textWidth
     }
 }

@@ -36,14 +36,19 @@ ColumnLayout {
             spacing: 4
             Label {
                 text: modelData.title
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: 124
                 color: StyleGlobalConsts.getTextPrimaryColor()
             }
             TextField {
                 objectName: visible ? "overshootSide_" + modelData.key : ""
                 Layout.fillWidth: true
                 text: modelData.value
-                onEditingFinished: if (text !== modelData.value) sides.presenter.setOvershootSide(modelData.key, text)
+                onEditingFinished: {
+                    if (text !== modelData.value)
+                        sides.presenter.setOvershootSide(modelData.key, text)
+                    // A refused value gives way to the side the pattern is made with.
+                    text = Qt.binding(function() { return modelData.value })
+                }
             }
             Label {
                 text: modelData.unit

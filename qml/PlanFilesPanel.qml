@@ -149,6 +149,7 @@ Rectangle {
                 text: qsTr("Open file…")
                 onClicked: {
                     planFileDialog.folder = presenter.suggestedPlanFolder()
+                    console.info("PlanFilesPanel: choosing a plan file in " + planFileDialog.folder)
                     planFileDialog.open()
                 }
             }

@@ -251,6 +251,8 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             property bool moved: false
+                            // The map would take the press for a pan once the pointer moves.
+                            preventStealing: true
                             drag.target: corner
                             onPositionChanged: if (drag.active) moved = true
                             onReleased: {
@@ -411,6 +413,8 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             property bool moved: false
+                            // The map would take the press for a pan once the pointer moves.
+                            preventStealing: true
                             drag.target: marker
                             onPositionChanged: if (drag.active) moved = true
                             onClicked: root.waypointSelected(index)

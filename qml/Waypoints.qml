@@ -126,8 +126,11 @@ Item {
             root.lastAnswerOk = ok
             messageTimer.restart()
         }
-        // An opened survey shows the values it was generated with.
-        onPlanOpened: root.surveyParameters = presenter.surveyParametersOfPlan()
+        // An opened survey shows the values it was generated with; no row of it is open yet.
+        onPlanOpened: {
+            root.surveyParameters = presenter.surveyParametersOfPlan()
+            root.expandedWaypoint = -1
+        }
     }
 
     Timer {
@@ -585,7 +588,11 @@ Item {
                             Layout.column: 1
                             Layout.fillWidth: true
                             text: modelData.value
-                            onEditingFinished: if (text !== modelData.value) presenter.setPlanMissionRow(modelData.title, text)
+                            onEditingFinished: {
+                                if (text !== modelData.value)
+                                    presenter.setPlanMissionRow(modelData.title, text)
+                                text = Qt.binding(function() { return modelData.value })
+                            }
                         }
                     }
                     Repeater {
@@ -633,7 +640,11 @@ Item {
                                 objectName: "waypointAltitude_" + index
                                 text: modelData.altitude
                                 Layout.preferredWidth: 60
-                                onEditingFinished: if (text !== modelData.altitude) presenter.setWaypointAltitude(index, text)
+                                onEditingFinished: {
+                                    if (text !== modelData.altitude)
+                                        presenter.setWaypointAltitude(index, text)
+                                    text = Qt.binding(function() { return modelData.altitude })
+                                }
                             }
                             ToolButton {
                                 objectName: "insertWaypoint_" + index
@@ -689,7 +700,12 @@ Item {
                                     Layout.preferredWidth: 90
                                     text: shown
                                     placeholderText: modelData.placeholder
-                                    onEditingFinished: if (text !== shown) presenter.setWaypointValue(waypointRow.rowIndex, modelData.field, text)
+                                    onEditingFinished: {
+                                        if (text !== shown)
+                                            presenter.setWaypointValue(waypointRow.rowIndex, modelData.field, text)
+                                        // A refused value gives way to what the row flies.
+                                        text = Qt.binding(function() { return shown })
+                                    }
                                 }
                             }
                             Repeater {
@@ -827,6 +843,7 @@ Item {
                     visible: root.cameraSurvey
                     presenter: root.presenter
                     hiddenTitles: ["Speed"]
+                    textWidth: sideContent.width
                     Layout.fillWidth: true
                 }
                 OvershootSides {
@@ -926,6 +943,7 @@ Item {
             FencePanel {
                 id: fencePanel
                 presenter: root.presenter
+                textWidth: sideContent.width
                 onClearVehicleFenceRequested: clearVehicleFenceDialog.open()
             }
         }

@@ -121,6 +121,16 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     QVERIFY(click(window, 106, 61));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planlanding_e2e_circle_panel"));
+    // The plane's survey panel further down: its waypoint radius and the four lane-end sides.
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 1170, 30));
+    QTest::qWait(400);
+    QVERIFY(key(QStringLiteral("Up")) && key(QStringLiteral("Return")));
+    QTest::qWait(400);
+    QVERIFY(wheelDown(window, 1100, 400, 15));
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("planlanding_e2e_survey_lane_ends"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanLandingEndToEnd)
