@@ -1,5 +1,6 @@
 #include "app/planviewpresenter.h"
 
+#include "base/planrows.h"
 #include "base/units.h"
 
 #include "app/flyviewpresenter.h"
@@ -142,30 +143,31 @@ void PlanViewPresenter::setTool(int tool)
 
 int PlanViewPresenter::waypointCount() const
 {
-    return PlanLists::shared().listModel.rowCount();
+    return PlanRows::current()->count();
 }
 
 QVariantList PlanViewPresenter::waypoints() const
 {
-    MyListModel &list = PlanLists::shared().listModel;
+    const QList<WaypointData> planRows = PlanRows::current()->rows();
     const bool handPlanned = !isGeneratedPlan();
     QVariantList rows;
-    for (int i = 0; i < list.getListCount(); ++i) {
-        const QModelIndex row = list.index(i);
-        QVariantMap entry = coordinateEntry(list.getLatitudeFromList(i), list.getLongitudeFromList(i));
+    for (int i = 0; i < planRows.size(); ++i) {
+        const WaypointData &row = planRows.at(i);
+        // A row without a position reads as 0, 0, as its empty text always did.
+        QVariantMap entry = row.hasPosition() ? coordinateEntry(row.latitude(), row.longitude()) : coordinateEntry(0, 0);
         const bool home = handPlanned && i == 0;
-        entry.insert(QStringLiteral("altitude"), list.data(row, MyListModel::AltitudeRole).toString());
-        entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
-        entry.insert(QStringLiteral("gimbalPitch"), list.data(row, MyListModel::GimbalPitchRole).toString());
-        entry.insert(QStringLiteral("gimbalYaw"), list.data(row, MyListModel::GimbalYawRole).toString());
-        entry.insert(QStringLiteral("gimbalRoll"), list.data(row, MyListModel::GimbalRollRole).toString());
-        const double hover = list.getDoConditionalDelayFromList(i);
-        entry.insert(QStringLiteral("hoverTime"), hover > 0 ? QString::number(hover, 'g', 6) : QString());
-        entry.insert(QStringLiteral("photo"), list.getCameraActionFromList(i) != 0);
+        // The texts the list's roles show.
+        entry.insert(QStringLiteral("altitude"), row.getAltitude());
+        entry.insert(QStringLiteral("speed"), row.getSpeed());
+        entry.insert(QStringLiteral("gimbalPitch"), row.gimbalPitchText());
+        entry.insert(QStringLiteral("gimbalYaw"), row.gimbalYawText());
+        entry.insert(QStringLiteral("gimbalRoll"), row.gimbalRollText());
+        entry.insert(QStringLiteral("hoverTime"), row.hoverSeconds() > 0 ? row.hoverText() : QString());
+        entry.insert(QStringLiteral("photo"), row.cameraAction() != WaypointData::CameraAction::None);
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
         // A ring of generated points is drawn as dots: labelled markers would cover each other.
-        entry.insert(QStringLiteral("compact"), !handPlanned && list.getListCount() > kCompactMarkerRows);
+        entry.insert(QStringLiteral("compact"), !handPlanned && planRows.size() > kCompactMarkerRows);
         rows.append(entry);
     }
     return rows;

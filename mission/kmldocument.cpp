@@ -25,7 +25,7 @@ double number(const QString &text)
 // "9.000000" and one left empty (0) write the same tuple.
 QString figure(double value)
 {
-    return QString::number(value, 'g', 6);
+    return WaypointData::valueText(value);
 }
 
 // The speed as the row shows it, in the display unit.
