@@ -449,7 +449,7 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     if (!refused.isEmpty())
         return answer(false, refused);
     // The row keeps its values; only its position changes.
-    list.moveRow(index, QGeoCoordinate(latitude, longitude));
+    list.setRowPosition(index, QGeoCoordinate(latitude, longitude));
     redrawWaypointPath();
     return answer(true, index == 0 ? tr("Home moved.") : tr("Waypoint %1 moved.").arg(index));
 }
@@ -467,7 +467,7 @@ bool PlanViewPresenter::insertWaypoint(int index)
     const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
     const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
     const QGeoCoordinate mid = MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to);
-    list.insertRow(index, defaultRow(mid));
+    list.insertRowAt(index, defaultRow(mid));
     redrawWaypointPath();
     return answer(true, tr("Waypoint %1 inserted.").arg(index));
 }

@@ -659,7 +659,7 @@ bool PlanViewPresenter::insertCorridorPoint(int index)
     dropCorridorLanes();
     WaypointData row = defaultRow(MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to));
     row.setCoordType(QStringLiteral("0"));
-    list.insertRow(index, row);
+    list.insertRowAt(index, row);
     redrawCorridorLine();
     return answer(true, tr("Corridor point %1 inserted.").arg(index + 1));
 }
@@ -726,7 +726,7 @@ bool PlanViewPresenter::moveCorridorPoint(int index, double latitude, double lon
     if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     dropCorridorLanes();
-    list.moveRow(index, QGeoCoordinate(latitude, longitude));
+    list.setRowPosition(index, QGeoCoordinate(latitude, longitude));
     redrawCorridorLine();
     return answer(true, tr("Corridor point %1 moved.").arg(index + 1));
 }

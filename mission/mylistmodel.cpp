@@ -201,10 +201,10 @@ bool MyListModel::appendHomeRow(const WaypointData &item)
     return true;
 }
 
-bool MyListModel::insertRow(int index, const WaypointData &item)
+bool MyListModel::insertRowAt(int index, const WaypointData &item)
 {
     if (index < 0 || index > m_rows.size()) {
-        qDebug() << "MyListModel: insertRow index out of range" << index;
+        qDebug() << "MyListModel: insertRowAt index out of range" << index;
         return false;
     }
     if (!acceptableRow(item))
@@ -216,7 +216,7 @@ bool MyListModel::insertRow(int index, const WaypointData &item)
     return true;
 }
 
-bool MyListModel::moveRow(int index, const QGeoCoordinate &coord)
+bool MyListModel::setRowPosition(int index, const QGeoCoordinate &coord)
 {
     if (!inRange(index))
         return false;
@@ -272,20 +272,13 @@ int MyListModel::checkMylistIsEmpty(QGeoCoordinate coord, QString altitude, QStr
 
 void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString altitude, int index)
 {
-    if (index < 0 || index > m_rows.size()) {
-        qDebug() << "MyListModel: addMidPathCoordIntoListAtIndex index out of range" << index;
+    // The row holds only its position and altitude.
+    if (!acceptableAltitude(altitude))
         return;
-    }
-    if (!acceptable(coord, altitude))
-        return;
-    ++m_rowCounter;
     WaypointData row;
     row.setPosition(coord);
     row.setAltitude(altitude, distanceUnit());
-    row.setIndex(QString::number(index));
-    beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(index, row);
-    endInsertRows();
+    insertRowAt(index, row);
 }
 
 void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString altitude, QString speed, QString name,

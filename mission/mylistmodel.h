@@ -72,9 +72,9 @@ public:
     // The home row (index "0"), only to an empty list whose row counter is 0 (true when one is there).
     bool appendHomeRow(const WaypointData &row);
     // Inserts a row before `index` (the end when it is the row count).
-    bool insertRow(int index, const WaypointData &row);
+    bool insertRowAt(int index, const WaypointData &row);
     // Moves a row, keeping its values.
-    bool moveRow(int index, const QGeoCoordinate &coord);
+    bool setRowPosition(int index, const QGeoCoordinate &coord);
 
     // ---- Editing rows by index: false, and nothing changes, out of range or for a value the row
     // refuses (see WaypointData) ----
