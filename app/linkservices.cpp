@@ -38,14 +38,10 @@ public:
     {
         SettingsHandler::getInstance()->setHomeLatLongAlt(latitude, longitude, altitudeMeters);
     }
-    void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
-                               const QString &speedText, double altitudeMeters) override
+    void downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first) override
     {
-        MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-        context->m_listModel.addAsset(coordinate, altitudeText, speedText, QString(), QString(), QString(),
-                                      QString(), QString(), QString(), QString());
-        context->m_pathController.addGeoCoordinates(coordinate);
-        if (context->m_listModel.getListCount() == 1)
+        MainWindowGlobalContext::getInstance()->m_pathController.addGeoCoordinates(coordinate);
+        if (first)
             SettingsHandler::getInstance()->setFlightAltitude(altitudeMeters);
     }
     void rcChannelsReceived(const uint16_t *channels) override
@@ -78,18 +74,6 @@ public:
         CameraGimbalSettings *gimbal = CameraGimbalSettings::getInstance();
         for (int i = 0; i < count; ++i)
             gimbal->setRcChannelValue(i, channels[i]);
-    }
-    std::optional<QGeoCoordinate> lastPlanPoint() override
-    {
-        MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-        if (list.getListCount() <= 0)
-            return std::nullopt;
-        // The last point the mission flies: of a generated pattern its last point, of a circle the
-        // first one, where the ring closes; the list shows only some of them.
-        const QList<QGeoCoordinate> points = list.missionPoints();
-        if (points.isEmpty())
-            return std::nullopt;
-        return points.last();
     }
     double planeMinSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMinSpeed(); }
     double planeMaxSpeed() override { return SettingsHandler::getInstance()->getPlaneFlightMaxSpeed(); }
@@ -175,15 +159,6 @@ public:
         in.homeLongitude = settings->getHomeLongitude();
         return in;
     }
-    // The rows the vehicle flies: for a generated pattern its points, not the few rows it is drawn
-    // from (those when the generator holds none).
-    QList<WaypointData> planRows() override
-    {
-        MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-        const QList<WaypointData> flown = list.missionUploadRows();
-        return flown.isEmpty() ? list.rows() : flown;
-    }
-    void clearPlanMarkers() override { MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers(); }
     void missionCountSent() override { MavRally::getInstance()->sendRallyCount(); }
     void stopCameraTriggerDistance() override
     {

@@ -1,9 +1,11 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "app/styleglobalconsts.h"
+#include "base/planrows.h"
 #include "base/stationcontext.h"
 #include "fence/plancontext.h"
 #include "mission/missionstatistics.h"
+#include "mission/planlists.h"
 #include "npnt/npnt_data_helper.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/surveypatterncontroller.h"
@@ -48,19 +50,6 @@ public:
     SurveyMultipointPolygon &surveyPolygon() override { return shell()->m_surveyPolygon; }
     RallyPointModule &rallyPoint() override { return shell()->m_rallyPoint; }
     ObstaclePolygon &obstaclePolygon() override { return shell()->m_obstaclePolygon; }
-    int planRowCount() override { return shell()->m_listModel.getListCount(); }
-    GeoLatLon planRowPosition(int row) override
-    {
-        return {shell()->m_listModel.getLatitudeFromList(row), shell()->m_listModel.getLongitudeFromList(row)};
-    }
-    void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
-                    const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,
-                    const QString &hoverTime, const QString &coordType, const QString &cameraAction) override
-    {
-        shell()->m_listModel.addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
-                                      coordType, cameraAction);
-    }
-    void clearPlanRows() override { shell()->m_listModel.clearDataMarkers(); }
     QList<QGeoCoordinate> pathPoints() override { return shell()->m_pathController.missionCoordinates(); }
     void addPathPoint(const QGeoCoordinate &coord) override { shell()->m_pathController.addGeoCoordinates(coord); }
     void addObstaclePathPoint(const QGeoCoordinate &coord) override
@@ -83,7 +72,7 @@ public:
     void drawOuterFenceRectangle() override { shell()->m_pathController.drawOuterFenceRectangle(); }
     QList<GeofenceData> outerFenceRectangle() override { return shell()->m_pathController.outerFenceRectangleList(); }
     QList<GeofenceData> crossGridRectangle() override { return shell()->m_pathController.crossGridRectangleList(); }
-    QList<QGeoCoordinate> kmlFence() override { return shell()->m_listModel.getFenceKMLOnMap(); }
+    QList<QGeoCoordinate> kmlFence() override { return PlanLists::shared().listModel.getFenceKMLOnMap(); }
     void setDirectionMidpoints(const QList<QGeoCoordinate> &path) override
     {
         shell()->m_missionDirection.calcMidCoordinates(path);
@@ -109,6 +98,33 @@ public:
     }
 };
 
+// The plan page's waypoint list, the one set of plan rows every folder reads and extends.
+class ShellPlanRows : public PlanRows
+{
+public:
+    int count() const override { return list().rowCount(); }
+    WaypointData row(int index) const override
+    {
+        const QList<WaypointData> &rows = list().rows();
+        return index >= 0 && index < rows.size() ? rows.at(index) : WaypointData();
+    }
+    QList<WaypointData> rows() const override { return list().rows(); }
+    GeoLatLon position(int index) const override
+    {
+        const WaypointData r = row(index);
+        return r.hasPosition() ? GeoLatLon{r.latitude(), r.longitude()} : GeoLatLon{};
+    }
+    bool append(const WaypointData &row) override { return list().appendRow(row); }
+    void clear() override { list().clearDataMarkers(); }
+    QList<QGeoCoordinate> flownPoints() const override
+    {
+        return list().rowCount() > 0 ? list().missionPoints() : QList<QGeoCoordinate>();
+    }
+
+private:
+    static MyListModel &list() { return PlanLists::shared().listModel; }
+};
+
 // Installed when the core library loads, so every program and test linking it sees the shell's
 // settings and models without a start-up step.
 bool installPlanServices()
@@ -117,6 +133,8 @@ bool installPlanServices()
     StationContext::setCurrent(&context);
     static ShellPlanContext models;
     PlanContext::setCurrent(&models);
+    static ShellPlanRows rows;
+    PlanRows::setCurrent(&rows);
     return true;
 }
 

@@ -343,7 +343,7 @@ void publishContextProperties(QQmlContext *root)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     root->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
     root->setContextProperty(QStringLiteral("Geofence"), &context->m_geoFencePolygon);
-    root->setContextProperty(QStringLiteral("Lists"), &context->m_listModel);
+    root->setContextProperty(QStringLiteral("Lists"), &PlanLists::shared().listModel);
     root->setContextProperty(QStringLiteral("LiveTrackerList"), &context->m_liveTrackerMarker);
     root->setContextProperty(QStringLiteral("RallyPoint"), &context->m_rallyPoint);
     root->setContextProperty(QStringLiteral("pathController"), &context->m_pathController);

@@ -31,16 +31,8 @@ public:
     virtual RallyPointModule &rallyPoint() = 0;
     virtual ObstaclePolygon &obstaclePolygon() = 0;
 
-    // The plan page's waypoint rows and drawn path as the fence, obstacle and pattern code, which
-    // sit below the plan model, read and extend them. A row outside the list reads as 0, 0.
-    virtual int planRowCount() = 0;
-    virtual GeoLatLon planRowPosition(int row) = 0;
-    virtual void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
-                            const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
-                            const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
-                            const QString &cameraAction) = 0;
-    // Empties the rows and their markers, not a mission being flown.
-    virtual void clearPlanRows() = 0;
+    // The plan page's drawn path as the fence, obstacle and pattern code, which sit below the plan
+    // model, read and extend it (its rows are reached through PlanRows).
     virtual QList<QGeoCoordinate> pathPoints() = 0;
     virtual void addPathPoint(const QGeoCoordinate &coord) = 0;
     virtual void addObstaclePathPoint(const QGeoCoordinate &coord) = 0;

@@ -61,15 +61,13 @@ public:
         Q_UNUSED(longitude)
         Q_UNUSED(altitudeMeters)
     }
-    // A waypoint of a mission read back from the vehicle, for the plan page's list and path; the
-    // first one also sets the plan's altitude.
-    virtual void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
-                                       const QString &speedText, double altitudeMeters)
+    // A waypoint of a mission read back from the vehicle joined the plan rows: the plan page's path
+    // shows it; the first one also sets the plan's altitude.
+    virtual void downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first)
     {
         Q_UNUSED(coordinate)
-        Q_UNUSED(altitudeText)
-        Q_UNUSED(speedText)
         Q_UNUSED(altitudeMeters)
+        Q_UNUSED(first)
     }
     // RC_CHANNELS' 18 raw values: first before the link's store takes the channel count, then after.
     virtual void rcChannelsReceived(const uint16_t *channels) { Q_UNUSED(channels) }
@@ -86,8 +84,6 @@ public:
         Q_UNUSED(channels)
         Q_UNUSED(count)
     }
-    // The last point of the plan page's list; nothing when the list is empty.
-    virtual std::optional<QGeoCoordinate> lastPlanPoint() { return std::nullopt; }
     // The plane's airspeed limits from the settings.
     virtual double planeMinSpeed() { return 0.0; }
     virtual double planeMaxSpeed() { return 0.0; }
@@ -120,10 +116,6 @@ public:
     virtual bool manualRebootPending() { return false; }
     // The plan and settings the mission item builder reads.
     virtual MissionPlanInputs missionPlanInputs() { return {}; }
-    // The plan page's rows, among which a continuation finds its resume point.
-    virtual QList<WaypointData> planRows() { return {}; }
-    // A mission read from the vehicle replaces the plan page's markers.
-    virtual void clearPlanMarkers() {}
     // The rally points follow each mission count.
     virtual void missionCountSent() {}
     // Ends distance triggering of the camera.

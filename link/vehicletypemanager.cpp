@@ -3,6 +3,7 @@
 
 #include "base/localtext.h"
 #include "base/planelanding.h"
+#include "base/planrows.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "link/linkservices.h"
@@ -281,10 +282,12 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
 
 QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 {
-    const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
-    if (!last)
+    // The last point the mission flies: of a generated pattern its last point, of a circle the
+    // first one, where the ring closes.
+    const QList<QGeoCoordinate> points = PlanRows::current()->flownPoints();
+    if (points.isEmpty())
         return m_landCoordinate;
-    m_landCoordinate = PlaneLanding::proposedLanding(*last);
+    m_landCoordinate = PlaneLanding::proposedLanding(points.last());
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;

@@ -55,14 +55,14 @@ QJsonObject waypointObject(const WaypointData &row, bool gimbal, bool delay, int
 {
     QJsonObject o = positionObject(row);
     o.insert(QStringLiteral("gimbalStatus"), gimbal ? 1 : 0);
-    o.insert(QStringLiteral("gimbalPitch"), gimbal ? row.getGimbalPitch().toDouble() : 0.0);
-    o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.getGimbalYaw().toDouble() : 0.0);
-    o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.getGimbalRoll().toDouble() : 0.0);
+    o.insert(QStringLiteral("gimbalPitch"), gimbal ? row.gimbalPitchDegrees() : 0.0);
+    o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.gimbalYawDegrees() : 0.0);
+    o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.gimbalRollDegrees() : 0.0);
     o.insert(QStringLiteral("delayStatus"), delay ? 1 : 0);
-    o.insert(QStringLiteral("delaySeconds"), delay ? row.delaySeconds() : 0.0);
-    const double action = row.getCameraAction().toDouble();
-    o.insert(QStringLiteral("cameraAction"), action);
-    o.insert(QStringLiteral("camera"), action != 0 ? cameraAction : 0);
+    o.insert(QStringLiteral("delaySeconds"), delay ? row.hoverSeconds() : 0.0);
+    const bool photo = row.cameraAction() != WaypointData::CameraAction::None;
+    o.insert(QStringLiteral("cameraAction"), int(row.cameraAction()));
+    o.insert(QStringLiteral("camera"), photo ? cameraAction : 0);
     return o;
 }
 
@@ -87,23 +87,25 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     WaypointData row;
     row.setPosition(point);
     row.setCoordType(coordType);
+    const Units::Distance distanceUnit = Units::distanceUnitOf(station()->getDistanceUnit());
+    const Units::Speed speedUnit = Units::speedUnitOf(station()->getSpeedUnit());
     if (like) {
-        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), station()->getDistanceUnit());
-        row.setSpeedShown(like->getSpeed(), like->speedMps(), station()->getSpeedUnit());
+        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), distanceUnit);
+        row.setSpeedShown(like->getSpeed(), like->speedMps(), speedUnit);
         return row;
     }
     // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
     // does not pass through the display rounding.
     const QString altitude = QString::number(station()->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(station()->getFlightSpeed(), 'g', 6);
-    if (station()->getDistanceUnit() == Units::Meters)
+    if (distanceUnit == Units::Meters)
         row.setAltitude(altitude, Units::Meters);
     else
-        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), station()->getDistanceUnit());
-    if (station()->getSpeedUnit() == Units::MetersPerSecond)
+        row.setAltitudeShown(altitude, settings()->getFlightAltitudeMeters(), distanceUnit);
+    if (speedUnit == Units::MetersPerSecond)
         row.setSpeed(speed, Units::MetersPerSecond);
     else
-        row.setSpeedShown(speed, station()->getSpeedInMPS(), station()->getSpeedUnit());
+        row.setSpeedShown(speed, station()->getSpeedInMPS(), speedUnit);
     row.setCoordType(coordType);
     return row;
 }
@@ -337,7 +339,7 @@ void MyListModel::addOpenAssest()
             m_flightAltitudeFromFile = item.getAltitude();
         }
         // The file holds metres and m/s: they fly as stored, shown in the display units.
-        addMetricAsset(item);
+        appendRow(item);
     }
 }
 

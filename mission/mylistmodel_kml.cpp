@@ -52,9 +52,12 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
         s->setFlightAltitudeMeters(altitude);
         WaypointData item;
         item.setPosition(point);
-        item.setAltitudeMeters(altitude, station->getDistanceUnit());
-        item.setSpeedMps(speedMps, station->getSpeedUnit());
-        addMetricAsset(item);
+        // A height outside the world is refused with its point, not flown at 0.
+        item.setSpeedMps(speedMps, Units::speedUnitOf(station->getSpeedUnit()));
+        if (item.setAltitudeMeters(altitude, Units::distanceUnitOf(station->getDistanceUnit())))
+            appendRow(item);
+        else
+            qDebug() << "MyListModel: point outside the world refused" << point;
         path.addGeoCoordinates(point);
     }
 }

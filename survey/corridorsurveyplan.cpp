@@ -1,5 +1,6 @@
 #include "survey/corridorsurveyplan.h"
 
+#include "base/planrows.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
@@ -333,7 +334,8 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
 {
     PlanContext *context = PlanContext::current();
     // A new default corridor replaces the station's plan only; the vehicle keeps what it has.
-    context->clearPlanRows();
+    PlanRows *rows = PlanRows::current();
+    rows->clear();
     context->clearPlanPath();
     context->geoFencePolygon().clearGeoFenceRows();
 
@@ -345,12 +347,15 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     m_centreLine << destination(coord, kDefaultHalfLength, 0) << destination(coord, kDefaultHalfLength, 180);
 
     StationContext *settings = StationContext::current();
-    // The rows take the altitude in the display unit and keep their metric copy themselves.
-    const QString altitude = QString::number(settings->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(settings->getFlightSpeed(), 'g', 6);
-    const QString zero = QStringLiteral("0");
+    // The rows fly the plan's defaults as its panel shows them, in the display units.
+    WaypointData row;
+    row.setAltitude(QString::number(settings->getFlightAltitude(), 'g', 6),
+                    Units::distanceUnitOf(settings->getDistanceUnit()));
+    row.setSpeed(QString::number(settings->getFlightSpeed(), 'g', 6), Units::speedUnitOf(settings->getSpeedUnit()));
+    row.setCoordType(QStringLiteral("0"));
     for (const QGeoCoordinate &point : m_centreLine) {
-        context->addPlanRow(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero, zero, zero);
+        row.setPosition(point);
+        rows->append(row);
         context->addPathPoint(point);
     }
     calcMidcoordInCorridorPattern();
@@ -367,7 +372,8 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     context->geoFencePolygon().clearGeoFenceRows();
     context->clearFenceOutline();
 
-    const int count = context->planRowCount();
+    PlanRows *rows = PlanRows::current();
+    const int count = rows->count();
     // A single point has no direction to build a band around.
     if (count < 2) {
         qDebug() << "CorridorSurveyPlan: a corridor needs at least two centre-line points, got" << count;
@@ -376,7 +382,7 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     m_corridorWidth = corridorWidth;
     m_turnAroundDistance = corridorTurnDistance;
     for (int i = 0; i < count; ++i) {
-        const GeoLatLon p = context->planRowPosition(i);
+        const GeoLatLon p = rows->position(i);
         m_centreLine.append(SurveyGeo::latLonOnly(p.latitude, p.longitude));
     }
     fillHeadings();
@@ -407,10 +413,11 @@ void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
     PlanContext *context = PlanContext::current();
     context->surveyPolygon().clearSurveyMidCoordPolygonModel();
-    const int count = context->planRowCount();
+    PlanRows *rows = PlanRows::current();
+    const int count = rows->count();
     for (int i = 1; i < count; ++i) {
-        const GeoLatLon pa = context->planRowPosition(i);
-        const GeoLatLon pb = context->planRowPosition(i - 1);
+        const GeoLatLon pa = rows->position(i);
+        const GeoLatLon pb = rows->position(i - 1);
         const QGeoCoordinate a = SurveyGeo::latLonOnly(pa.latitude, pa.longitude);
         const QGeoCoordinate b = SurveyGeo::latLonOnly(pb.latitude, pb.longitude);
         context->surveyPolygon().addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));

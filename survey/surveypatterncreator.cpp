@@ -1,6 +1,7 @@
 #include "survey/surveypatterncreator.h"
 
 #include "base/plantype.h"
+#include "base/planrows.h"
 #include "base/stationcontext.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
@@ -72,7 +73,7 @@ void SurveyPatternCreator::clearSurveyPattern()
     PlanContext *context = PlanContext::current();
     context->clearPlanPath();
     context->clearFenceOutline();
-    context->clearPlanRows();
+    PlanRows::current()->clear();
     // The station's own fence rows only: the vehicle may be flying the old fence.
     context->geoFencePolygon().clearGeoFenceRows();
 
