@@ -406,14 +406,23 @@ void MapLines::updatePolish()
     }
     const QRectF whole = box.toAlignedRect();
     const QPointF shift = -whole.topLeft();
+    const QRectF itemRect(QPointF(0, 0), whole.size());
     for (MapLine *line : qAsConst(m_lines)) {
         for (QPolygonF &fill : line->m_fills)
             fill.translate(shift);
+        // Pieces off the map are dropped: zoomed in, most of a long line is.
+        const double pen = line->m_width / 2 + 2;
+        QVector<QPolygonF> kept;
         line->m_piecesBox = QRectF();
         for (QPolygonF &piece : line->m_pieces) {
             piece.translate(shift);
-            line->m_piecesBox |= piece.boundingRect();
+            const QRectF around = piece.boundingRect();
+            if (!around.adjusted(-pen, -pen, pen, pen).intersects(itemRect))
+                continue;
+            line->m_piecesBox |= around;
+            kept.append(std::move(piece));
         }
+        line->m_pieces = std::move(kept);
         for (MapLine::Circle &circle : line->m_screenCircles)
             circle.centre += shift;
     }
@@ -469,7 +478,7 @@ void MapLines::addPieces(MapLine *line, const QPolygonF &screen)
         line->m_pieces.append(piece);
 }
 
-void MapLines::strokePieces(QPainter *painter, const MapLine *line, const QPen &pen)
+void MapLines::strokePieces(QPainter *painter, const MapLine *line, const QPen &pen, const QRectF &bounds)
 {
     if (pen.color().alpha() == 255) {
         painter->setPen(pen);
@@ -480,7 +489,7 @@ void MapLines::strokePieces(QPainter *painter, const MapLine *line, const QPen &
     // A see-through colour is laid on once where pieces or lines meet or cross: the pieces go
     // opaque into a layer, which is laid on with the colour's own opacity.
     const QRectF area = line->m_piecesBox.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF())
-                            .intersected(QRectF(QPointF(0, 0), QSizeF(painter->device()->width(), painter->device()->height())))
+                            .intersected(bounds)
                             .toAlignedRect();
     if (area.isEmpty())
         return;
@@ -522,7 +531,7 @@ void MapLines::paint(QPainter *painter)
         const bool stroked = line->m_width > 0 && line->m_color.alpha() > 0;
         const QPen pen(line->m_color, line->m_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         if (stroked && !line->m_pieces.isEmpty())
-            strokePieces(painter, line, pen);
+            strokePieces(painter, line, pen, boundingRect());
         painter->setPen(stroked ? pen : QPen(Qt::NoPen));
         painter->setBrush(line->m_closed ? brush : QBrush(Qt::NoBrush));
         for (const MapLine::Circle &circle : line->m_screenCircles)

@@ -163,7 +163,7 @@ private:
     void watch(MapLine *line);
     // Cuts a line on the screen into pieces of at most kPiecePixels and adds them to the line's.
     static void addPieces(MapLine *line, const QPolygonF &screen);
-    static void strokePieces(QPainter *painter, const MapLine *line, const QPen &pen);
+    static void strokePieces(QPainter *painter, const MapLine *line, const QPen &pen, const QRectF &bounds);
     View currentView() const;
     QPointF toScreen(const View &view, const QPointF &world) const;
 

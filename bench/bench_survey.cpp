@@ -185,15 +185,19 @@ BENCHMARK(BM_DragLandingMarker1000)->Unit(benchmark::kMicrosecond);
 
 // The plan map (the page's own PlanMap) over the 1 000-vertex field with its survey (392 points,
 // lanes 10 m apart), in a 1280x800 window without tiles: one step of panning the map by 10 pixels
-// and the frame it makes. At zoom 16 the field is wider than the map, so every step lays the painted
-// area and path out again and repaints them; at zoom 15.5 it lies wholly on the map and a step only
-// moves the painted pictures. lines 0 hides the painted lines (the corner markers and the map
+// and the frame it makes. At zoom 16 the field is taller than the map, so every step lays the
+// painted area and path out again and repaints them; at zoom 15 it lies wholly on the map and a step
+// only moves the painted pictures. lines 0 hides the painted lines (the corner markers and the map
 // remain): the difference is what the lines cost. vertices 0 is the map with no plan. lines_drawn
 // says the area's outline and the path are in the picture after the run (or absent with lines 0).
+// Measured 2026-12-28 on the shared 15-core build machine (load about 7), offscreen, the station's
+// choice (software renderer), CPU per step: zoom 16: 70 ms with the lines, 35 ms without (the 1 000
+// corner markers); zoom 15: 21.4 ms and 20.0 ms; no plan: 1.1 ms. Stroking the path whole, as one
+// polyline, took 1.6 to 1.9 s per step at zoom 16.
 void BM_PlanMapPan(benchmark::State &state)
 {
     const int vertices = int(state.range(0));
-    const double zoom = state.range(1) / 10.0;
+    const int zoom = int(state.range(1));
     const bool linesShown = state.range(2) != 0;
     QVariantList area;
     QVariantList path;
@@ -278,12 +282,12 @@ void BM_PlanMapPan(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlanMapPan)
-    ->Args({0, 160, 1})
-    ->Args({1000, 160, 0})
-    ->Args({1000, 160, 1})
-    ->Args({1000, 155, 0})
-    ->Args({1000, 155, 1})
-    ->ArgNames({"vertices", "zoom10", "lines"})
+    ->Args({0, 16, 1})
+    ->Args({1000, 16, 0})
+    ->Args({1000, 16, 1})
+    ->Args({1000, 15, 0})
+    ->Args({1000, 15, 1})
+    ->ArgNames({"vertices", "zoom", "lines"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
