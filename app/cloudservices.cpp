@@ -9,6 +9,8 @@ FileManagerTransfer::FileManagerTransfer(FileManager *fileManager, QObject *pare
     connect(m_fileManager, &FileManager::listCommandComplete, this, &VehicleFileTransfer::listCommandComplete);
     connect(m_fileManager, &FileManager::fileUploadingDone, this, &VehicleFileTransfer::fileUploadingDone);
     connect(m_fileManager, &FileManager::commandError, this, &VehicleFileTransfer::commandError);
+    connect(m_fileManager, &FileManager::uploadProgressChanged, this,
+            [this](float value) { emit uploadProgress(double(value)); });
 }
 
 void FileManagerTransfer::listDirectory(const QString &vehiclePath)
@@ -29,6 +31,11 @@ void FileManagerTransfer::uploadFile(const QString &localPath)
 bool FileManagerTransfer::isIdle() const
 {
     return m_fileManager->isIdle();
+}
+
+void FileManagerTransfer::cancel()
+{
+    m_fileManager->cancelFileUploading();
 }
 
 void installCloudServices()

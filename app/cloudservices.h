@@ -15,6 +15,7 @@ public:
     QStringList listEntries() const override;
     void uploadFile(const QString &localPath) override;
     bool isIdle() const override;
+    void cancel() override;
 
 private:
     FileManager *m_fileManager;

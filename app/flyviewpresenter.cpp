@@ -1,4 +1,5 @@
 #include "app/flyviewpresenter.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 
 #include <QJsonDocument>
@@ -8,9 +9,13 @@
 #include "app/localstrings.h"
 #include "app/offlinetilefolder.h"
 #include "app/settingshandler.h"
+#include "link/batterysafertl.h"
+#include "link/commandanswer.h"
 #include "link/flightflyplanning.h"
 #include "link/handlemavlinkresponse.h"
 #include "link/mavlinkadapter.h"
+#include "link/readdatabase.h"
+#include "base/plantype.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
 #include "link/vehicletypemanager.h"
@@ -20,6 +25,7 @@
 #include <QGeoCoordinate>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcFlyView, "vantrel.flyview")
@@ -87,6 +93,9 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
         schedule(ValuesGroup);
     });
     m_poll->start();
+    m_batterySample = new QTimer(this);
+    m_batterySample->setInterval(kBatterySampleMs);
+    connect(m_batterySample, &QTimer::timeout, this, &FlyViewPresenter::sampleBattery);
 
     // Shots and the sprayer's state are taken as they come; what they add is drawn on a tick.
     m_coverage = new FlightCoverage(this);
@@ -108,7 +117,10 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
         m_positionSeen = true;
         markData();
     });
-    connect(link, &MySerialPort::systemStatusSignal, this, [this] { m_batterySeen = true; });
+    connect(link, &MySerialPort::systemStatusSignal, this, [this] {
+        m_batterySeen = true;
+        m_statusSeen = true;
+    });
     connect(link, &MySerialPort::batteryStatusSignal, this, [this] { m_batterySeen = true; });
     connect(link, &MySerialPort::homePositionRcv, this, [this] {
         m_homeSeen = true;
@@ -130,6 +142,10 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
     // A new unit shows at once, not at the next poll.
     connect(SettingsHandler::getInstance(), &SettingsHandler::unitsChanged, this, [this] { schedule(ValuesGroup); });
     connect(store, &UIUpdater::valuesStored, this, [this] { schedule(ValuesGroup); });
+    connect(store, &UIUpdater::vibrationStored, this, [this] {
+        m_vibrationSeen = true;
+        schedule(ValuesGroup);
+    });
     connect(VehicleTypeManager::getInstance(), &VehicleTypeManager::vehicleTypeChanged, this,
             [this] { m_modeList.clear(); refresh(); });
     // Another vehicle on the same link: the previous one's path is not its path, nor its flight.
@@ -142,6 +158,9 @@ FlyViewPresenter::FlyViewPresenter(QObject *parent) : QObject(parent)
                 beginTrackedFlight();
         }
     });
+    // The vehicle reports its return or landing: the mode it flies now may have broken the mission off.
+    connect(MavlinkAdapter::getInstance(), &MavlinkAdapter::flightEndReported, this,
+            [] { MavlinkAdapter::getInstance()->checkCurrentFlightModeToResumePlan(); });
     LiveTracker *tracker = LiveTracker::getInstance();
     connect(tracker, &LiveTracker::topicRecd, this, &FlyViewPresenter::topicReceived);
     connect(tracker, &LiveTracker::flightIdRecd, this, &FlyViewPresenter::trackedFlightReady);
@@ -243,6 +262,9 @@ QString FlyViewPresenter::actionName(Action action)
     case Pause: return tr("Pause");
     case Continue: return tr("Continue");
     case ModeChange: return tr("Mode change");
+    case RequestHome: return tr("Home position request");
+    case SprayOn: return tr("Sprayer on");
+    case SprayOff: return tr("Sprayer off");
     }
     return QString();
 }
@@ -252,17 +274,7 @@ QString FlyViewPresenter::answerText(Action action, int result)
     const QString name = actionName(action);
     if (result == NoAnswer)
         return tr("%1: no answer from the vehicle").arg(name);
-    QString reason;
-    switch (result) {
-    case MAV_RESULT_ACCEPTED: break;
-    case MAV_RESULT_TEMPORARILY_REJECTED: reason = tr("temporarily rejected"); break;
-    case MAV_RESULT_DENIED: reason = tr("denied"); break;
-    case MAV_RESULT_UNSUPPORTED: reason = tr("unsupported"); break;
-    case MAV_RESULT_FAILED: reason = tr("failed"); break;
-    case MAV_RESULT_IN_PROGRESS: reason = tr("in progress"); break;
-    case MAV_RESULT_CANCELLED: reason = tr("cancelled"); break;
-    default: reason = tr("result %1").arg(result); break;
-    }
+    const QString reason = CommandAnswer::reasonText(result);
     const bool accepted = result == MAV_RESULT_ACCEPTED;
     // The result texts the station has always shown, where there are any.
     QString base;
@@ -320,7 +332,7 @@ QVariantMap FlyViewPresenter::scaleBarFor(double metresPerPixel, int maxPixels, 
     if (!std::isfinite(metresPerPixel) || metresPerPixel <= 0.0 || maxPixels <= 0)
         return {};
     const bool feet = distanceUnitLabel == QLatin1String("fts");
-    const double unitMetres = feet ? 0.3048 : 1.0;
+    const double unitMetres = feet ? Units::kFeetToMeters : 1.0;
     const double longest = maxPixels * metresPerPixel / unitMetres;
     double step = std::pow(10.0, std::floor(std::log10(longest)));
     double length = step;
@@ -455,6 +467,8 @@ void FlyViewPresenter::forgetVehicle()
 {
     m_vehicleSeen = false;
     m_batterySeen = false;
+    m_statusSeen = false;
+    m_vibrationSeen = false;
     m_homeSeen = false;
     m_missionPaused = false;
     m_modeList.clear();
@@ -523,6 +537,7 @@ void FlyViewPresenter::refreshState()
     UIUpdater *store = UIUpdater::getInstance();
     bool changed = false;
     const bool wasArmed = m_armed;
+    const QString previousMode = m_flightMode;
 
     assign(m_linkOpen, link->isSerialPortOpen(), changed);
     if (m_vehicleSeen) {
@@ -537,6 +552,10 @@ void FlyViewPresenter::refreshState()
     assign(m_typeReason, VehicleTypeManager::getInstance()->unknownTypeReason(), changed);
     if (m_modeList.isEmpty())
         assign(m_modeList, selectableModes(store->getCustomeModeList()), changed);
+    assign(m_sprayerFitted,
+           SettingsHandler::getInstance()->getMissionPlanType() == PlanType::Spraying
+               || ReadDatabase::cachedValueOrZero(QStringLiteral("SPRAY_ENABLE")) > 0.0f,
+           changed);
     if (!m_armed)
         assign(m_missionPaused, false, changed);
     assign(m_airborne, flying(m_armed, m_altitude), changed);
@@ -550,6 +569,9 @@ void FlyViewPresenter::refreshState()
         emit stateChanged();
     if (m_armed != wasArmed)
         armingChanged(m_armed);
+    // A survey, spraying or corridor flight broken off (RTL, LAND, LOITER) is kept for continuing.
+    if (m_flightMode != previousMode && !m_flightMode.isEmpty())
+        MavlinkAdapter::getInstance()->checkCurrentFlightModeToResumePlan();
 }
 
 void FlyViewPresenter::refreshFast()
@@ -608,6 +630,33 @@ void FlyViewPresenter::refreshValues()
     assign(m_groundSpeedText, oneDecimal(settings->speedInChosenUnit(store->getVFRGroundSpeedValue()), speedUnit), changed);
     assign(m_airSpeedText, oneDecimal(settings->speedInChosenUnit(store->getVFRAirSpeedValue()), speedUnit), changed);
     assign(m_climbText, oneDecimal(settings->speedInChosenUnit(store->getVFRClimbValue()), speedUnit), changed);
+    const QString na = LocalStrings::getInstance()->getLocalTextValue(QStringLiteral("na"));
+    // Load comes in per mille of the main loop's time.
+    assign(m_loadText, m_statusSeen ? QString::number(store->getLoadValue() / 10.0, 'f', 1) + QStringLiteral(" %") : na,
+           changed);
+    const QStringList unhealthy =
+        unhealthySensors(quint32(store->getSensorsPresent()), quint32(store->getSensorsEnabled()),
+                         quint32(store->getSensorsHealth()));
+    assign(m_sensorsHealthy, m_statusSeen && unhealthy.isEmpty(), changed);
+    assign(m_sensorHealthText,
+           !m_statusSeen ? na : unhealthy.isEmpty() ? tr("All healthy") : tr("Unhealthy: %1").arg(unhealthy.join(QStringLiteral(", "))),
+           changed);
+    const double vx = store->getVibrationX();
+    const double vy = store->getVibrationY();
+    const double vz = store->getVibrationZ();
+    assign(m_vibrationLevel, m_vibrationSeen ? vibrationLevelOf(vx, vy, vz) : int(VibrationUnknown), changed);
+    assign(m_vibrationText,
+           m_vibrationSeen ? tr("%1 / %2 / %3 m/s², clipping %4 / %5 / %6")
+                                 .arg(vx, 0, 'f', 1)
+                                 .arg(vy, 0, 'f', 1)
+                                 .arg(vz, 0, 'f', 1)
+                                 .arg(store->getClipping0())
+                                 .arg(store->getClipping1())
+                                 .arg(store->getClipping2())
+                           : na,
+           changed);
+    assign(m_batteryAdvice, m_nextBatteryAdvice, changed);
+    assign(m_batteryReturnAdvised, m_nextReturnAdvised, changed);
     if (changed)
         emit valuesChanged();
     updateAirborne();
@@ -812,6 +861,22 @@ void FlyViewPresenter::selectMode(const QString &mode)
     Flightflyplanning::getInstance()->changeFlightMode(number);
 }
 
+void FlyViewPresenter::requestHome()
+{
+    if (!canRequestHome())
+        return;
+    expect(RequestHome, MAV_CMD_GET_HOME_POSITION);
+    MavlinkAdapter::getInstance()->requestHomePosition();
+}
+
+void FlyViewPresenter::setSprayer(bool on)
+{
+    if (!canSpray())
+        return;
+    expect(on ? SprayOn : SprayOff, MAV_CMD_DO_SPRAYER);
+    MavlinkAdapter::getInstance()->sendDoSprayerCommand(on ? 1 : 0);
+}
+
 void FlyViewPresenter::selectModeAt(int index)
 {
     if (index < 0 || index >= m_modeList.size()) {
@@ -853,6 +918,94 @@ QVariantMap FlyViewPresenter::mapPluginParameters(const QString &json, const QSt
 // Live tracking: topic, registration, live data from arming to disarming
 // ---------------------------------------------------------------------------------------------
 
+QStringList FlyViewPresenter::unhealthySensors(quint32 present, quint32 enabled, quint32 health)
+{
+    static const struct
+    {
+        quint32 bit;
+        const char *name;
+    } sensors[] = {
+        {MAV_SYS_STATUS_SENSOR_3D_GYRO, QT_TR_NOOP("gyro")},
+        {MAV_SYS_STATUS_SENSOR_3D_ACCEL, QT_TR_NOOP("accelerometer")},
+        {MAV_SYS_STATUS_SENSOR_3D_MAG, QT_TR_NOOP("compass")},
+        {MAV_SYS_STATUS_SENSOR_ABSOLUTE_PRESSURE, QT_TR_NOOP("barometer")},
+        {MAV_SYS_STATUS_SENSOR_DIFFERENTIAL_PRESSURE, QT_TR_NOOP("airspeed")},
+        {MAV_SYS_STATUS_SENSOR_GPS, QT_TR_NOOP("GPS")},
+        {MAV_SYS_STATUS_SENSOR_OPTICAL_FLOW, QT_TR_NOOP("optical flow")},
+        {MAV_SYS_STATUS_SENSOR_VISION_POSITION, QT_TR_NOOP("vision position")},
+        {MAV_SYS_STATUS_SENSOR_LASER_POSITION, QT_TR_NOOP("rangefinder")},
+        {MAV_SYS_STATUS_SENSOR_EXTERNAL_GROUND_TRUTH, QT_TR_NOOP("external position")},
+        {MAV_SYS_STATUS_SENSOR_ANGULAR_RATE_CONTROL, QT_TR_NOOP("rate control")},
+        {MAV_SYS_STATUS_SENSOR_ATTITUDE_STABILIZATION, QT_TR_NOOP("attitude control")},
+        {MAV_SYS_STATUS_SENSOR_YAW_POSITION, QT_TR_NOOP("yaw control")},
+        {MAV_SYS_STATUS_SENSOR_Z_ALTITUDE_CONTROL, QT_TR_NOOP("altitude control")},
+        {MAV_SYS_STATUS_SENSOR_XY_POSITION_CONTROL, QT_TR_NOOP("position control")},
+        {MAV_SYS_STATUS_SENSOR_MOTOR_OUTPUTS, QT_TR_NOOP("motor outputs")},
+        {MAV_SYS_STATUS_SENSOR_RC_RECEIVER, QT_TR_NOOP("RC receiver")},
+        {MAV_SYS_STATUS_SENSOR_3D_GYRO2, QT_TR_NOOP("gyro 2")},
+        {MAV_SYS_STATUS_SENSOR_3D_ACCEL2, QT_TR_NOOP("accelerometer 2")},
+        {MAV_SYS_STATUS_SENSOR_3D_MAG2, QT_TR_NOOP("compass 2")},
+        {MAV_SYS_STATUS_GEOFENCE, QT_TR_NOOP("geofence")},
+        {MAV_SYS_STATUS_AHRS, QT_TR_NOOP("AHRS")},
+        {MAV_SYS_STATUS_TERRAIN, QT_TR_NOOP("terrain")},
+        {MAV_SYS_STATUS_REVERSE_MOTOR, QT_TR_NOOP("reverse motor")},
+        {MAV_SYS_STATUS_LOGGING, QT_TR_NOOP("logging")},
+        {MAV_SYS_STATUS_SENSOR_BATTERY, QT_TR_NOOP("battery")},
+        {MAV_SYS_STATUS_SENSOR_PROXIMITY, QT_TR_NOOP("proximity")},
+        {MAV_SYS_STATUS_SENSOR_SATCOM, QT_TR_NOOP("satellite link")},
+        {MAV_SYS_STATUS_PREARM_CHECK, QT_TR_NOOP("pre-arm check")},
+        {MAV_SYS_STATUS_OBSTACLE_AVOIDANCE, QT_TR_NOOP("obstacle avoidance")},
+        {MAV_SYS_STATUS_SENSOR_PROPULSION, QT_TR_NOOP("propulsion")},
+    };
+    QStringList names;
+    const quint32 failing = present & enabled & ~health;
+    for (const auto &sensor : sensors) {
+        if (failing & sensor.bit)
+            names << tr(sensor.name);
+    }
+    return names;
+}
+
+int FlyViewPresenter::vibrationLevelOf(double x, double y, double z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return VibrationUnknown;
+    const double worst = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+    if (worst >= kVibrationSevere)
+        return VibrationSevere;
+    return worst >= kVibrationHigh ? VibrationHigh : VibrationGood;
+}
+
+QString FlyViewPresenter::batteryAdviceText(bool returnAdvised, double thresholdVolts)
+{
+    const QString needed = QString::number(thresholdVolts, 'f', 2);
+    return returnAdvised ? tr("Battery low: return to launch now (the way home needs %1 V)").arg(needed)
+                         : tr("Battery holds the way home (it needs %1 V)").arg(needed);
+}
+
+void FlyViewPresenter::sampleBattery()
+{
+    UIUpdater *store = UIUpdater::getInstance();
+    // The estimate reads the battery report's voltage, the home and the vehicle's position: without
+    // them it would advise on nothing. The way home is timed at the plan's flight speed; without one there is no time to reckon with.
+    if (!knownVoltage(store->getBatteryVoltageValue()) || !m_homeValid || !m_vehicleValid || m_stale
+        || !(SettingsHandler::getInstance()->getFlightSpeed() > 0))
+        return;
+    BatterySafeRTL *advice = BatterySafeRTL::getInstance();
+    // The series starts at the flight's first sample (interval 1), one sample a second.
+    advice->getCurrentBatteryVoltageData(++m_batterySamples);
+    const bool low = !advice->isBatterySafe();
+    const bool turnedLow = low && !m_nextReturnAdvised;
+    m_nextReturnAdvised = low;
+    m_nextBatteryAdvice = batteryAdviceText(low, advice->getVoltageDropToReturn());
+    if (turnedLow) {
+        qCWarning(lcFlyView).noquote() << "FlyViewPresenter:" << m_nextBatteryAdvice;
+        HandleMavlinkResponse::getInstance()->addStationMessage(m_nextBatteryAdvice);
+        AudioModule::getInstance()->speak(tr("Battery low, return to launch"));
+    }
+    schedule(ValuesGroup);
+}
+
 void FlyViewPresenter::armingChanged(bool armed)
 {
     // A new flight: the command the vehicle reached in the one before says nothing about it.
@@ -862,6 +1015,14 @@ void FlyViewPresenter::armingChanged(bool armed)
         clearTrail();
         m_coverage->beginFlight(SettingsHandler::getInstance()->getMissionPlanType());
     }
+    m_batterySamples = 0;
+    m_nextBatteryAdvice.clear();
+    m_nextReturnAdvised = false;
+    if (armed)
+        m_batterySample->start();
+    else
+        m_batterySample->stop();
+    schedule(ValuesGroup);
     if (armed && !m_inFlight)
         beginTrackedFlight();
     else if (!armed && m_inFlight)

@@ -44,6 +44,10 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(bool canPause READ canPause NOTIFY stateChanged)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY stateChanged)
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    Q_PROPERTY(bool canRequestHome READ canRequestHome NOTIFY stateChanged)
+    // The vehicle sprays (a spraying plan, or its sprayer is enabled): the sprayer controls show.
+    Q_PROPERTY(bool sprayerFitted READ sprayerFitted NOTIFY stateChanged)
+    Q_PROPERTY(bool canSpray READ canSpray NOTIFY stateChanged)
     Q_PROPERTY(QString typeReason READ typeReason NOTIFY stateChanged)
     // Actions sent and not yet answered (Action values); their controls show that they wait.
     Q_PROPERTY(QVariantList waitingActions READ waitingActions NOTIFY stateChanged)
@@ -77,6 +81,15 @@ class FlyViewPresenter : public QObject
     Q_PROPERTY(QString distanceUnitLabel READ distanceUnitLabel NOTIFY valuesChanged)
     // Ground distance flown since the vehicle armed, in the display unit.
     Q_PROPERTY(QString coveredDistanceText READ coveredDistanceText NOTIFY valuesChanged)
+    // Processor load, sensor health and vibration from the vehicle's reports; "N/A" until they came.
+    Q_PROPERTY(QString loadText READ loadText NOTIFY valuesChanged)
+    Q_PROPERTY(QString sensorHealthText READ sensorHealthText NOTIFY valuesChanged)
+    Q_PROPERTY(bool sensorsHealthy READ sensorsHealthy NOTIFY valuesChanged)
+    Q_PROPERTY(QString vibrationText READ vibrationText NOTIFY valuesChanged)
+    Q_PROPERTY(int vibrationLevel READ vibrationLevel NOTIFY valuesChanged)
+    // In flight: whether the battery still holds what the way home takes, and the voltage it takes.
+    Q_PROPERTY(QString batteryAdvice READ batteryAdvice NOTIFY valuesChanged)
+    Q_PROPERTY(bool batteryReturnAdvised READ batteryReturnAdvised NOTIFY valuesChanged)
     Q_PROPERTY(QString commandText READ commandText NOTIFY commandAnswered)
     // The page is shown: values and attitude are published only then (state always is).
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
@@ -84,8 +97,14 @@ class FlyViewPresenter : public QObject
 
 public:
     // The actions whose answers are followed.
-    enum Action { Arm, Disarm, TakeOff, Land, ReturnToLaunch, Pause, Continue, ModeChange };
+    enum Action { Arm, Disarm, TakeOff, Land, ReturnToLaunch, Pause, Continue, ModeChange, RequestHome, SprayOn, SprayOff };
     Q_ENUM(Action)
+
+    // How hard the vehicle shakes: below 30 m/s² is good, from 60 its vibration failsafe acts.
+    enum VibrationLevel { VibrationUnknown, VibrationGood, VibrationHigh, VibrationSevere };
+    Q_ENUM(VibrationLevel)
+    static constexpr double kVibrationHigh = 30.0;
+    static constexpr double kVibrationSevere = 60.0;
 
     // How the vehicle answered: a MAV_RESULT, or one of these.
     static constexpr int NoAnswer = -1;
@@ -109,6 +128,8 @@ public:
     static constexpr double kFollowBox = 0.5;
     // How often the page re-reads what has no change signal (units, home, link open, stale time).
     static constexpr int kPollMs = 250;
+    // A battery sample for the return advice every second of a flight.
+    static constexpr int kBatterySampleMs = 1000;
 
     explicit FlyViewPresenter(QObject *parent = nullptr);
     ~FlyViewPresenter() override;
@@ -164,6 +185,10 @@ public:
     Q_INVOKABLE void selectMode(const QString &mode);
     // Menu index into modeList.
     Q_INVOKABLE void selectModeAt(int index);
+    // Asks the vehicle for its home position (the map's home marker follows its answer).
+    Q_INVOKABLE void requestHome();
+    // Starts or stops the sprayer now.
+    Q_INVOKABLE void setSprayer(bool on);
 
     bool linkOpen() const { return m_linkOpen; }
     bool vehicleSeen() const { return m_vehicleSeen; }
@@ -203,6 +228,18 @@ public:
     QString coveredDistanceText() const { return m_coveredDistanceText; }
     // Metres flown over the ground since the vehicle armed (the flight records' covered distance).
     double coveredMeters() const { return m_coveredMeters; }
+    QString loadText() const { return m_loadText; }
+    QString sensorHealthText() const { return m_sensorHealthText; }
+    bool sensorsHealthy() const { return m_sensorsHealthy; }
+    QString vibrationText() const { return m_vibrationText; }
+    int vibrationLevel() const { return m_vibrationLevel; }
+    // The names of the sensors the vehicle has and uses but reports unhealthy (SYS_STATUS masks).
+    static QStringList unhealthySensors(quint32 present, quint32 enabled, quint32 health);
+    static int vibrationLevelOf(double x, double y, double z);
+    QString batteryAdvice() const { return m_batteryAdvice; }
+    bool batteryReturnAdvised() const { return m_batteryReturnAdvised; }
+    // The advice for a threshold and a verdict.
+    static QString batteryAdviceText(bool returnAdvised, double thresholdVolts);
     bool missionPaused() const { return m_missionPaused; }
     bool canCommand() const { return m_linkOpen && m_vehicleSeen && !m_stale; }
     bool canArm() const { return canCommand() && !m_armed; }
@@ -216,6 +253,9 @@ public:
     bool canPause() const { return canCommand() && m_armed && !m_missionPaused; }
     bool canContinue() const { return canCommand() && m_armed && m_missionPaused; }
     bool canChangeMode() const { return canCommand() && typeKnown() && !m_modeList.isEmpty(); }
+    bool canRequestHome() const { return canCommand(); }
+    bool sprayerFitted() const { return m_sprayerFitted; }
+    bool canSpray() const { return canCommand() && m_sprayerFitted; }
     QString commandText() const { return m_commandText; }
     QVariantList waitingActions() const;
     // The track flown, as the map draws it (the shared plan lines' completed path).
@@ -255,6 +295,8 @@ private:
 
     void markData();
     void markLost();
+    // One voltage sample of the flight for the return advice.
+    void sampleBattery();
     void startOfConnection();
     // The operator's Disconnect: the trail, home and vehicle of that session are gone.
     void endOfSession();
@@ -268,6 +310,13 @@ private:
     // Receive state since the current connection began.
     bool m_vehicleSeen = false;
     bool m_batterySeen = false;
+    bool m_statusSeen = false;
+    bool m_vibrationSeen = false;
+    QString m_loadText;
+    QString m_sensorHealthText;
+    bool m_sensorsHealthy = false;
+    QString m_vibrationText;
+    int m_vibrationLevel = VibrationUnknown;
     bool m_homeSeen = false;
     // A position report arrived from the vehicle now on the link.
     bool m_positionSeen = false;
@@ -329,6 +378,14 @@ private:
     QString m_climbText;
     QString m_distanceUnitLabel = QStringLiteral("m");
     bool m_missionPaused = false;
+    bool m_sprayerFitted = false;
+    QTimer *m_batterySample = nullptr;
+    int m_batterySamples = 0;
+    // The advice of the last sample, published with the other values.
+    QString m_nextBatteryAdvice;
+    bool m_nextReturnAdvised = false;
+    QString m_batteryAdvice;
+    bool m_batteryReturnAdvised = false;
     void extendTrail();
     // Adds the leg to the vehicle's new position to the flight's covered distance.
     void countCoveredDistance();

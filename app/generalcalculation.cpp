@@ -1,5 +1,7 @@
 #include "app/generalcalculation.h"
 
+#include "base/units.h"
+
 #include <QDebug>
 
 GeneralCalculation::GeneralCalculation(QObject *parent)
@@ -9,14 +11,14 @@ GeneralCalculation::GeneralCalculation(QObject *parent)
 
 double GeneralCalculation::metersToFeet(QVariant meters)
 {
-    const double result = meters.toDouble() * 3.281;
+    const double result = meters.toDouble() * Units::kMetersToFeet;
     qDebug() << "The converted value: " << result;
     return result;
 }
 
 double GeneralCalculation::feetToMeters(double feet)
 {
-    const double result = feet * 0.3048;
+    const double result = Units::distanceToMeters(feet, Units::Feet);
     qDebug() << "The converted value: " << result;
     return result;
 }
@@ -54,27 +56,30 @@ void GeneralCalculation::setConversionInputs(const ConversionInputs &inputs)
     m_inputs = inputs;
 }
 
+// Selector 1 is the way back from square feet; the others take square metres into the unit of
+// their index.
 double GeneralCalculation::areaBySelector(const ConversionInputs &inputs, double squaremeter)
 {
     switch (inputs.selector) {
-    case 0: return inputs.area * 10.7639;
-    case 1: return inputs.area * 0.0929;
-    case 2: return inputs.area * 0.000001;
-    case 3: return inputs.area * 0.0001;
-    case 4: return inputs.area * 0.000247105;
-    case 5: return inputs.area * 0.000000386102;
+    case 1: return Units::areaToSquareMeters(inputs.area, Units::SquareFeet);
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5: return Units::squareMetersToArea(inputs.area, inputs.selector);
     default: return squaremeter;
     }
 }
 
+// Selector 1 is the way back from ft/s; the others take m/s into the unit of their index, 0 into ft/s.
 double GeneralCalculation::speedBySelector(const ConversionInputs &inputs, double meterpersecond)
 {
     switch (inputs.selector) {
-    case 0: return inputs.speed * 3.28084;
-    case 1: return inputs.speed * 0.3048;
-    case 2: return inputs.speed * 2.23694;
-    case 3: return inputs.speed * 3.6;
-    case 4: return inputs.speed * 1.94384;
+    case 0: return Units::speedByDisplayFactor(inputs.speed, Units::FeetPerSecond);
+    case 1: return Units::speedToMetersPerSecond(inputs.speed, Units::FeetPerSecond);
+    case 2:
+    case 3:
+    case 4: return Units::speedByDisplayFactor(inputs.speed, inputs.selector);
     default: return meterpersecond;
     }
 }
@@ -82,8 +87,8 @@ double GeneralCalculation::speedBySelector(const ConversionInputs &inputs, doubl
 double GeneralCalculation::temperatureBySelector(const ConversionInputs &inputs, double celsius)
 {
     switch (inputs.selector) {
-    case 0: return (inputs.temperature - 32.0) * (5.0 / 9.0);
-    case 1: return inputs.temperature * 1.8 + 32.0;
+    case 0: return Units::fahrenheitToCelsius(inputs.temperature);
+    case 1: return Units::celsiusToFahrenheit(inputs.temperature);
     default: return celsius;
     }
 }

@@ -175,7 +175,14 @@ public:
         in.homeLongitude = settings->getHomeLongitude();
         return in;
     }
-    QList<WaypointData> planRows() override { return MainWindowGlobalContext::getInstance()->m_listModel.rows(); }
+    // The rows the vehicle flies: for a generated pattern its points, not the few rows it is drawn
+    // from (those when the generator holds none).
+    QList<WaypointData> planRows() override
+    {
+        MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+        const QList<WaypointData> flown = list.missionUploadRows();
+        return flown.isEmpty() ? list.rows() : flown;
+    }
     void clearPlanMarkers() override { MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers(); }
     void missionCountSent() override { MavRally::getInstance()->sendRallyCount(); }
     void stopCameraTriggerDistance() override

@@ -71,19 +71,20 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(settings, &SettingsHandler::unitsChanged, this, &PlanViewPresenter::showInNewUnits);
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    // Rows also change from outside the page (a download, an opened plan, a generator).
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+    // Rows also change from outside the page (a download, an opened plan, a generator); a batch of
+    // them made by one action reaches the page once.
+    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &GeoFencePolygon::fenceModelDataChanged, this,
-            &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::planChanged);
-    connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::planChanged);
+            &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&context->m_rallyPoint, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
 
     connect(MySerialPort::getInstance(), &MySerialPort::handleMissionUploadItems, this,
             &PlanViewPresenter::uploadItemRequested);
@@ -107,6 +108,10 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
     connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
+    connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this, [this](const QString &name) {
+        if (name == QLatin1String("WPNAV_SPEED"))
+            emit missionSpeedChanged();
+    });
 }
 
 QString PlanViewPresenter::inNewUnits(const QVariant &value, bool distance) const
@@ -181,10 +186,32 @@ void PlanViewPresenter::showInNewUnits()
         emit unitsShownAnew();
 }
 
+void PlanViewPresenter::modelChanged()
+{
+    if (m_batchDepth > 0) {
+        m_batchedChange = true;
+        return;
+    }
+    emit planChanged();
+}
+
+PlanViewPresenter::PlanChangeBatch::PlanChangeBatch(PlanViewPresenter *presenter) : m_presenter(presenter)
+{
+    ++m_presenter->m_batchDepth;
+}
+
+PlanViewPresenter::PlanChangeBatch::~PlanChangeBatch()
+{
+    if (--m_presenter->m_batchDepth == 0 && m_presenter->m_batchedChange) {
+        m_presenter->m_batchedChange = false;
+        emit m_presenter->planChanged();
+    }
+}
+
 void PlanViewPresenter::setTool(int tool)
 {
     const bool shapeTool = tool >= CircularTool && tool <= ObstacleTool;
-    if (!shapeTool && (tool < WaypointTool || tool > RallyTool)) {
+    if (!shapeTool && (tool < WaypointTool || tool > FenceTool)) {
         qDebug() << "PlanViewPresenter: unknown tool" << tool;
         return;
     }
@@ -210,6 +237,12 @@ QVariantList PlanViewPresenter::waypoints() const
         const bool home = handPlanned && i == 0;
         entry.insert(QStringLiteral("altitude"), list.data(row, MyListModel::AltitudeRole).toString());
         entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
+        entry.insert(QStringLiteral("gimbalPitch"), list.data(row, MyListModel::GimbalPitchRole).toString());
+        entry.insert(QStringLiteral("gimbalYaw"), list.data(row, MyListModel::GimbalYawRole).toString());
+        entry.insert(QStringLiteral("gimbalRoll"), list.data(row, MyListModel::GimbalRollRole).toString());
+        const double hover = list.getDoConditionalDelayFromList(i);
+        entry.insert(QStringLiteral("hoverTime"), hover > 0 ? QString::number(hover, 'g', 6) : QString());
+        entry.insert(QStringLiteral("photo"), list.getCameraActionFromList(i) != 0);
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
         // A ring of generated points is drawn as dots: labelled markers would cover each other.
@@ -419,6 +452,8 @@ bool PlanViewPresenter::mapClicked(double latitude, double longitude)
         return addSurveyVertex(latitude, longitude);
     case RallyTool:
         return addRallyPoint(latitude, longitude);
+    case FenceTool:
+        return addFenceVertex(latitude, longitude);
     default:
         return addWaypoint(latitude, longitude);
     }
@@ -539,6 +574,7 @@ bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
 
 void PlanViewPresenter::clearPlan()
 {
+    const PlanChangeBatch batch(this);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     context->m_listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
@@ -553,11 +589,11 @@ void PlanViewPresenter::clearPlan()
     context->m_pathController.clearCorridorPath();
     SettingsHandler::getInstance()->setMissionPlanType(PlanType::Waypoints);
     clearShapes();
-    m_surveyGenerated = false;
-    m_surveyStatistics.clear();
-    m_sprayingStatistics.clear();
-    m_corridorGenerated = false;
-    m_corridorStatistics.clear();
+    forgetGeneratedPlan();
+    // The generator's sides went with the pattern.
+    for (double &side : m_overshootMeters)
+        side = 0;
+    m_fenceDrawn = false;
     // A new plan: nothing of the one before flies with it, neither its landing nor the progress
     // the vehicle reported through it, nor a continuation of it.
     PlanLanding::getInstance()->forget();
@@ -577,14 +613,16 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     if (settings->getMissionPlanType() == PlanType::Waypoints && context->m_listModel.getListCount() > 0)
-        return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area."));
+        return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area, or draw "
+                                "their fence with the Fence tool."));
     if (settings->getMissionPlanType() == PlanType::Corridor && context->m_listModel.getListCount() > 0)
         return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
-    if (fence.getGeoFenceListCount() == 0)
+    if (fence.getGeoFenceListCount() == 0) {
+        m_fenceDrawn = false;
         fence.addGeoFenceHomeAsset(coord, QString(), QString(), QStringLiteral("fence"));
-    else
+    } else
         fence.addGeoFenceAsset(coord, QString(), QString(), QStringLiteral("fence"));
     redrawSurveyArea();
     const int n = fence.getGeoFenceListCount();
@@ -672,6 +710,7 @@ QString PlanViewPresenter::checkSurveyParameters(const QVariantMap &p) const
 
 bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateSurvey())
         return answer(false, tr("Draw a survey area of at least %1 corners first.").arg(kMinSurveyVertices));
     const QString refused = checkSurveyParameters(p);
@@ -680,6 +719,14 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     const QString obstacles = obstacleRefusal();
     if (!obstacles.isEmpty())
         return answer(false, obstacles);
+    if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Survey && !isGeneratedPlan()
+        && waypointCount() > 0)
+        return answer(false, tr("The plan holds waypoints; the area is their fence. Clear them before laying a survey."));
+    // The survey's speed is its mission row's; a plane's take-off, landing and radius rows are checked with it.
+    m_missionRowValues.insert(MissionTypeUiWidget::kSpeed, p.value(QStringLiteral("speed")).toString().trimmed());
+    const QString rows = checkMissionRowsOf(PlanType::Survey);
+    if (!rows.isEmpty())
+        return answer(false, rows);
     auto value = [&](const char *key) { return p.value(QLatin1String(key)).toString().trimmed().toDouble(); };
 
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -693,8 +740,9 @@ bool PlanViewPresenter::generateSurvey(const QVariantMap &p)
     creator->calcImageFootprint(value("sensorWidth"), value("sensorHeight"), value("frontOverlap"),
                                 value("sideOverlap"), value("focalLength"), value("altitude"), value("imageWidth"),
                                 value("imageHeight"));
-    SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"), 0, 0,
-                                                                int(value("entry")));
+    applyOvershootSides();
+    SurveyPatternController::getInstance()->createSurveyPattern(int(value("angle")), value("turnaround"),
+                                                                kNoOvershootSide, 0, int(value("entry")));
     const QString refusal = SurveyPatternController::getInstance()->surveyRefusal();
     if (!refusal.isEmpty())
         return endLaneGeneration(false, &m_surveyStatistics, nullptr, refusal);
@@ -759,7 +807,10 @@ QString PlanViewPresenter::uploadRefusal() const
         return tr("The vehicle's type is not known yet, so its take-off command is not either.");
     if (canUpload()) {
         const QString vehicle = vehicleTypeRefusal();
-        return vehicle.isEmpty() ? landingRefusal() : vehicle;
+        if (!vehicle.isEmpty())
+            return vehicle;
+        const QString fence = fenceRefusal();
+        return fence.isEmpty() ? landingRefusal() : fence;
     }
     switch (SettingsHandler::getInstance()->getMissionPlanType()) {
     case PlanType::Survey:
@@ -779,17 +830,36 @@ bool PlanViewPresenter::uploadMission()
     const QString refused = uploadRefusal();
     if (!refused.isEmpty())
         return answer(false, refused);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
+    // A hand-planned mission stays inside the fence that goes up with it: the checks run here.
+    const bool withFence = fenceGoesWithMission();
+    if (withFence && (!context->m_geoFencePolygon.pointInsidePolygon(0)
+                      || !context->m_geoFencePolygon.checkRallyPointIsInsidePolygon()))
+        return answer(false, fenceRefusal());
+    // The rows a waypoint or KML plan shows besides its defaults (a plane's waypoint radius) are
+    // applied as the upload starts.
+    const int planType = SettingsHandler::getInstance()->getMissionPlanType();
+    if ((planType == PlanType::Kml || !isGeneratedPlan()) && !planMissionRows().isEmpty()) {
+        const QString rows = checkMissionRowsOf(rowPlanType());
+        if (!rows.isEmpty())
+            return answer(false, rows);
+    }
+    MyListModel &list = context->m_listModel;
     // The vehicle gets the plan on screen: the command it reached in the mission flown before says
-    // nothing about this one. Only a continuation the operator chose (the resume list) goes instead.
+    // nothing about this one. Only a continuation the operator chose goes instead, and not from here.
     MavlinkAdapter::getInstance()->setInitialCommandCount();
+    MavlinkAdapter::getInstance()->setMissionResumeStatus(false);
     if (list.waypointUpload() == 0)
         return answer(false, tr("The plan is empty."));
     m_uploading = true;
     m_uploadProgress = 0;
+    m_fencePending = withFence;
     emit uploadChanged();
     emit planChanged();
-    return answer(true, tr("Uploading %1 mission items…").arg(MavlinkAdapter::getInstance()->missionList().size()));
+    const int items = MavlinkAdapter::getInstance()->missionList().size();
+    if (withFence)
+        return answer(true, tr("Uploading %1 mission items, then the fence of %2 corners…").arg(items).arg(surveyVertexCount()));
+    return answer(true, tr("Uploading %1 mission items…").arg(items));
 }
 
 bool PlanViewPresenter::uploadFence()
@@ -798,6 +868,10 @@ bool PlanViewPresenter::uploadFence()
         return answer(false, tr("Connect to the vehicle before uploading."));
     if (surveyVertexCount() < kMinSurveyVertices)
         return answer(false, tr("Draw an area of at least %1 corners first.").arg(kMinSurveyVertices));
+    // A fence that the plan on the map leaves would stop it where it leaves.
+    GeoFencePolygon &drawn = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    if (areaIsFence() && (!drawn.pointInsidePolygon(0) || !drawn.checkRallyPointIsInsidePolygon()))
+        return answer(false, fenceRefusal());
     const int type = SettingsHandler::getInstance()->getMissionPlanType();
     if ((type == PlanType::Survey && !surveyGenerated()) || (type == PlanType::Spraying && !sprayingGenerated())
         || (type == PlanType::Corridor && !corridorGenerated()))
@@ -824,6 +898,11 @@ void PlanViewPresenter::uploadAccepted()
     m_uploadProgress = 1;
     emit uploadChanged();
     emit planChanged();
+    if (m_fencePending) {
+        m_fencePending = false;
+        uploadFenceWithMission();
+        return;
+    }
     answer(true, tr("The vehicle accepted the mission."));
 }
 
@@ -832,6 +911,8 @@ void PlanViewPresenter::uploadFailed(const QString &text)
     if (!m_uploading)
         return;
     m_uploading = false;
+    // The fence of a mission the vehicle did not take stays on the station.
+    m_fencePending = false;
     emit uploadChanged();
     emit planChanged();
     answer(false, text.isEmpty() ? tr("The upload failed.") : text);
@@ -869,8 +950,8 @@ void PlanViewPresenter::redrawSurveyArea()
     for (const GeofenceData &row : rows)
         path.addGeofenceCoordinates(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
     // The path controller keeps its ring closed on the first corner itself.
-    // A pattern laid over the old outline no longer fits it.
-    if (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty()) {
+    // A pattern laid over the old outline no longer fits it; a fence leaves its mission as it is.
+    if (!areaIsFence() && (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty())) {
         context->m_listModel.clearDataMarkers();
         path.clearGeoPath();
         path.clearOuterFenceath();

@@ -29,6 +29,16 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(int surveyVertexCount READ surveyVertexCount NOTIFY planChanged)
     Q_PROPERTY(QVariantList surveyArea READ surveyArea NOTIFY planChanged)
     Q_PROPERTY(QVariantList rallyPoints READ rallyPoints NOTIFY planChanged)
+    Q_PROPERTY(QVariantList surveyHandles READ surveyHandles NOTIFY planChanged)
+    // The drawn polygon is the fence of a hand-planned mission rather than a survey area.
+    Q_PROPERTY(bool areaIsFence READ areaIsFence NOTIFY planChanged)
+    // Why the plan on the map leaves its fence (naming the point); empty when it does not.
+    Q_PROPERTY(QString fenceRefusal READ fenceRefusal NOTIFY planChanged)
+    // The rows' values (speed, gimbal, hover, photo) fly as they are: the row editor is offered.
+    Q_PROPERTY(bool rowValuesEditable READ rowValuesEditable NOTIFY planChanged)
+    // The mission rows of a waypoint or KML plan that its panel shows besides the default altitude
+    // and speed and the landing rows: title, range, unit, value.
+    Q_PROPERTY(QVariantList planMissionRows READ planMissionRows NOTIFY missionRowsChanged)
     Q_PROPERTY(bool canGenerateSurvey READ canGenerateSurvey NOTIFY planChanged)
     Q_PROPERTY(bool surveyGenerated READ surveyGenerated NOTIFY planChanged)
     Q_PROPERTY(bool canUpload READ canUpload NOTIFY planChanged)
@@ -59,6 +69,9 @@ class PlanViewPresenter : public QObject
     Q_PROPERTY(QString currentPlan READ currentPlan NOTIFY currentPlanChanged)
     // The station's own position is put on the map ("LiveTrackerList") as the computer reports it.
     Q_PROPERTY(bool stationPositionShown READ stationPositionShown NOTIFY stationPositionChanged)
+    // The speed the vehicle on the link flies its missions at, in the display unit (a copter's
+    // WPNAV_SPEED); empty when it has told none (planviewpresenter_speed.cpp).
+    Q_PROPERTY(QString vehicleMissionSpeed READ vehicleMissionSpeed NOTIFY missionSpeedChanged)
 
 public:
     // What a click on the map does.
@@ -66,6 +79,8 @@ public:
         WaypointTool,
         SurveyTool,
         RallyTool,
+        // Draws the geofence of a hand-planned mission (waypoints, vertical, KML, circle).
+        FenceTool,
         // The shape tools have numbers of their own, so tools added above never move them.
         CircularTool = 10,
         VerticalTool,
@@ -139,13 +154,33 @@ public:
     Q_INVOKABLE bool insertWaypoint(int index);
     Q_INVOKABLE bool deleteWaypoint(int index);
     Q_INVOKABLE bool setWaypointAltitude(int index, const QString &text);
+    // ---- Values of one waypoint row (planviewpresenter_rows.cpp) ----
+    // The values a row flies besides its altitude. The speed is typed in the display unit (empty:
+    // the plan's speed), the gimbal angles in degrees, the hover time in seconds (empty or 0: none).
+    enum WaypointField { SpeedField, GimbalPitchField, GimbalYawField, GimbalRollField, HoverTimeField };
+    Q_ENUM(WaypointField)
+    Q_INVOKABLE bool setWaypointValue(int index, int field, const QString &text);
+    // Whether the vehicle takes a photo at the row.
+    Q_INVOKABLE bool setWaypointPhoto(int index, bool photo);
+    // Why a row's values cannot be edited in this plan; empty when they can.
+    Q_INVOKABLE QString rowValuesRefusal() const;
     // Empties the station's plan (waypoints, survey, rally points); the vehicle keeps its mission.
     Q_INVOKABLE void clearPlan();
+    // Empties the vehicle's mission (MISSION_CLEAR_ALL), and the mission on the map with it; the
+    // fence and the rally points stay. The page asks first.
+    Q_INVOKABLE bool clearVehicleMission();
+    // Empties the vehicle's fence (MISSION_CLEAR_ALL for the fence), and the fence on the map with
+    // it (for a survey or spraying plan its area). The page asks first.
+    Q_INVOKABLE bool clearVehicleFence();
 
     // ---- Survey area and pattern ----
     Q_INVOKABLE bool addSurveyVertex(double latitude, double longitude);
     Q_INVOKABLE bool moveSurveyVertex(int index, double latitude, double longitude);
     Q_INVOKABLE bool removeSurveyVertex(int index);
+    // Inserts a corner at the handle half-way along edge `edge` (from corner `edge` to the next).
+    Q_INVOKABLE bool insertSurveyVertex(int edge);
+    // The handles half-way along each edge of the survey area or fence: {latitude, longitude, edge}.
+    QVariantList surveyHandles() const;
     // Lays the lanes over the survey area. Keys: "altitude", "speed", "frontOverlap",
     // "sideOverlap", "sensorWidth", "sensorHeight", "focalLength", "imageWidth", "imageHeight",
     // "angle", "turnaround", "entry" (an EntrySettings value). Values may be texts or numbers.
@@ -160,9 +195,14 @@ public:
     Q_INVOKABLE bool uploadMission();
     // Why an upload would be refused now (what uploadMission would answer); empty when it may start.
     Q_INVOKABLE QString uploadRefusal() const;
-    // Sends the survey area (for a generated survey its outline grown outward) to the vehicle as
-    // its fence, with the first plan point (or home) as the return point.
+    // Sends the survey area (for a generated survey its outline grown outward) or the drawn fence
+    // to the vehicle as its fence, with the first plan point (or home) as the return point.
     Q_INVOKABLE bool uploadFence();
+    // ---- Fence of a hand-planned mission (planviewpresenter_fence.cpp) ----
+    Q_INVOKABLE bool addFenceVertex(double latitude, double longitude);
+    bool areaIsFence() const;
+    QString fenceRefusal() const;
+    bool rowValuesEditable() const { return rowValuesRefusal().isEmpty(); }
     // The altitude mode of an upload (planviewpresenter_terrain.cpp). With the vehicle's terrain on,
     // the page asks TerrainSettings::terrainQuestion() before the upload and hands the answer here:
     // "Relative" uploads at once in the frame relative to home; "Terrain" uploads in the terrain
@@ -181,6 +221,12 @@ public:
     Q_INVOKABLE QString savePlan(const QString &project, const QString &plan);
     // Replaces the station's plan with the stored plan `plan` of project `project`.
     Q_INVOKABLE QString openPlan(const QString &project, const QString &plan);
+    // Opens a mission file from anywhere (a path or a file URL). A file of a stored plan opens that
+    // plan; any other is copied into the workspace as a new plan of the current project (or of
+    // "Imported plans") named after the file, with the plan files beside it, and opened.
+    Q_INVOKABLE QString openPlanFile(const QString &file);
+    // The file URL of the folder the open dialog starts in: the current plan's, else the workspace.
+    Q_INVOKABLE QString suggestedPlanFolder() const;
     // The projects of the workspace and the plans of one project, by name, sorted.
     Q_INVOKABLE QStringList projectNames() const;
     Q_INVOKABLE QStringList planNames(const QString &project) const;
@@ -206,6 +252,12 @@ public:
     // when the computer gives no position.
     Q_INVOKABLE bool showStationPosition(bool show);
     bool stationPositionShown() const;
+
+    // ---- The vehicle's mission speed ----
+    QString vehicleMissionSpeed() const;
+    // Sets the speed the vehicle flies its missions at, typed in the display unit; a mission in
+    // flight changes to it at once.
+    Q_INVOKABLE bool setMissionSpeed(const QString &text);
 
     // Removes a stored plan from the workspace; the plan on the map stays as it is. In team mode
     // only with the team's delete right.
@@ -279,12 +331,27 @@ public:
     Q_INVOKABLE bool addAvoidanceCircle(double latitude, double longitude);
     Q_INVOKABLE bool moveAvoidanceCircle(int index, double latitude, double longitude);
     Q_INVOKABLE bool removeAvoidanceCircle(int index);
-    // A generated survey or spraying plan and its area move as a whole with a handle: "available",
-    // the handle's "latitude" and "longitude", and while dragging the moved "area".
+    // A generated survey, spraying, corridor or circular plan and its area move as a whole with a
+    // handle: "available", the handle's "latitude" and "longitude", and while dragging the moved
+    // "area" and, for a corridor's line or a circle, the moved "path".
     QVariantMap planDrag() const;
     // The drag runs from where it began to where the handle is now; the drop rebuilds the area.
     Q_INVOKABLE bool dragPlan(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude);
     Q_INVOKABLE bool dropPlan();
+
+    // ---- Overshoot and lead-in of a plane's or a spraying plan's lanes, per side ----
+    // The four sides in the display distance unit: "key" (an OvershootSide), "title", "value".
+    Q_PROPERTY(QVariantList overshootSides READ overshootSides NOTIFY patternChanged)
+    // Whether the lane ends are moved by the four sides (plane survey, every spraying plan) rather
+    // than by the turnaround distance alone.
+    Q_PROPERTY(bool usesOvershootSides READ usesOvershootSides NOTIFY patternChanged)
+public:
+    enum OvershootSide { OvershootTop, OvershootBottom, LeadInTop, LeadInBottom };
+    Q_ENUM(OvershootSide)
+    QVariantList overshootSides() const;
+    bool usesOvershootSides() const;
+    // A side typed in the display unit; it takes effect when the pattern is generated.
+    Q_INVOKABLE bool setOvershootSide(int side, const QString &text);
 
 signals:
     void shapesChanged();
@@ -301,8 +368,27 @@ signals:
     // An upload in the terrain altitude mode waits for the terrain data of the plan's area.
     void terrainDataNeeded();
     void stationPositionChanged();
+    void missionSpeedChanged();
 
 private:
+    // Each row a model adds or removes changes the plan; the rows an action adds in bulk (a
+    // generator's ring, an opened or moved plan) reach the page as one planChanged at the end of
+    // the batch, not one for each row, which the page would redraw every time.
+    void modelChanged();
+    class PlanChangeBatch
+    {
+    public:
+        explicit PlanChangeBatch(PlanViewPresenter *presenter);
+        ~PlanChangeBatch();
+        PlanChangeBatch(const PlanChangeBatch &) = delete;
+        PlanChangeBatch &operator=(const PlanChangeBatch &) = delete;
+
+    private:
+        PlanViewPresenter *m_presenter;
+    };
+    int m_batchDepth = 0;
+    bool m_batchedChange = false;
+
     bool answer(bool ok, const QString &text);
     // Redraws the mission path and the arrows from the waypoint rows.
     void redrawWaypointPath();
@@ -352,6 +438,8 @@ private:
     QVariantMap m_shapeValues;
     QGeoCoordinate m_verticalPosition;
     bool m_dragging = false;
+    // The plan type when the drag began (a survey's rows are emptied while it is dragged).
+    int m_dragType = 0;
 
     int m_tool = WaypointTool;
     QString m_defaultAltitude;
@@ -412,6 +500,9 @@ public:
 
     // Stores the text of mission row `index`; it is checked when the pattern is generated.
     Q_INVOKABLE bool setMissionRowValue(int index, const QString &text);
+    // A row of planMissionRows typed; checked with the plan's other values at once.
+    Q_INVOKABLE bool setPlanMissionRow(const QString &title, const QString &text);
+    QVariantList planMissionRows() const;
     // Why the mission rows are refused for the current pattern, naming the row; empty when they
     // are accepted. Accepted rows are applied to the plan settings as they are checked.
     Q_INVOKABLE QString checkMissionRows();
@@ -453,6 +544,14 @@ private:
     // The plan type the current pattern generates.
     int patternPlanType() const;
     void loadMissionRows();
+    // The form's row layout (title, range, unit) for a plan type and the current vehicle.
+    QVariantList missionRowLayout(int planType) const;
+    // The check of checkMissionRows for the rows of any plan type; the values by title.
+    QString checkMissionRowsOf(int planType);
+    // The plan type of the waypoint panel's plan: KML for an imported path, else waypoints.
+    int rowPlanType() const;
+    // A mission row's value as typed, else the plan's value of that title.
+    QString missionRowValue(const QString &title) const;
     bool moveCorridorPoint(int index, double latitude, double longitude);
     bool deleteCorridorPoint(int index);
     // The centre line changed: path, handles and the lanes that no longer fit it.
@@ -558,6 +657,30 @@ private:
     void syncLandingAltitudeRows();
     // The take-off ("TakeOff Alt") or approach ("Land Alt") altitude as the rows show it.
     QString landingAltitudeText(const QString &title) const;
+
+    // ---- rows, fence, clearing (planviewpresenter_rows.cpp, planviewpresenter_fence.cpp) ----
+    // The plan's gimbal, hover and camera switches follow what the rows hold.
+    void syncRowSwitches();
+    // A new plan starts with none of the old one's row actions.
+    void clearRowSwitches();
+    // No pattern is generated any more: its figures and the row actions go.
+    void forgetGeneratedPlan();
+    // The station's mission emptied (after the vehicle's was): generated points, path, shapes.
+    void dropStationMission();
+    // Sends the drawn fence after an accepted mission; answers how it went.
+    void uploadFenceWithMission();
+    // The fence of a hand-planned mission goes up with it: at least three corners.
+    bool fenceGoesWithMission() const;
+    // The side distances in metres as typed, applied to the generator at generation.
+    void applyOvershootSides();
+    // An opened plane plan's sides, from its statistics.
+    void restoreOvershootSides();
+    // The sides are handed to the generator one by one before a generation: its call stores none.
+    static constexpr int kNoOvershootSide = -1;
+    double m_overshootMeters[4] = {0, 0, 0, 0};
+    bool m_fencePending = false;
+    // The polygon on the map was begun with the Fence tool.
+    bool m_fenceDrawn = false;
 
     // The operator (or an opened plan) chose the plan's vehicle; otherwise it follows the vehicle.
     bool m_vehicleChosen = false;

@@ -9,6 +9,8 @@
 #include "app/settingshandler.h"
 #include "base/pathname.h"
 #include "base/plantype.h"
+#include "base/savefile.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
@@ -200,10 +202,12 @@ QString storedLandingRefusal(const QString &planFolder, const QString &planName)
             plan.append(QGeoCoordinate(v.toObject().value(QStringLiteral("lat")).toDouble(),
                                        v.toObject().value(QStringLiteral("lon")).toDouble()));
     }
-    // The altitude is stored as the settings held it; only whether it is above 0 matters here.
-    const PlaneLanding::Problem problem =
-        PlaneLanding::check(point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"),
-                            entry.value(QStringLiteral("landAltitude")).toDouble(), plan);
+    // Stored as the settings showed it; in metres by the unit the file records.
+    const int shown = SettingsHandler::getInstance()->getDistanceUnit();
+    const double approachMeters =
+        Units::distanceToMeters(MissionStatistics::storedDistance(entry, "landAltitude", shown), shown);
+    const PlaneLanding::Problem problem = PlaneLanding::check(
+        point("landLatitue", "landLongitude"), point("landAltLatitue", "landAltLongitude"), approachMeters, plan);
     if (problem == PlaneLanding::Problem::None)
         return QString();
     return PlanViewPresenter::tr("Plan \"%1\" is a plane's plan whose landing cannot be flown; open it and set its "
@@ -369,8 +373,137 @@ QString PlanViewPresenter::openPlan(const QString &project, const QString &plan)
     return m_message;
 }
 
+namespace {
+
+// The plan files that travel with a mission file when it is copied into the workspace.
+const char *const kPlanSideFiles[] = {"MissionStatistics.json", "Corridor.json", "Geofence.json", "DGCAfence.json",
+                                      "ObsGeofence.json", "RallyPointData.json", "ObstacleAvoidanceData.json"};
+
+// The project a plan from outside the workspace is copied into when no project is open.
+const char *const kImportProject = QT_TRANSLATE_NOOP("PlanViewPresenter", "Imported plans");
+
+// The bytes of a plan file, within the plan-file size bound; empty with the reason otherwise.
+QByteArray boundedPlanFile(const QString &path, QString *refusal)
+{
+    QFile file(path);
+    if (file.size() > WorldLimits::kMaxPlanFileBytes) {
+        *refusal = PlanViewPresenter::tr("The file \"%1\" is too large to be a plan (%2 MB).")
+                       .arg(QFileInfo(path).fileName())
+                       .arg(file.size() / (1024 * 1024));
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *refusal = PlanViewPresenter::tr("\"%1\" cannot be read.").arg(path);
+        return {};
+    }
+    // Read no further than the bound, whatever the file grew to since its size was taken.
+    return file.read(WorldLimits::kMaxPlanFileBytes);
+}
+
+} // namespace
+
+QString PlanViewPresenter::suggestedPlanFolder() const
+{
+    const QString planFolder = SelectPlanBackend::getInstance()->getPlanName();
+    if (!m_currentPlan.isEmpty() && QFileInfo(planFolder).isDir())
+        return fileUrlText(QFileInfo(planFolder).absoluteFilePath());
+    return fileUrlText(QFileInfo(ProjectStructure::workspaceRoot()).absoluteFilePath());
+}
+
+QString PlanViewPresenter::openPlanFile(const QString &file)
+{
+    const QString path = FileOpenWrapper::pathFromDialog(file.trimmed());
+    auto refuse = [this](const QString &text) {
+        answer(false, text);
+        return m_message;
+    };
+    if (path.isEmpty())
+        return refuse(tr("Choose a plan file to open."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(tr("There is no file \"%1\".").arg(path));
+    if (!info.isFile() || !info.isReadable())
+        return refuse(tr("\"%1\" cannot be read.").arg(path));
+
+    // A file of a stored plan opens that plan.
+    const QString root = ProjectStructure::workspaceRoot();
+    if (isStrictlyInsideFolder(info.absoluteFilePath(), root)) {
+        const QFileInfo planFolder(info.canonicalPath());
+        const QFileInfo projectFolder(planFolder.canonicalPath());
+        if (projectFolder.canonicalPath() != QFileInfo(root).canonicalFilePath() || !isStoredPlanFolder(planFolder.filePath()))
+            return refuse(tr("\"%1\" lies in the workspace but in no plan of it.").arg(path));
+        return openPlan(projectFolder.fileName(), planFolder.fileName());
+    }
+
+    // Any other file becomes a new plan named after it (after its folder for a plan's "Mission.json").
+    const bool planFolderFile = info.fileName().compare(QLatin1String("Mission.json"), Qt::CaseInsensitive) == 0;
+    const QString baseName = planFolderFile ? info.absoluteDir().dirName() : info.completeBaseName();
+    const QString named = nameRefusal(baseName, tr("plan"));
+    if (!named.isEmpty())
+        return refuse(tr("The file's name cannot name a plan: %1").arg(named));
+    const QString refused = planFileRefusal(path, baseName, true);
+    if (!refused.isEmpty())
+        return refuse(refused);
+    QString reason;
+    const QByteArray mission = boundedPlanFile(path, &reason);
+    if (!reason.isEmpty())
+        return refuse(reason);
+    // A plan folder's other files come along, each checked as the plan reader checks it.
+    QList<QPair<QString, QByteArray>> files{{QStringLiteral("Mission.json"), mission}};
+    if (planFolderFile) {
+        for (const char *name : kPlanSideFiles) {
+            const QString side = info.absoluteDir().filePath(QLatin1String(name));
+            if (!QFileInfo(side).isFile())
+                continue;
+            const QString sideRefused = planFileRefusal(side, baseName, false);
+            if (qstrcmp(name, "Corridor.json") == 0 && !sideRefused.isEmpty())
+                return refuse(sideRefused);
+            const QByteArray bytes = boundedPlanFile(side, &reason);
+            if (!reason.isEmpty())
+                return refuse(reason);
+            files.append({QLatin1String(name), bytes});
+        }
+    }
+
+    const QString project = !m_currentProject.isEmpty() && QFileInfo(projectFolder(m_currentProject)).isDir()
+                                ? m_currentProject
+                                : tr(kImportProject);
+    // A name taken already gets a number: nothing stored is replaced.
+    QString planName = baseName;
+    for (int n = 2; QFileInfo::exists(projectFolder(project) + QLatin1Char('/') + planName); ++n)
+        planName = tr("%1 %2").arg(baseName).arg(n);
+    if (!checkPlanNames(project, planName).isEmpty())
+        return refuse(checkPlanNames(project, planName));
+    const QString teamRefusal = TeamPlanRights::refusal(TeamPlanRights::Create, project, planName);
+    if (!teamRefusal.isEmpty())
+        return refuse(teamRefusal);
+
+    ProjectStructure *projects = ProjectStructure::getInstance();
+    projects->createWorkspaceDirectory();
+    const QString folder = projectFolder(project);
+    const QString planFolder = folder + QLatin1Char('/') + planName;
+    const bool made = QFileInfo(folder).isDir() ? projects->createPlan1(folder, planName) == 1
+                                                : projects->createProjectDirectoryPlan(project, planName) == 1;
+    if (!made || !isStoredPlanFolder(planFolder))
+        return refuse(tr("Could not make the plan folder \"%1\".").arg(planFolder));
+    for (const auto &entry : qAsConst(files)) {
+        QString error;
+        if (!saveFileAtomically(planFolder + QLatin1Char('/') + entry.first, entry.second, &error)) {
+            // A half-copied plan would open as another one: it goes again.
+            QDir(planFolder).removeRecursively();
+            return refuse(tr("Could not write \"%1\" (%2); the plan was not copied.").arg(entry.first, error));
+        }
+    }
+    const QString opened = openPlan(project, planName);
+    if (m_currentPlan != planName || m_currentProject != project)
+        return opened;
+    answer(true, tr("\"%1\" copied into project \"%2\" as plan \"%3\" and opened.").arg(info.fileName(), project, planName));
+    return m_message;
+}
+
 QString PlanViewPresenter::openPlanFolder(const QString &planFolder)
 {
+    const PlanChangeBatch batch(this);
     clearPlan();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     PathController &path = context->m_pathController;
@@ -478,6 +611,7 @@ void PlanViewPresenter::restoreOpenedSurvey()
                                 stored->getCameraFocalLength(), stored->getSurveyAltitude(),
                                 stored->getCameraImageWidth(), stored->getCameraImageHeight());
     m_surveyGenerated = true;
+    restoreOvershootSides();
     updateSurveyStatistics();
 }
 
@@ -496,7 +630,7 @@ QVariantMap PlanViewPresenter::surveyParametersOfPlan() const
     p.insert(QStringLiteral("imageWidth"), text(survey->getImageWidth()));
     p.insert(QStringLiteral("imageHeight"), text(survey->getImageHeight()));
     p.insert(QStringLiteral("angle"), text(survey->getTurnAroundAngle()));
-    p.insert(QStringLiteral("turnaround"), text(MissionStatistics::getInstance()->getTurnaroundDistance(0)));
+    p.insert(QStringLiteral("turnaround"), text(MissionStatistics::getInstance()->storedTurnaroundDistance()));
     p.insert(QStringLiteral("entry"), survey->getEntryPoint());
     return p;
 }
@@ -637,6 +771,7 @@ QString PlanViewPresenter::suggestedKmlFile() const
 
 bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
 {
+    const PlanChangeBatch batch(this);
     const QString path = FileOpenWrapper::pathFromDialog(file.trimmed());
     if (path.isEmpty())
         return answer(false, tr("Choose a KML file to import."));

@@ -6,6 +6,7 @@
 #include "app/mainwindowglobalcontext.h"
 #include "app/settingshandler.h"
 #include "base/plantype.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "link/myserialport.h"
 #include "link/vehicletypemanager.h"
@@ -73,8 +74,7 @@ QString PlanViewPresenter::areaText(double area)
     static const char *const labels[] = {"ft²", "m²", "km²", "ha", "ac", "mi²"};
     const int unit = SettingsHandler::getInstance()->getAreaUnit();
     const QString label = unit >= 0 && unit < 6 ? QString::fromUtf8(labels[unit]) : QStringLiteral("m²");
-    // Square miles need the third decimal to show anything for a field.
-    const int decimals = unit == 5 ? 3 : 2;
+    const int decimals = Units::areaDecimals(unit);
     return (std::isfinite(area) ? QString::number(area, 'f', decimals) : QStringLiteral("-")) + QLatin1Char(' ')
            + label;
 }
@@ -165,32 +165,49 @@ void PlanViewPresenter::setCrossGrid(bool on)
 // ---------------------------------------------------------------------------
 // Mission rows
 
+QVariantList PlanViewPresenter::missionRowLayout(int planType) const
+{
+    QVariantList layout;
+    const QList<MissionTypeItem> rows = MissionTypeUiWidget::rowsOfPlanType(
+        planType, QLatin1String(kVehicleNames[qBound(0, m_vehicleType, 2)]), distanceUnit(), speedUnit());
+    for (const MissionTypeItem &row : rows) {
+        layout.append(QVariantMap{{QStringLiteral("title"), row.getTitle()},
+                                  {QStringLiteral("range"), row.getRange()},
+                                  {QStringLiteral("unit"), row.getUnit()}});
+    }
+    return layout;
+}
+
+QString PlanViewPresenter::missionRowValue(const QString &title) const
+{
+    if (m_missionRowValues.contains(title))
+        return m_missionRowValues.value(title).toString();
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    auto positive = [](double v, const QString &fallback) { return v > 0 ? QString::number(v, 'g', 6) : fallback; };
+    if (title == MissionTypeUiWidget::kMissionAlt)
+        return m_defaultAltitude;
+    if (title == MissionTypeUiWidget::kSpeed)
+        return m_defaultSpeed;
+    if (title == MissionTypeUiWidget::kTakeOffAlt)
+        return positive(settings->getTakeOffAltitude(), m_defaultAltitude);
+    if (title == MissionTypeUiWidget::kLandAlt)
+        return positive(settings->getLandAltitude(), m_defaultAltitude);
+    if (title == MissionTypeUiWidget::kWPRadius)
+        return positive(VehicleTypeManager::getInstance()->getWPRadius(), QStringLiteral("2"));
+    return QStringLiteral("0");
+}
+
 void PlanViewPresenter::loadMissionRows()
 {
-    SettingsHandler *settings = SettingsHandler::getInstance();
-    settings->setVehicleTypeFromUI(m_vehicleType);
-    MissionTypeUiWidget &widget = context()->m_missionTypeWidget;
-    widget.loadMissionTypeModel(patternPlanType());
-
-    auto positive = [](double v, const QString &fallback) { return v > 0 ? QString::number(v, 'g', 6) : fallback; };
-    const QVariantMap defaults = {
-        {QStringLiteral("Mission Alt"), m_defaultAltitude},
-        {QStringLiteral("Speed"), m_defaultSpeed},
-        {QStringLiteral("TakeOff Alt"), positive(settings->getTakeOffAltitude(), m_defaultAltitude)},
-        {QStringLiteral("Land Alt"), positive(settings->getLandAltitude(), m_defaultAltitude)},
-        {QStringLiteral("WP Radius"), positive(VehicleTypeManager::getInstance()->getWPRadius(), QStringLiteral("2"))},
-    };
-    m_missionRowLayout.clear();
-    for (int i = 0; i < widget.rowCount(); ++i) {
-        const QModelIndex row = widget.index(i);
-        const QString title = widget.data(row, MissionTypeUiWidget::TitleNameRole).toString();
-        if (!m_missionRowValues.contains(title))
-            m_missionRowValues.insert(title, defaults.value(title, QStringLiteral("0")));
-        m_missionRowLayout.append(QVariantMap{
-            {QStringLiteral("title"), title},
-            {QStringLiteral("range"), widget.data(row, MissionTypeUiWidget::MinMaxRangeRole).toString()},
-            {QStringLiteral("unit"), widget.data(row, MissionTypeUiWidget::CurrentUnitRole).toString()},
-        });
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(m_vehicleType);
+    m_missionRowLayout = missionRowLayout(patternPlanType());
+    // The rows of every plan kind keep their values by title from here on.
+    for (const QVariantList &layout : {m_missionRowLayout, missionRowLayout(PlanType::Waypoints)}) {
+        for (const QVariant &row : layout) {
+            const QString title = row.toMap().value(QStringLiteral("title")).toString();
+            if (!m_missionRowValues.contains(title))
+                m_missionRowValues.insert(title, missionRowValue(title));
+        }
     }
     emit missionRowsChanged();
 }
@@ -200,7 +217,7 @@ QVariantList PlanViewPresenter::missionRows() const
     QVariantList rows;
     for (const QVariant &layout : m_missionRowLayout) {
         QVariantMap row = layout.toMap();
-        row.insert(QStringLiteral("value"), m_missionRowValues.value(row.value(QStringLiteral("title")).toString()));
+        row.insert(QStringLiteral("value"), missionRowValue(row.value(QStringLiteral("title")).toString()));
         rows.append(row);
     }
     return rows;
@@ -222,22 +239,36 @@ QString PlanViewPresenter::checkMissionRows()
 {
     if (m_missionRowLayout.isEmpty())
         loadMissionRows();
-    const QVariantList rows = missionRows();
+    return checkMissionRowsOf(patternPlanType());
+}
+
+QString PlanViewPresenter::checkMissionRowsOf(int planType)
+{
+    const QVariantList layout = missionRowLayout(planType);
+    // A waypoint or KML plan's altitude and speed are its defaults, shown as such by its panel.
+    const bool rowPlan = planType == PlanType::Waypoints || planType == PlanType::Kml;
+    auto valueOf = [&](const QString &title) {
+        if (rowPlan && title == MissionTypeUiWidget::kMissionAlt)
+            return m_defaultAltitude;
+        if (rowPlan && title == MissionTypeUiWidget::kSpeed)
+            return m_defaultSpeed;
+        return missionRowValue(title);
+    };
     // A text that is not a number would pass the form's check as 0 where 0 is allowed.
-    for (const QVariant &r : rows) {
-        const QVariantMap row = r.toMap();
+    for (const QVariant &r : layout) {
+        const QString title = r.toMap().value(QStringLiteral("title")).toString();
         double v = 0;
-        if (!number(row.value(QStringLiteral("value")), &v))
-            return tr("%1 must be a number.").arg(row.value(QStringLiteral("title")).toString());
+        if (!number(valueOf(title), &v))
+            return tr("%1 must be a number.").arg(title);
     }
 
     SettingsHandler::getInstance()->setVehicleTypeFromUI(m_vehicleType);
     MissionTypeUiWidget &widget = context()->m_missionTypeWidget;
-    // The form is shared with the other planning panels: put this pattern's rows into it first.
-    widget.loadMissionTypeModel(patternPlanType());
+    // The form is shared with the other planning panels: put this plan's rows into it first.
+    widget.loadMissionTypeModel(planType);
     for (int i = 0; i < widget.rowCount(); ++i) {
         const QString title = widget.data(widget.index(i), MissionTypeUiWidget::TitleNameRole).toString();
-        widget.refreshMissionTypeItemsModel(i, m_missionRowValues.value(title, QStringLiteral("0")).toString());
+        widget.refreshMissionTypeItemsModel(i, valueOf(title));
     }
 
     QString refusal;
@@ -260,20 +291,101 @@ QString PlanViewPresenter::checkMissionRows()
         const QString text = reason.text;
         connections.append(connect(&widget, reason.signal, this, [&refusal, text] { refusal = text; }));
     }
-    const bool accepted = widget.checkParametersRange(patternPlanType(), m_vehicleType);
+    const bool accepted = widget.checkParametersRange(planType, m_vehicleType);
     for (const QMetaObject::Connection &c : connections)
         disconnect(c);
     if (!accepted)
         return refusal.isEmpty() ? tr("The mission rows are not accepted.") : refusal;
 
     // The accepted altitude and speed are the plan's defaults from now on.
-    const QString altitude = m_missionRowValues.value(QStringLiteral("Mission Alt")).toString();
-    const QString speed = m_missionRowValues.value(QStringLiteral("Speed")).toString();
-    if (!altitude.isEmpty() && altitude != m_defaultAltitude)
+    const QString altitude = valueOf(MissionTypeUiWidget::kMissionAlt);
+    const QString speed = valueOf(MissionTypeUiWidget::kSpeed);
+    const auto has = [&](const QString &title) {
+        for (const QVariant &r : layout) {
+            if (r.toMap().value(QStringLiteral("title")).toString() == title)
+                return true;
+        }
+        return false;
+    };
+    if (has(MissionTypeUiWidget::kMissionAlt) && !altitude.isEmpty() && altitude != m_defaultAltitude)
         setDefaultAltitude(altitude);
-    if (!speed.isEmpty() && speed != m_defaultSpeed)
+    if (has(MissionTypeUiWidget::kSpeed) && !speed.isEmpty() && speed != m_defaultSpeed)
         setDefaultSpeed(speed);
     return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Overshoot and lead-in per side
+
+namespace {
+
+// A side longer than this is a typing slip: lanes would run far out of the field.
+constexpr double kMaxOvershootMeters = 1000;
+
+} // namespace
+
+bool PlanViewPresenter::usesOvershootSides() const
+{
+    // A copter's survey lanes are lengthened by the turnaround distance instead.
+    return m_pattern == SprayingPattern || (m_pattern == SurveyPattern && m_vehicleType != 0);
+}
+
+QVariantList PlanViewPresenter::overshootSides() const
+{
+    static const char *const titles[4] = {QT_TR_NOOP("Overshoot top"), QT_TR_NOOP("Overshoot bottom"),
+                                          QT_TR_NOOP("Lead-in top"), QT_TR_NOOP("Lead-in bottom")};
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    QVariantList sides;
+    for (int i = 0; i < 4; ++i) {
+        sides.append(QVariantMap{{QStringLiteral("key"), i},
+                                 {QStringLiteral("title"), tr(titles[i])},
+                                 {QStringLiteral("value"),
+                                  QString::number(settings->metersInDisplayUnit(m_overshootMeters[i]), 'g', 6)},
+                                 {QStringLiteral("unit"), distanceUnit()}});
+    }
+    return sides;
+}
+
+bool PlanViewPresenter::setOvershootSide(int side, const QString &text)
+{
+    if (side < OvershootTop || side > LeadInBottom) {
+        qDebug() << "PlanViewPresenter: no overshoot side" << side;
+        return answer(false, tr("There is no such side."));
+    }
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    const QString title = overshootSides().at(side).toMap().value(QStringLiteral("title")).toString();
+    double value = 0;
+    const bool typed = number(text, &value);
+    const double metres = settings->distanceInMeters(value);
+    if (!typed || metres < 0 || metres > kMaxOvershootMeters) {
+        emit patternChanged();
+        return answer(false, tr("%1 must be a number from 0 to %2 %3.")
+                                 .arg(title)
+                                 .arg(std::floor(settings->metersInDisplayUnit(kMaxOvershootMeters)))
+                                 .arg(distanceUnit()));
+    }
+    m_overshootMeters[side] = metres;
+    emit patternChanged();
+    return answer(true, tr("%1 set to %2 %3; it applies when the pattern is generated.")
+                            .arg(title, text.trimmed(), distanceUnit()));
+}
+
+void PlanViewPresenter::applyOvershootSides()
+{
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    for (int i = 0; i < 4; ++i)
+        creator->setSurveyOvershootLeadIn(m_overshootMeters[i], i);
+}
+
+void PlanViewPresenter::restoreOvershootSides()
+{
+    if (!VehicleTypeManager::isPlaneClass(SettingsHandler::getInstance()->getVehicleTypeSetFromUI()))
+        return;
+    // The statistics hold a plane's four sides; reading them also hands them to the generator.
+    MissionStatistics *stored = MissionStatistics::getInstance();
+    for (int i = 0; i < 4; ++i)
+        m_overshootMeters[i] = stored->getTurnaroundDistance(i);
+    emit patternChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -324,9 +436,13 @@ QString PlanViewPresenter::checkSprayingParameters(const QVariantMap &p) const
 
 bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateSurvey())
         return answer(false, tr("Draw a spraying area of at least %1 corners first.").arg(kMinSurveyVertices));
     QString refused = checkSprayingParameters(p);
+    if (refused.isEmpty() && SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Spraying
+        && !isGeneratedPlan() && waypointCount() > 0)
+        refused = tr("The plan holds waypoints; the area is their fence. Clear them before laying spray lines.");
     if (refused.isEmpty())
         refused = checkMissionRows();
     if (!refused.isEmpty())
@@ -352,7 +468,9 @@ bool PlanViewPresenter::generateSpraying(const QVariantMap &p)
     // the altitude goes in the display unit, which the generator converts itself.
     creator->calcImageFootprint(valueOf(p, "spacing"), valueOf(p, "trigger"), 0, 0, 0, m_defaultAltitude.toDouble(),
                                 0, 0);
-    controller->createSurveyPattern(int(valueOf(p, "angle")), valueOf(p, "turnaround"), 0, 0, int(valueOf(p, "entry")));
+    applyOvershootSides();
+    controller->createSurveyPattern(int(valueOf(p, "angle")), valueOf(p, "turnaround"), kNoOvershootSide, 0,
+                                    int(valueOf(p, "entry")));
     const QString refusal = SurveyPatternController::getInstance()->surveyRefusal();
     if (!refusal.isEmpty())
         return endLaneGeneration(false, &m_sprayingStatistics, nullptr, refusal);
@@ -659,6 +777,7 @@ void PlanViewPresenter::dropCorridorLanes()
 
 bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
 {
+    const PlanChangeBatch batch(this);
     if (!canGenerateCorridor())
         return answer(false, tr("Tap at least %1 points of the corridor's centre line first.").arg(kMinCorridorPoints));
     QString refused = checkCorridorParameters(p);
@@ -754,7 +873,8 @@ void PlanViewPresenter::restoreOpenedPattern(int planType)
     auto text = [](double v) { return QString::number(v, 'g', 6); };
     SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
     // The reader gives the turnaround in the distance unit; the corridor takes metres.
-    const double turnaround = stored->getTurnaroundDistance(0);
+    const double turnaround = stored->storedTurnaroundDistance();
+    restoreOvershootSides();
     const double turnaroundMetres =
         distanceUnit() == QLatin1String("fts") ? settings->convertFeetsIntoMeters(turnaround) : turnaround;
 

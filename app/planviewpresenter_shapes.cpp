@@ -14,6 +14,7 @@
 #include "mission/missionhelper.h"
 #include "mission/regionofinterest.h"
 #include "mission/verticalplangeneration.h"
+#include "survey/corridorsurveyplan.h"
 #include "survey/surveypatterncreator.h"
 
 #include <QDebug>
@@ -349,6 +350,7 @@ QVariantMap PlanViewPresenter::circle() const
 
 bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
 {
+    const PlanChangeBatch batch(this);
     if (!validPosition(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     if (waypointCount() > 0 && settings()->getMissionPlanType() != PlanType::Circular)
@@ -368,6 +370,7 @@ bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
 
 bool PlanViewPresenter::generateCircle(const QVariantMap &values)
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     const QGeoCoordinate centre = c->getCenterCoordOfCircle();
     if (!centre.isValid())
@@ -397,6 +400,7 @@ bool PlanViewPresenter::generateCircle(const QVariantMap &values)
 
 bool PlanViewPresenter::resizeCircle(double latitude, double longitude)
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     if (!circle().value(QStringLiteral("generated")).toBool())
         return answer(false, tr("Generate the circle first."));
@@ -422,6 +426,7 @@ bool PlanViewPresenter::resizeCircle(double latitude, double longitude)
 
 bool PlanViewPresenter::resetCircle()
 {
+    const PlanChangeBatch batch(this);
     GenerateCircularMission *c = GenerateCircularMission::getInstance();
     if (!circle().value(QStringLiteral("generated")).toBool())
         return answer(false, tr("Generate the circle first."));
@@ -486,6 +491,7 @@ bool PlanViewPresenter::setVerticalPosition(double latitude, double longitude)
 
 bool PlanViewPresenter::generateVertical(const QVariantMap &values)
 {
+    const PlanChangeBatch batch(this);
     if (!m_verticalPosition.isValid() && verticalPlan().value(QStringLiteral("generated")).toBool())
         m_verticalPosition = QGeoCoordinate(context()->m_listModel.getLatitudeFromList(0),
                                             context()->m_listModel.getLongitudeFromList(0));
@@ -885,10 +891,19 @@ QString PlanViewPresenter::obstacleRefusal() const
 
 bool PlanViewPresenter::canDragPlan() const
 {
-    const int type = settings()->getMissionPlanType();
-    // A circle moves with its centre marker; a corridor is laid along its own line.
-    return !m_uploading && (type == PlanType::Survey || type == PlanType::Spraying)
-           && !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty();
+    if (m_uploading)
+        return false;
+    switch (settings()->getMissionPlanType()) {
+    case PlanType::Survey:
+    case PlanType::Spraying:
+        return !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty();
+    case PlanType::Corridor:
+        return corridorGenerated() && !CorridorSurveyPlan::getInstance()->centreLine().isEmpty();
+    case PlanType::Circular:
+        return circle().value(QStringLiteral("generated")).toBool();
+    default:
+        return false;
+    }
 }
 
 QVariantMap PlanViewPresenter::planDrag() const
@@ -904,11 +919,30 @@ QVariantMap PlanViewPresenter::planDrag() const
         for (const QGeoCoordinate &c : drag->movedFence())
             area.append(entry(c));
         m.insert(QStringLiteral("area"), area);
+        // A circle and a corridor line show where they go; a survey's lanes are laid anew.
+        const int type = settings()->getMissionPlanType();
+        if (type == PlanType::Circular || type == PlanType::Corridor) {
+            QVariantList path;
+            for (const QGeoCoordinate &c : drag->movedMission())
+                path.append(entry(c));
+            if (type == PlanType::Circular && !path.isEmpty())
+                path.append(path.first());
+            m.insert(QStringLiteral("path"), path);
+        }
         return m;
     }
-    // The middle of the plan's points lies over the plan whatever its shape.
+    // A circle is held at its centre; other plans at the middle of their points.
+    if (settings()->getMissionPlanType() == PlanType::Circular) {
+        const QGeoCoordinate centre = GenerateCircularMission::getInstance()->getCenterCoordOfCircle();
+        m.insert(QStringLiteral("latitude"), centre.latitude());
+        m.insert(QStringLiteral("longitude"), centre.longitude());
+        return m;
+    }
+    const QList<QGeoCoordinate> points = settings()->getMissionPlanType() == PlanType::Corridor
+                                             ? CorridorSurveyPlan::getInstance()->centreLine()
+                                             : SurveyPatternCreator::getInstance()->surveyWaypointList();
     double south = 90, north = -90, west = 180, east = -180;
-    for (const QGeoCoordinate &c : SurveyPatternCreator::getInstance()->surveyWaypointList()) {
+    for (const QGeoCoordinate &c : points) {
         south = qMin(south, c.latitude());
         north = qMax(north, c.latitude());
         west = qMin(west, c.longitude());
@@ -921,10 +955,13 @@ QVariantMap PlanViewPresenter::planDrag() const
 
 bool PlanViewPresenter::dragPlan(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude)
 {
+    const PlanChangeBatch batch(this);
     if (!canDragPlan())
-        return answer(false, tr("Only a generated survey or spraying plan is moved as a whole."));
+        return answer(false, tr("Only a generated survey, spraying, corridor or circular plan is moved as a whole."));
     if (!validPosition(fromLatitude, fromLongitude) || !validPosition(toLatitude, toLongitude))
         return answer(false, tr("That position is not on the map."));
+    if (!m_dragging)
+        m_dragType = settings()->getMissionPlanType();
     m_dragging = true;
     DragAndUpdatePlan::getInstance()->getUpdatedCoordList(QGeoCoordinate(fromLatitude, fromLongitude),
                                                           QGeoCoordinate(toLatitude, toLongitude));
@@ -934,6 +971,7 @@ bool PlanViewPresenter::dragPlan(double fromLatitude, double fromLongitude, doub
 
 bool PlanViewPresenter::dropPlan()
 {
+    const PlanChangeBatch batch(this);
     DragAndUpdatePlan *drag = DragAndUpdatePlan::getInstance();
     if (!m_dragging || drag->movedMission().isEmpty()) {
         m_dragging = false;
@@ -941,11 +979,33 @@ bool PlanViewPresenter::dropPlan()
         return answer(false, tr("Drag the plan's handle to move it."));
     }
     const double distance = drag->dragDistance();
+    const double bearing = drag->dragBearing();
+    const int type = m_dragType;
     drag->updateListModel();
     drag->clearDraggedListCoord();
     m_dragging = false;
+    const QString moved = shownDistance(distance, 0);
+    if (type == PlanType::Circular) {
+        // The rows moved; the circle is made again around its moved centre, as its panel makes it.
+        GenerateCircularMission *c = GenerateCircularMission::getInstance();
+        const QGeoCoordinate centre = MissionHelper::coordinate(
+            MissionHelper::destination(MissionHelper::latLon(c->getCenterCoordOfCircle()), distance, bearing));
+        c->setCenterCoordOfCircle(centre);
+        c->setDefaultCenterCoordOfCircle(centre);
+        c->generateCircularPlan(c->getCircularDirection(), c->getStartAngle(), c->getCircleRadius());
+        context()->m_listModel.calcTotalPathDistance();
+        redrawSurveyArea();
+        return answer(true, tr("Circle moved by %1.").arg(moved));
+    }
+    if (type == PlanType::Corridor) {
+        // The line's rows moved with the plan; the band and lanes are laid anew along them.
+        redrawCorridorLine();
+        if (!m_corridorParameters.isEmpty() && generateCorridor(m_corridorParameters))
+            return answer(true, tr("Corridor moved by %1.").arg(moved));
+        return answer(false, tr("Corridor line moved by %1; generate the corridor again.").arg(moved));
+    }
     // The generator's points stayed where they were: the pattern is laid anew over the moved area.
     redrawSurveyArea();
     emit planChanged();
-    return answer(true, tr("Plan area moved by %1; generate the pattern again over it.").arg(shownDistance(distance, 0)));
+    return answer(true, tr("Plan area moved by %1; generate the pattern again over it.").arg(moved));
 }

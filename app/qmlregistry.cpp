@@ -20,6 +20,9 @@
 #include "app/netconnectivity.h"
 #include "app/planviewpresenter.h"
 #include "app/projecthomepresenter.h"
+#include "app/missioncontinuation.h"
+#include "app/terraintransfer.h"
+#include "app/linknotices.h"
 #include "app/settingshandler.h"
 #include "app/slider.h"
 #include "app/styleglobalconsts.h"
@@ -310,6 +313,9 @@ void registerTypes()
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
     qmlRegisterType<PlanViewPresenter>("PlanViewPresenterLib", 1, 0, "PlanViewPresenter");
     qmlRegisterType<ProjectHomePresenter>("ProjectHomePresenterLib", 1, 0, "ProjectHomePresenter");
+    qmlRegisterType<MissionContinuation>("MissionContinuationLib", 1, 0, "MissionContinuation");
+    qmlRegisterType<TerrainTransfer>("TerrainTransferLib", 1, 0, "TerrainTransfer");
+    qmlRegisterType<LinkNotices>("LinkNoticesLib", 1, 0, "LinkNotices");
     qmlRegisterType<EscCalibration>("EscCalibrationLib", 1, 0, "EscCalibration");
     qmlRegisterType<GeneralSettingsPresenter>("GeneralSettingsPresenterLib", 1, 0, "GeneralSettingsPresenter");
     qmlRegisterType<DashboardPresenter>("DashboardPresenterLib", 1, 0, "DashboardPresenter");

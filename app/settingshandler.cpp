@@ -38,8 +38,8 @@ struct UnitRow {
 };
 
 const UnitRow kDistanceUnits[] = {
-    {"Meters", "m", SettingsHandler::DISTANCE_METERS},
-    {"Feets", "fts", SettingsHandler::DISTANCE_FEETS},
+    {Units::kDistanceUnitNames[Units::Meters], "m", SettingsHandler::DISTANCE_METERS},
+    {Units::kDistanceUnitNames[Units::Feet], "fts", SettingsHandler::DISTANCE_FEETS},
 };
 
 const UnitRow kAreaUnits[] = {
@@ -536,40 +536,109 @@ void SettingsHandler::setTUnit(QString unit) { m_temperatureLongName = unit; }
 // Conversions
 
 // 3.281 rather than 3.28084: the rounder factor is what the plan pages have always shown.
-double SettingsHandler::metersToFeet(double meters) { return meters * 3.281; }
-double SettingsHandler::feetToMeters(QVariant feet) { return number(feet) * 0.3048; }
-double SettingsHandler::squareMetersToSquareKilometers(QVariant squareMeters) { return number(squareMeters) * 0.000001; }
-double SettingsHandler::squareKilometersToSquareMeters(QVariant squareKilometers) { return number(squareKilometers) * 1000000.0; }
-double SettingsHandler::squareMetersToHectares(QVariant squareMeters) { return number(squareMeters) * 0.0001; }
-double SettingsHandler::hectaresToSquareMeters(QVariant hectares) { return number(hectares) * 10000.0; }
-double SettingsHandler::squareMetersToSquareFeet(QVariant squareMeters) { return number(squareMeters) * 10.7639; }
+double SettingsHandler::metersToFeet(double meters) { return meters * Units::kMetersToFeet; }
+
+double SettingsHandler::feetToMeters(QVariant feet) { return Units::distanceToMeters(number(feet), Units::Feet); }
+
+double SettingsHandler::squareMetersToSquareKilometers(QVariant squareMeters)
+{
+    return Units::squareMetersToArea(number(squareMeters), Units::SquareKilometers);
+}
+
+double SettingsHandler::squareKilometersToSquareMeters(QVariant squareKilometers)
+{
+    return Units::areaToSquareMeters(number(squareKilometers), Units::SquareKilometers);
+}
+
+double SettingsHandler::squareMetersToHectares(QVariant squareMeters)
+{
+    return Units::squareMetersToArea(number(squareMeters), Units::Hectares);
+}
+
+double SettingsHandler::hectaresToSquareMeters(QVariant hectares)
+{
+    return Units::areaToSquareMeters(number(hectares), Units::Hectares);
+}
+
+double SettingsHandler::squareMetersToSquareFeet(QVariant squareMeters)
+{
+    return Units::squareMetersToArea(number(squareMeters), Units::SquareFeet);
+}
 
 double SettingsHandler::squareFeetToSquareMeters(QVariant squareFeet)
 {
-    const double result = number(squareFeet) * 0.0929;
+    const double result = Units::areaToSquareMeters(number(squareFeet), Units::SquareFeet);
     qDebug() << "square feet to meter:" << result;
     return result;
 }
 
-double SettingsHandler::squareMetersToAcres(QVariant squareMeters) { return number(squareMeters) * 0.000247105; }
-double SettingsHandler::acresToSquareMeters(QVariant acres) { return number(acres) * 4046.86; }
-double SettingsHandler::squareMetersToSquareMiles(QVariant squareMeters) { return number(squareMeters) * 0.000000386102; }
-double SettingsHandler::squareMilesToSquareMeters(QVariant squareMiles) { return number(squareMiles) * 2589988.110336; }
-double SettingsHandler::meterPerSecondToFeetPerSecond(QVariant meterPerSecond) { return number(meterPerSecond) * 3.28084; }
-double SettingsHandler::feetPerSecondToMeterPerSecond(QVariant feetPerSecond) { return number(feetPerSecond) * 0.3048; }
-double SettingsHandler::metersPerSecondToMilesPerHour(QVariant metersPerSecond) { return number(metersPerSecond) * 2.23694; }
-double SettingsHandler::milesPerHourToMetersPerSecond(QVariant milesPerHour) { return number(milesPerHour) * 0.44704; }
-double SettingsHandler::metersPerSecondToKilometersPerHour(QVariant metersPerSecond) { return number(metersPerSecond) * 3.6; }
-double SettingsHandler::kilometersPerHourToMetersPerSecond(QVariant kilometersPerHour) { return number(kilometersPerHour) * 0.277778; }
-double SettingsHandler::metersPerSecondToKnots(QVariant metersPerSecond) { return number(metersPerSecond) * 1.94384; }
-double SettingsHandler::knotsToMetersPerSecond(QVariant knots) { return number(knots) * 0.514444; }
-double SettingsHandler::celsiusToFarenheit(QVariant celsius) { return number(celsius) * 1.8 + 32.0; }
-double SettingsHandler::farenheitToCelsius(QVariant farenheit) { return (number(farenheit) - 32.0) * (5.0 / 9.0); }
+double SettingsHandler::squareMetersToAcres(QVariant squareMeters)
+{
+    return Units::squareMetersToArea(number(squareMeters), Units::Acres);
+}
+
+double SettingsHandler::acresToSquareMeters(QVariant acres)
+{
+    return Units::areaToSquareMeters(number(acres), Units::Acres);
+}
+
+double SettingsHandler::squareMetersToSquareMiles(QVariant squareMeters)
+{
+    return Units::squareMetersToArea(number(squareMeters), Units::SquareMiles);
+}
+
+double SettingsHandler::squareMilesToSquareMeters(QVariant squareMiles)
+{
+    return Units::areaToSquareMeters(number(squareMiles), Units::SquareMiles);
+}
+
+double SettingsHandler::meterPerSecondToFeetPerSecond(QVariant meterPerSecond)
+{
+    return Units::speedByDisplayFactor(number(meterPerSecond), Units::FeetPerSecond);
+}
+
+double SettingsHandler::feetPerSecondToMeterPerSecond(QVariant feetPerSecond)
+{
+    return Units::speedToMetersPerSecond(number(feetPerSecond), Units::FeetPerSecond);
+}
+
+double SettingsHandler::metersPerSecondToMilesPerHour(QVariant metersPerSecond)
+{
+    return Units::speedByDisplayFactor(number(metersPerSecond), Units::MilesPerHour);
+}
+
+double SettingsHandler::milesPerHourToMetersPerSecond(QVariant milesPerHour)
+{
+    return Units::speedToMetersPerSecond(number(milesPerHour), Units::MilesPerHour);
+}
+
+double SettingsHandler::metersPerSecondToKilometersPerHour(QVariant metersPerSecond)
+{
+    return Units::speedByDisplayFactor(number(metersPerSecond), Units::KilometersPerHour);
+}
+
+double SettingsHandler::kilometersPerHourToMetersPerSecond(QVariant kilometersPerHour)
+{
+    return Units::speedToMetersPerSecond(number(kilometersPerHour), Units::KilometersPerHour);
+}
+
+double SettingsHandler::metersPerSecondToKnots(QVariant metersPerSecond)
+{
+    return Units::speedByDisplayFactor(number(metersPerSecond), Units::Knots);
+}
+
+double SettingsHandler::knotsToMetersPerSecond(QVariant knots)
+{
+    return Units::speedToMetersPerSecond(number(knots), Units::Knots);
+}
+
+double SettingsHandler::celsiusToFarenheit(QVariant celsius) { return Units::celsiusToFahrenheit(number(celsius)); }
+double SettingsHandler::farenheitToCelsius(QVariant farenheit) { return Units::fahrenheitToCelsius(number(farenheit)); }
 
 double SettingsHandler::convertMetersIntoFeets(QString unitStr, double val)
 {
     if (unitStr == QLatin1String("fts"))
-        return val * 3.281;
+        return metersToFeet(val);
     return val;
 }
 
@@ -589,7 +658,7 @@ double SettingsHandler::speedInChosenUnit(double metersPerSecond)
     }
 }
 
-double SettingsHandler::convertFeetsIntoMeters(double val) { return val * 0.3048; }
+double SettingsHandler::convertFeetsIntoMeters(double val) { return Units::distanceToMeters(val, Units::Feet); }
 int SettingsHandler::convertMPSIntoFPS(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::FeetPerSecond)); }
 int SettingsHandler::convertMPSIntoMPH(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::MilesPerHour)); }
 int SettingsHandler::convertMPSIntoKMPH(double val) { return int(Units::wholeSpeedFromMetersPerSecond(val, Units::KilometersPerHour)); }
@@ -598,7 +667,7 @@ int SettingsHandler::convertMPSIntoKnots(double val) { return int(Units::wholeSp
 double SettingsHandler::setFromUserDistance(double meter)
 {
     switch (m_conversion.selector) {
-    case 0: return m_conversion.distance * 0.3048;
+    case 0: return Units::distanceToMeters(m_conversion.distance, Units::Feet);
     case 1: return metersToFeet(m_conversion.distance);
     default: return meter;
     }

@@ -2,6 +2,7 @@
 
 #include "base/clampedint.h"
 #include "base/cloudrequest.h"
+#include "base/units.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,7 +86,7 @@ QString WeatherForcast::apiKey()
 
 bool WeatherForcast::fahrenheitChosen()
 {
-    return SettingsHandler::getInstance()->getTemperatureUnit() == 1;
+    return SettingsHandler::getInstance()->getTemperatureUnit() == Units::Fahrenheit;
 }
 
 void WeatherForcast::getWeatherData(double lattitude, double longitude)
@@ -180,7 +181,7 @@ void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
         const QJsonObject hour = hourly.at(i).toObject();
         double t = hour.value(QStringLiteral("temp")).toDouble();
         if (fahrenheit)
-            t = t * 9 / 5 + 32;
+            t = Units::celsiusToFahrenheitByNineFifths(t);
         m_t[i] = t;
         const qint64 seconds =
             QString::number(hour.value(QStringLiteral("dt")).toDouble(), 'f', 0).toLongLong();
@@ -194,7 +195,7 @@ void WeatherForcast::handleAPIResponse(QNetworkReply *reply)
 
 double WeatherForcast::getTemp()
 {
-    return fahrenheitChosen() ? 9 * m_temp / 5 + 32 : m_temp;
+    return fahrenheitChosen() ? Units::celsiusToFahrenheitByNineFifths(m_temp) : m_temp;
 }
 
 double WeatherForcast::getWindSpeed() { return m_windSpeed; }

@@ -10,6 +10,8 @@
 namespace WorldLimits {
 
 constexpr double kMaxAltitudeMeters = 10000.0;
+// Faster than any vehicle the station flies: a typed speed above it is a slip.
+constexpr double kMaxSpeedMetersPerSecond = 100.0;
 // The mission count on the link is 16-bit and the station's home item takes one sequence number.
 constexpr int kMaxMissionItems = 65535;
 // A plan file larger than this is refused before it is parsed; real plans stay far below it.

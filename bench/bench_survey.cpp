@@ -11,6 +11,7 @@
 #include "app/scenegraphchoice.h"
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
+#include "mission/generatecircularmission.h"
 #include "mission/missionhelper.h"
 #include "survey/rungeointersection.h"
 #include "survey/surveypatterncontroller.h"
@@ -289,6 +290,131 @@ BENCHMARK(BM_PlanMapPan)
     ->Args({1000, 15, 1})
     ->ArgNames({"vertices", "zoom", "lines"})
     ->Unit(benchmark::kMillisecond);
+
+// A corner inserted with the handle half-way along an edge of the 1 000-vertex field, then taken
+// out again, as the page does it (the insert, then the area and handles it reads back). The first
+// insert drops the generated lanes; the goal is one frame (16 ms) per step.
+void BM_InsertSurveyCorner1000(benchmark::State &state)
+{
+    setUp(1000, 0);
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
+    SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+    PlanViewPresenter presenter;
+    int updates = 0;
+    QObject::connect(&presenter, &PlanViewPresenter::planChanged, [&updates] { ++updates; });
+    bool inserted = false;
+    for (auto _ : state) {
+        if (inserted)
+            presenter.removeSurveyVertex(501);
+        else
+            presenter.insertSurveyVertex(500);
+        inserted = !inserted;
+        benchmark::DoNotOptimize(presenter.surveyArea());
+        benchmark::DoNotOptimize(presenter.surveyHandles());
+    }
+    state.counters["vertices"] = presenter.surveyVertexCount();
+    state.counters["handles"] = presenter.surveyHandles().size();
+    // How often the page is told to read the plan again per step.
+    state.counters["page_updates"] = benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InsertSurveyCorner1000)->Unit(benchmark::kMillisecond);
+
+// One step of dragging the generated survey over the 1 000-vertex field by its move handle: every
+// plan point and corner moved, and the preview the page reads back. The goal is one frame.
+void BM_DragSurveyPlan1000(benchmark::State &state)
+{
+    setUp(1000, 0);
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
+    SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+    PlanViewPresenter presenter;
+    MissionHelper *geo = MissionHelper::getInstance();
+    const QGeoCoordinate a = geo->calcDestinationGeocoordFromHeading(kCentre, 30, 90);
+    const QGeoCoordinate b = geo->calcDestinationGeocoordFromHeading(kCentre, 60, 100);
+    bool flip = false;
+    for (auto _ : state) {
+        const QGeoCoordinate &to = flip ? a : b;
+        flip = !flip;
+        presenter.dragPlan(kCentre.latitude(), kCentre.longitude(), to.latitude(), to.longitude());
+        benchmark::DoNotOptimize(presenter.planDrag());
+    }
+    state.counters["plan_points"] = SurveyPatternCreator::getInstance()->surveyWaypointList().size();
+    state.counters["moved_corners"] = presenter.planDrag().value(QStringLiteral("area")).toList().size();
+}
+BENCHMARK(BM_DragSurveyPlan1000)->Unit(benchmark::kMillisecond);
+
+// The drop that ends a drag of the generated survey over the 1 000-vertex field: the area's
+// corners rebuilt where they were moved to, and what the page reads back. The lanes are laid
+// again between the steps, outside the timing. One frame.
+void BM_DropSurveyPlan1000(benchmark::State &state)
+{
+    setUp(1000, 0);
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(1);
+    PlanViewPresenter presenter;
+    MissionHelper *geo = MissionHelper::getInstance();
+    int updates = 0;
+    QObject::connect(&presenter, &PlanViewPresenter::planChanged, [&updates] { ++updates; });
+    bool east = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsHandler::getInstance()->setMissionPlanType(1);
+        SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+        const QGeoCoordinate to = geo->calcDestinationGeocoordFromHeading(kCentre, 20, east ? 90 : 270);
+        east = !east;
+        presenter.dragPlan(kCentre.latitude(), kCentre.longitude(), to.latitude(), to.longitude());
+        updates = 0;
+        state.ResumeTiming();
+        presenter.dropPlan();
+        benchmark::DoNotOptimize(presenter.surveyArea());
+        benchmark::DoNotOptimize(presenter.surveyHandles());
+        benchmark::DoNotOptimize(presenter.waypoints());
+    }
+    state.counters["corners"] = presenter.surveyVertexCount();
+    state.counters["page_updates"] = updates;
+}
+BENCHMARK(BM_DropSurveyPlan1000)->Unit(benchmark::kMillisecond);
+
+// A circle of 1 000 points (500 m radius) inside a 1 000-vertex fence, dragged by its handle: one
+// drag step, and the drop that makes the circle again around the moved centre. One frame each.
+void BM_DragCircle1000(benchmark::State &state)
+{
+    const bool drop = state.range(0) != 0;
+    setUp(1000, 0);
+    SettingsHandler::getInstance()->setVehicleTypeFromUI(0);
+    PlanViewPresenter presenter;
+    // The field's rows are the circle's fence here.
+    QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
+    presenter.clearPlan();
+    GeoFencePolygon &rows = MainWindowGlobalContext::getInstance()->m_geoFencePolygon;
+    for (const GeofenceData &row : fence)
+        rows.addGeoFenceAsset(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()), QString(),
+                              QString(), QStringLiteral("bench"));
+    presenter.setTool(PlanViewPresenter::CircularTool);
+    presenter.setCircleCentre(kCentre.latitude(), kCentre.longitude());
+    presenter.generateCircle({{QStringLiteral("Mission Alt"), QStringLiteral("30")},
+                              {QStringLiteral("Circle Radius"), QStringLiteral("500")},
+                              {QStringLiteral("Speed"), QStringLiteral("5")},
+                              {QStringLiteral("clockwise"), true},
+                              {QStringLiteral("angle"), QStringLiteral("0")}});
+    MissionHelper *geo = MissionHelper::getInstance();
+    int updates = 0;
+    QObject::connect(&presenter, &PlanViewPresenter::planChanged, [&updates] { ++updates; });
+    bool east = true;
+    for (auto _ : state) {
+        const QGeoCoordinate from = GenerateCircularMission::getInstance()->getCenterCoordOfCircle();
+        const QGeoCoordinate to = geo->calcDestinationGeocoordFromHeading(from, 20, east ? 90 : 270);
+        east = !east;
+        presenter.dragPlan(from.latitude(), from.longitude(), to.latitude(), to.longitude());
+        benchmark::DoNotOptimize(presenter.planDrag());
+        if (drop) {
+            presenter.dropPlan();
+            benchmark::DoNotOptimize(presenter.waypoints());
+        }
+    }
+    state.counters["circle_points"] = GenerateCircularMission::getInstance()->ring().size() - 1;
+    state.counters["fence_corners"] = presenter.surveyVertexCount();
+    state.counters["page_updates"] = benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DragCircle1000)->Arg(0)->Arg(1)->ArgName("drop")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -177,6 +177,9 @@ public slots:
     void downloadProgressSlot(qlonglong recieved, qlonglong total);
     void downloadFinished(QNetworkReply *data);
     void uploadFiles();
+    // Stops the terrain run under way: its download is aborted and dropped, its upload to the vehicle
+    // ends at once (terrainRunCancelled); the next run goes through.
+    Q_INVOKABLE void cancelTerrainRun();
     // The entry names of the vehicle's last folder listing; after a download started, that of its
     // terrain folder.
     Q_INVOKABLE QStringList getFilesList();
@@ -296,6 +299,10 @@ signals:
     void downloadStart();
     void downloadDone();
     void allFilesUploaded();
+    // A terrain file goes to the vehicle: the fileNumber-th (from 1) of fileCount, `fraction` of it
+    // acknowledged. An upload that fails ends the run with showErrorMessageBox.
+    void terrainUploadProgress(int fileNumber, int fileCount, QString fileName, double fraction);
+    void terrainRunCancelled();
     // The vehicle's terrain folder as it was listed when the download started.
     void terrainFilesListed(QStringList files);
     void loginsStatusUpdate(bool m_status, int m_statusCode);
@@ -391,6 +398,11 @@ private:
     int m_uploadIndex = 0;
     QString m_currentUploadFile;
     bool m_uploadRetryPending = false;
+    // The run's files are going to the vehicle.
+    bool m_terrainUploading = false;
+    void terrainUploadFailed(const QString &reason);
+    void terrainFileProgress(double fraction);
+    void endTerrainUpload();
     VehicleFileTransfer *m_fileTransfer = nullptr;
 };
 

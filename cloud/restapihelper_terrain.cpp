@@ -160,18 +160,16 @@ void RestApiHelper::downloadFinished(QNetworkReply *data)
     }
     const QDir terrain(kTerrainFolder);
     const QString path = terrain.absoluteFilePath(name);
-    // A region generated before under the same name is on the vehicle already.
+    // A region generated before under the same name keeps its archive; its files still go to the
+    // vehicle on the link, which need not be the one that got them then.
     if (QFileInfo::exists(path)) {
         qDebug() << "RestApiHelper: terrain archive" << name << "present already";
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(data->readAll());
-    if (!file.commit()) {
-        failTerrainRun(QStringLiteral("Terrain archive not written: ") + file.errorString());
-        return;
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data->readAll()) < 0 || !file.commit()) {
+            failTerrainRun(QStringLiteral("Terrain archive not written: ") + file.errorString());
+            return;
+        }
     }
     emit downloadDone();
 
@@ -188,11 +186,60 @@ void RestApiHelper::downloadFinished(QNetworkReply *data)
     }
     m_terrainFiles = QDir(m_terrainFolder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name);
     m_uploadIndex = 0;
-    uploadFiles();
     if (m_fileTransfer) {
+        // A refusal or silence of the vehicle ends the run with its reason instead of stalling it.
+        connect(m_fileTransfer, &VehicleFileTransfer::commandError, this, &RestApiHelper::terrainUploadFailed,
+                Qt::UniqueConnection);
+        connect(m_fileTransfer, &VehicleFileTransfer::uploadProgress, this, &RestApiHelper::terrainFileProgress,
+                Qt::UniqueConnection);
+    }
+    uploadFiles();
+    if (m_fileTransfer && m_uploadIndex >= 0) {
         disconnect(m_fileTransfer, &VehicleFileTransfer::fileUploadingDone, this, &RestApiHelper::uploadFiles);
         connect(m_fileTransfer, &VehicleFileTransfer::fileUploadingDone, this, &RestApiHelper::uploadFiles);
     }
+}
+
+void RestApiHelper::terrainFileProgress(double fraction)
+{
+    if (m_terrainUploading)
+        emit terrainUploadProgress(m_uploadIndex, m_terrainFiles.size(), m_currentUploadFile, fraction);
+}
+
+void RestApiHelper::terrainUploadFailed(const QString &reason)
+{
+    if (!m_terrainUploading)
+        return;
+    const QString file = m_currentUploadFile;
+    endTerrainUpload();
+    // A refused create leaves the client waiting for a cancel; it is idle again for the next run.
+    m_fileTransfer->cancel();
+    failTerrainRun(QStringLiteral("Terrain upload to the vehicle failed at %1: %2").arg(file, reason));
+}
+
+void RestApiHelper::endTerrainUpload()
+{
+    m_terrainUploading = false;
+    m_uploadIndex = -1;
+    m_uploadRetryPending = false;
+    if (!m_fileTransfer)
+        return;
+    disconnect(m_fileTransfer, &VehicleFileTransfer::fileUploadingDone, this, &RestApiHelper::uploadFiles);
+    disconnect(m_fileTransfer, &VehicleFileTransfer::commandError, this, &RestApiHelper::terrainUploadFailed);
+    disconnect(m_fileTransfer, &VehicleFileTransfer::uploadProgress, this, &RestApiHelper::terrainFileProgress);
+}
+
+void RestApiHelper::cancelTerrainRun()
+{
+    qDebug() << "RestApiHelper: terrain run cancelled";
+    m_downloadCancel = true;
+    if (m_downloadReply)
+        m_downloadReply->abort();
+    const bool uploading = m_terrainUploading;
+    endTerrainUpload();
+    if (uploading)
+        m_fileTransfer->cancel();
+    emit terrainRunCancelled();
 }
 
 void RestApiHelper::uploadFiles()
@@ -200,7 +247,7 @@ void RestApiHelper::uploadFiles()
     if (m_uploadIndex < 0 || m_uploadIndex > m_terrainFiles.size())
         return;
     if (m_uploadIndex == m_terrainFiles.size()) {
-        m_uploadRetryPending = false;
+        endTerrainUpload();
         emit allFilesUploaded();
         return;
     }
@@ -225,5 +272,8 @@ void RestApiHelper::uploadFiles()
     m_uploadRetryPending = false;
     m_currentUploadFile = m_terrainFiles.at(m_uploadIndex);
     ++m_uploadIndex;
+    emit terrainUploadProgress(m_uploadIndex, m_terrainFiles.size(), m_currentUploadFile, 0.0);
+    // From here the client's errors are this upload's (before, a listing's of its own).
+    m_terrainUploading = true;
     m_fileTransfer->uploadFile(m_terrainFolder + QLatin1Char('/') + m_currentUploadFile);
 }

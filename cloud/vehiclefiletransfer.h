@@ -22,10 +22,14 @@ public:
     virtual void uploadFile(const QString &localPath) = 0;
     // No operation is running, so a new one is accepted.
     virtual bool isIdle() const = 0;
+    // Ends the running upload (or any operation) at once; the client is idle afterwards.
+    virtual void cancel() = 0;
 
 signals:
     void listCommandComplete();
     void fileUploadingDone();
+    // The share of the file being uploaded that the vehicle holds, 0 to 1.
+    void uploadProgress(double fraction);
     // The running operation failed (a listing among them), with the client's reason.
     void commandError(QString reason);
 };

@@ -242,19 +242,25 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
     if (!rowsAreThePlan(StationContext::current()->getMissionPlanType()))
         return true;
     m_workingList = m_geofenceList;
-    const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_workingList);
+    if (PlanContext::current()->planRowCount() == 0)
+        return true;
+    if (m_workingList.isEmpty())
+        return false;
+    return firstPlanRowOutside() < 0;
+}
+
+int GeoFencePolygon::firstPlanRowOutside() const
+{
+    const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_geofenceList);
     PlanContext *plan = PlanContext::current();
     const int count = plan->planRowCount();
-    if (count == 0)
-        return true;
-    if (fence.vertexCount() == 0)
-        return false;
+    // The edges are worked out once for every row tested.
     for (int i = 0; i < count; ++i) {
         const GeoLatLon p = plan->planRowPosition(i);
-        if (!fence.contains(p.latitude, p.longitude))
-            return false;
+        if (fence.vertexCount() == 0 || !fence.contains(p.latitude, p.longitude))
+            return i;
     }
-    return true;
+    return -1;
 }
 
 bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
@@ -264,16 +270,23 @@ bool GeoFencePolygon::checkRallyPointIsInsidePolygon()
         return true;
     qDebug() << "called from checkRallyPointIsInsidePolygon";
     m_workingList = m_geofenceList;
-    const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_workingList);
-    bool inside = true;
-    for (const RallyPointData &point : rally) {
-        if (!fence.contains(point.getLatitude().toDouble(), point.getLongitude().toDouble())) {
-            inside = false;
-            break;
-        }
-    }
+    const bool inside = firstRallyPointOutside() < 0;
     qDebug().noquote() << "----check Rally is inside polygon : " + QString(inside ? "true" : "false");
     return inside;
+}
+
+int GeoFencePolygon::firstRallyPointOutside() const
+{
+    const QList<RallyPointData> rally = PlanContext::current()->rallyPoint().getRallyPointListData();
+    if (m_geofenceList.isEmpty())
+        return -1;
+    const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_geofenceList);
+    for (int i = 0; i < rally.size(); ++i) {
+        const RallyPointData &point = rally.at(i);
+        if (!fence.contains(point.getLatitude().toDouble(), point.getLongitude().toDouble()))
+            return i;
+    }
+    return -1;
 }
 
 void GeoFencePolygon::addGeofenceIntoAssest(const QList<GeofenceData> &vertices)

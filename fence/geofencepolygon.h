@@ -77,6 +77,10 @@ public:
     // The waypoints of the plan inside the fence (plan types 0, 3, 4, 6; other types pass).
     Q_INVOKABLE bool pointInsidePolygon(int unused);
     Q_INVOKABLE bool checkRallyPointIsInsidePolygon();
+    // The first waypoint row (any plan type) or rally point outside the fence, -1 when all lie
+    // inside; with no fence vertex every row lies outside and no rally point does.
+    int firstPlanRowOutside() const;
+    int firstRallyPointOutside() const;
 
     QList<GeofenceData> rows() const { return m_geofenceList; }
 

@@ -3,6 +3,7 @@
 
 #include "base/geodesy.h"
 #include "base/stationcontext.h"
+#include "base/units.h"
 #include "link/uiupdater.h"
 
 #include <QDebug>
@@ -22,7 +23,8 @@ double BatterySafeRTL::calcTimeToReachHome()
     UIUpdater *ui = UIUpdater::getInstance();
     const double distance = Geodesy::distance({settings->getHomeLatitude(), settings->getHomeLongitude()},
                                               {ui->getGPSLatitudeValue(), ui->getGPSLongitudeValue()});
-    const double speed = settings->getFlightSpeed();
+    // The flight speed is kept in the display unit; the time home is in seconds whatever that is.
+    const double speed = Units::speedToMetersPerSecond(settings->getFlightSpeed(), settings->getSpeedUnit());
     const double time = distance / speed;
     if (speed != 0.0 && std::isfinite(time))
         m_timeToReachHome = time;

@@ -460,6 +460,7 @@ void FileManager::uploadFile(QString filename)
     }
     m_uploadData = data;
     m_uploadFileSize = uint32_t(data.size());
+    m_uploadFileName = info.fileName();
 
     m_operationState = kCOCreate;
     Request request = emptyRequest();
@@ -473,7 +474,7 @@ void FileManager::_createAckResponse(const Request &reply)
     m_operationState = kCOWrite;
     m_uploadOffset = 0;
     m_uploadBlockSize = 0;
-    m_ProgressBarvalue = 0;
+    setUploadProgress(0);
     m_sessionId = reply.session;
     emit startFileUploading();
     _writeFileDatablock();
@@ -483,7 +484,7 @@ void FileManager::_writeFileDatablock()
 {
     const uint32_t next = m_uploadOffset + m_uploadBlockSize;
     if (next >= m_uploadFileSize) {
-        m_ProgressBarvalue = 1;
+        setUploadProgress(1);
         _endUpload(true);
         return;
     }
@@ -517,11 +518,11 @@ void FileManager::_writeAckResponse(const Request &reply)
     }
     const uint32_t next = m_uploadOffset + m_uploadBlockSize;
     if (next < m_uploadFileSize) {
-        m_ProgressBarvalue = float(double(next) / double(m_uploadFileSize));
+        setUploadProgress(float(double(next) / double(m_uploadFileSize)));
         _writeFileDatablock();
         return;
     }
-    m_ProgressBarvalue = 1;
+    setUploadProgress(1);
     _endUpload(true);
     emit fileUploadingDone();
 }
@@ -539,6 +540,12 @@ void FileManager::_endUpload(bool complete)
 void FileManager::cancelFileUploading()
 {
     _endUpload(false);
+}
+
+void FileManager::setUploadProgress(float value)
+{
+    m_ProgressBarvalue = value;
+    emit uploadProgressChanged(value);
 }
 
 bool FileManager::isTerrainFileUploading()

@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE QString getError() const { return m_lastError; }
     // No operation is running: a new one would be accepted.
     bool isIdle() const { return m_operationState == kCOIdle; }
+    // The name of the local file the last upload sends (or sent).
+    QString uploadFileName() const { return m_uploadFileName; }
 
     // ---- Other classes ----
     void listDirectory(QString path);
@@ -133,6 +135,8 @@ signals:
     void startFileUploading();
     void fileUploadingDone();
     void nakErrorReceived();
+    // The share of the running upload the vehicle acknowledged (0 at its start, 1 at its end).
+    void uploadProgressChanged(float value);
 
 private slots:
     void ackTimeout();
@@ -166,6 +170,7 @@ private:
     void _createAckResponse(const Request &reply);
     void _writeAckResponse(const Request &reply);
     void _writeFileDatablock();
+    void setUploadProgress(float value);
     void _fillNextGap();
     void _saveDownload();
 
@@ -186,6 +191,7 @@ private:
     uint32_t m_uploadBlockSize = 0;
     uint32_t m_uploadFileSize = 0;
     QByteArray m_uploadData;
+    QString m_uploadFileName;
     uint32_t m_nextReadOffset = 0;
     uint32_t m_downloadFileSize = 0;
     QByteArray m_downloadData;

@@ -64,7 +64,8 @@ public:
     // Stores the number after the last '#' of a status text (mission progress reports).
     Q_INVOKABLE void setLatestCommandCount(QString commandString);
     Q_INVOKABLE int getLatestCommandCount() const { return m_latestCommandCount; }
-    Q_INVOKABLE void setFlightEndFlag(int flightflag) { m_flightEndFlag = flightflag; }
+    // A landing or return reported by the vehicle sets it (flightEndReported); a new flight clears it.
+    Q_INVOKABLE void setFlightEndFlag(int flightflag);
     Q_INVOKABLE int getFlightEndFlag() const { return m_flightEndFlag; }
 
     // Acknowledges a finished mission download (MISSION_ACK, type accepted).
@@ -112,7 +113,9 @@ public:
 
     // ---- Mission continuation ----
     Q_INVOKABLE void setInitialCommandCount() { m_latestCommandCount = 0; }
-    Q_INVOKABLE void writeRemainingMissionCount();
+    // Builds the continuation of the mission broken off after the command reached last; false when
+    // there is none to build (not a lane pattern, nothing flown, nothing left, no plan rows).
+    Q_INVOKABLE bool writeRemainingMissionCount();
     Q_INVOKABLE void checkCurrentFlightModeToResumePlan();
     Q_INVOKABLE void saveMissionToResumeIntoFile(QString fileName);
     Q_INVOKABLE void readMissionToResumeFromFile(QString fileName);
@@ -131,6 +134,25 @@ public:
     Q_INVOKABLE bool getMissionResumeStatus() const { return m_missionResumeStatus; }
     Q_INVOKABLE void setMissionResumeStatus(bool status) { m_missionResumeStatus = status; }
 
+    // ---- The operator's answer to a continuation ----
+    // A continuation is ready to go to the vehicle: one built at a break-off (until the operator
+    // answers it or a new flight or mission starts) or one read from a resume file.
+    bool continuationReady() const { return !m_continuationList.isEmpty(); }
+    QList<MissionCommandData> continuationList() const { return m_continuationList; }
+    // Sends the continuation instead of the plan on screen; false when none is ready. Once the
+    // vehicle accepts it, the continuation is used: its state is reset and the plan's resume file
+    // removed (a new break-off writes a new one).
+    bool uploadContinuation();
+    // Loads the continuation kept in a resume file for uploadContinuation; false when the file
+    // holds none.
+    bool loadContinuation(const QString &fileName);
+    // The operator does not continue now: the vehicle holds the mission it flew, which the next
+    // break-off is counted in again. The resume file stays.
+    void declineContinuation();
+    // A new flight (arming): the flags of the one before are reset, and a continuation nobody
+    // took is declined.
+    void startOfFlight();
+
 public slots:
     // Answers the vehicle's request for one item of the upload.
     void writeMissionIatems(int sequnceNo);
@@ -139,6 +161,10 @@ public slots:
 
 signals:
     void planContinuationSignal();
+    // A continuation became ready, was used or was declined.
+    void continuationChanged();
+    // The vehicle reported a landing or a return (the flight-end flag rose).
+    void flightEndReported();
     // The vehicle accepted the uploaded mission.
     void missionUploadComplete();
     // An upload or download ended without the whole mission; the text is for the operator.
@@ -179,6 +205,12 @@ private:
     QList<MissionCommandData> m_missionList;
     QList<MissionCommandData> m_previousMissionList;
     QList<MissionCommandData> m_resumeMissionList;
+    // The continuation ready for the operator, and the mission the vehicle held when it broke off.
+    QList<MissionCommandData> m_continuationList;
+    QList<MissionCommandData> m_interruptedMissionList;
+    // The running upload sends the continuation.
+    bool m_continuationUpload = false;
+    void continuationUsed();
     QList<WaypointData> m_waypointRows;
     bool m_missionResumeStatus = false;
     int m_missionCount = 0;

@@ -10,6 +10,7 @@
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "base/stationcontext.h"
+#include "base/worldlimits.h"
 #include "link/linkservices.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
@@ -210,9 +211,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
                  number(row.getGimbalYaw()));
         const double delay = row.delaySeconds();
-        if (in.doDelayAction && in.cameraAction && delay > 0)
+        // The camera switch is the plan's; each row says whether it takes a photo.
+        const bool photo = in.cameraAction && number(row.getCameraAction()) != 0;
+        if (in.doDelayAction && photo && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
-        if (in.cameraAction)
+        if (photo)
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         if (in.doDelayAction && delay > 0)
             item(0, MAV_CMD_NAV_DELAY, delay);
@@ -324,6 +327,7 @@ void MavlinkAdapter::downloadAnswered()
 void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
 {
     qDebug() << "called from writeMissionCount " << m_latestCommandCount;
+    bool continuation = false;
     if (m_latestCommandCount == 0) {
         // A resume list already sent (the upload empties it) is no continuation: the rows are the plan.
         if (!m_missionResumeStatus || m_resumeMissionList.isEmpty()) {
@@ -331,10 +335,23 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
             m_waypointRows = rows;
             setMavlinkMessagesIntoList();
             m_missionResumeStatus = false;
+            // A new mission: a continuation of the one flown before is moot, and the next break-off
+            // is counted in this one.
+            const bool offered = !m_continuationList.isEmpty();
+            m_continuationList.clear();
+            m_interruptedMissionList.clear();
+            m_planContinuationFlag = false;
+            m_planResumeFlag = 0;
+            if (offered)
+                emit continuationChanged();
         } else {
             m_missionList = m_resumeMissionList;
             qDebug() << "resumeMissionList " << m_resumeMissionList.size();
+            continuation = true;
         }
+    } else {
+        // The continuation prepared at the break-off goes as it stands.
+        continuation = m_planContinuationFlag && !m_continuationList.isEmpty();
     }
     const int n = m_missionList.size();
     qDebug() << "MissionList count " << n;
@@ -351,6 +368,7 @@ void MavlinkAdapter::writeMissionCount(QList<WaypointData> rows)
         m_uploadInferAllowed = false;
         m_uploadCheck = UploadCheck::None;
         m_uploadHeardAt = m_missionClock.elapsed();
+        m_continuationUpload = continuation;
         sendMissionCountFrame();
         uploadSent(false);
     }
@@ -462,8 +480,12 @@ void MavlinkAdapter::endUpload(bool accepted, const QString &message)
     m_uploadRunning = false;
     m_uploadCheck = UploadCheck::None;
     m_uploadTimer.stop();
+    const bool continuation = m_continuationUpload;
+    m_continuationUpload = false;
     if (accepted) {
         qDebug() << "MavlinkAdapter: mission upload accepted";
+        if (continuation)
+            continuationUsed();
         emit missionUploadComplete();
         return;
     }
@@ -740,19 +762,19 @@ void MavlinkAdapter::resumeMissionfromRTLCoord(QString commandString)
     m_resumeMissionRTLCommand = QStringLiteral("R") + commandString.split(QLatin1Char('R')).last();
 }
 
-void MavlinkAdapter::writeRemainingMissionCount()
+bool MavlinkAdapter::writeRemainingMissionCount()
 {
     qDebug() << "Called from writeRemainingMissionCount";
     const MissionPlanInputs in = LinkServices::current()->missionPlanInputs();
     if (!PlanType::isLanePattern(in.planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
-        return;
+        return false;
     const QList<WaypointData> rows = LinkServices::current()->planRows();
     // Without plan rows there is no point to resume at; a command beyond the list has nothing left.
-    if (rows.isEmpty() || m_latestCommandCount > m_missionList.size()) {
+    if (rows.isEmpty() || m_latestCommandCount >= m_missionList.size()) {
         qDebug() << "MavlinkAdapter: no continuation (" << rows.size() << "rows, command" << m_latestCommandCount
                  << "of" << m_missionList.size() << ")";
-        return;
+        return false;
     }
     m_resumeMissionList.clear();
     UIUpdater *ui = UIUpdater::getInstance();
@@ -795,9 +817,12 @@ void MavlinkAdapter::writeRemainingMissionCount()
     m_resumeMissionList.append(trigger);
 
     m_resumeMissionList.append(m_missionList.mid(m_latestCommandCount));
+    m_interruptedMissionList = m_missionList;
     m_missionList = m_resumeMissionList;
+    m_continuationList = m_resumeMissionList;
     emit planContinuationSignal();
     qDebug() << "emit PlanContinuationSignal .............";
+    return true;
 }
 
 void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
@@ -811,16 +836,19 @@ void MavlinkAdapter::checkCurrentFlightModeToResumePlan()
         return;
     // The vehicle would keep firing the camera by distance on its way home.
     LinkServices::current()->stopCameraTriggerDistance();
-    writeRemainingMissionCount();
+    // Nothing built (no command reached yet, as on a vehicle linked while it loiters): nothing is
+    // kept, and a resume file of an earlier break-off stays as it is.
+    if (!writeRemainingMissionCount())
+        return;
     m_planContinuationFlag = true;
     m_resumeMissionRTLCommand = QStringLiteral("RTL");
     m_planResumeFlag = 1;
     const QString fileName = resumeFilePath();
-    if (fileName.isEmpty()) {
+    if (fileName.isEmpty())
         qDebug() << "MavlinkAdapter: no plan is open, the continuation is not kept in a file";
-        return;
-    }
-    saveMissionToResumeIntoFile(fileName);
+    else
+        saveMissionToResumeIntoFile(fileName);
+    emit continuationChanged();
 }
 
 QString MavlinkAdapter::resumeFilePath()
@@ -922,4 +950,90 @@ void MavlinkAdapter::writePreviousMission()
 {
     if (!m_previousMissionList.isEmpty())
         m_missionList = m_previousMissionList;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operator's answer to a continuation
+// ---------------------------------------------------------------------------------------------
+
+void MavlinkAdapter::setFlightEndFlag(int flightflag)
+{
+    m_flightEndFlag = flightflag;
+    if (flightflag == 1)
+        emit flightEndReported();
+}
+
+bool MavlinkAdapter::loadContinuation(const QString &fileName)
+{
+    m_resumeMissionList.clear();
+    m_missionResumeStatus = false;
+    readMissionToResumeFromFile(fileName);
+    if (!m_missionResumeStatus || m_resumeMissionList.isEmpty()) {
+        m_missionResumeStatus = false;
+        return false;
+    }
+    // A file edited or damaged on disk: a position off the world would go out clamped to its edge.
+    for (const MissionCommandData &item : qAsConst(m_resumeMissionList)) {
+        const bool navigation = item.getMissionCommand() <= MAV_CMD_NAV_LAST;
+        if (navigation && (!WorldLimits::validPosition(item.getParam5(), item.getParam6())
+                           || !WorldLimits::validAltitudeMeters(item.getParam7()))) {
+            qDebug() << "MavlinkAdapter:" << fileName << "holds a position off the world; not loaded";
+            m_resumeMissionList.clear();
+            m_missionResumeStatus = false;
+            return false;
+        }
+    }
+    m_continuationList = m_resumeMissionList;
+    emit continuationChanged();
+    return true;
+}
+
+bool MavlinkAdapter::uploadContinuation()
+{
+    if (m_continuationList.isEmpty())
+        return false;
+    // Sent as a resume list: the command reached says nothing about the continuation itself.
+    m_resumeMissionList = m_continuationList;
+    m_missionResumeStatus = true;
+    m_latestCommandCount = 0;
+    writeMissionCount(LinkServices::current()->planRows());
+    return m_uploadRunning;
+}
+
+void MavlinkAdapter::continuationUsed()
+{
+    qDebug() << "MavlinkAdapter: the continuation is on the vehicle";
+    m_continuationList.clear();
+    m_interruptedMissionList.clear();
+    m_planContinuationFlag = false;
+    m_planResumeFlag = 0;
+    m_missionResumeStatus = false;
+    const QString fileName = resumeFilePath();
+    if (!fileName.isEmpty() && QFile::exists(fileName) && !QFile::remove(fileName))
+        qDebug() << "MavlinkAdapter: cannot remove" << fileName;
+    emit continuationChanged();
+}
+
+void MavlinkAdapter::declineContinuation()
+{
+    if (m_continuationList.isEmpty())
+        return;
+    // The vehicle still holds what it flew: its next reports count in that mission.
+    if (m_planContinuationFlag && !m_interruptedMissionList.isEmpty())
+        m_missionList = m_interruptedMissionList;
+    m_continuationList.clear();
+    m_interruptedMissionList.clear();
+    m_resumeMissionList.clear();
+    m_planContinuationFlag = false;
+    m_missionResumeStatus = false;
+    emit continuationChanged();
+}
+
+void MavlinkAdapter::startOfFlight()
+{
+    if (m_planContinuationFlag)
+        declineContinuation();
+    m_planResumeFlag = 0;
+    m_flightEndFlag = 0;
+    m_latestCommandCount = 0;
 }

@@ -28,6 +28,8 @@ void MySerialPort::connectMissionSignals()
             Qt::UniqueConnection);
     connect(this, &MySerialPort::handleMissionUploadItems, adapter, &MavlinkAdapter::writeMissionIatems,
             Qt::UniqueConnection);
+    // Each arming starts a flight: the mission progress and continuation of the one before are done.
+    connect(this, &MySerialPort::vehicleArmed, adapter, &MavlinkAdapter::startOfFlight, Qt::UniqueConnection);
 }
 
 void MySerialPort::openMissionAltitudeTable()

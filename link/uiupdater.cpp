@@ -146,6 +146,7 @@ void UIUpdater::setVibrationValues(float vibrationX, float vibrationY, float vib
     m_clipping0 = clipping0;
     m_clipping1 = clipping1;
     m_clipping2 = clipping2;
+    emit vibrationStored();
 }
 
 void UIUpdater::setRCChannelPWMValues(const uint16_t *rcChannels)

@@ -81,6 +81,10 @@ public slots:
     int getMavlinkVersionValue() const { return m_mavlinkVersion; }
     float getHeadingToHome() const;
     int getLoadValue() const { return m_load; }
+    // SYS_STATUS sensor bitmasks (MAV_SYS_STATUS_SENSOR).
+    int getSensorsPresent() const { return m_sensorsPresent; }
+    int getSensorsEnabled() const { return m_sensorsEnabled; }
+    int getSensorsHealth() const { return m_sensorsHealth; }
     double getGPSLatitudeValue() const { return m_gpsLatitude; }
     double getGPSLongitudeValue() const { return m_gpsLongitude; }
     double getGPSAltitudeValue() const { return m_gpsAltitude; }
@@ -150,6 +154,7 @@ signals:
     void positionStored();
     // SYS_STATUS, GLOBAL_POSITION_INT, VFR_HUD, BATTERY_STATUS.
     void valuesStored();
+    void vibrationStored();
     // MAG_CAL_PROGRESS: compass id, status and percentage.
     void magCalProgressStored();
 

@@ -218,6 +218,11 @@ void VehicleTypeManager::setWPRadiusParam(double paramValue)
 
 void VehicleTypeManager::sendWPRadius()
 {
+    // No radius chosen yet: writing 0 would make the vehicle's waypoints unreachable points.
+    if (!(m_wpRadius > 0)) {
+        qCDebug(lcLink) << "VehicleTypeManager: no waypoint radius chosen, WP_RADIUS not written";
+        return;
+    }
     const int unit = StationContext::current()->getDistanceUnit();
     double radius = m_wpRadius;
     if (unit == Units::Feet)

@@ -1,6 +1,7 @@
 #include "logs/flightcontext.h"
 
 #include "base/installedinstance.h"
+#include "base/units.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ class DefaultFlightContext : public FlightContext
 {
 public:
     int distanceUnit() override { return 0; }
-    double metersToFeet(double meters) override { return meters * 3.281; }
+    double metersToFeet(double meters) override { return meters * Units::kMetersToFeet; }
     double homeLatitude() override { return 0.0; }
     double homeLongitude() override { return 0.0; }
     QString flightId() override { return QString(); }

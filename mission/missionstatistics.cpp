@@ -137,6 +137,9 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
     e.insert("planeMaxSpeed", s->getPlaneFlightMaxSpeed());
     e.insert("takeOffAltitude", s->getTakeOffAltitude());
     e.insert("landAltitude", s->getLandAltitude());
+    const int distanceUnit = station()->getDistanceUnit();
+    if (distanceUnit == Units::Meters || distanceUnit == Units::Feet)
+        e.insert("distanceUnit", QLatin1String(Units::kDistanceUnitNames[distanceUnit]));
     const QGeoCoordinate takeOff = s->getTakeOffCoord();
     const QGeoCoordinate land = s->getLandCoord();
     const QGeoCoordinate landAlt = s->getLandAltCoord();
@@ -255,6 +258,16 @@ bool MissionStatistics::saveMissionStatistics(QString m_FilePath)
 
 // ---------------------------------------------------------------------------
 // Reading
+
+double MissionStatistics::storedDistance(const QJsonObject &entry, const char *key, int shownUnit)
+{
+    const double stored = number(entry, key);
+    const int storedUnit = Units::distanceUnitNamed(text(entry, "distanceUnit"));
+    // Taken as it is in its own unit: the way through metres would change its last bits.
+    if (storedUnit < 0 || storedUnit == shownUnit)
+        return stored;
+    return Units::metersToDistance(Units::distanceToMeters(stored, storedUnit), shownUnit);
+}
 
 QJsonObject MissionStatistics::readEntry(const QString &path)
 {
@@ -397,13 +410,13 @@ void MissionStatistics::readMissionStatistics(QString unused)
     m_verticalScaleMax = number(e, "verticalRularScaleMaxValue");
     m_surveyCoordCount = integer(e, "surveyCoordCount");
     m_missionType = integer(e, "missionType");
-    // A number: a radius of 2.5 m stays 2.5 m.
-    m_wpRadius = number(e, "wpRadius");
+    // A number: a radius of 2.5 m stays 2.5 m. Kept in the unit shown, like the altitudes.
+    m_wpRadius = storedDistance(e, "wpRadius", station()->getDistanceUnit());
     m_vehicleType = text(e, "vehicleType");
     m_planeMinSpeed = number(e, "planeMinSpeed");
     m_planeMaxSpeed = number(e, "planeMaxSpeed");
-    m_takeOffAltitude = number(e, "takeOffAltitude");
-    m_landAltitude = number(e, "landAltitude");
+    m_takeOffAltitude = storedDistance(e, "takeOffAltitude", station()->getDistanceUnit());
+    m_landAltitude = storedDistance(e, "landAltitude", station()->getDistanceUnit());
     const QGeoCoordinate takeOff = position(e, "takeOffLatitue", "takeOffLongitude");
     const QGeoCoordinate land = position(e, "landLatitue", "landLongitude");
     const QGeoCoordinate landAlt = position(e, "landAltLatitue", "landAltLongitude");
@@ -418,7 +431,6 @@ void MissionStatistics::readMissionStatistics(QString unused)
         if (isPlane(m_vehicleType)) {
             for (int i = 0; i < 4; ++i)
                 m_overshootLeadIn[i] = number(e, kOvershootLeadInKeys[i]);
-            m_overshootLeadInInMeters = false;
         }
         SurveyPatternCreator::getInstance()->setEntryPointFromString(m_startingPoint);
     } else if (m_missionType == PlanType::Spraying) {
@@ -539,11 +551,8 @@ double MissionStatistics::getTurnaroundDistance(int index)
 {
     if (!isPlane(station()->getVehicleTypeSetFromUI()))
         return m_turnaroundDistance;
-    if (feet() && !m_overshootLeadInInMeters) {
-        for (double &v : m_overshootLeadIn)
-            v = Units::distanceToMeters(v, Units::Feet);
-        m_overshootLeadInInMeters = true;
-    }
+    // The file holds the sides as the generator kept them, in metres whatever the display unit:
+    // converting them as feet would shorten the lane ends of every plan saved in feet.
     SurveyPatternCreator *survey = SurveyPatternCreator::getInstance();
     for (int i = 0; i < 4; ++i)
         survey->setSurveyOvershootLeadIn(m_overshootLeadIn[i], i);

@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE double getImageFootprintWidth() { return m_imageFootprintWidth; }
     Q_INVOKABLE bool getSprayingType() { return m_sprayingType; }
     Q_INVOKABLE bool getSprayningHeadingLock() { return m_sprayingHeadingLock; }
+    // The turnaround distance read, in the display unit, whatever the vehicle type.
+    double storedTurnaroundDistance() const { return m_turnaroundDistance; }
     Q_INVOKABLE double getOvershootTopDistance() { return m_overshootLeadIn[0]; }
     Q_INVOKABLE double getOvershootBottomDistance() { return m_overshootLeadIn[1]; }
     Q_INVOKABLE double getLeadInTopDistance() { return m_overshootLeadIn[2]; }
@@ -68,6 +70,11 @@ public:
     Q_INVOKABLE double getFlightGSD() { return m_flightGSD; }
     Q_INVOKABLE double getCameraImageWidth() { return m_cameraImageWidth; }
     Q_INVOKABLE double getCameraImageHeight() { return m_cameraImageHeight; }
+
+    // A take-off or land altitude of a stored entry in the distance unit `shownUnit`. The entry keeps
+    // them as the settings showed them, in the unit its "distanceUnit" names; an entry without that
+    // key (written before it was recorded) or with a unit not known is read as shown now.
+    static double storedDistance(const QJsonObject &entry, const char *key, int shownUnit);
 
     // Set from a saved plan's statistics when it is read back.
     void setImageFootprint(double height, double width)
@@ -152,8 +159,6 @@ private:
     bool m_roiEnabled = false;
     // Overshoot top, overshoot bottom, lead-in top, lead-in bottom.
     double m_overshootLeadIn[4] = {0, 0, 0, 0};
-    // The feet of a read are turned into metres once, not again on every later call.
-    bool m_overshootLeadInInMeters = false;
 };
 
 #endif // MISSIONSTATISTICS_H

@@ -56,17 +56,22 @@ QHash<int, QByteArray> MissionTypeUiWidget::roleNames() const
     return roles().roleNames();
 }
 
-void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
+QList<MissionTypeItem> MissionTypeUiWidget::rowsFor(RowSet set, const QString &vehicle, const QString &altUnit,
+                                                    const QString &speedUnit)
 {
-    const QString vehicle = StationContext::current()->getVehicleTypeSetFromUI();
+    QList<MissionTypeItem> rows;
     const bool copter = vehicle == QLatin1String("QuadCopter");
     const bool plane = vehicle == QLatin1String("Plane") || vehicle == QLatin1String("QuadPlane");
     if (!copter && !plane) {
         qDebug() << "MissionTypeUiWidget: no parameters for vehicle type" << vehicle;
-        return;
+        return rows;
     }
     auto row = [&](const QString &title, const QString &range, bool speedRow = false) {
-        addMissionTypeItems(title, range, speedRow ? speedUnit : altUnit, QStringLiteral("0"));
+        MissionTypeItem item;
+        item.setTitle(title);
+        item.setRange(range);
+        item.setUnit(speedRow ? speedUnit : altUnit);
+        rows.append(item);
     };
     const QString wpRadiusRange = QStringLiteral("[min 0-max 32767]");
     switch (set) {
@@ -117,6 +122,36 @@ void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const Q
         row(kSpeed, kMinOne, true);
         break;
     }
+    return rows;
+}
+
+QList<MissionTypeItem> MissionTypeUiWidget::rowsOfPlanType(int planType, const QString &vehicle,
+                                                           const QString &altUnit, const QString &speedUnit)
+{
+    switch (planType) {
+    case PlanType::Waypoints:
+    case PlanType::Spraying:
+    case PlanType::Corridor:
+        return rowsFor(RowSet::Waypoint, vehicle, altUnit, speedUnit);
+    case PlanType::Survey:
+        return rowsFor(RowSet::Survey, vehicle, altUnit, speedUnit);
+    case PlanType::Vertical:
+        return rowsFor(RowSet::Vertical, vehicle, altUnit, speedUnit);
+    case PlanType::Kml:
+        return rowsFor(RowSet::Kml, vehicle, altUnit, speedUnit);
+    case PlanType::Circular:
+        return rowsFor(RowSet::Circular, vehicle, altUnit, speedUnit);
+    default:
+        return {};
+    }
+}
+
+void MissionTypeUiWidget::appendRows(RowSet set, const QString &altUnit, const QString &speedUnit)
+{
+    const QList<MissionTypeItem> rows =
+        rowsFor(set, StationContext::current()->getVehicleTypeSetFromUI(), altUnit, speedUnit);
+    for (const MissionTypeItem &row : rows)
+        addMissionTypeItems(row.getTitle(), row.getRange(), row.getUnit(), QStringLiteral("0"));
 }
 
 void MissionTypeUiWidget::loadMissionTypeModel(int index)

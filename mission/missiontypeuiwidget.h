@@ -76,6 +76,10 @@ public:
     double maxAltitude() const { return m_maxAltitude; }
     // A distance of the form in metres: only "fts" is converted.
     double inMeters(double value) const;
+    // The rows the form builds for a plan type and vehicle type text, with these unit texts (value
+    // "0"); none for another vehicle type or plan type.
+    static QList<MissionTypeItem> rowsOfPlanType(int planType, const QString &vehicle, const QString &altUnit,
+                                                 const QString &speedUnit);
 
 signals:
     void missionAltRange();
@@ -92,6 +96,8 @@ signals:
 
 private:
     enum class RowSet { Waypoint, Survey, Kml, Vertical, Circular };
+    static QList<MissionTypeItem> rowsFor(RowSet set, const QString &vehicle, const QString &altUnit,
+                                          const QString &speedUnit);
     void appendRows(RowSet set, const QString &altUnit, const QString &speedUnit);
 
     QList<MissionTypeItem> m_missionTypeItemsList;

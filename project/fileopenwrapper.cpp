@@ -170,6 +170,9 @@ void FileOpenWrapper::readJsonFile()
         setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
                             item.value(QStringLiteral("speed")).toDouble());
         row.setCoordType(QString::number(coordType));
+        // The row's own camera action, so that only the rows stored with a photo take one.
+        if (item.contains(QStringLiteral("cameraAction")))
+            row.setCameraAction(QString::number(cameraAction));
         m_missionItems.append(row);
         pointKinds.append(coordType);
     }

@@ -171,6 +171,15 @@ FocusScope {
                 enabled: !root.uploading
                 onClicked: root.exportAll()
             }
+            VantrelButton {
+                objectName: "resetParametersButton"
+                text: AdvanceSetting.resetWaiting ? qsTr("Resetting…") : qsTr("Reset all")
+                enabled: !root.uploading && !AdvanceSetting.resetWaiting
+                fillColor: StyleGlobalConsts.redColor()
+                onClicked: resetQuestion.ask("", qsTr("Reset every parameter of the vehicle to its firmware default? "
+                                                      + "Calibrations and settings are lost; the defaults hold "
+                                                      + "after the vehicle reboots."))
+            }
         }
 
         RowLayout {
@@ -327,6 +336,16 @@ FocusScope {
             if (AdvanceSetting.paramStatus === 1)
                 progressTimer.start()
         }
+    }
+
+    VantrelConfirmDialog {
+        id: resetQuestion
+        objectName: "resetQuestion"
+        onAccepted: AdvanceSetting.resetAllParameters()
+    }
+    Connections {
+        target: AdvanceSetting
+        function onResetAnswered(ok, text) { root.inform(text) }
     }
 
     VantrelConfirmDialog {

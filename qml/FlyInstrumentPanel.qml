@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
+import FlyViewPresenterLib 1.0
 
 // Instrument panel of the fly view: attitude, heights, speeds, battery, GPS, position, RC signal,
 // mode and arming state. The page hands over the texts its presenter formatted (units, unknown
@@ -31,6 +32,14 @@ Rectangle {
     property bool armed: false
     property bool stale: false
     property string staleText: ""
+    property string loadText: ""
+    property string sensorHealthText: ""
+    property bool sensorsHealthy: true
+    property string vibrationText: ""
+    // A FlyViewPresenter.VibrationLevel.
+    property int vibrationLevel: FlyViewPresenter.VibrationUnknown
+    property string batteryAdvice: ""
+    property bool batteryReturnAdvised: false
 
     readonly property string fontFamily: LocalStrings.getLocalTextValue("vantrelFont")
     readonly property string notAvailable: LocalStrings.getLocalTextValue("na")
@@ -166,6 +175,40 @@ Rectangle {
             Value { objectName: "rssiValue"; text: panel.rssiText }
             Label { text: LocalStrings.getLocalTextValue("position") }
             Value { objectName: "positionValue"; text: panel.positionText }
+            Label { text: qsTr("Load") }
+            Value { objectName: "loadValue"; text: panel.loadText }
+            Label { text: LocalStrings.getLocalTextValue("sensor") }
+            Value {
+                objectName: "sensorHealthValue"
+                text: panel.sensorHealthText
+                color: panel.sensorsHealthy || panel.stale ? StyleGlobalConsts.getTextPrimaryColor()
+                                                           : StyleGlobalConsts.redColor()
+                wrapMode: Text.WordWrap
+                Layout.maximumWidth: StyleGlobalConsts.getPt_20()
+            }
+            Label { text: qsTr("Vibration") }
+            Value {
+                objectName: "vibrationValue"
+                text: panel.vibrationText
+                color: panel.stale || panel.vibrationLevel <= FlyViewPresenter.VibrationGood
+                       ? StyleGlobalConsts.getTextPrimaryColor()
+                       : (panel.vibrationLevel === FlyViewPresenter.VibrationSevere ? StyleGlobalConsts.redColor()
+                                                                                    : "#E67E22")
+            }
+        }
+        // In flight: whether the battery holds the way home.
+        Text {
+            objectName: "batteryAdviceValue"
+            visible: text.length > 0
+            // As wide as the rows above, never wider.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            wrapMode: Text.WordWrap
+            text: panel.batteryAdvice
+            font.family: panel.fontFamily
+            font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
+            font.bold: panel.batteryReturnAdvised
+            color: panel.batteryReturnAdvised ? StyleGlobalConsts.redColor() : StyleGlobalConsts.getTextSecondaryColor()
         }
     }
 }

@@ -10,6 +10,10 @@ ColumnLayout {
     id: rows
 
     property var presenter: null
+    // Rows the panel shows elsewhere (a survey's speed) besides the landing rows.
+    property var hiddenTitles: []
+    // Width the wrapped texts of the landing rows take (a layout that sized itself from them would grow).
+    property real textWidth: width
     readonly property var vehicles: [qsTr("QuadCopter"), qsTr("Plane"), qsTr("QuadPlane")]
 
     spacing: 2
@@ -22,7 +26,7 @@ ColumnLayout {
             color: StyleGlobalConsts.getTextPrimaryColor()
         }
         ComboBox {
-            objectName: "patternVehicle"
+            objectName: visible ? "patternVehicle" : ""
             Layout.fillWidth: true
             model: rows.vehicles
             currentIndex: rows.presenter ? rows.presenter.vehicleType : 0
@@ -31,10 +35,13 @@ ColumnLayout {
     }
 
     Repeater {
-        model: rows.presenter ? rows.presenter.missionRows : []
+        // By count: a typed value keeps the rows (and the field's focus) as they are.
+        model: rows.presenter ? rows.presenter.missionRows.length : 0
         delegate: RowLayout {
+            readonly property var modelData: rows.presenter.missionRows[index]
             // The take-off and approach altitudes are the landing rows' below.
-            visible: !rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0
+            visible: rows.hiddenTitles.indexOf(modelData.title) < 0
+                     && (!rows.presenter || rows.presenter.landingRowTitles.indexOf(modelData.title) < 0)
             Layout.fillWidth: true
             spacing: 4
             Label {
@@ -46,7 +53,8 @@ ColumnLayout {
                 HoverHandler { id: rowHover }
             }
             TextField {
-                objectName: "missionRow_" + index
+                // Named only where shown: the pattern panels each hold these rows.
+                objectName: visible ? "missionRow_" + index : ""
                 Layout.fillWidth: true
                 text: modelData.value
                 onEditingFinished: if (text !== modelData.value) rows.presenter.setMissionRowValue(index, text)
@@ -63,6 +71,6 @@ ColumnLayout {
         presenter: rows.presenter
         showVehicle: false
         Layout.fillWidth: true
-        textWidth: rows.width
+        textWidth: rows.textWidth
     }
 }

@@ -18,6 +18,7 @@ import FlyViewPresenterLib 1.0
 import CamTriggerLocationLib 1.0
 import SelectPlanBackendLib 1.0
 import CameraGimbalSettingsLib 1.0
+import MissionContinuationLib 1.0
 
 // Fly view: the map with the vehicle, the instrument panel, the vehicle's messages and the flight
 // actions. The presenter publishes the telemetry at the display rate whatever rate the vehicle
@@ -142,8 +143,6 @@ Item {
     onFlightModeChanged: {
         if (flightMode.length > 0)
             Flightflyplanning.changeFlightModePopupIndex(flightMode) // announces the mode
-        // A survey, spraying or corridor flight broken off (RTL, LAND, LOITER) is kept for resuming.
-        MavlinkAdapter.checkCurrentFlightModeToResumePlan()
         refreshModeIndex()
         Qt.callLater(logState)
     }
@@ -270,6 +269,11 @@ Item {
         }
         onLinkLost: root.refreshMessages()
     }
+    // A survey, spraying or corridor mission broken off part-way: offered for continuing.
+    // Its answers show in the offer itself.
+    MissionContinuation {
+        id: continuation
+    }
     Timer {
         id: feedbackTimer
         interval: 4000
@@ -372,6 +376,13 @@ Item {
         armed: root.armed
         stale: presenter.stale
         staleText: presenter.staleText
+        loadText: presenter.loadText
+        sensorHealthText: presenter.sensorHealthText
+        sensorsHealthy: presenter.sensorsHealthy
+        vibrationText: presenter.vibrationText
+        vibrationLevel: presenter.vibrationLevel
+        batteryAdvice: presenter.batteryAdvice
+        batteryReturnAdvised: presenter.batteryReturnAdvised
     }
 
     FlyMessageList {
@@ -452,6 +463,14 @@ Item {
             font.pixelSize: StyleGlobalConsts.getSmallLabelPixelSize()
             color: StyleGlobalConsts.getTextPrimaryColor()
         }
+    }
+
+    ContinuationOffer {
+        objectName: "continuationOffer"
+        continuation: continuation
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: actionBar.top
+        anchors.bottomMargin: StyleGlobalConsts.getTinyLabelPixelSize() * 4
     }
 
     // Why take-off, land and the mode menu are off for this vehicle.
@@ -559,6 +578,26 @@ Item {
                 text: root.text("center")
                 enabled: root.vehicleValid
                 onClicked: flyMap.centerOnVehicle()
+            }
+            VantrelButton {
+                objectName: "requestHomeButton"
+                text: qsTr("Home position") + root.waitMark(FlyViewPresenter.RequestHome)
+                enabled: presenter.canRequestHome
+                onClicked: presenter.requestHome()
+            }
+            VantrelButton {
+                objectName: "sprayOnButton"
+                visible: presenter.sprayerFitted
+                text: qsTr("Spray on") + root.waitMark(FlyViewPresenter.SprayOn)
+                enabled: presenter.canSpray
+                onClicked: presenter.setSprayer(true)
+            }
+            VantrelButton {
+                objectName: "sprayOffButton"
+                visible: presenter.sprayerFitted
+                text: qsTr("Spray off") + root.waitMark(FlyViewPresenter.SprayOff)
+                enabled: presenter.canSpray
+                onClicked: presenter.setSprayer(false)
             }
         }
     }

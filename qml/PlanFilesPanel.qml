@@ -3,14 +3,18 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import StyleGlobalConstsLib 1.0
+import TerrainTransferLib 1.0
 
 // Plans panel of the plan view: the plan is stored as a plan of a project and opened again, the
-// project browser is reached from here, and KML files come in and go out. The presenter checks
-// and answers; an action that would replace the plan on the screen asks first.
+// project browser is reached from here, KML files come in and go out, and a plan file from
+// anywhere on disk is opened. The presenter checks and answers; an action that would replace the
+// plan on the screen asks first.
 Rectangle {
     id: panel
 
     property var presenter: null
+    // The terrain panel's run (a TerrainTransfer), whose stage this panel repeats.
+    property var terrainTransfer: null
     // Shows the project browser (the plan view owns it).
     signal browseRequested()
     // Shows the terrain panel (the plan view owns it).
@@ -19,6 +23,7 @@ Rectangle {
     readonly property alias projectBox: projectBox
     readonly property alias planBox: planBox
     readonly property alias kmlFileField: kmlFileField
+    readonly property alias planFileDialog: planFileDialog
     readonly property alias replaceDialog: replaceDialog
     readonly property alias conversionDialog: conversionDialog
     // The stored plans of the project named in the box.
@@ -60,6 +65,13 @@ Rectangle {
         }
         replaceDialog.pending = action
         replaceDialog.ask(qsTr("Replace the plan"), text)
+    }
+    // The file the open dialog chose (a file URL or a path).
+    function openFile(file) {
+        replacePlan(qsTr("Open the plan file in place of the plan on the map?"), function() {
+            presenter.openPlanFile(file)
+            panel.show()
+        })
     }
     function openSelected(project, plan) {
         projectBox.editText = project
@@ -142,6 +154,16 @@ Rectangle {
                 enabled: panel.planList.indexOf(planBox.editText.trim()) >= 0
                 onClicked: panel.openSelected(projectBox.editText.trim(), planBox.editText.trim())
             }
+            // A plan file from anywhere on disk: one outside the workspace is copied in as a new plan.
+            VantrelButton {
+                objectName: "openPlanFileButton"
+                text: qsTr("Open file…")
+                onClicked: {
+                    planFileDialog.folder = presenter.suggestedPlanFolder()
+                    console.info("PlanFilesPanel: choosing a plan file in " + planFileDialog.folder)
+                    planFileDialog.open()
+                }
+            }
         }
 
         Rectangle {
@@ -198,6 +220,24 @@ Rectangle {
             text: qsTr("Terrain data…")
             onClicked: panel.terrainRequested()
         }
+        // The terrain run's stage, its progress or why it failed, while the terrain panel is closed.
+        Text {
+            objectName: "terrainStatus"
+            Layout.columnSpan: 2
+            Layout.maximumWidth: 360
+            wrapMode: Text.WordWrap
+            visible: panel.terrainTransfer !== null && panel.terrainTransfer.stage !== TerrainTransfer.Idle
+            text: visible ? panel.terrainTransfer.message : ""
+            color: StyleGlobalConsts.getTextSecondaryColor()
+        }
+    }
+
+    FileDialog {
+        id: planFileDialog
+        title: qsTr("Plan file")
+        selectExisting: true
+        nameFilters: [qsTr("Plan files (*.json)"), qsTr("All files (*)")]
+        onAccepted: panel.openFile(fileUrl.toString())
     }
 
     FileDialog {

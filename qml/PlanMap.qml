@@ -24,6 +24,11 @@ Item {
     property var corridorLanes: []
     // Handles half-way along the corridor's legs ({latitude, longitude, leg}).
     property var corridorHandles: []
+    // Handles half-way along the edges of the survey area or fence ({latitude, longitude, edge}).
+    property var surveyHandles: []
+    // The polygon is a mission's fence rather than a survey area.
+    property bool areaIsFence: false
+    readonly property color areaColor: areaIsFence ? "#E74C3C" : "#0080FF"
     // The mission path as the path controller draws it (a list of coordinates).
     property var missionPath: []
     property var outerFencePath: []
@@ -52,6 +57,7 @@ Item {
     signal surveyVertexDragged(int index, real latitude, real longitude)
     signal rallyPointSelected(int index)
     signal corridorHandleSelected(int leg)
+    signal surveyHandleSelected(int edge)
 
     // The screen point of a coordinate, for tests and for placing popups.
     function pointOf(latitude, longitude) {
@@ -170,8 +176,8 @@ Item {
                     objectName: "surveyAreaPolygon"
                     path: root.surveyArea
                     closed: true
-                    fillColor: "#3000A0FF"
-                    color: "#0080FF"
+                    fillColor: root.areaIsFence ? "#18E74C3C" : "#3000A0FF"
+                    color: root.areaColor
                     width: 2
                 }
                 MapLine {
@@ -247,11 +253,13 @@ Item {
                         height: 16
                         radius: 8
                         color: "white"
-                        border.color: "#0080FF"
+                        border.color: root.areaColor
                         border.width: 3
                         MouseArea {
                             anchors.fill: parent
                             property bool moved: false
+                            // The map would take the press for a pan once the pointer moves.
+                            preventStealing: true
                             drag.target: corner
                             onPositionChanged: if (drag.active) moved = true
                             onReleased: {
@@ -293,6 +301,37 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: root.corridorHandleSelected(modelData.leg)
+                        }
+                    }
+                }
+            }
+
+            MapItemView {
+                model: root.surveyHandles
+                delegate: MapQuickItem {
+                    objectName: "surveyHandle_" + index
+                    coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                    anchorPoint.x: edgeDot.width / 2
+                    anchorPoint.y: edgeDot.height / 2
+                    sourceItem: Rectangle {
+                        id: edgeDot
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: "white"
+                        opacity: 0.85
+                        border.color: root.areaColor
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "+"
+                            color: root.areaColor
+                            font.bold: true
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.surveyHandleSelected(modelData.edge)
                         }
                     }
                 }
@@ -381,6 +420,8 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             property bool moved: false
+                            // The map would take the press for a pan once the pointer moves.
+                            preventStealing: true
                             drag.target: marker
                             onPositionChanged: if (drag.active) moved = true
                             onClicked: root.waypointSelected(index)

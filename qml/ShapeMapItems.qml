@@ -6,7 +6,7 @@ import MapLinesLib 1.0
 
 // What the plan view draws of its shapes: the circle's centre and resize handle, the vertical
 // plan's position, the region of interest, the obstacles (polygons, obstacle circles, avoidance
-// circles) and the handle that drags a generated plan. Moves go to the presenter, which decides.
+// circles) and the handle that drags a generated plan (survey, spraying, corridor, circle). Moves go to the presenter, which decides.
 // The items are handed to the map itself when the page is built.
 Item {
     id: root
@@ -85,6 +85,12 @@ Item {
             color: "#0080FF"
             width: 2
         }
+        MapLine {
+            objectName: "dragPreviewPath"
+            path: root.drag.path !== undefined ? root.drag.path : []
+            color: "#0080FF"
+            width: 2
+        }
     }
 
     MapItemView {
@@ -157,7 +163,8 @@ Item {
         id: circleCentre
         objectName: "circleCentre"
         map: root.map
-        visible: root.circle.placed === true
+        // A generated circle is moved as a whole by the drag handle at its centre.
+        visible: root.circle.placed === true && root.drag.available !== true
         latitude: root.circle.centreLatitude !== undefined ? root.circle.centreLatitude : 0
         longitude: root.circle.centreLongitude !== undefined ? root.circle.centreLongitude : 0
         size: 20

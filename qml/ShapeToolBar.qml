@@ -3,8 +3,8 @@ import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import PlanViewPresenterLib 1.0
 
-// The plan view's shape tools, a group of the tool bar: circle, vertical plan, region of interest
-// and obstacles.
+// The plan view's shape tools, a group of the tool bar: circle, vertical plan, region of interest,
+// obstacles and the fence of a hand-planned mission.
 Item {
     id: root
 
@@ -24,7 +24,8 @@ Item {
                 { name: "toolCircle", text: qsTr("Circle"), tool: PlanViewPresenter.CircularTool },
                 { name: "toolVertical", text: qsTr("Vertical"), tool: PlanViewPresenter.VerticalTool },
                 { name: "toolRoi", text: qsTr("ROI"), tool: PlanViewPresenter.RoiTool },
-                { name: "toolObstacles", text: qsTr("Obstacles"), tool: PlanViewPresenter.ObstacleTool }
+                { name: "toolObstacles", text: qsTr("Obstacles"), tool: PlanViewPresenter.ObstacleTool },
+                { name: "toolFence", text: qsTr("Fence"), tool: PlanViewPresenter.FenceTool }
             ]
             VantrelButton {
                 objectName: modelData.name

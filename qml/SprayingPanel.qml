@@ -170,6 +170,12 @@ ScrollView {
                 onClicked: panel.presenter.removeSurveyVertex(panel.presenter.surveyVertexCount - 1)
             }
         }
+        // Applied at the next generation, like the rows above.
+        OvershootSides {
+            presenter: panel.presenter
+            textWidth: panel.availableWidth
+            Layout.fillWidth: true
+        }
         PatternStatistics {
             objectName: "sprayingStatistics"
             visible: panel.presenter && panel.presenter.sprayingGenerated

@@ -3,12 +3,11 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import StyleGlobalConstsLib 1.0
 import LocalStringsLib 1.0
-import CameraPageRulesLib 1.0
-import RestApiHelperLib 1.0
-import SerialPortLib 1.0
+import TerrainTransferLib 1.0
 
 // Terrain panel of the plan view: terrain data for a circle around the map's centre is generated
-// by the cloud's terrain service, downloaded, unpacked and put onto the vehicle's terrain folder.
+// by the cloud's terrain service, downloaded, unpacked and put onto the vehicle's terrain folder;
+// the panel shows each stage with its progress, why a run failed, and cancels it.
 Rectangle {
     id: panel
 
@@ -16,10 +15,8 @@ Rectangle {
     property real latitude: 0
     property real longitude: 0
     property string message: ""
-    // What the vehicle's terrain folder held when the download started.
-    property string vehicleFolder: ""
-    property bool downloading: false
-    property real progress: 0
+    readonly property alias transfer: transfer
+    readonly property bool downloading: transfer.busy
 
     readonly property alias radiusField: radiusField
     readonly property alias generateButton: generateButton
@@ -37,51 +34,14 @@ Rectangle {
     function show() { visible = true }
     function close() { visible = false }
 
-    function generateProblem() {
-        return CameraPageRules.terrainProblem(radiusField.text, latitude, longitude, MySerialPort.isSerialPortOpen())
-    }
     function generate() {
-        var problem = generateProblem()
-        if (problem.length > 0) {
-            message = problem
-            return
-        }
-        RestApiHelper.setDownloadCancel(false)
-        progress = 0
-        vehicleFolder = ""
-        message = "Asking the terrain service for the data..."
-        RestApiHelper.generateTerrainData(latitude, longitude, Number(radiusField.text))
+        transfer.generate(latitude, longitude, radiusField.text)
     }
 
-    Connections {
-        target: RestApiHelper
-        function onDownloadStart() {
-            panel.downloading = true
-            panel.message = LocalStrings.getLocalTextValue("terrainDataDownload") + "..."
-        }
-        function onDownloadDone() {
-            panel.downloading = false
-            var cancelled = RestApiHelper.getDownloadCancel()
-            panel.message = CameraPageRules.terrainDoneMessage(cancelled)
-            if (cancelled)
-                panel.transferEnded(false, panel.message)
-        }
-        function onAllFilesUploaded() {
-            panel.message = "The terrain data is on the vehicle."
-            panel.transferEnded(true, "")
-        }
-        function onTerrainFilesListed(files) { panel.vehicleFolder = CameraPageRules.terrainFolderText(files) }
-        function onShowErrorMessageBox(err) {
-            panel.downloading = false
-            panel.message = err
-            panel.transferEnded(false, err)
-        }
-    }
-    Timer {
-        interval: 250
-        repeat: true
-        running: panel.downloading
-        onTriggered: panel.progress = RestApiHelper.getDownloadProgressVal()
+    TerrainTransfer {
+        id: transfer
+        onChanged: panel.message = message
+        onTransferEnded: panel.transferEnded(onVehicle, reason)
     }
 
     ColumnLayout {
@@ -131,7 +91,7 @@ Rectangle {
                 objectName: "terrainCancelButton"
                 text: "Cancel"
                 enabled: panel.downloading
-                onClicked: RestApiHelper.setDownloadCancel(true)
+                onClicked: transfer.cancel()
             }
         }
         ProgressBar {
@@ -139,15 +99,15 @@ Rectangle {
             Layout.fillWidth: true
             visible: panel.downloading
             from: 0
-            to: 100
-            value: panel.progress
+            to: 1
+            value: transfer.progress
         }
         Text {
             objectName: "terrainVehicleFolder"
             Layout.maximumWidth: 320
             wrapMode: Text.WordWrap
             visible: text.length > 0
-            text: panel.vehicleFolder
+            text: transfer.vehicleFolder
             color: StyleGlobalConsts.getTextSecondaryColor()
         }
         Text {
@@ -155,7 +115,8 @@ Rectangle {
             Layout.maximumWidth: 320
             wrapMode: Text.WordWrap
             text: panel.message
-            color: StyleGlobalConsts.getTextPrimaryColor()
+            color: transfer.stage === TerrainTransfer.Failed ? StyleGlobalConsts.redColor()
+                                                              : StyleGlobalConsts.getTextPrimaryColor()
         }
     }
 }

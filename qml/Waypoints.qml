@@ -9,6 +9,7 @@ import LocalStringsLib 1.0
 import SurveyPatternCreatorLib 1.0
 import PlanViewPresenterLib 1.0
 import TerrainSettingsLib 1.0
+import MissionContinuationLib 1.0
 
 // Plan view: the operator plans on the map. Waypoints are placed, dragged, inserted and deleted;
 // a survey area is drawn corner by corner and lanes are laid over it with the parameters of the
@@ -52,6 +53,20 @@ Item {
         { key: "imageHeight", label: qsTr("Image height"), unit: "px" },
         { key: "angle", label: qsTr("Lane angle"), unit: "°" },
         { key: "turnaround", label: qsTr("Turnaround"), unit: presenter.distanceUnit }
+    ]
+    // The waypoint row being edited in full, -1 for none.
+    property int expandedWaypoint: -1
+    readonly property var waypointFields: [
+        { key: "speed", label: qsTr("Speed"), unit: presenter.speedUnit, field: PlanViewPresenter.SpeedField,
+          placeholder: qsTr("plan's") },
+        { key: "gimbalPitch", label: qsTr("Gimbal pitch"), unit: "°", field: PlanViewPresenter.GimbalPitchField,
+          placeholder: "0" },
+        { key: "gimbalYaw", label: qsTr("Gimbal yaw"), unit: "°", field: PlanViewPresenter.GimbalYawField,
+          placeholder: "0" },
+        { key: "gimbalRoll", label: qsTr("Gimbal roll"), unit: "°", field: PlanViewPresenter.GimbalRollField,
+          placeholder: "0" },
+        { key: "hoverTime", label: qsTr("Hover time"), unit: "s", field: PlanViewPresenter.HoverTimeField,
+          placeholder: qsTr("none") }
     ]
     readonly property var entryCorners: [
         { text: qsTr("Top left"), value: SurveyPatternCreator.TOP_LEFT },
@@ -112,12 +127,13 @@ Item {
             root.lastAnswerOk = ok
             messageTimer.restart()
         }
-        // An opened survey shows the values it was generated with.
         // A new display unit: the rows typed so far stand for the same height, speed and distance.
         onUnitsShownAnew: root.surveyParameters = presenter.parametersInNewUnits(root.surveyParameters,
                                                                                  ["altitude", "turnaround"], ["speed"])
+        // An opened survey shows the values it was generated with; no row of it is open yet.
         onPlanOpened: {
             root.surveyParameters = presenter.surveyParametersOfPlan()
+            root.expandedWaypoint = -1
             // The opened plan is in sight, wherever the map was.
             root.centerMap()
         }
@@ -172,6 +188,11 @@ Item {
         corridorLanes: presenter.corridorLanes
         corridorHandles: presenter.corridorHandles
         onCorridorHandleSelected: presenter.insertCorridorPoint(leg)
+        // The edge handles while the area or fence is being shaped.
+        surveyHandles: (presenter.tool === PlanViewPresenter.SurveyTool && presenter.pattern !== PlanViewPresenter.CorridorPattern)
+                       || presenter.tool === PlanViewPresenter.FenceTool ? presenter.surveyHandles : []
+        onSurveyHandleSelected: presenter.insertSurveyVertex(edge)
+        areaIsFence: presenter.areaIsFence
         missionPath: pathController.geopath.path
         outerFencePath: pathController.outerFenceLine.path
         arrowModel: SurveyMissionDirection
@@ -315,6 +336,26 @@ Item {
                 objectName: "shapeToolBar"
                 presenter: presenter
             }
+
+            VantrelButton {
+                objectName: "vehicleClearButton"
+                text: qsTr("Clear on vehicle…")
+                onClicked: vehicleClearMenu.popup(this, 0, height)
+                Menu {
+                    id: vehicleClearMenu
+                    objectName: "vehicleClearMenu"
+                    MenuItem {
+                        objectName: "clearVehicleMissionItem"
+                        text: qsTr("Mission…")
+                        onTriggered: clearVehicleMissionDialog.open()
+                    }
+                    MenuItem {
+                        objectName: "clearVehicleFenceItem"
+                        text: qsTr("Fence…")
+                        onTriggered: clearVehicleFenceDialog.open()
+                    }
+                }
+            }
         }
     }
 
@@ -352,6 +393,7 @@ Item {
         anchors.left: toolBar.left
         anchors.topMargin: 6
         presenter: presenter
+        terrainTransfer: terrainPanel.transfer
         onBrowseRequested: projectBrowser.open()
         onTerrainRequested: {
             close()
@@ -382,6 +424,25 @@ Item {
         labelColor: presenter.stationPositionShown ? StyleGlobalConsts.getSolidButtonTextColor()
                                                    : StyleGlobalConsts.getTextPrimaryColor()
         onClicked: presenter.showStationPosition(!presenter.stationPositionShown)
+    }
+
+    // ---- A broken-off mission of the open plan (or of this run) to continue ----
+    MissionContinuation {
+        id: continuation
+        offersSavedFile: true
+    }
+    Connections {
+        target: presenter
+        function onCurrentPlanChanged() { continuation.refresh() }
+    }
+    // At the map's foot, above the answer bar: the terrain and plan panels open below the tool bar.
+    ContinuationOffer {
+        objectName: "planContinuationOffer"
+        continuation: continuation
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: planMap.horizontalCenter
+        anchors.bottomMargin: 16 + StyleGlobalConsts.getSmallLabelPixelSize() * 3
+        z: 9
     }
 
     // ---- Answer of the last action ----
@@ -436,7 +497,8 @@ Item {
                 var inside = item
                 while (inside && inside !== sideContent)
                     inside = inside.parent
-                if (!inside || !scrolls)
+                // A panel taller than the view (focus left on it) is not a control to show.
+                if (!inside || !scrolls || item.height >= height)
                     return
                 var top = item.mapToItem(sideContent, 0, 0).y
                 if (top < contentY)
@@ -462,7 +524,7 @@ Item {
                 // texts anew and change the height it depends on.
                 width: sideScroll.width - 14
                 height: sideScroll.contentHeight
-                readonly property var panels: [waypointPanel, surveyPanel, rallyPanel,
+                readonly property var panels: [waypointPanel, surveyPanel, rallyPanel, fencePanel,
                                                circularPanel, verticalPanel, roiPanel, obstaclePanel]
                 readonly property real shownHeight: {
                     var h = 0
@@ -540,6 +602,63 @@ Item {
                         onEditingFinished: presenter.defaultSpeed = text
                     }
                     Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                    // The plan's other mission rows (a plane's waypoint radius).
+                    Repeater {
+                        model: presenter.planMissionRows
+                        delegate: Label {
+                            Layout.row: 2 + index
+                            Layout.column: 0
+                            text: modelData.title
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                            ToolTip.visible: missionRowHover.hovered
+                            ToolTip.text: modelData.range
+                            HoverHandler { id: missionRowHover }
+                        }
+                    }
+                    Repeater {
+                        model: presenter.planMissionRows
+                        delegate: TextField {
+                            objectName: "planMissionRow_" + modelData.title.replace(/[^A-Za-z]/g, "")
+                            Layout.row: 2 + index
+                            Layout.column: 1
+                            Layout.fillWidth: true
+                            text: modelData.value
+                            onEditingFinished: {
+                                if (text !== modelData.value)
+                                    presenter.setPlanMissionRow(modelData.title, text)
+                                text = Qt.binding(function() { return modelData.value })
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: presenter.planMissionRows
+                        delegate: Label {
+                            Layout.row: 2 + index
+                            Layout.column: 2
+                            text: modelData.unit
+                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        }
+                    }
+                }
+                // The speed the vehicle flies its missions at (and a mission in flight at once).
+                RowLayout {
+                    objectName: "missionSpeedRow"
+                    Label { text: qsTr("Vehicle speed"); color: StyleGlobalConsts.getTextPrimaryColor() }
+                    TextField {
+                        id: missionSpeedField
+                        objectName: "missionSpeedField"
+                        Layout.fillWidth: true
+                        placeholderText: presenter.vehicleMissionSpeed
+                        selectByMouse: true
+                        onAccepted: presenter.setMissionSpeed(text)
+                    }
+                    Label { text: presenter.speedUnit; color: StyleGlobalConsts.getTextPrimaryColor() }
+                    VantrelButton {
+                        objectName: "missionSpeedButton"
+                        text: qsTr("Set")
+                        enabled: missionSpeedField.text.length > 0
+                        onClicked: presenter.setMissionSpeed(missionSpeedField.text)
+                    }
                 }
                 LandingRows {
                     objectName: "waypointLandingRows"
@@ -559,37 +678,112 @@ Item {
                     Layout.fillHeight: true
                     clip: true
                     model: presenter.waypoints
-                    delegate: RowLayout {
+                    delegate: ColumnLayout {
+                        id: waypointRow
                         width: waypointList.width
-                        spacing: 4
-                        Label {
-                            text: modelData.home ? qsTr("Home") : qsTr("WP %1").arg(index)
-                            Layout.preferredWidth: 50
-                            color: StyleGlobalConsts.getTextPrimaryColor()
+                        spacing: 2
+                        readonly property bool expanded: root.expandedWaypoint === index
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label {
+                                text: modelData.home ? qsTr("Home") : qsTr("WP %1").arg(index)
+                                Layout.preferredWidth: 50
+                                color: StyleGlobalConsts.getTextPrimaryColor()
+                            }
+                            TextField {
+                                objectName: "waypointAltitude_" + index
+                                text: modelData.altitude
+                                Layout.preferredWidth: 60
+                                onEditingFinished: {
+                                    if (text !== modelData.altitude)
+                                        presenter.setWaypointAltitude(index, text)
+                                    text = Qt.binding(function() { return modelData.altitude })
+                                }
+                            }
+                            ToolButton {
+                                objectName: "insertWaypoint_" + index
+                                text: "+"
+                                // Home keeps the button's room, so the rows' fields line up.
+                                enabled: index > 0
+                                opacity: index > 0 ? 1 : 0
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Insert a waypoint before this one")
+                                onClicked: presenter.insertWaypoint(index)
+                            }
+                            ToolButton {
+                                objectName: "deleteWaypoint_" + index
+                                text: "\u2715"
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Delete")
+                                onClicked: presenter.deleteWaypoint(index)
+                            }
+                            ToolButton {
+                                objectName: "waypointDetails_" + index
+                                text: waypointRow.expanded ? "\u25B4" : "\u25BE"
+                                visible: presenter.rowValuesEditable
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Speed, gimbal, hover time and photo of this waypoint")
+                                onClicked: root.expandedWaypoint = waypointRow.expanded ? -1 : index
+                            }
                         }
-                        TextField {
-                            objectName: "waypointAltitude_" + index
-                            text: modelData.altitude
-                            Layout.preferredWidth: 60
-                            onEditingFinished: if (text !== modelData.altitude) presenter.setWaypointAltitude(index, text)
+                        // The row's own values; the presenter checks each one.
+                        GridLayout {
+                            objectName: "waypointValues_" + index
+                            visible: waypointRow.expanded && presenter.rowValuesEditable
+                            Layout.leftMargin: 20
+                            columns: 3
+                            columnSpacing: 4
+                            rowSpacing: 2
+                            Repeater {
+                                model: root.waypointFields
+                                delegate: Label {
+                                    Layout.row: index
+                                    Layout.column: 0
+                                    Layout.preferredWidth: 90
+                                    text: modelData.label
+                                    color: StyleGlobalConsts.getTextPrimaryColor()
+                                }
+                            }
+                            Repeater {
+                                model: root.waypointFields
+                                delegate: TextField {
+                                    readonly property string shown: String(waypointRow.rowData[modelData.key])
+                                    objectName: "waypointValue_" + waypointRow.rowIndex + "_" + modelData.key
+                                    Layout.row: index
+                                    Layout.column: 1
+                                    Layout.preferredWidth: 90
+                                    text: shown
+                                    placeholderText: modelData.placeholder
+                                    onEditingFinished: {
+                                        if (text !== shown)
+                                            presenter.setWaypointValue(waypointRow.rowIndex, modelData.field, text)
+                                        // A refused value gives way to what the row flies.
+                                        text = Qt.binding(function() { return shown })
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: root.waypointFields
+                                delegate: Label {
+                                    Layout.row: index
+                                    Layout.column: 2
+                                    text: modelData.unit
+                                    color: StyleGlobalConsts.getTextPrimaryColor()
+                                }
+                            }
+                            CheckBox {
+                                objectName: "waypointPhoto_" + index
+                                Layout.row: root.waypointFields.length
+                                Layout.column: 0
+                                Layout.columnSpan: 3
+                                text: qsTr("Take a photo here")
+                                checked: modelData.photo === true
+                                onToggled: presenter.setWaypointPhoto(index, checked)
+                            }
                         }
-                        ToolButton {
-                            objectName: "insertWaypoint_" + index
-                            text: "+"
-                            // Home keeps the button's room, so the rows' fields line up.
-                            enabled: index > 0
-                            opacity: index > 0 ? 1 : 0
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTr("Insert a waypoint before this one")
-                            onClicked: presenter.insertWaypoint(index)
-                        }
-                        ToolButton {
-                            objectName: "deleteWaypoint_" + index
-                            text: "\u2715"
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTr("Delete")
-                            onClicked: presenter.deleteWaypoint(index)
-                        }
+                        readonly property var rowData: modelData
+                        readonly property int rowIndex: index
                     }
                 }
             }
@@ -698,9 +892,18 @@ Item {
                         onClicked: presenter.removeSurveyVertex(presenter.surveyVertexCount - 1)
                     }
                 }
-                LandingRows {
+                // The survey's vehicle and mission rows; its speed is the row above.
+                MissionRowsPanel {
                     objectName: "surveyLandingRows"
                     visible: root.cameraSurvey
+                    presenter: root.presenter
+                    hiddenTitles: ["Speed"]
+                    textWidth: sideContent.width
+                    Layout.fillWidth: true
+                }
+                OvershootSides {
+                    objectName: "surveyOvershootSides"
+                    visible: root.cameraSurvey && presenter.usesOvershootSides
                     presenter: root.presenter
                     textWidth: sideContent.width
                     Layout.fillWidth: true
@@ -798,6 +1001,14 @@ Item {
                     }
                 }
             }
+
+            // Fence of a hand-planned mission
+            FencePanel {
+                id: fencePanel
+                presenter: root.presenter
+                textWidth: sideContent.width
+                onClearVehicleFenceRequested: clearVehicleFenceDialog.open()
+            }
         }
             }
         }
@@ -809,6 +1020,24 @@ Item {
         title: qsTr("Clear plan")
         message: qsTr("Remove all waypoints, the survey area, the rally points, the obstacles and the region of interest from the station? The vehicle keeps its mission.")
         onAccepted: presenter.clearPlan()
+    }
+
+    VantrelConfirmDialog {
+        id: clearVehicleMissionDialog
+        objectName: "clearVehicleMissionDialog"
+        title: qsTr("Clear the vehicle's mission")
+        message: qsTr("Erase the mission the vehicle holds? The mission on the map goes with it; the fence and the rally points stay.")
+        onAccepted: presenter.clearVehicleMission()
+    }
+
+    VantrelConfirmDialog {
+        id: clearVehicleFenceDialog
+        objectName: "clearVehicleFenceDialog"
+        title: qsTr("Clear the vehicle's fence")
+        message: presenter.areaIsFence || presenter.surveyVertexCount === 0
+                 ? qsTr("Erase the fence the vehicle holds? The fence on the map goes with it.")
+                 : qsTr("Erase the fence the vehicle holds? The survey area on the map goes with it.")
+        onAccepted: presenter.clearVehicleFence()
     }
 
     VantrelConfirmDialog {

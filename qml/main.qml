@@ -31,6 +31,15 @@ Window {
         stackView: mainStackView
     }
 
+    // The link's notices over every page (reboot, communication lost and back, checksum failure).
+    LinkNoticeBanner {
+        objectName: "linkNoticeBanner"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: StyleGlobalConsts.defaultButtonHeight() * 0.2
+        z: 100
+    }
+
     // The home page: recent projects, connectivity, weather, the station's position and the
     // feature tour.
     Component {

@@ -110,6 +110,33 @@ bool rangeBounds(const QString &range, float *minimum, float *maximum)
 AdvanceSetting::AdvanceSetting(QObject *parent) : QObject(parent)
 {
     connect(&m_uploadTimer, &QTimer::timeout, this, &AdvanceSetting::sendnextParam);
+    connect(&m_resetAnswer, &CommandAnswer::answered, this, [this](int, int result) {
+        emit resetChanged();
+        if (result == MAV_RESULT_ACCEPTED) {
+            emit resetAnswered(true, tr("The vehicle reset every parameter to its default; reboot it for the "
+                                        "defaults to take effect."));
+            return;
+        }
+        emit resetAnswered(false, tr("The parameters were not reset: %1.").arg(CommandAnswer::reasonText(result)));
+    });
+}
+
+bool AdvanceSetting::resetAllParameters()
+{
+    MySerialPort *link = MySerialPort::getInstance();
+    QString refusal;
+    if (!link->isSerialPortOpen() || !link->hasVehicleHeartbeat())
+        refusal = tr("Connect to the vehicle before resetting its parameters.");
+    else if (m_resetAnswer.waiting())
+        refusal = tr("The vehicle has not answered the reset asked before.");
+    if (!refusal.isEmpty()) {
+        emit resetAnswered(false, refusal);
+        return false;
+    }
+    m_resetAnswer.expect(MAV_CMD_PREFLIGHT_STORAGE, kResetAnswerMs);
+    emit resetChanged();
+    MavlinkAdapter::getInstance()->restoreParameters();
+    return true;
 }
 
 AdvanceSetting *AdvanceSetting::getInstance()

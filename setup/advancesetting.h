@@ -2,6 +2,7 @@
 #define ADVANCESETTING_H
 
 #include "setup/parameterrowmodel.h"
+#include "link/commandanswer.h"
 #include "link/readdatabase.h"
 
 #include <QHash>
@@ -39,6 +40,8 @@ class AdvanceSetting : public QObject
     Q_PROPERTY(QString skippedNote READ skippedNote NOTIFY paramStatusChanged)
     // The rows the page lists: every cached parameter after dataList, the matches after a search.
     Q_PROPERTY(ParameterRowModel *rows READ rows CONSTANT)
+    // A reset of every parameter waits for the vehicle's answer.
+    Q_PROPERTY(bool resetWaiting READ resetWaiting NOTIFY resetChanged)
 
 public:
     explicit AdvanceSetting(QObject *parent = nullptr);
@@ -66,6 +69,13 @@ public:
     Q_INVOKABLE void cancelParamProcess();
     Q_INVOKABLE bool exportParameters();
     Q_INVOKABLE QString getSavedFilePath();
+    // Asks the vehicle to put every parameter back to its firmware default (the page asks the
+    // operator first); false, answered at once, when no vehicle is linked or a reset waits. The
+    // vehicle's answer comes through resetAnswered; the defaults hold after its next reboot.
+    Q_INVOKABLE bool resetAllParameters();
+    bool resetWaiting() const { return m_resetAnswer.waiting(); }
+    // How long a reset waits for the vehicle's answer.
+    static constexpr int kResetAnswerMs = 5000;
 
     // Whether a typed value is a finite number a parameter can take (blanks around it allowed).
     Q_INVOKABLE static bool isValueText(const QString &text);
@@ -104,6 +114,8 @@ public:
 signals:
     void paramStatusChanged();
     void progressChanged();
+    void resetAnswered(bool ok, const QString &text);
+    void resetChanged();
 
 private:
     void loadParamMetaData();
@@ -114,6 +126,7 @@ private:
     void stopUpload(int status, bool notify);
 
     ReadDatabase m_readDatabase;
+    CommandAnswer m_resetAnswer;
     int m_uploadIntervalMs = 300;
     int m_progress = 0;
     int m_uploadCount = 0;

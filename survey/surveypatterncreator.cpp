@@ -191,15 +191,6 @@ QList<QGeoCoordinate> roundedRing(const QList<QGeoCoordinate> &list)
         ring.append(SurveyGeo::latLonOnly(roundedToSix(c.latitude()), roundedToSix(c.longitude())));
     return ring;
 }
-
-struct AreaUnit {
-    double factor;
-    int decimals;
-};
-
-const AreaUnit kAreaUnits[] = {
-    {10.7639, 2}, {1.0, 2}, {0.000001, 2}, {0.0001, 2}, {0.000247105, 2}, {0.000000386102, 3},
-};
 } // namespace
 
 double SurveyPatternCreator::calcSurveyPolygonArea()
@@ -228,10 +219,9 @@ double SurveyPatternCreator::calcOuterFencePolygonArea(QList<QGeoCoordinate> coo
 double SurveyPatternCreator::convertAreaAsPerUnit(double area)
 {
     const int unit = StationContext::current()->getAreaUnit();
-    if (unit < 0 || unit > 5)
+    if (unit < Units::SquareFeet || unit > Units::SquareMiles)
         return area;
-    const AreaUnit &u = kAreaUnits[unit];
-    return QString::number(area * u.factor, 'F', u.decimals).toDouble();
+    return QString::number(Units::squareMetersToArea(area, unit), 'F', Units::areaDecimals(unit)).toDouble();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "app/audiomodule.h"
 #include "app/connectionpresenter.h"
 #include "app/flyviewpresenter.h"
+#include "app/settingshandler.h"
 #include "link/mavlinkadapter.h"
 #include "app/speechengine.h"
 #include "fakespeechengine.h"
@@ -16,6 +17,7 @@
 #include "linkfixture.h"
 #include "mission/planlists.h"
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QRegularExpression>
@@ -71,6 +73,9 @@ private slots:
     void hiddenPageIsBroughtUpToDateWhenShown();
     void sessionEndsOnlyWithTheOperatorsDisconnect_data();
     void sessionEndsOnlyWithTheOperatorsDisconnect();
+    void loadHealthAndVibration_data();
+    void loadHealthAndVibration();
+    void batteryReturnAdvice();
 
 private:
     bool vehicleIs(uint8_t type, uint8_t autopilot, uint8_t baseMode);
@@ -159,6 +164,16 @@ void TestFlyViewPresenter::sendRound(int n)
     hud.groundspeed = 0.1f * float(n % 100);
     hud.heading = int16_t(n % 360);
     m_vehicle.send(MAVLINK_MSG_ID_VFR_HUD, hud);
+    mavlink_sys_status_t status{};
+    status.load = uint16_t(n % 1000);
+    status.voltage_battery = 12600;
+    status.battery_remaining = 80;
+    m_vehicle.send(MAVLINK_MSG_ID_SYS_STATUS, status);
+    mavlink_vibration_t vibration{};
+    vibration.vibration_x = 0.1f * float(n % 400);
+    vibration.vibration_y = 2.0f;
+    vibration.vibration_z = 3.0f;
+    m_vehicle.send(MAVLINK_MSG_ID_VIBRATION, vibration);
 }
 
 void TestFlyViewPresenter::validCoordinate_data()
@@ -707,6 +722,9 @@ void TestFlyViewPresenter::telemetryIsCoalescedToTheDisplayRate()
     QCOMPARE(presenter.heading(), store->getYawAngleValue());
     QCOMPARE(presenter.latitude(), (473977420 + last * 10) * 1e-7);
     QCOMPARE(presenter.groundSpeedText(), QString::number(0.1f * float(last % 100), 'f', 1) + QStringLiteral(" m/s"));
+    QCOMPARE(presenter.loadText(), QString::number((last % 1000) / 10.0, 'f', 1) + QStringLiteral(" %"));
+    QVERIFY2(presenter.vibrationText().startsWith(QString::number(0.1f * float(last % 400), 'f', 1) + QStringLiteral(" / 2.0 / 3.0")),
+             qPrintable(presenter.vibrationText()));
     QVERIFY(lastAttitudeStored > 0 && lastValuesStored > 0);
     QVERIFY2(attitude.last() >= lastAttitudeStored
                  && attitude.last() - lastAttitudeStored <= FlyViewPresenter::kTickMs * 1000000LL + 20000000,
@@ -824,6 +842,118 @@ void TestFlyViewPresenter::sessionEndsOnlyWithTheOperatorsDisconnect()
         const QStringList lines = log->errorMessages();
         QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &e) { return e.startsWith("Link lost: "); }));
     }
+}
+
+void TestFlyViewPresenter::loadHealthAndVibration_data()
+{
+    QTest::addColumn<int>("load");
+    QTest::addColumn<uint>("present");
+    QTest::addColumn<uint>("health");
+    QTest::addColumn<float>("worstVibration");
+    QTest::addColumn<QString>("loadText");
+    QTest::addColumn<QString>("healthText");
+    QTest::addColumn<int>("level");
+    const uint gyro = MAV_SYS_STATUS_SENSOR_3D_GYRO;
+    const uint mag = MAV_SYS_STATUS_SENSOR_3D_MAG;
+    const uint gps = MAV_SYS_STATUS_SENSOR_GPS;
+    const uint prearm = MAV_SYS_STATUS_PREARM_CHECK;
+    QTest::newRow("all healthy, calm") << 453 << (gyro | mag | gps) << (gyro | mag | gps) << 12.0f << "45.3 %"
+                                       << "All healthy" << int(FlyViewPresenter::VibrationGood);
+    QTest::newRow("compass failing, shaking") << 801 << (gyro | mag | gps) << (gyro | gps) << 35.0f << "80.1 %"
+                                              << "Unhealthy: compass" << int(FlyViewPresenter::VibrationHigh);
+    QTest::newRow("GPS and pre-arm failing, severe") << 1000 << (gyro | gps | prearm) << gyro << 60.0f << "100.0 %"
+                                                     << "Unhealthy: GPS, pre-arm check"
+                                                     << int(FlyViewPresenter::VibrationSevere);
+    // A sensor the vehicle does not have is not unhealthy for want of its health bit.
+    QTest::newRow("absent sensor") << 0 << gyro << gyro << 29.9f << "0.0 %" << "All healthy"
+                                   << int(FlyViewPresenter::VibrationGood);
+}
+
+// SYS_STATUS and VIBRATION from the vehicle reach the instrument panel's texts.
+void TestFlyViewPresenter::loadHealthAndVibration()
+{
+    QFETCH(int, load);
+    QFETCH(uint, present);
+    QFETCH(uint, health);
+    QFETCH(float, worstVibration);
+    QFETCH(QString, loadText);
+    QFETCH(QString, healthText);
+    QFETCH(int, level);
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    mavlink_sys_status_t status{};
+    status.load = uint16_t(load);
+    status.onboard_control_sensors_present = present;
+    status.onboard_control_sensors_enabled = present;
+    status.onboard_control_sensors_health = health;
+    status.voltage_battery = 12600;
+    m_vehicle.send(MAVLINK_MSG_ID_SYS_STATUS, status);
+    mavlink_vibration_t vibration{};
+    vibration.vibration_x = 4.0f;
+    vibration.vibration_y = worstVibration;
+    vibration.vibration_z = 6.5f;
+    vibration.clipping_2 = 3;
+    m_vehicle.send(MAVLINK_MSG_ID_VIBRATION, vibration);
+    QTRY_COMPARE(presenter.loadText(), loadText);
+    QTRY_COMPARE(presenter.vibrationLevel(), level);
+    QCOMPARE(presenter.sensorHealthText(), healthText);
+    QCOMPARE(presenter.sensorsHealthy(), health == present);
+    QCOMPARE(presenter.vibrationText(), QStringLiteral("4.0 / %1 / 6.5 m/s², clipping 0 / 0 / 3")
+                                            .arg(double(worstVibration), 0, 'f', 1));
+}
+
+// During a flight the battery is sampled every second; a fast drop far from home turns the advice
+// to a return, said once in the Status Log and aloud.
+void TestFlyViewPresenter::batteryReturnAdvice()
+{
+    SettingsHandler::getInstance()->setFlightSpeed(5);
+    FlyViewPresenter presenter;
+    presenter.refresh();
+    QVERIFY(presenter.batteryAdvice().isEmpty());
+    // Home, and the vehicle 1 km north of it: 200 s home at 5 m/s.
+    mavlink_home_position_t home{};
+    home.latitude = 473000000;
+    home.longitude = 85000000;
+    m_vehicle.send(MAVLINK_MSG_ID_HOME_POSITION, home);
+    QTRY_VERIFY(presenter.homeValid());
+    mavlink_gps_raw_int_t gps{};
+    gps.lat = home.latitude + int32_t(std::lround(1000.0 / 6371000.0 * 180.0 / M_PI * 1e7));
+    gps.lon = home.longitude;
+    gps.fix_type = 3;
+    m_vehicle.send(MAVLINK_MSG_ID_GPS_RAW_INT, gps);
+    QTRY_VERIFY(presenter.vehicleValid());
+
+    // The battery report falls by 0.05 V a second once the flight begins.
+    QElapsedTimer clock;
+    const int battery = m_vehicle.startPeriodic(100, [&] {
+        mavlink_battery_status_t report{};
+        const double volts = 12.6 - (clock.isValid() ? 0.05 * clock.elapsed() / 1000.0 : 0.0);
+        report.voltages[0] = uint16_t(std::lround(volts * 1000));
+        report.battery_remaining = 80;
+        m_vehicle.send(MAVLINK_MSG_ID_BATTERY_STATUS, report);
+    });
+    QTRY_VERIFY(UIUpdater::getInstance()->getBatteryVoltageValue() > 12.5);
+    m_speech->spoken.clear();
+    clock.start();
+    QVERIFY(showVehicleState(m_vehicle, kArmed, kGuided));
+    // The first sample alone: the bare threshold.
+    QTRY_COMPARE_WITH_TIMEOUT(presenter.batteryAdvice(), QStringLiteral("Battery holds the way home (it needs 10.20 V)"),
+                              3000);
+    QVERIFY(!presenter.batteryReturnAdvised());
+    QTRY_VERIFY_WITH_TIMEOUT(presenter.batteryReturnAdvised(), 8000);
+    QVERIFY2(presenter.batteryAdvice().startsWith(QStringLiteral("Battery low: return to launch now")),
+             qPrintable(presenter.batteryAdvice()));
+    QTest::qWait(2 * FlyViewPresenter::kBatterySampleMs); // more low samples: still one entry
+    const QStringList log = HandleMavlinkResponse::getInstance()->errorMessages();
+    QCOMPARE(std::count_if(log.cbegin(), log.cend(),
+                           [](const QString &e) { return e.startsWith(QLatin1String("Battery low: return to launch now")); }),
+             1);
+    QVERIFY(m_speech->spoken.contains(QStringLiteral("Battery low, return to launch")));
+    m_vehicle.stopPeriodic(battery);
+
+    // Landed and disarmed: no advice.
+    QVERIFY(showVehicleState(m_vehicle, kDisarmed, kLoiter));
+    QTRY_VERIFY(presenter.batteryAdvice().isEmpty());
 }
 
 void TestFlyViewPresenter::mapFollowsWhenTheVehicleLeavesTheMiddle_data()

@@ -13,6 +13,7 @@
 #include "corridorfixture.h"
 #include "mission/generatecircularmission.h"
 #include "mission/selectplanbackend.h"
+#include "project/projectstructure.h"
 #include "survey/surveypatterncreator.h"
 #include "testfiles.h"
 
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 #include "base/evenoddpolygon.h"
+#include "base/pathname.h"
 
 #include <QtTest>
 
@@ -87,6 +89,9 @@ private slots:
     void unwrittenFilesAreNamed();
     void openRefusals_data();
     void openRefusals();
+    void planFileFromAnywhereIsCopiedIn();
+    void planFileRefusals_data();
+    void planFileRefusals();
     void projectBrowserListsNewestFirst();
     void planListReadsNoOversizeFile_data();
     void planListReadsNoOversizeFile();
@@ -453,6 +458,96 @@ void TestPlanViewFiles::openRefusals()
     // The plan on the screen stays as it was.
     QCOMPARE(p.waypointCount(), 3);
     QCOMPARE(context()->m_pathController.geoPath().size(), 3);
+}
+
+void TestPlanViewFiles::planFileFromAnywhereIsCopiedIn()
+{
+    // A waypoint plan with its fence, stored, then carried off as a plan folder elsewhere.
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    p.setTool(PlanViewPresenter::FenceTool);
+    for (const QGeoCoordinate &c : {QGeoCoordinate(kLat - kDLat, kLon - kDLon), QGeoCoordinate(kLat - kDLat, kLon + 2 * kDLon),
+                                    QGeoCoordinate(kLat + 2 * kDLat, kLon + 2 * kDLon), QGeoCoordinate(kLat + 2 * kDLat, kLon - kDLon)})
+        QVERIFY(p.mapClicked(c.latitude(), c.longitude()));
+    QVERIFY2(p.savePlan(QStringLiteral("Carried"), QStringLiteral("North")).contains(QStringLiteral("saved")), qPrintable(p.message()));
+    QVERIFY(QDir().mkpath(QStringLiteral("stick/North")));
+    for (const char *name : {"Mission.json", "MissionStatistics.json", "Geofence.json", "RallyPointData.json"})
+        QVERIFY(QFile::copy(planFolder("Carried", "North") + QLatin1Char('/') + QLatin1String(name),
+                            QStringLiteral("stick/North/") + QLatin1String(name)));
+    const QVariantList saved = p.waypoints();
+    p.clearPlan();
+
+    // The dialog's answer is a file URL: the folder's files come in as a new plan of the project.
+    const QString stick = QFileInfo(QStringLiteral("stick/North/Mission.json")).absoluteFilePath();
+    QCOMPARE(p.openPlanFile(fileUrlText(stick)),
+             QStringLiteral("\"Mission.json\" copied into project \"Carried\" as plan \"North 2\" and opened."));
+    QCOMPARE(p.currentPlan(), QStringLiteral("North 2"));
+    QCOMPARE(p.waypointCount(), saved.size());
+    for (int i = 0; i < saved.size(); ++i) {
+        for (const char *key : {"latitude", "longitude", "altitude", "speed"})
+            QCOMPARE(p.waypoints().at(i).toMap().value(QLatin1String(key)).toDouble(),
+                     saved.at(i).toMap().value(QLatin1String(key)).toDouble());
+    }
+    QCOMPARE(p.surveyVertexCount(), 4);
+    QVERIFY(p.areaIsFence());
+    QVERIFY(QFileInfo::exists(planFolder("Carried", "North 2") + QStringLiteral("/Geofence.json")));
+    QCOMPARE(readFileBytes(planFolder("Carried", "North 2") + QStringLiteral("/Mission.json")), readFileBytes(stick));
+    // Nothing stored is replaced: the same file again is a third plan.
+    QVERIFY(p.openPlanFile(stick).contains(QStringLiteral("as plan \"North 3\"")));
+    QVERIFY(QFileInfo::exists(planFolder("Carried", "North") + QStringLiteral("/Mission.json")));
+
+    // A lone mission file is named after itself and brings nothing else along.
+    QVERIFY(QFile::copy(stick, QStringLiteral("stick/route.json")));
+    QVERIFY(p.openPlanFile(QStringLiteral("stick/route.json")).contains(QStringLiteral("as plan \"route\"")));
+    QCOMPARE(p.waypointCount(), 3);
+    QCOMPARE(p.surveyVertexCount(), 0);
+    QCOMPARE(QDir(planFolder("Carried", "route")).entryList({QStringLiteral("*.json")}, QDir::Files),
+             QStringList({QStringLiteral("Mission.json"), QStringLiteral("planConfiguration.json")}));
+
+    // A file of a stored plan opens that plan; nothing is copied.
+    const int plans = p.planNames(QStringLiteral("Carried")).size();
+    QCOMPARE(p.openPlanFile(planFolder("Carried", "North") + QStringLiteral("/Mission.json")),
+             QStringLiteral("Waypoint plan \"North\" opened."));
+    QCOMPARE(p.planNames(QStringLiteral("Carried")).size(), plans);
+}
+
+void TestPlanViewFiles::planFileRefusals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // written at `file` unless empty
+    QTest::addColumn<QString>("answer");
+    const QByteArray point = "{\"waypoints\": [{\"lat\": 47.39, \"lon\": 8.54, \"alt\": 30, \"speed\": 5}]}";
+    QTest::newRow("no file") << "stick/gone.json" << QByteArray() << "There is no file \"stick/gone.json\".";
+    QTest::newRow("no point") << "stick/empty.json" << QByteArray("{\"waypoints\": []}") << "Plan \"empty\" holds no waypoints.";
+    QTest::newRow("text for a number") << "stick/text.json" << QByteArray("{\"waypoints\": [{\"lat\": \"47\", \"lon\": 8}]}")
+                                       << "Point 1 of plan \"text\" has no number as its \"lat\".";
+    QTest::newRow("outside the world") << "stick/far.json" << QByteArray("{\"waypoints\": [{\"lat\": 95, \"lon\": 8}]}")
+                                       << "Point 1 of plan \"far\" lies outside the world (latitude, longitude or altitude out of range).";
+    QTest::newRow("too large") << "stick/big.json" << QByteArray(33 * 1024 * 1024, ' ') + point
+                               << "The file big.json of plan \"big\" is too large to be a plan (33 MB).";
+    QTest::newRow("control character in the name") << QStringLiteral("stick/bad\x01name.json") << point
+                                                   << "The file's name cannot name a plan: A plan name cannot be \".\" or "
+                                                      "\"..\" nor hold \"/\" or \"\\\".";
+    QTest::newRow("in the workspace, in no plan") << "VantrelWorkspace/Carried/loose.json" << point
+                                                  << "\"VantrelWorkspace/Carried/loose.json\" lies in the workspace but in no plan of it.";
+    QTest::newRow("a folder") << "stick" << QByteArray() << "\"stick\" cannot be read.";
+}
+
+void TestPlanViewFiles::planFileRefusals()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, answer);
+    QVERIFY(QDir().mkpath(QStringLiteral("stick")));
+    QVERIFY(QDir().mkpath(QStringLiteral("VantrelWorkspace/Carried")));
+    if (!content.isEmpty())
+        QVERIFY(writeFileBytes(file, content));
+    PlanViewPresenter p;
+    threeWaypoints(p);
+    QCOMPARE(p.openPlanFile(file), answer);
+    // The plan on the map stays, and no plan was made for the file.
+    QCOMPARE(p.waypointCount(), 3);
+    QVERIFY(!QFileInfo::exists(ProjectStructure::workspaceRoot() + QStringLiteral("/Imported plans")));
 }
 
 void TestPlanViewFiles::projectBrowserListsNewestFirst()

@@ -8,6 +8,7 @@
 #include "app/settingshandler.h"
 #include "fakevehicle.h"
 #include "link/myserialport.h"
+#include "link/vehicletypemanager.h"
 #include "linkfixture.h"
 #include "planviewfixture.h"
 #include "settingsunits.h"
@@ -26,6 +27,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -86,6 +89,10 @@ private slots:
     void insertingOnALegOfTheLine();
     void corridorStateForThePlanFiles();
     void figuresInFeet();
+    void laneEndsPerSide_data();
+    void laneEndsPerSide();
+    void laneEndRefusals_data();
+    void laneEndRefusals();
     void sprayingPlanSavedAndOpened();
     void corridorPlanSavedAndOpened();
     void uploadSprayingWithHeadingLock();
@@ -121,7 +128,10 @@ private:
 
 void TestPlanViewPatterns::init()
 {
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     resetPlanView();
+    // An opened plane plan leaves its vehicle type behind.
+    VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     SettingsHandler::getInstance()->setVehicleTypeFromUI(0);
     CrossGridSurvey::getInstance()->setCrossGridSurveyFlag(0);
     SurveyPatternController::getInstance()->setSprayingHeadingStatus(false);
@@ -769,6 +779,88 @@ void TestPlanViewPatterns::figuresInFeet()
              QString::number(corridor->getCorridorPlanDistance(), 'f', 0) + QStringLiteral(" fts"));
     QVERIFY(std::abs(corridor->getCorridorPlanDistanceInMeters() * 3.281 - corridor->getCorridorPlanDistance()) < 1);
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+}
+
+void TestPlanViewPatterns::laneEndsPerSide_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::newRow("metres") << "Meters" << 1.0;
+    QTest::newRow("feet") << "Feets" << 0.3048;
+}
+
+void TestPlanViewPatterns::laneEndsPerSide()
+{
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    useDisplayUnits(distance, QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    // A copter's survey lanes are lengthened by the turnaround alone; a plane's by the four sides.
+    QVERIFY(!p.usesOvershootSides());
+    p.setVehicleType(1);
+    QVERIFY(p.usesOvershootSides());
+    QVERIFY(drawField(p));
+    QVariantMap parameters = p.defaultSurveyParameters();
+    parameters.insert(QStringLiteral("turnaround"), QStringLiteral("10"));
+    QVERIFY2(p.generateSurvey(parameters), qPrintable(p.message()));
+    SurveyPatternCreator *creator = SurveyPatternCreator::getInstance();
+    // The turnaround is no side's distance.
+    for (int side = 0; side < 4; ++side)
+        QCOMPARE(creator->getSurveyOvershootLeadIn(side), 0.0);
+    double north = -90;
+    for (const QGeoCoordinate &c : creator->surveyWaypointList())
+        north = qMax(north, c.latitude());
+
+    // The lanes run north and south: the overshoot at the top runs them on past the top side.
+    const double typed[4] = {40, 0, 0, 0};
+    for (int side = 0; side < 4; ++side)
+        QVERIFY2(p.setOvershootSide(side, QString::number(typed[side])), qPrintable(p.message()));
+    QCOMPARE(p.overshootSides().at(0).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("40"));
+    QCOMPARE(p.overshootSides().at(0).toMap().value(QStringLiteral("unit")).toString(), p.distanceUnit());
+    QVERIFY2(p.generateSurvey(parameters), qPrintable(p.message()));
+    for (int side = 0; side < 4; ++side)
+        QVERIFY(qAbs(creator->getSurveyOvershootLeadIn(side) - typed[side] * toMeters) < 1e-9);
+    double movedNorth = -90;
+    for (const QGeoCoordinate &c : creator->surveyWaypointList())
+        movedNorth = qMax(movedNorth, c.latitude());
+    const double metres = QGeoCoordinate(north, kLon).distanceTo(QGeoCoordinate(movedNorth, kLon));
+    QVERIFY2(qAbs(metres - 40 * toMeters) < 0.5, qPrintable(QString::number(metres)));
+
+    // Saved and opened again, the panel shows the sides the plan was made with.
+    QVERIFY2(p.savePlan(QStringLiteral("Sides"), distance).contains(QStringLiteral("saved")), qPrintable(p.message()));
+    p.setOvershootSide(0, QStringLiteral("5"));
+    p.clearPlan();
+    QCOMPARE(p.overshootSides().at(0).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("0"));
+    QVERIFY2(p.openPlan(QStringLiteral("Sides"), distance).contains(QStringLiteral("opened")), qPrintable(p.message()));
+    QCOMPARE(p.overshootSides().at(0).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("40"));
+    // The turnaround comes back as the survey kept it, in whole metres, not as a side.
+    const double turnaround = p.surveyParametersOfPlan().value(QStringLiteral("turnaround")).toDouble();
+    QVERIFY2(qAbs(turnaround - std::trunc(10 * toMeters) / toMeters) < 1e-3, qPrintable(QString::number(turnaround)));
+}
+
+void TestPlanViewPatterns::laneEndRefusals_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("below 0") << int(PlanViewPresenter::LeadInTop) << "-1" << "Lead-in top must be a number from 0 to 1000 m.";
+    QTest::newRow("not a number") << int(PlanViewPresenter::OvershootBottom) << "far"
+                                  << "Overshoot bottom must be a number from 0 to 1000 m.";
+    QTest::newRow("beyond a field") << int(PlanViewPresenter::LeadInBottom) << "1000.5"
+                                    << "Lead-in bottom must be a number from 0 to 1000 m.";
+    QTest::newRow("no such side") << 4 << "1" << "There is no such side.";
+}
+
+void TestPlanViewPatterns::laneEndRefusals()
+{
+    QFETCH(int, side);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    PlanViewPresenter p;
+    QVERIFY(!p.setOvershootSide(side, text));
+    QCOMPARE(p.message(), message);
+    for (const QVariant &entry : p.overshootSides())
+        QCOMPARE(entry.toMap().value(QStringLiteral("value")).toString(), QStringLiteral("0"));
 }
 
 void TestPlanViewPatterns::sprayingPlanSavedAndOpened()

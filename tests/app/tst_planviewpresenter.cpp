@@ -346,6 +346,31 @@ void TestPlanViewPresenter::reshapingDropsThePattern()
     QCOMPARE(p.surveyVertexCount(), 3);
     QVERIFY(!p.removeSurveyVertex(3));
     QVERIFY(!p.moveSurveyVertex(-1, kLat, kLon));
+
+    // A handle half-way along an edge inserts a corner there; the lanes of the old outline go.
+    QVERIFY(p.generateSurvey(p.defaultSurveyParameters()));
+    const QVariantList handles = p.surveyHandles();
+    QCOMPARE(handles.size(), 3);
+    QCOMPARE(handles.at(1).toMap().value(QStringLiteral("edge")).toInt(), 1);
+    const QGeoCoordinate a(p.surveyArea().at(1).toMap().value(QStringLiteral("latitude")).toDouble(),
+                           p.surveyArea().at(1).toMap().value(QStringLiteral("longitude")).toDouble());
+    const QGeoCoordinate b(p.surveyArea().at(2).toMap().value(QStringLiteral("latitude")).toDouble(),
+                           p.surveyArea().at(2).toMap().value(QStringLiteral("longitude")).toDouble());
+    QVERIFY(p.insertSurveyVertex(1));
+    QCOMPARE(p.message(), QStringLiteral("Corner 3 of the survey area inserted; generate the pattern again over it."));
+    QCOMPARE(p.surveyVertexCount(), 4);
+    const QVariantMap inserted = p.surveyArea().at(2).toMap();
+    const QGeoCoordinate c(inserted.value(QStringLiteral("latitude")).toDouble(), inserted.value(QStringLiteral("longitude")).toDouble());
+    QVERIFY(qAbs(c.distanceTo(a) - c.distanceTo(b)) < 0.01 && c.distanceTo(a) > 1);
+    QVERIFY(!p.surveyGenerated());
+    QCOMPARE(p.surveyHandles().size(), 4);
+    // The closing edge's handle appends the corner after the last one.
+    QVERIFY(p.insertSurveyVertex(3));
+    QCOMPARE(p.surveyVertexCount(), 5);
+    QVERIFY(!p.insertSurveyVertex(5));
+    QCOMPARE(p.message(), QStringLiteral("There is no such edge."));
+    QVERIFY(!p.insertSurveyVertex(-1));
+    QVERIFY2(p.generateSurvey(p.defaultSurveyParameters()), qPrintable(p.message()));
 }
 
 void TestPlanViewPresenter::waypointsAndSurveyDoNotMix()

@@ -78,6 +78,8 @@ private slots:
     void obstacleCircles();
     void clearRemovesTheShapes();
     void dragASurveyPlan();
+    void dragACircleOrACorridor_data();
+    void dragACircleOrACorridor();
     void shapesSavedAndOpened();
     void cleanupTestCase();
 
@@ -666,7 +668,7 @@ void TestPlanViewShapes::dragASurveyPlan()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     QVERIFY(!p.dragPlan(kLat, kLon, kLat, kLon + 0.001));
-    QCOMPARE(p.message(), QStringLiteral("Only a generated survey or spraying plan is moved as a whole."));
+    QCOMPARE(p.message(), QStringLiteral("Only a generated survey, spraying, corridor or circular plan is moved as a whole."));
     p.clearPlan();
 
     QVERIFY(drawField(p));
@@ -697,6 +699,93 @@ void TestPlanViewShapes::dragASurveyPlan()
     QVERIFY(!p.surveyGenerated());
     QVERIFY(!p.dropPlan());
     QVERIFY2(p.generateSurvey(p.defaultSurveyParameters()), qPrintable(p.message()));
+}
+
+void TestPlanViewShapes::dragACircleOrACorridor_data()
+{
+    QTest::addColumn<bool>("corridor");
+    QTest::newRow("circle with its fence") << false;
+    QTest::newRow("corridor") << true;
+}
+
+void TestPlanViewShapes::dragACircleOrACorridor()
+{
+    QFETCH(bool, corridor);
+    PlanViewPresenter p;
+    QVERIFY(!p.planDrag().value(QStringLiteral("available")).toBool());
+    QList<QGeoCoordinate> before;
+    QList<QGeoCoordinate> fenceBefore;
+    QGeoCoordinate centre;
+    if (corridor) {
+        p.setTool(PlanViewPresenter::SurveyTool);
+        p.setPattern(PlanViewPresenter::CorridorPattern);
+        QVERIFY(p.mapClicked(kLat, kLon));
+        QVERIFY(p.mapClicked(kLat + kDLat, kLon));
+        QVERIFY(!p.planDrag().value(QStringLiteral("available")).toBool()); // not generated yet
+        QVERIFY2(p.generateCorridor(p.defaultCorridorParameters()), qPrintable(p.message()));
+        for (const QVariant &lane : p.corridorLanes())
+            before.append(QGeoCoordinate(lane.toMap().value(QStringLiteral("latitude")).toDouble(),
+                                         lane.toMap().value(QStringLiteral("longitude")).toDouble()));
+    } else {
+        p.setTool(PlanViewPresenter::CircularTool);
+        QVERIFY(p.mapClicked(kLat, kLon));
+        QVERIFY(p.generateCircle(circleValues("40")));
+        centre = GenerateCircularMission::getInstance()->getCenterCoordOfCircle();
+        // A circle's fence moves with it.
+        p.setTool(PlanViewPresenter::FenceTool);
+        for (const QGeoCoordinate &corner : {QGeoCoordinate(kLat - 0.001, kLon - 0.001), QGeoCoordinate(kLat - 0.001, kLon + 0.001),
+                                             QGeoCoordinate(kLat + 0.001, kLon + 0.001), QGeoCoordinate(kLat + 0.001, kLon - 0.001)})
+            QVERIFY(p.mapClicked(corner.latitude(), corner.longitude()));
+        for (const GeofenceData &row : context()->m_geoFencePolygon.getGeoFenceListData())
+            fenceBefore.append(QGeoCoordinate(row.getLatitude().toDouble(), row.getLongitude().toDouble()));
+        QCOMPARE(p.fenceRefusal(), QString());
+    }
+    const int rows = p.waypointCount();
+    const QVariantMap handle = p.planDrag();
+    QVERIFY(handle.value(QStringLiteral("available")).toBool());
+    const GeoLatLon from{handle.value(QStringLiteral("latitude")).toDouble(), handle.value(QStringLiteral("longitude")).toDouble()};
+    if (!corridor) // a circle is held at its centre
+        QVERIFY(metres(QGeoCoordinate(from.latitude, from.longitude), centre) < 0.01);
+
+    // 50 m, then 100 m east: the preview shows where the line or ring goes.
+    const GeoLatLon half = MissionHelper::destination(from, 50, 90);
+    const GeoLatLon to = MissionHelper::destination(from, 100, 90);
+    QVERIFY(p.dragPlan(from.latitude, from.longitude, half.latitude, half.longitude));
+    QVERIFY(p.dragPlan(from.latitude, from.longitude, to.latitude, to.longitude));
+    const QVariantList preview = p.planDrag().value(QStringLiteral("path")).toList();
+    QCOMPARE(preview.size(), corridor ? 2 : rows + 1);
+    QVERIFY(p.dropPlan());
+    QCOMPARE(p.message(), corridor ? QStringLiteral("Corridor moved by 100 m.") : QStringLiteral("Circle moved by 100 m."));
+    QCOMPARE(p.waypointCount(), rows);
+    if (corridor) {
+        QVERIFY(p.corridorGenerated());
+        const QVariantList lanes = p.corridorLanes();
+        QCOMPARE(lanes.size(), before.size());
+        for (int i = 0; i < lanes.size(); ++i) {
+            const QGeoCoordinate moved(lanes.at(i).toMap().value(QStringLiteral("latitude")).toDouble(),
+                                       lanes.at(i).toMap().value(QStringLiteral("longitude")).toDouble());
+            QVERIFY2(qAbs(metres(before.at(i), moved) - 100) < 0.5, qPrintable(QString::number(metres(before.at(i), moved))));
+            QVERIFY(moved.longitude() > before.at(i).longitude());
+        }
+        return;
+    }
+    // The circle is made again around the moved centre, with its radius; the fence went along.
+    const QGeoCoordinate newCentre = GenerateCircularMission::getInstance()->getCenterCoordOfCircle();
+    QVERIFY(qAbs(metres(centre, newCentre) - 100) < 0.5);
+    QVERIFY(newCentre.longitude() > centre.longitude());
+    for (int i = 0; i < p.waypointCount(); ++i) {
+        const QGeoCoordinate point(context()->m_listModel.getLatitudeFromList(i), context()->m_listModel.getLongitudeFromList(i));
+        QVERIFY(qAbs(metres(point, newCentre) - 40) < 0.5);
+    }
+    const QList<GeofenceData> fence = context()->m_geoFencePolygon.getGeoFenceListData();
+    QCOMPARE(fence.size(), fenceBefore.size());
+    for (int i = 0; i < fence.size(); ++i)
+        QVERIFY(qAbs(metres(fenceBefore.at(i), QGeoCoordinate(fence.at(i).getLatitude().toDouble(),
+                                                              fence.at(i).getLongitude().toDouble())) - 100) < 0.5);
+    QVERIFY(p.regionOfInterest().value(QStringLiteral("placed")).toBool());
+    QVERIFY(metres(QGeoCoordinate(p.regionOfInterest().value(QStringLiteral("latitude")).toDouble(),
+                                  p.regionOfInterest().value(QStringLiteral("longitude")).toDouble()),
+                   newCentre) < 0.01);
 }
 
 void TestPlanViewShapes::shapesSavedAndOpened()

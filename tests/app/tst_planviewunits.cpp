@@ -22,10 +22,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -40,22 +44,6 @@ const double kTypedLand = 15;
 const double kTypedRadius = 40;
 // The KML path's own heights, metres whatever the display unit.
 const QList<double> kKmlHeights{30, 35, 42.5};
-
-struct UnitCase
-{
-    const char *distance;
-    double toMeters;
-    const char *speed;
-    double toMps;
-};
-
-const UnitCase kUnits[] = {
-    {"Meters", 1.0, "Meters/Seconds", 1.0},    {"Meters", 1.0, "Feet/Seconds", 0.3048},
-    {"Meters", 1.0, "Miles/Hour", 0.44704},    {"Meters", 1.0, "Kilometers/Hour", 0.277778},
-    {"Meters", 1.0, "Knots", 0.514444},        {"Feets", 0.3048, "Meters/Seconds", 1.0},
-    {"Feets", 0.3048, "Feet/Seconds", 0.3048}, {"Feets", 0.3048, "Miles/Hour", 0.44704},
-    {"Feets", 0.3048, "Kilometers/Hour", 0.277778}, {"Feets", 0.3048, "Knots", 0.514444},
-};
 
 bool near(double actual, double expected)
 {
@@ -82,6 +70,25 @@ bool sameValues(const QList<double> &actual, const QList<double> &expected)
     return true;
 }
 
+// Rewrites the statistics entry of stored plan `plan` of project "units" by `edit`, as an older
+// station or a hand edit left it. The entry as it was saved; empty when the file could not be read
+// or written.
+QJsonObject editStoredEntry(const QString &plan, const std::function<void(QJsonObject &)> &edit)
+{
+    QFile file(QStringLiteral("VantrelWorkspace/units/%1/MissionStatistics.json").arg(plan));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QJsonObject saved = root.value(QStringLiteral("missionStatistics")).toArray().at(0).toObject();
+    QJsonObject entry = saved;
+    edit(entry);
+    root.insert(QStringLiteral("missionStatistics"), QJsonArray{entry});
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(root).toJson()) <= 0)
+        return {};
+    return saved;
+}
+
 #define COMPARE_VALUES(actual, expected)                                                                               \
     QVERIFY2(sameValues(actual, expected),                                                                            \
              qPrintable(QStringLiteral("got [%1], expected [%2]").arg(describe(actual), describe(expected))))
@@ -98,6 +105,10 @@ private slots:
     void valuesReachTheVehicleInItsUnits();
     void reopenedPlanFliesTheSameValues_data();
     void reopenedPlanFliesTheSameValues();
+    void planReopenedInAnotherUnitFliesTheSame_data();
+    void planReopenedInAnotherUnitFliesTheSame();
+    void storedApproachIsCheckedInItsUnit_data();
+    void storedApproachIsCheckedInItsUnit();
     void parametersReachTheVehicleInItsUnits_data();
     void parametersReachTheVehicleInItsUnits();
     void continuationFliesInMetres_data();
@@ -116,7 +127,8 @@ private slots:
     void cleanupTestCase();
 
 private:
-    bool makePlan(PlanViewPresenter &p, int kind, bool plane);
+    // A plane's plan is a quad-plane's with `quadPlane`.
+    bool makePlan(PlanViewPresenter &p, int kind, bool plane, bool quadPlane = false);
     QList<mavlink_mission_item_int_t> upload(PlanViewPresenter &p);
     void checkMission(const QList<mavlink_mission_item_int_t> &items, int kind, bool plane, double toMeters,
                       double toMps);
@@ -154,19 +166,22 @@ void TestPlanViewUnits::cleanupTestCase()
     MySerialPort::getInstance()->closeSerialPort(0);
 }
 
-bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
+bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane, bool quadPlane)
 {
     SettingsHandler *s = SettingsHandler::getInstance();
+    quadPlane = plane && quadPlane;
     // The vehicle's heartbeats tell its kind too: they must agree with the plan's.
     FakeVehicle::Heartbeat hb = m_vehicle.heartbeat();
-    hb.type = plane ? 1 : 2; // MAV_TYPE_FIXED_WING, MAV_TYPE_QUADROTOR
+    hb.type = quadPlane ? MAV_TYPE_VTOL_TILTROTOR : plane ? MAV_TYPE_FIXED_WING : MAV_TYPE_QUADROTOR;
     m_vehicle.setHeartbeat(hb);
     m_vehicle.sendHeartbeat();
     FakeVehicle::processEventsFor(50);
     VehicleTypeManager *vehicle = VehicleTypeManager::getInstance();
     vehicle->setVehicleType(plane ? QStringLiteral("ArduPlane V4.3.0") : QStringLiteral("ArduCopter V4.3.0"));
-    vehicle->setVehicleTypeFromMissionStat(plane ? QStringLiteral("Plane") : QStringLiteral("QuadCopter"));
-    s->setVehicleTypeFromUI(plane ? 1 : 0);
+    vehicle->setVehicleTypeFromMissionStat(quadPlane ? QStringLiteral("QuadPlane")
+                                           : plane   ? QStringLiteral("Plane")
+                                                     : QStringLiteral("QuadCopter"));
+    s->setVehicleTypeFromUI(quadPlane ? 2 : plane ? 1 : 0);
     p.setDefaultAltitude(QString::number(kTypedAltitude));
     p.setDefaultSpeed(QString::number(kTypedSpeed));
     if (plane) {
@@ -189,17 +204,11 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane)
         return true;
     }
     case Survey:
-        return drawField(p) && p.generateSurvey(p.defaultSurveyParameters());
+        return makeLanePattern(p, LanePattern::Survey);
     case Spraying:
-        if (!drawField(p))
-            return false;
-        p.setPattern(PlanViewPresenter::SprayingPattern);
-        return p.generateSpraying(p.defaultSprayingParameters());
+        return makeLanePattern(p, LanePattern::Spraying);
     case Corridor:
-        p.setTool(PlanViewPresenter::SurveyTool);
-        p.setPattern(PlanViewPresenter::CorridorPattern);
-        return p.mapClicked(kLat + 2 * kDLat, kLon) && p.mapClicked(kLat, kLon)
-            && p.generateCorridor(p.defaultCorridorParameters());
+        return makeLanePattern(p, LanePattern::Corridor);
     case Circle:
         return p.setCircleCentre(kLat, kLon)
             && p.generateCircle({{MissionTypeUiWidget::kMissionAlt, typedAltitude},
@@ -337,7 +346,7 @@ void TestPlanViewUnits::valuesReachTheVehicleInItsUnits_data()
                                                 {"spraying", Spraying},   {"vertical", Vertical},
                                                 {"kml", Kml},             {"corridor", Corridor},
                                                 {"circle", Circle}};
-    for (const UnitCase &u : kUnits) {
+    for (const DisplayUnitCase &u : kDisplayUnits) {
         for (const auto &k : kinds) {
             QTest::addRow("%s %s %s", u.distance, u.speed, k.first)
                 << u.distance << u.toMeters << u.speed << u.toMps << k.second << false;
@@ -386,7 +395,7 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues_data()
     QTest::addColumn<QString>("distance");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("kind");
-    for (const UnitCase &u : kUnits) {
+    for (const DisplayUnitCase &u : kDisplayUnits) {
         QTest::addRow("%s %s waypoints", u.distance, u.speed) << u.distance << u.speed << int(Waypoints);
         QTest::addRow("%s %s survey", u.distance, u.speed) << u.distance << u.speed << int(Survey);
         QTest::addRow("%s %s circle", u.distance, u.speed) << u.distance << u.speed << int(Circle);
@@ -433,13 +442,142 @@ void TestPlanViewUnits::reopenedPlanFliesTheSameValues()
     }
 }
 
+void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame_data()
+{
+    QTest::addColumn<int>("saved");    // index into kDisplayUnits
+    QTest::addColumn<int>("reopened"); // index into kDisplayUnits
+    QTest::addColumn<bool>("olderFile"); // the file as stations wrote it before it recorded its unit
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("plane");
+    QTest::addColumn<bool>("quadPlane");
+    // Feet and knots against metres and km/h, and the way back; an older file in the unit it was
+    // written in (it holds no unit: the one shown is all there is to read it by).
+    const int feetKnots = 9, metresKmh = 3, feetMps = 5, metresMps = 0;
+    const struct { const char *name; int kind; bool plane; bool quadPlane; } plans[] = {
+        {"plane waypoints", Waypoints, true, false},    {"plane survey", Survey, true, false},
+        {"plane circle", Circle, true, false},          {"quadplane waypoints", Waypoints, true, true},
+        {"quadplane circle", Circle, true, true},       {"copter circle", Circle, false, false}};
+    for (const auto &plan : plans) {
+        QTest::addRow("%s feet to metres", plan.name)
+            << feetKnots << metresKmh << false << plan.kind << plan.plane << plan.quadPlane;
+        QTest::addRow("%s metres to feet", plan.name)
+            << metresKmh << feetKnots << false << plan.kind << plan.plane << plan.quadPlane;
+        QTest::addRow("%s older file in feet", plan.name)
+            << feetMps << feetMps << true << plan.kind << plan.plane << plan.quadPlane;
+        QTest::addRow("%s older file in metres", plan.name)
+            << metresMps << metresMps << true << plan.kind << plan.plane << plan.quadPlane;
+    }
+}
+
+void TestPlanViewUnits::planReopenedInAnotherUnitFliesTheSame()
+{
+    QFETCH(int, saved);
+    QFETCH(int, reopened);
+    QFETCH(bool, olderFile);
+    QFETCH(int, kind);
+    QFETCH(bool, plane);
+    QFETCH(bool, quadPlane);
+    const DisplayUnitCase &from = kDisplayUnits[saved];
+    const DisplayUnitCase &to = kDisplayUnits[reopened];
+    useDisplayUnits(QString::fromLatin1(from.distance), QString::fromLatin1(from.speed));
+    {
+        PlanViewPresenter p;
+        QVERIFY2(makePlan(p, kind, plane, quadPlane), qPrintable(p.message()));
+        VehicleTypeManager::getInstance()->setWPRadiusParam(kTypedRadius);
+        const QString answer = p.savePlan(QStringLiteral("units"), QStringLiteral("elsewhere"));
+        QVERIFY2(answer.contains(QStringLiteral("saved")), qPrintable(answer));
+    }
+    const QJsonObject entry = editStoredEntry(QStringLiteral("elsewhere"), [&](QJsonObject &e) {
+        if (olderFile)
+            e.remove(QStringLiteral("distanceUnit"));
+    });
+    QCOMPARE(entry.value(QStringLiteral("distanceUnit")).toString(), QString::fromLatin1(from.distance));
+    QCOMPARE(entry.value(QStringLiteral("vehicleType")).toString(),
+             quadPlane ? QStringLiteral("QuadPlane") : plane ? QStringLiteral("Plane") : QStringLiteral("QuadCopter"));
+    // The altitudes stay as they were typed, so that an older station reads them as before.
+    QCOMPARE(entry.value(QStringLiteral("takeOffAltitude")).toDouble(), plane ? kTypedTakeOff : kTypedAltitude);
+
+    resetPlanView();
+    SettingsHandler::getInstance()->setTakeOffAltitude(0);
+    SettingsHandler::getInstance()->setLandAltitude(0);
+    useDisplayUnits(QString::fromLatin1(to.distance), QString::fromLatin1(to.speed));
+    PlanViewPresenter p;
+    const QString opened = p.openPlan(QStringLiteral("units"), QStringLiteral("elsewhere"));
+    QVERIFY2(opened.contains(QStringLiteral("opened")), qPrintable(opened));
+    if (plane) {
+        // The page shows the stored altitudes in the unit it shows now.
+        const double ratio = from.toMeters / to.toMeters;
+        QString takeOff, approach;
+        for (const QVariant &row : p.landingRows()) {
+            const QVariantMap m = row.toMap();
+            if (m.value(QStringLiteral("key")).toString() == QLatin1String("takeOffAltitude"))
+                takeOff = m.value(QStringLiteral("value")).toString();
+            else if (m.value(QStringLiteral("key")).toString() == QLatin1String("approachAltitude"))
+                approach = m.value(QStringLiteral("value")).toString();
+        }
+        QCOMPARE(takeOff, QString::number(kTypedTakeOff * ratio, 'g', 6));
+        QCOMPARE(approach, QString::number(kTypedLand * ratio, 'g', 6));
+    }
+    // The waypoint radius too is the same length in the unit shown now.
+    QVERIFY(std::fabs(VehicleTypeManager::getInstance()->getWPRadius() - kTypedRadius * from.toMeters / to.toMeters)
+            < 1e-9);
+    const QList<mavlink_mission_item_int_t> items = upload(p);
+    QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
+    // What the vehicle flies is what was planned, in metres and m/s of the unit it was typed in.
+    checkMission(items, kind, plane, from.toMeters, from.toMps);
+}
+
+void TestPlanViewUnits::storedApproachIsCheckedInItsUnit_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("typed");    // the approach altitude, in the unit it was saved in
+    QTest::addColumn<QString>("stored");   // what the file is edited to hold; empty: as saved
+    QTest::addColumn<QString>("exported"); // the unit shown at the export
+    QTest::addColumn<bool>("accepted");
+    // 20000 ft is 6096 m, within the world; 40000 ft is beyond it.
+    QTest::newRow("20000 ft in feet") << "Feets" << "20000" << "" << "Feets" << true;
+    QTest::newRow("20000 ft in metres") << "Feets" << "20000" << "" << "Meters" << true;
+    QTest::newRow("9000 m in feet") << "Meters" << "9000" << "" << "Feets" << true;
+    QTest::newRow("40000 ft in metres") << "Feets" << "20000" << "40000" << "Meters" << false;
+    QTest::newRow("40000 ft in feet") << "Feets" << "20000" << "40000" << "Feets" << false;
+}
+
+// A stored plane plan is exported only when its approach can be flown: its altitude is taken in the
+// unit the file records, not as metres.
+void TestPlanViewUnits::storedApproachIsCheckedInItsUnit()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, exported);
+    QFETCH(bool, accepted);
+    useDisplayUnits(saved, QStringLiteral("Meters/Seconds"));
+    {
+        PlanViewPresenter p;
+        QVERIFY2(makePlan(p, Waypoints, true), qPrintable(p.message()));
+        QVERIFY2(p.setLandingRow(QStringLiteral("approachAltitude"), typed), qPrintable(p.message()));
+        QVERIFY2(p.savePlan(QStringLiteral("units"), QStringLiteral("high")).contains(QStringLiteral("saved")),
+                 qPrintable(p.message()));
+    }
+    if (!stored.isEmpty()) {
+        QVERIFY(!editStoredEntry(QStringLiteral("high"), [&](QJsonObject &e) {
+                     e.insert(QStringLiteral("landAltitude"), stored.toDouble());
+                 }).isEmpty());
+    }
+    useDisplayUnits(exported, QStringLiteral("Meters/Seconds"));
+    PlanViewPresenter p;
+    QCOMPARE(p.exportPlanKml(QStringLiteral("units"), QStringLiteral("high")), accepted);
+    if (!accepted)
+        QVERIFY2(p.message().contains(QStringLiteral("landing cannot be flown")), qPrintable(p.message()));
+}
+
 void TestPlanViewUnits::parametersReachTheVehicleInItsUnits_data()
 {
     QTest::addColumn<QString>("distance");
     QTest::addColumn<double>("toMeters");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<double>("toMps");
-    for (const UnitCase &u : kUnits)
+    for (const DisplayUnitCase &u : kDisplayUnits)
         QTest::addRow("%s %s", u.distance, u.speed) << u.distance << u.toMeters << u.speed << u.toMps;
 }
 
@@ -697,8 +835,8 @@ void TestPlanViewUnits::savedPlanReopensToTheSameBytes_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("kind");
     const char *names[] = {"waypoints", "survey", "spraying", "vertical", "kml", "corridor", "circle"};
-    const UnitCase units[] = {kUnits[0], kUnits[4], kUnits[7], kUnits[8]};
-    for (const UnitCase &u : units) {
+    const DisplayUnitCase units[] = {kDisplayUnits[0], kDisplayUnits[4], kDisplayUnits[7], kDisplayUnits[8]};
+    for (const DisplayUnitCase &u : units) {
         for (int kind = Waypoints; kind <= Circle; ++kind)
             QTest::addRow("%s %s %s", u.distance, u.speed, names[kind]) << u.distance << u.speed << kind;
     }

@@ -145,8 +145,8 @@ void TestRestApiHelperTerrain::vehicleFolderListedAtDownload_data()
     QTest::newRow("empty folder") << QStringList() << true << QStringList() << "The vehicle held no terrain data."
                                   << "SDA";
     // A vehicle without the folder refuses the listing (and the upload): no listing is reported,
-    // now or at a later listing.
-    QTest::newRow("no terrain folder") << QStringList() << false << QStringList() << "" << "SD";
+    // now or at a later listing, and the run ends with the vehicle's refusal.
+    QTest::newRow("no terrain folder") << QStringList() << false << QStringList() << "" << "SDE";
 }
 
 void TestRestApiHelperTerrain::vehicleFolderListedAtDownload()
@@ -183,6 +183,12 @@ void TestRestApiHelperTerrain::vehicleFolderListedAtDownload()
     QCOMPARE(folderExists ? CameraPageRules::getInstance()->terrainFolderText(listed) : QString(), text);
     // The archive's tile goes up whatever the listing said.
     QCOMPARE(m_ftp->file(QStringLiteral("APM/TERRAIN/N13E077.DAT")), folderExists ? QByteArray("new tile") : QByteArray());
+    if (!folderExists) {
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith(QLatin1String("Terrain upload to the vehicle failed at N13E077.DAT: Nak "
+                                                            "received creating file, error: ")),
+                 qPrintable(m_errors.first()));
+    }
     // One listing per download: later listings of the link are not reported as the terrain folder.
     FileManager::getInstance()->listDirectory(QStringLiteral("APM"));
     QTRY_VERIFY_WITH_TIMEOUT(FileManager::getInstance()->isIdle(), 5000);

@@ -100,7 +100,7 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     QVERIFY(click(window, 228, 166));
     QVERIFY(type(QStringLiteral("North")));
     QTest::qWait(200);
-    QVERIFY(click(window, 283, 207));
+    QVERIFY(click(window, 219, 207));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Survey plan \\\\\"North\\\\\" saved in project")), 5000).isEmpty(),
          "the survey was not saved");
 
@@ -109,7 +109,7 @@ void TestPlanFilesEndToEnd::downloadThenStoreOpenAndUploadASurvey()
     QTest::qWait(400);
     QVERIFY(click(window, 787, 447));
     STEP(!waitForOutput(QRegularExpression(QStringLiteral("PlanViewPresenter: \"Plan cleared.")), 5000).isEmpty(), "the plan was not cleared");
-    QVERIFY(click(window, 175, 207));
+    QVERIFY(click(window, 110, 207));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planfiles_e2e_browser"));
 

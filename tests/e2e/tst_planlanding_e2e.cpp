@@ -52,7 +52,7 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     saveArtifacts(QStringLiteral("planlanding_e2e_proposed"));
 
     // The approach altitude in the panel's landing rows.
-    QVERIFY(retype(window, 1140, 291, QStringLiteral("45")));
+    QVERIFY(retype(window, 1140, 382, QStringLiteral("45")));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"The approach altitude set to 45 m."), 5000),
          "the approach altitude was not taken");
 
@@ -93,7 +93,7 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     QVERIFY2(std::fabs(approachPoint.distanceTo(touchDown) - 360) < 1, qPrintable(QString::number(approachPoint.distanceTo(touchDown))));
 
     // The landing point cleared in its row: the upload is refused and says what to set.
-    QVERIFY(click(window, 1100, 410) && key(QStringLiteral("ctrl+a")) && key(QStringLiteral("BackSpace"))
+    QVERIFY(click(window, 1100, 502) && key(QStringLiteral("ctrl+a")) && key(QStringLiteral("BackSpace"))
             && key(QStringLiteral("Tab")));
     STEP(waited(QStringLiteral("PlanViewPresenter: \"Landing point cleared"), 5000), "the landing point was not cleared");
     const int from = fake->frameCount();
@@ -121,6 +121,16 @@ void TestPlanLandingEndToEnd::landAPlaneWhereItIsDragged()
     QVERIFY(click(window, 106, 61));
     QTest::qWait(600);
     saveArtifacts(QStringLiteral("planlanding_e2e_circle_panel"));
+    // The plane's survey panel further down: its waypoint radius and the four lane-end sides.
+    QVERIFY(click(window, 218, 25));
+    QTest::qWait(400);
+    QVERIFY(click(window, 1170, 30));
+    QTest::qWait(400);
+    QVERIFY(key(QStringLiteral("Up")) && key(QStringLiteral("Return")));
+    QTest::qWait(400);
+    QVERIFY(wheelDown(window, 1100, 400, 15));
+    QTest::qWait(600);
+    saveArtifacts(QStringLiteral("planlanding_e2e_survey_lane_ends"));
 }
 
 QTEST_GUILESS_MAIN(TestPlanLandingEndToEnd)

@@ -2,6 +2,7 @@
 // restart, and zero speed or interval leaving the figures finite.
 
 #include "app/settingshandler.h"
+#include "settingsunits.h"
 #include "link/batterysafertl.h"
 #include "link/uiupdater.h"
 
@@ -34,6 +35,8 @@ class TstBatterySafeRTL : public QObject
 
 private slots:
     void timeToReachHome();
+    void timeToReachHomeInEveryUnit_data();
+    void timeToReachHomeInEveryUnit();
     void singleSampleThreshold_data();
     void singleSampleThreshold();
     void threeSampleTrend();
@@ -49,6 +52,28 @@ void TstBatterySafeRTL::timeToReachHome()
     QVERIFY(std::fabs(advice.calcTimeToReachHome() - 100.0) < 1e-6);
     placeVehicle(500.0, 5.0);
     QVERIFY(std::fabs(advice.calcTimeToReachHome() - 100.0) < 1e-6);
+}
+
+void TstBatterySafeRTL::timeToReachHomeInEveryUnit_data()
+{
+    QTest::addColumn<QString>("speedUnit");
+    QTest::addColumn<double>("toMps");
+    for (const DisplayUnitCase &u : kDisplayUnits) {
+        if (QByteArray(u.distance) == "Meters")
+            QTest::newRow(u.speed) << u.speed << u.toMps;
+    }
+}
+
+// The flight speed is kept in the display unit: 5 m/s in any of them takes 200 s for 1 km.
+void TstBatterySafeRTL::timeToReachHomeInEveryUnit()
+{
+    QFETCH(QString, speedUnit);
+    QFETCH(double, toMps);
+    useDisplayUnits(QStringLiteral("Meters"), speedUnit);
+    placeVehicle(1000.0, 5.0 / toMps);
+    BatterySafeRTL advice;
+    QVERIFY2(std::fabs(advice.calcTimeToReachHome() - 200.0) < 0.01, qPrintable(QString::number(advice.calcTimeToReachHome())));
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
 }
 
 void TstBatterySafeRTL::singleSampleThreshold_data()

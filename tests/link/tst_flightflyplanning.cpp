@@ -328,10 +328,24 @@ void TestFlightflyplanning::frames_data()
         << Action([=] { p->changedMissionAltitude(1e9f, std::numeric_limits<float>::quiet_NaN(), 1.0f); })
         << ExpectedList{};
     QTest::newRow("mission speed 10 m/s on a copter") << copter << 217
-        << Action([=] { p->setDefaultSpeedToMission(10); })
-        << ExpectedList{paramSet("WPNAV_SPEED", 1000.0f), paramSet("WP_RADIUS", 0.0f)};
+        << Action([=] {
+               VehicleTypeManager::getInstance()->setWPRadiusParam(2);
+               p->setDefaultSpeedToMission(10);
+           })
+        << ExpectedList{paramSet("WPNAV_SPEED", 1000.0f), paramSet("WP_RADIUS", 2.0f)};
     QTest::newRow("mission speed on a plane: radius only") << plane << 217
-        << Action([=] { p->setDefaultSpeedToMission(10); }) << ExpectedList{paramSet("WP_RADIUS", 0.0f)};
+        << Action([=] {
+               VehicleTypeManager::getInstance()->setWPRadiusParam(2);
+               p->setDefaultSpeedToMission(10);
+           })
+        << ExpectedList{paramSet("WP_RADIUS", 2.0f)};
+    // A radius never chosen is not written as 0.
+    QTest::newRow("mission speed, no radius chosen") << copter << 217
+        << Action([=] {
+               VehicleTypeManager::getInstance()->setWPRadiusParam(0);
+               p->setDefaultSpeedToMission(10);
+           })
+        << ExpectedList{paramSet("WPNAV_SPEED", 1000.0f)};
     QTest::newRow("mission speed unknown type: nothing") << QString() << 217
         << Action([=] { p->setDefaultSpeedToMission(10); }) << ExpectedList{};
 

@@ -554,7 +554,11 @@ void TestMissionExchange::lostAcceptanceIsReadBack()
     QCOMPARE(asked.size(), countMatches ? 1 : 0);
     if (countMatches)
         QCOMPARE(int(asked.at(0).decode<mavlink_mission_request_int_t>().seq), 5);
-    QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), countMatches ? 1 : 0);
+    // The station's acknowledgement is sent as the upload is reported; it reaches the vehicle after.
+    if (countMatches)
+        QTRY_COMPARE_WITH_TIMEOUT(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), 1, 2000);
+    else
+        QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ACK), 0);
     m_vehicle.setMissionUploadResult(0);
 }
 

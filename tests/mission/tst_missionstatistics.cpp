@@ -57,7 +57,7 @@ const QStringList kCommon{"missionDefaultAltitude", "missionDefaultSpeed", "miss
                           "verticalRularScaleMaxValue", "surveyCoordCount", "missionType", "wpRadius",
                           "vehicleType", "planeMinSpeed", "planeMaxSpeed", "takeOffAltitude", "landAltitude",
                           "takeOffLatitue", "takeOffLongitude", "landLatitue", "landLongitude", "landAltLatitue",
-                          "landAltLongitude"};
+                          "landAltLongitude", "distanceUnit"};
 
 } // namespace
 
@@ -78,7 +78,7 @@ private slots:
     void missingEntry();
     void fallbackToMissionFile();
     void fallbackWithoutFiles();
-    void planeOvershootConvertedOnce();
+    void planeOvershootReadInMetres();
     void headingToHomeUsesThePlanHome();
 };
 
@@ -107,22 +107,22 @@ void TestMissionStatistics::keysPerPlanType_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("waypoints") << 0 << 0 << 24 << QStringList{"totalPlanDistance", "ROIwaypointlatitude"}
+    QTest::newRow("waypoints") << 0 << 0 << 25 << QStringList{"totalPlanDistance", "ROIwaypointlatitude"}
                                << QStringList{"cameraType", "turnaroundDistance"};
-    QTest::newRow("survey copter") << 1 << 0 << 43 << QStringList{"startingPoint", "flightGSD", "crossGridEnable"}
+    QTest::newRow("survey copter") << 1 << 0 << 44 << QStringList{"startingPoint", "flightGSD", "crossGridEnable"}
                                    << QStringList{"OvershootTop", "LeadInBottom", "sprayingArea"};
-    QTest::newRow("survey plane") << 1 << 1 << 47 << QStringList{"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"}
+    QTest::newRow("survey plane") << 1 << 1 << 48 << QStringList{"OvershootTop", "OvershootBottom", "LeadInTop", "LeadInBottom"}
                                   << QStringList{};
-    QTest::newRow("survey quadplane") << 1 << 2 << 47 << QStringList{"LeadInTop"} << QStringList{};
-    QTest::newRow("spraying") << 2 << 0 << 41 << QStringList{"sprayingSpot", "headingLockStatus", "sprayLockHeading"}
+    QTest::newRow("survey quadplane") << 1 << 2 << 48 << QStringList{"LeadInTop"} << QStringList{};
+    QTest::newRow("spraying") << 2 << 0 << 42 << QStringList{"sprayingSpot", "headingLockStatus", "sprayLockHeading"}
                               << QStringList{"cameraType", "startingPoint"};
-    QTest::newRow("vertical") << 3 << 0 << 22 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
-    QTest::newRow("kml") << 4 << 0 << 22 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
-    QTest::newRow("corridor") << 5 << 0 << 35 << QStringList{"corridorWidth", "corridorAltitude"}
+    QTest::newRow("vertical") << 3 << 0 << 23 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
+    QTest::newRow("kml") << 4 << 0 << 23 << QStringList{"totalPlanDistance"} << QStringList{"ROIwaypointlatitude"};
+    QTest::newRow("corridor") << 5 << 0 << 36 << QStringList{"corridorWidth", "corridorAltitude"}
                               << QStringList{"surveyArea", "turnaroundAngle"};
-    QTest::newRow("circular") << 6 << 0 << 32 << QStringList{"circleDirection", "roiEnable", "resizeIconCoordLng"}
+    QTest::newRow("circular") << 6 << 0 << 33 << QStringList{"circleDirection", "roiEnable", "resizeIconCoordLng"}
                               << QStringList{"totalPlanDistanceInMeters"};
-    QTest::newRow("read from vehicle") << 7 << 0 << 21 << QStringList{} << QStringList{"totalPlanDistance"};
+    QTest::newRow("read from vehicle") << 7 << 0 << 22 << QStringList{} << QStringList{"totalPlanDistance"};
 }
 
 void TestMissionStatistics::keysPerPlanType()
@@ -171,6 +171,7 @@ void TestMissionStatistics::writtenValues()
     QCOMPARE(e.value("wpRadius").toDouble(), 2.5);
     QCOMPARE(e.value("vehicleType").toString(), QStringLiteral("QuadCopter"));
     QCOMPARE(e.value("missionHomeAltitude").toDouble(), 560.0);
+    QCOMPARE(e.value("distanceUnit").toString(), QStringLiteral("Feets"));
     // A waypoint-type file has no survey points, but the held count follows the generator.
     QCOMPARE(e.value("surveyCoordCount").toInt(), 0);
     QCOMPARE(MissionStatistics::getInstance()->getSurvayCoordCount(),
@@ -409,26 +410,27 @@ void TestMissionStatistics::fallbackWithoutFiles()
     QCOMPARE(s->getMissionPlanType(), 6);
 }
 
-void TestMissionStatistics::planeOvershootConvertedOnce()
+void TestMissionStatistics::planeOvershootReadInMetres()
 {
     writeEntry({{"missionType", 1}, {"vehicleType", "Plane"}, {"OvershootTop", 10.0}, {"OvershootBottom", 20.0},
                 {"LeadInTop", 30.0}, {"LeadInBottom", 40.0}, {"turnaroundDistance", 5.0}});
+    // The file holds the generator's metres: shown in feet they stay the same lengths.
     useDisplayUnits(QStringLiteral("Feets"), QStringLiteral("Meters/Seconds"));
     MissionStatistics *stats = MissionStatistics::getInstance();
     stats->readMissionStatistics(QString());
     QCOMPARE(SettingsHandler::getInstance()->getVehicleTypeSetFromUI(), QStringLiteral("Plane"));
     {
         MessageCapture capture;
-        QVERIFY(qAbs(stats->getTurnaroundDistance(2) - 9.144) < 1e-9);
+        QCOMPARE(stats->getTurnaroundDistance(2), 30.0);
         // The generator is handed all four, in metres.
-        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 3.048 0")).isNull());
-        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 12.192 3")).isNull());
+        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 10 0")).isNull());
+        QVERIFY(!capture.firstContaining(QStringLiteral("setSurveyOvershootLeadIn 40 3")).isNull());
     }
-    QVERIFY(qAbs(stats->getTurnaroundDistance(2) - 9.144) < 1e-9);
-    QVERIFY(qAbs(stats->getLeadInBottomDistance() - 12.192) < 1e-9);
-    // A fresh read converts the fresh values once again.
+    // Asked again, nothing is converted a second time.
+    QCOMPARE(stats->getTurnaroundDistance(2), 30.0);
+    QCOMPARE(stats->getLeadInBottomDistance(), 40.0);
     stats->readMissionStatistics(QString());
-    QVERIFY(qAbs(stats->getTurnaroundDistance(0) - 3.048) < 1e-9);
+    QCOMPARE(stats->getTurnaroundDistance(0), 10.0);
 
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     stats->readMissionStatistics(QString());

@@ -64,11 +64,12 @@ Item {
             click("generateSurveyButton")
             verify(page.presenter.surveyGenerated, page.presenter.message)
         }
+        // Right of the plans panel, which may be open over the map's left part.
         function threeWaypoints() {
             page.presenter.tool = 0
-            mouseClick(map, 300, 300)
             mouseClick(map, 500, 300)
-            mouseClick(map, 500, 500)
+            mouseClick(map, 700, 300)
+            mouseClick(map, 700, 500)
             compare(page.presenter.waypointCount, 3)
         }
         function openPanel() {
@@ -261,7 +262,8 @@ Item {
             click("savePlanButton")
             verify(workFiles.exists("VantrelWorkspace/Qml Home/Stored/Assets/planMap.png"), "the saved plan has its map image")
             page.presenter.clearPlan()
-            mouseClick(map, 300, 300)
+            // Beside the plans panel, which covers the map's left side.
+            mouseClick(map, 850, 650)
             compare(page.presenter.waypointCount, 1)
 
             var home = createTemporaryObject(homeComponent, scene)

@@ -71,6 +71,14 @@ Item {
         // Types into the field as the operator does (an assignment would cut the field's binding).
         function typeInto(name, text) {
             var field = item(name)
+            // The click goes where the field is shown once the panel's rows are laid out.
+            var last = null
+            tryVerify(function() {
+                var at = field.mapToItem(null, 0, 0)
+                var settled = last !== null && at.x === last.x && at.y === last.y
+                last = at
+                return settled
+            }, 2000, name + " settles")
             mouseClick(field)
             field.selectAll()
             for (var i = 0; i < text.length; ++i)

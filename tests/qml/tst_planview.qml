@@ -218,7 +218,7 @@ Item {
             click("toolSurvey")
             tapAt(600, 600)
             compare(Geofence.getGeoFenceListCount(), 0)
-            compare(page.presenter.message, "The plan holds waypoints; clear them before drawing a survey area.")
+            compare(page.presenter.message, "The plan holds waypoints; clear them before drawing a survey area, or draw their fence with the Fence tool.")
         }
 
         function test_plan_saved_and_opened_from_the_panel() {

@@ -1,6 +1,7 @@
 #ifndef FAKEFLIGHTCONTEXT_H
 #define FAKEFLIGHTCONTEXT_H
 
+#include "base/units.h"
 #include "logs/flightcontext.h"
 
 // The flight figures' settings and flight id as a test sets them; installed while it lives.
@@ -13,7 +14,7 @@ public:
     FakeFlightContext &operator=(const FakeFlightContext &) = delete;
 
     int distanceUnit() override { return unit; }
-    double metersToFeet(double meters) override { return meters * 3.281; }
+    double metersToFeet(double meters) override { return meters * Units::kMetersToFeet; }
     double homeLatitude() override { return homeLat; }
     double homeLongitude() override { return homeLon; }
     QString flightId() override { return id; }

@@ -41,6 +41,28 @@ inline bool drawField(PlanViewPresenter &p)
         && p.mapClicked(kLat + kDLat, kLon + kDLon) && p.mapClicked(kLat + kDLat, kLon);
 }
 
+// A generated lane pattern over the field: a camera survey, spray lines, or a corridor along a
+// line tapped north to south; false at the first step refused.
+enum class LanePattern { Survey, Spraying, Corridor };
+inline bool makeLanePattern(PlanViewPresenter &p, LanePattern pattern)
+{
+    switch (pattern) {
+    case LanePattern::Survey:
+        return drawField(p) && p.generateSurvey(p.defaultSurveyParameters());
+    case LanePattern::Spraying:
+        if (!drawField(p))
+            return false;
+        p.setPattern(PlanViewPresenter::SprayingPattern);
+        return p.generateSpraying(p.defaultSprayingParameters());
+    case LanePattern::Corridor:
+        p.setTool(PlanViewPresenter::SurveyTool);
+        p.setPattern(PlanViewPresenter::CorridorPattern);
+        return p.mapClicked(kLat + 2 * kDLat, kLon) && p.mapClicked(kLat, kLon)
+               && p.generateCorridor(p.defaultCorridorParameters());
+    }
+    return false;
+}
+
 // The link to the fake vehicle over TCP, opened once for a run's upload tests. Empty on success,
 // otherwise what went wrong.
 inline QString openPlanLink(FakeVehicle &vehicle)
