@@ -1,8 +1,8 @@
 // The plan map's areas and lines in a whole station inside this process on an X server of its own,
 // drawn by the renderer the station chooses there (Mesa's software rasteriser counts as no OpenGL,
 // so Qt Quick's software renderer). The operator taps a field with the survey tool (the plan's
-// fence), generates the survey over it, draws an obstacle beside it and places an avoidance circle
-// and an obstacle circle: the window's picture must show the field's outline and its tint, the
+// fence), draws an obstacle inside it, places an avoidance circle and an obstacle circle beside it
+// and generates the survey: the window's picture must show the field's outline and its tint, the
 // mission path, the obstacle and both circles where they lie on the ground, follow the map when it
 // is panned, and show none of them once the plan is cleared. Screenshots are kept under
 // testoutput/planmap.
@@ -61,7 +61,7 @@ QGeoCoordinate between(const QGeoCoordinate &a, const QGeoCoordinate &b, double 
 
 // The places of the plan to look at.
 struct Places {
-    QGeoCoordinate westEdge;   // the field's west side, half-way
+    QGeoCoordinate westEdge;   // the field's west side
     QGeoCoordinate inField;    // inside the field, between two lanes
     QGeoCoordinate pathMiddle; // half-way along the survey's longest leg
     QGeoCoordinate obstacleSide;
@@ -204,7 +204,8 @@ void PlanMapE2E::planGeometryOnTheMap()
             longest = i;
     }
     Places places;
-    places.westEdge = between(south, north, 0.5);
+    // A quarter of the way up: half-way stands the edge's corner-insert handle, a marker.
+    places.westEdge = between(south, north, 0.25);
     places.pathMiddle = between(points.at(longest), points.at(longest + 1), 0.5);
     // A quarter of the lane spacing off the leg, towards the field's middle.
     const double side = points.at(longest).azimuthTo(points.at(longest + 1)) + 90.0;
