@@ -39,7 +39,6 @@ namespace {
 // shell's objects on each call, so making them creates nothing and they live for the program.
 struct StationServices {
     // link/ and mavlink_rx/
-    StationLinkRows linkRows;
     StationOperatorNotices operatorNotices;
     StationLinkSettings linkSettings;
     StationRcCalibrationMap rcCalibrationMap;
@@ -49,13 +48,13 @@ struct StationServices {
     StationVehicleReports vehicleReports;
     StationRcCalibrationFeed rcCalibrationFeed;
     // base/, read by several folders
+    StationPlanRows planRows;
     StationDisplayUnits displayUnits;
     StationPlanDefaults planDefaults;
     StationPlanHome planHome;
     StationBuildFeatures buildFeatures;
     StationPlanActionSettings planActionSettings;
     // fence/
-    StationPlanRows planRows;
     StationPlanModels planModels;
     StationPlanPath planPath;
     StationFenceInputs fenceInputs;
@@ -96,7 +95,6 @@ StationServices &services()
 
 void installInterfaces(StationServices &s)
 {
-    LinkServices::setCurrent(&s.linkRows);
     OperatorNotices::setCurrent(&s.operatorNotices);
     LinkSettings::setCurrent(&s.linkSettings);
     RcCalibrationMap::setCurrent(&s.rcCalibrationMap);
@@ -106,13 +104,13 @@ void installInterfaces(StationServices &s)
     VehicleReports::setCurrent(&s.vehicleReports);
     RcCalibrationFeed::setCurrent(&s.rcCalibrationFeed);
 
+    PlanRows::setCurrent(&s.planRows);
     StationUnits::setCurrent(&s.displayUnits);
     PlanDefaults::setCurrent(&s.planDefaults);
     PlanHome::setCurrent(&s.planHome);
     BuildFeatures::setCurrent(&s.buildFeatures);
     PlanActionSettings::setCurrent(&s.planActionSettings);
 
-    PlanContext::setCurrent(&s.planRows);
     PlanModels::setCurrent(&s.planModels);
     PlanPath::setCurrent(&s.planPath);
     FenceInputs::setCurrent(&s.fenceInputs);

@@ -11,7 +11,6 @@
 #include "fence/mavrally.h"
 #include "link/linklogging.h"
 #include "mission/missionstatistics.h"
-#include "mission/mylistmodel.h"
 #include "mission/regionofinterest.h"
 #include "mission/selectplanbackend.h"
 #include "npnt/npnt_data_helper.h"
@@ -27,39 +26,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-
-void StationLinkRows::addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
-                                            const QString &speedText, double altitudeMeters)
-{
-    MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.addAsset(coordinate, altitudeText, speedText, QString(), QString(), QString(), QString(),
-                                  QString(), QString(), QString());
-    context->m_pathController.addGeoCoordinates(coordinate);
-    if (context->m_listModel.getListCount() == 1)
-        SettingsHandler::getInstance()->setFlightAltitude(altitudeMeters);
-}
-
-std::optional<QGeoCoordinate> StationLinkRows::lastPlanPoint()
-{
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    if (list.getListCount() <= 0)
-        return std::nullopt;
-    // The last point the mission flies: of a generated pattern its last point, of a circle the
-    // first one, where the ring closes; the list shows only some of them.
-    const QList<QGeoCoordinate> points = list.missionPoints();
-    if (points.isEmpty())
-        return std::nullopt;
-    return points.last();
-}
-
-// The rows the vehicle flies: for a generated pattern its points, not the few rows it is drawn
-// from (those when the generator holds none).
-QList<WaypointData> StationLinkRows::planRows()
-{
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
-    const QList<WaypointData> flown = list.missionUploadRows();
-    return flown.isEmpty() ? list.rows() : flown;
-}
 
 void StationOperatorNotices::speak(const QString &text, bool interrupt)
 {
@@ -180,11 +146,6 @@ void StationLinkPlanHooks::missionCountSent()
     MavRally::getInstance()->sendRallyCount();
 }
 
-void StationLinkPlanHooks::clearPlanMarkers()
-{
-    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
-}
-
 void StationLinkPlanHooks::stopCameraTriggerDistance()
 {
     CameraTriggerController camera;
@@ -225,6 +186,13 @@ void StationVehicleReports::mountOrientation(const mavlink_message_t &message)
 {
     // The controller decodes the message itself and reads it only during the call.
     CameraGimbleController::getInstance()->_handleGimbalOrientation(const_cast<mavlink_message_t *>(&message));
+}
+
+void StationVehicleReports::downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first)
+{
+    MainWindowGlobalContext::getInstance()->m_pathController.addGeoCoordinates(coordinate);
+    if (first)
+        SettingsHandler::getInstance()->setFlightAltitude(altitudeMeters);
 }
 
 void StationRcCalibrationFeed::rcChannelsReceived(const uint16_t *channels)

@@ -7,22 +7,12 @@
 
 #include "link/linkplanhooks.h"
 #include "link/linkplaninputs.h"
-#include "link/linkservices.h"
 #include "link/linksettings.h"
 #include "link/npnthooks.h"
 #include "link/operatornotices.h"
 #include "link/rccalibrationmap.h"
 #include "mavlink_rx/rccalibrationfeed.h"
 #include "mavlink_rx/vehiclereports.h"
-
-class StationLinkRows : public LinkServices
-{
-public:
-    void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &altitudeText,
-                               const QString &speedText, double altitudeMeters) override;
-    std::optional<QGeoCoordinate> lastPlanPoint() override;
-    QList<WaypointData> planRows() override;
-};
 
 class StationOperatorNotices : public OperatorNotices
 {
@@ -61,7 +51,6 @@ class StationLinkPlanHooks : public LinkPlanHooks
 {
 public:
     void missionCountSent() override;
-    void clearPlanMarkers() override;
     void stopCameraTriggerDistance() override;
     void resetTriggerLocations() override;
 };
@@ -79,6 +68,7 @@ class StationVehicleReports : public VehicleReports
 public:
     void setHomePosition(double latitude, double longitude, double altitudeMeters) override;
     void mountOrientation(const mavlink_message_t &message) override;
+    void downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first) override;
 };
 
 class StationRcCalibrationFeed : public RcCalibrationFeed

@@ -77,9 +77,9 @@ private:
 public:
     // Reached directly by the plan, survey, fence, obstacle, project-file, MAVLink and
     // station-position code through the singleton. The plan's list models are the planning
-    // classes' own (PlanLists); these are the same objects.
+    // classes' own (PlanLists); these are the same objects. The waypoint rows are reached through
+    // PlanRows, or as the QML model through PlanLists::shared().listModel only.
     WaypointData m_waypointData;
-    MyListModel &m_listModel = PlanLists::shared().listModel;
     PathController &m_pathController = PlanLists::shared().pathController;
     GeofenceData m_geofenceData;
     LiveTrackerMarker m_liveTrackerMarker;

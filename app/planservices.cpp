@@ -4,6 +4,7 @@
 #include "app/settingshandler.h"
 #include "app/styleglobalconsts.h"
 #include "mission/missionstatistics.h"
+#include "mission/planlists.h"
 #include "npnt/npnt_data_helper.h"
 #include "setup/sprayingconfiguration.h"
 #include "survey/surveypatterncontroller.h"
@@ -28,6 +29,11 @@ MissionStatistics *statistics()
 SprayingConfiguration *spraying()
 {
     return SprayingConfiguration::getInstance();
+}
+
+MyListModel &planList()
+{
+    return PlanLists::shared().listModel;
 }
 
 } // namespace
@@ -62,25 +68,31 @@ void StationManualRebootFlag::setManualRebootFlag(int flag) { settings()->setMan
 int StationSnapshotWindow::windowWidth() { return StyleGlobalConsts::getInstance()->windowWidth(); }
 int StationSnapshotWindow::windowHeight() { return StyleGlobalConsts::getInstance()->windowHeight(); }
 
+int StationPlanRows::count() const { return planList().rowCount(); }
+
+WaypointData StationPlanRows::row(int index) const
+{
+    const QList<WaypointData> &rows = planList().rows();
+    return index >= 0 && index < rows.size() ? rows.at(index) : WaypointData();
+}
+
+QList<WaypointData> StationPlanRows::rows() const { return planList().rows(); }
+
+GeoLatLon StationPlanRows::position(int index) const
+{
+    const WaypointData r = row(index);
+    return r.hasPosition() ? GeoLatLon{r.latitude(), r.longitude()} : GeoLatLon{};
+}
+
+bool StationPlanRows::append(const WaypointData &row) { return planList().appendRow(row); }
+void StationPlanRows::clear() { planList().clearDataMarkers(); }
+
+QList<QGeoCoordinate> StationPlanRows::flownPoints() const
+{
+    return planList().rowCount() > 0 ? planList().missionPoints() : QList<QGeoCoordinate>();
+}
+
 // The shell's own models, reached on first use so that installing creates nothing.
-int StationPlanRows::planRowCount() { return shell()->m_listModel.getListCount(); }
-
-GeoLatLon StationPlanRows::planRowPosition(int row)
-{
-    return {shell()->m_listModel.getLatitudeFromList(row), shell()->m_listModel.getLongitudeFromList(row)};
-}
-
-void StationPlanRows::addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
-                                 const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
-                                 const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
-                                 const QString &cameraAction)
-{
-    shell()->m_listModel.addAsset(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
-                                  coordType, cameraAction);
-}
-
-void StationPlanRows::clearPlanRows() { shell()->m_listModel.clearDataMarkers(); }
-
 WaypointData &StationPlanModels::waypointData() { return shell()->m_waypointData; }
 MapCircleListModel &StationPlanModels::mapCircleModel() { return shell()->m_mapCircleModel; }
 RallyPointModule &StationPlanModels::rallyPoint() { return shell()->m_rallyPoint; }
@@ -145,7 +157,7 @@ QList<GeofenceData> StationSurveyFenceOutline::crossGridRectangle()
     return shell()->m_pathController.crossGridRectangleList();
 }
 
-QList<QGeoCoordinate> StationSurveyFenceOutline::kmlFence() { return shell()->m_listModel.getFenceKMLOnMap(); }
+QList<QGeoCoordinate> StationSurveyFenceOutline::kmlFence() { return planList().getFenceKMLOnMap(); }
 
 void StationSurveyStatistics::setSurveyTriggerDistance(double meters) { statistics()->setSurveyCamTriggDist(meters); }
 void StationSurveyStatistics::setSurveyImageCount(double count) { statistics()->setSurveyImageCount(count); }

@@ -10,9 +10,9 @@
 #include "base/planactionsettings.h"
 #include "base/plandefaults.h"
 #include "base/planhome.h"
+#include "base/planrows.h"
 #include "base/stationunits.h"
 #include "fence/fenceinputs.h"
-#include "fence/plancontext.h"
 #include "fence/planmodels.h"
 #include "fence/planpath.h"
 #include "project/snapshotwindow.h"
@@ -79,15 +79,17 @@ public:
     int windowHeight() override;
 };
 
-class StationPlanRows : public PlanContext
+// The plan page's waypoint list, the one set of plan rows every folder reads and extends.
+class StationPlanRows : public PlanRows
 {
 public:
-    int planRowCount() override;
-    GeoLatLon planRowPosition(int row) override;
-    void addPlanRow(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
-                    const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,
-                    const QString &hoverTime, const QString &coordType, const QString &cameraAction) override;
-    void clearPlanRows() override;
+    int count() const override;
+    WaypointData row(int index) const override;
+    QList<WaypointData> rows() const override;
+    GeoLatLon position(int index) const override;
+    bool append(const WaypointData &row) override;
+    void clear() override;
+    QList<QGeoCoordinate> flownPoints() const override;
 };
 
 class StationPlanModels : public PlanModels

@@ -1,4 +1,8 @@
+#include "mission/planlists.h"
 #include "app/planviewpresenter.h"
+
+#include "base/planrows.h"
+#include "base/units.h"
 
 #include "app/flyviewpresenter.h"
 #include "app/gpsupdate.h"
@@ -73,10 +77,10 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     // Rows also change from outside the page (a download, an opened plan, a generator); a batch of
     // them made by one action reaches the page once.
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
+    connect(&PlanLists::shared().listModel, &MyListModel::modelDataChanged, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsInserted, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::rowsRemoved, this, &PlanViewPresenter::modelChanged);
     connect(&context->m_geoFencePolygon, &QAbstractItemModel::modelReset, this, &PlanViewPresenter::modelChanged);
@@ -104,9 +108,9 @@ PlanViewPresenter::PlanViewPresenter(QObject *parent) : QObject(parent)
             &PlanViewPresenter::followVehicle);
     // The plan on screen changed: a continuation chosen for the plan before is not sent instead.
     auto planEdited = [] { MavlinkAdapter::getInstance()->setMissionResumeStatus(false); };
-    connect(&context->m_listModel, &QAbstractItemModel::rowsInserted, this, planEdited);
-    connect(&context->m_listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
-    connect(&context->m_listModel, &MyListModel::modelDataChanged, this, planEdited);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsInserted, this, planEdited);
+    connect(&PlanLists::shared().listModel, &QAbstractItemModel::rowsRemoved, this, planEdited);
+    connect(&PlanLists::shared().listModel, &MyListModel::modelDataChanged, this, planEdited);
     followVehicle();
     connect(MySerialPort::getInstance(), &MySerialPort::paramUpdated, this, [this](const QString &name) {
         if (name == QLatin1String("WPNAV_SPEED"))
@@ -161,7 +165,7 @@ void PlanViewPresenter::showInNewUnits()
         m_defaultSpeed = inNewUnits(m_defaultSpeed, false);
         settings->setFlightAltitudeMeters(altitudeMeters);
         settings->setFlightSpeedMetersPerSecond(speedMps);
-        MainWindowGlobalContext::getInstance()->m_listModel.showInDisplayUnits();
+        PlanLists::shared().listModel.showInDisplayUnits();
         // The rows typed so far (mission rows, circle and vertical rows), by what each row holds.
         const QStringList distances{MissionTypeUiWidget::kMissionAlt,   MissionTypeUiWidget::kTakeOffAlt,
                                     MissionTypeUiWidget::kLandAlt,      MissionTypeUiWidget::kWPRadius,
@@ -223,30 +227,31 @@ void PlanViewPresenter::setTool(int tool)
 
 int PlanViewPresenter::waypointCount() const
 {
-    return MainWindowGlobalContext::getInstance()->m_listModel.rowCount();
+    return PlanRows::current()->count();
 }
 
 QVariantList PlanViewPresenter::waypoints() const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    const QList<WaypointData> planRows = PlanRows::current()->rows();
     const bool handPlanned = !isGeneratedPlan();
     QVariantList rows;
-    for (int i = 0; i < list.getListCount(); ++i) {
-        const QModelIndex row = list.index(i);
-        QVariantMap entry = coordinateEntry(list.getLatitudeFromList(i), list.getLongitudeFromList(i));
+    for (int i = 0; i < planRows.size(); ++i) {
+        const WaypointData &row = planRows.at(i);
+        // A row without a position reads as 0, 0, as its empty text always did.
+        QVariantMap entry = row.hasPosition() ? coordinateEntry(row.latitude(), row.longitude()) : coordinateEntry(0, 0);
         const bool home = handPlanned && i == 0;
-        entry.insert(QStringLiteral("altitude"), list.data(row, MyListModel::AltitudeRole).toString());
-        entry.insert(QStringLiteral("speed"), list.data(row, MyListModel::FlightSpeedRole).toString());
-        entry.insert(QStringLiteral("gimbalPitch"), list.data(row, MyListModel::GimbalPitchRole).toString());
-        entry.insert(QStringLiteral("gimbalYaw"), list.data(row, MyListModel::GimbalYawRole).toString());
-        entry.insert(QStringLiteral("gimbalRoll"), list.data(row, MyListModel::GimbalRollRole).toString());
-        const double hover = list.getDoConditionalDelayFromList(i);
-        entry.insert(QStringLiteral("hoverTime"), hover > 0 ? QString::number(hover, 'g', 6) : QString());
-        entry.insert(QStringLiteral("photo"), list.getCameraActionFromList(i) != 0);
+        // The texts the list's roles show.
+        entry.insert(QStringLiteral("altitude"), row.getAltitude());
+        entry.insert(QStringLiteral("speed"), row.getSpeed());
+        entry.insert(QStringLiteral("gimbalPitch"), row.gimbalPitchText());
+        entry.insert(QStringLiteral("gimbalYaw"), row.gimbalYawText());
+        entry.insert(QStringLiteral("gimbalRoll"), row.gimbalRollText());
+        entry.insert(QStringLiteral("hoverTime"), row.hoverSeconds() > 0 ? row.hoverText() : QString());
+        entry.insert(QStringLiteral("photo"), row.cameraAction() != WaypointData::CameraAction::None);
         entry.insert(QStringLiteral("home"), home);
         entry.insert(QStringLiteral("label"), home ? QStringLiteral("H") : QString::number(i));
         // A ring of generated points is drawn as dots: labelled markers would cover each other.
-        entry.insert(QStringLiteral("compact"), !handPlanned && list.getListCount() > kCompactMarkerRows);
+        entry.insert(QStringLiteral("compact"), !handPlanned && planRows.size() > kCompactMarkerRows);
         rows.append(entry);
     }
     return rows;
@@ -309,7 +314,7 @@ bool PlanViewPresenter::canUpload() const
 
 QString PlanViewPresenter::planDistanceText() const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     double metres = 0;
     if (surveyGenerated() || sprayingGenerated() || corridorGenerated()) {
         const QList<QGeoCoordinate> points = corridorGenerated()
@@ -361,6 +366,32 @@ QString PlanViewPresenter::altitudeRefusal() const
     return tr("The altitude must be a number above 0 and at most %1.").arg(limit);
 }
 
+double PlanViewPresenter::defaultAltitudeMeters() const
+{
+    return SettingsHandler::getInstance()->distanceInMeters(m_defaultAltitude.toDouble());
+}
+
+double PlanViewPresenter::defaultSpeedMps() const
+{
+    return SettingsHandler::getInstance()->speedInMetersPerSecond(m_defaultSpeed.toDouble());
+}
+
+WaypointData PlanViewPresenter::defaultRow(const QGeoCoordinate &coord) const
+{
+    SettingsHandler *settings = SettingsHandler::getInstance();
+    WaypointData row;
+    row.setPosition(coord);
+    // Shown as the panel shows them; flown in SI.
+    row.setAltitudeShown(m_defaultAltitude, defaultAltitudeMeters(), Units::distanceUnitOf(settings->getDistanceUnit()));
+    row.setSpeedShown(m_defaultSpeed, defaultSpeedMps(), Units::speedUnitOf(settings->getSpeedUnit()));
+    // A new row levels the gimbal and takes no photo until the operator sets them.
+    row.setGimbalPitchDegrees(0);
+    row.setGimbalYawDegrees(0);
+    row.setGimbalRollDegrees(0);
+    row.setHoverSeconds(0);
+    return row;
+}
+
 void PlanViewPresenter::setDefaultAltitude(const QString &text)
 {
     double value = 0;
@@ -397,7 +428,7 @@ QString PlanViewPresenter::speedUnit() const
 
 QVariantMap PlanViewPresenter::mapCenter(double fallbackLatitude, double fallbackLongitude) const
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (list.getListCount() > 0 && validCoordinate(list.getLatitudeFromList(0), list.getLongitudeFromList(0)))
         return coordinateEntry(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
     const QList<GeofenceData> fence = MainWindowGlobalContext::getInstance()->m_geoFencePolygon.getGeoFenceListData();
@@ -464,7 +495,7 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     if (!validCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (isGeneratedPlan() && list.getListCount() > 0)
         return answer(false, tr("The plan is a generated pattern; clear it before placing waypoints."));
     const QString refused = avoidanceRefusal(latitude, longitude);
@@ -474,27 +505,24 @@ bool PlanViewPresenter::addWaypoint(double latitude, double longitude)
     m_surveyGenerated = false;
 
     const QGeoCoordinate coord(latitude, longitude);
-    const QString zero = QStringLiteral("0");
     if (list.getListCount() == 0) {
         // The first point of a hand-planned mission is its home.
         list.clearDataMarkers();
         leaveGeneratedPlan();
-        list.addHomeAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero,
-                          zero, QString(), zero);
+        list.appendHomeRow(defaultRow(coord));
         redrawWaypointPath();
         return answer(true, tr("Home set."));
     }
     if (MainWindowGlobalContext::getInstance()->m_mapCircleModel.rowCount() > 0)
         return addWaypointAvoidingCircles(latitude, longitude);
-    list.addAsset(coord, m_defaultAltitude, m_defaultSpeed, QStringLiteral("waypoint"), zero, zero, zero, zero,
-                  QString(), zero);
+    list.appendRow(defaultRow(coord));
     redrawWaypointPath();
     return answer(true, tr("Waypoint %1 added.").arg(list.getListCount() - 1));
 }
 
 bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitude)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: moveWaypoint index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
@@ -508,21 +536,15 @@ bool PlanViewPresenter::moveWaypoint(int index, double latitude, double longitud
     const QString refused = movedWaypointRefusal(index, latitude, longitude);
     if (!refused.isEmpty())
         return answer(false, refused);
-    const QModelIndex row = list.index(index);
-    auto text = [&](int role) { return list.data(row, role).toString(); };
-    list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
-                          text(MyListModel::FlightSpeedRole), QStringLiteral("waypoint"),
-                          text(MyListModel::GimbalPitchRole), text(MyListModel::GimbalYawRole),
-                          text(MyListModel::GimbalRollRole),
-                          QString::number(list.getDoConditionalDelayFromList(index), 'g', 6),
-                          text(MyListModel::CoordTypeRole), text(MyListModel::CameraActionRole));
+    // The row keeps its values; only its position changes.
+    list.setRowPosition(index, QGeoCoordinate(latitude, longitude));
     redrawWaypointPath();
     return answer(true, index == 0 ? tr("Home moved.") : tr("Waypoint %1 moved.").arg(index));
 }
 
 bool PlanViewPresenter::insertWaypoint(int index)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (isGeneratedPlan())
         return answer(false, tr("Points of a generated pattern cannot be inserted by hand."));
     // A leg ends at `index`, so home (0) has none before it.
@@ -533,16 +555,14 @@ bool PlanViewPresenter::insertWaypoint(int index)
     const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
     const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
     const QGeoCoordinate mid = MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to);
-    list.addMidPathCoordIntoListAtIndex(mid, m_defaultAltitude, index);
-    // The inserted row holds only its altitude; it flies at the default speed like the others.
-    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    list.insertRowAt(index, defaultRow(mid));
     redrawWaypointPath();
     return answer(true, tr("Waypoint %1 inserted.").arg(index));
 }
 
 bool PlanViewPresenter::deleteWaypoint(int index)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const int count = list.getListCount();
     if (index < 0 || index >= count) {
         qDebug() << "PlanViewPresenter: deleteWaypoint index out of range" << index;
@@ -561,13 +581,14 @@ bool PlanViewPresenter::deleteWaypoint(int index)
 
 bool PlanViewPresenter::setWaypointAltitude(int index, const QString &text)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount())
         return answer(false, tr("There is no such waypoint."));
+    // Read once here, in the display unit, and handed on in metres.
     double value = 0;
-    if (!flyableAltitude(text, &value))
+    if (!flyableAltitude(text, &value)
+        || !list.setRowAltitudeMeters(index, SettingsHandler::getInstance()->distanceInMeters(value)))
         return answer(false, altitudeRefusal());
-    list.setNewAltitudeToWaypoint(text.trimmed(), index);
     emit planChanged();
     return answer(true, tr("Altitude of waypoint %1 set to %2 %3.").arg(index).arg(text.trimmed(), distanceUnit()));
 }
@@ -576,7 +597,7 @@ void PlanViewPresenter::clearPlan()
 {
     const PlanChangeBatch batch(this);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
     context->m_pathController.clearGeofenceGeoPath();
     context->m_pathController.clearOuterFenceath();
@@ -612,10 +633,10 @@ bool PlanViewPresenter::addSurveyVertex(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    if (settings->getMissionPlanType() == PlanType::Waypoints && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Waypoints && PlanLists::shared().listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a survey area, or draw "
                                 "their fence with the Fence tool."));
-    if (settings->getMissionPlanType() == PlanType::Corridor && context->m_listModel.getListCount() > 0)
+    if (settings->getMissionPlanType() == PlanType::Corridor && PlanLists::shared().listModel.getListCount() > 0)
         return answer(false, tr("The plan holds a corridor; clear it before drawing a survey area."));
     GeoFencePolygon &fence = context->m_geoFencePolygon;
     const QGeoCoordinate coord(latitude, longitude);
@@ -844,7 +865,7 @@ bool PlanViewPresenter::uploadMission()
         if (!rows.isEmpty())
             return answer(false, rows);
     }
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     // The vehicle gets the plan on screen: the command it reached in the mission flown before says
     // nothing about this one. Only a continuation the operator chose goes instead, and not from here.
     MavlinkAdapter::getInstance()->setInitialCommandCount();
@@ -885,7 +906,7 @@ void PlanViewPresenter::uploadItemRequested(int seq)
 {
     if (!m_uploading)
         return;
-    const double progress = MainWindowGlobalContext::getInstance()->m_listModel.updatePlanUplaodProgressvalue(seq);
+    const double progress = PlanLists::shared().listModel.updatePlanUplaodProgressvalue(seq);
     m_uploadProgress = qBound(0.0, progress, 1.0);
     emit uploadChanged();
 }
@@ -929,7 +950,7 @@ bool PlanViewPresenter::answer(bool ok, const QString &text)
 void PlanViewPresenter::redrawWaypointPath()
 {
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     PathController &path = context->m_pathController;
     path.clearGeoPath();
     for (int i = 0; i < list.getListCount(); ++i)
@@ -952,7 +973,7 @@ void PlanViewPresenter::redrawSurveyArea()
     // The path controller keeps its ring closed on the first corner itself.
     // A pattern laid over the old outline no longer fits it; a fence leaves its mission as it is.
     if (!areaIsFence() && (m_surveyGenerated || !SurveyPatternCreator::getInstance()->surveyWaypointList().isEmpty())) {
-        context->m_listModel.clearDataMarkers();
+        PlanLists::shared().listModel.clearDataMarkers();
         path.clearGeoPath();
         path.clearOuterFenceath();
         context->m_missionDirection.clearSurveyMidCoord();

@@ -18,6 +18,7 @@
 // survey figures, and the upload of the plan. The page calls these members and binds to the
 // properties; every action answers through `answered` with a text for the operator.
 class QQuickWindow;
+class WaypointData;
 
 class PlanViewPresenter : public QObject
 {
@@ -296,7 +297,7 @@ public:
     QVariantMap regionOfInterest() const;
     int obstacleMode() const { return m_obstacleMode; }
     void setObstacleMode(int mode);
-    QString obstacleRadius() const { return m_obstacleRadius; }
+    QString obstacleRadius() const;
     void setObstacleRadius(const QString &text);
     QVariantList obstacles() const;
     QVariantList obstacleDraft() const;
@@ -431,10 +432,10 @@ private:
     // After obstacles changed: drops a survey laid around the old ones (true when it did).
     bool obstaclesMoved();
     bool canDragPlan() const;
-    void rebuildAvoidanceCircles(const QList<QPair<QGeoCoordinate, QString>> &circles);
+    void rebuildAvoidanceCircles(const QList<QPair<QGeoCoordinate, double>> &circles);
 
     int m_obstacleMode = ObstaclePolygonMode;
-    QString m_obstacleRadius = QStringLiteral("30");
+    double m_obstacleRadiusMeters = 30;
     QVariantMap m_shapeValues;
     QGeoCoordinate m_verticalPosition;
     bool m_dragging = false;
@@ -575,6 +576,10 @@ private:
     };
     // The refusal of an altitude that is not above 0 or not within the world.
     QString altitudeRefusal() const;
+    // The panel's defaults in SI (they were checked when typed), and a new row that flies them.
+    double defaultAltitudeMeters() const;
+    double defaultSpeedMps() const;
+    WaypointData defaultRow(const QGeoCoordinate &coord) const;
     // A generated pattern of more points than a mission can hold: dropped, with the refusal.
     bool refuseOversizedPattern(int points, QVariantMap *figures);
     // The refusal of the first rule the parameters break; empty when they keep them all.

@@ -162,7 +162,7 @@ QString missionFileRefusal(const QString &planFolder, const QString &planName)
 void drawArrowsAlongRows()
 {
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QList<QGeoCoordinate> points;
     for (int i = 0; i < list.getListCount(); ++i)
         points.append(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
@@ -247,7 +247,7 @@ QString PlanViewPresenter::savePlan(const QString &project, const QString &plan)
         return m_message;
     }
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (list.getListCount() == 0) {
         answer(false, surveyVertexCount() > 0 ? tr("Generate the pattern before saving; an area alone is no plan.")
                                               : tr("The plan has no waypoints to save."));
@@ -787,7 +787,7 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
         return answer(false, tr("\"%1\" is not a KML file.").arg(path));
 
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const QString name = info.fileName();
     if (asSurveyArea) {
         if (!list.loadKMLFenceFile(path))
@@ -864,7 +864,7 @@ bool PlanViewPresenter::importKml(const QString &file, bool asSurveyArea)
     int lifted = 0;
     for (int i = 0; i < list.getListCount(); ++i) {
         if (!(list.getAltitudeFromList(i) > 0)) {
-            list.setNewAltitudeToWaypoint(m_defaultAltitude, i);
+            list.setRowAltitudeMeters(i, defaultAltitudeMeters());
             ++lifted;
         }
     }
@@ -896,7 +896,7 @@ bool PlanViewPresenter::exportKml(const QString &file)
         return answer(false, tr("\"%1\" is a folder.").arg(path));
     if (!info.absoluteDir().exists())
         return answer(false, tr("The folder \"%1\" does not exist.").arg(info.absolutePath()));
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (list.getListCount() == 0)
         return answer(false, tr("The plan has no points to export."));
     const QString landingRefused = landingRefusal();
@@ -975,7 +975,7 @@ bool PlanViewPresenter::downloadMission()
     m_downloadProgress = 0;
     emit downloadChanged();
     emit planChanged();
-    MainWindowGlobalContext::getInstance()->m_listModel.waypointDownload();
+    PlanLists::shared().listModel.waypointDownload();
     return answer(true, tr("Asking the vehicle for its mission…"));
 }
 

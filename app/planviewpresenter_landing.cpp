@@ -76,7 +76,7 @@ QVariantMap PlanViewPresenter::landing() const
     PlanLanding *landing = PlanLanding::getInstance();
     const QGeoCoordinate land = landing->landing();
     const QGeoCoordinate approach = landing->approach();
-    const QList<QGeoCoordinate> points = MainWindowGlobalContext::getInstance()->m_listModel.missionPoints();
+    const QList<QGeoCoordinate> points = PlanLists::shared().listModel.missionPoints();
     const bool shown = landsAtEnd() && !points.isEmpty();
     QVariantMap m{{QStringLiteral("shown"), shown},
                   {QStringLiteral("landValid"), PlaneLanding::usable(land)},
@@ -243,7 +243,7 @@ QString PlanViewPresenter::landingProblemText(PlaneLanding::Problem problem) con
         return QString::number(std::round(settings->convertMetersIntoFeets(unit, metres))) + QLatin1Char(' ') + unit;
     };
     PlanLanding *landing = PlanLanding::getInstance();
-    const QList<QGeoCoordinate> points = MainWindowGlobalContext::getInstance()->m_listModel.missionPoints();
+    const QList<QGeoCoordinate> points = PlanLists::shared().listModel.missionPoints();
     switch (problem) {
     case PlaneLanding::Problem::None:
         return QString();

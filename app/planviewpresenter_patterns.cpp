@@ -597,7 +597,7 @@ int PlanViewPresenter::corridorPointCount() const
 {
     if (SettingsHandler::getInstance()->getMissionPlanType() != PlanType::Corridor)
         return 0;
-    return context()->m_listModel.getListCount();
+    return PlanLists::shared().listModel.getListCount();
 }
 
 bool PlanViewPresenter::canGenerateCorridor() const
@@ -649,7 +649,7 @@ QVariantList PlanViewPresenter::corridorHandles() const
 
 bool PlanViewPresenter::insertCorridorPoint(int index)
 {
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (corridorPointCount() == 0 || index < 1 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: insertCorridorPoint index out of range" << index;
         return answer(false, tr("A corridor point is inserted on a leg between two points."));
@@ -657,9 +657,9 @@ bool PlanViewPresenter::insertCorridorPoint(int index)
     const QGeoCoordinate from(list.getLatitudeFromList(index - 1), list.getLongitudeFromList(index - 1));
     const QGeoCoordinate to(list.getLatitudeFromList(index), list.getLongitudeFromList(index));
     dropCorridorLanes();
-    list.addMidPathCoordIntoListAtIndex(MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to),
-                                        m_defaultAltitude, index);
-    list.setNewSpeedToWaypoint(m_defaultSpeed, index);
+    WaypointData row = defaultRow(MissionHelper::getInstance()->calcMidpointGeocoordinate(from, to));
+    row.setCoordType(QStringLiteral("0"));
+    list.insertRowAt(index, row);
     redrawCorridorLine();
     return answer(true, tr("Corridor point %1 inserted.").arg(index + 1));
 }
@@ -670,7 +670,7 @@ bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     SettingsHandler *settings = SettingsHandler::getInstance();
     MainWindowGlobalContext *ctx = context();
-    MyListModel &list = ctx->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const int type = settings->getMissionPlanType();
     if (type != PlanType::Corridor && list.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
@@ -679,9 +679,9 @@ bool PlanViewPresenter::addCorridorPoint(double latitude, double longitude)
     settings->setMissionPlanType(PlanType::Corridor);
     // A point added to the line changes the band: the lanes of the old one go.
     dropCorridorLanes();
-    const QString zero = QStringLiteral("0");
-    list.addAsset(QGeoCoordinate(latitude, longitude), m_defaultAltitude, m_defaultSpeed, QStringLiteral("surveyItem"),
-                  zero, zero, zero, zero, zero, zero);
+    WaypointData row = defaultRow(QGeoCoordinate(latitude, longitude));
+    row.setCoordType(QStringLiteral("0"));
+    list.appendRow(row);
     redrawCorridorLine();
     const int n = list.getListCount();
     if (n < kMinCorridorPoints)
@@ -697,7 +697,7 @@ bool PlanViewPresenter::placeDefaultCorridor(double latitude, double longitude)
     MainWindowGlobalContext *ctx = context();
     const int type = settings->getMissionPlanType();
     // It replaces a corridor's line, nothing else the operator planned.
-    if (type != PlanType::Corridor && ctx->m_listModel.getListCount() > 0)
+    if (type != PlanType::Corridor && PlanLists::shared().listModel.getListCount() > 0)
         return answer(false, tr("The plan holds waypoints; clear them before drawing a corridor."));
     if (type != PlanType::Corridor && ctx->m_geoFencePolygon.getGeoFenceListCount() > 0)
         return answer(false, tr("The plan holds a survey area; clear it before drawing a corridor."));
@@ -718,27 +718,22 @@ bool PlanViewPresenter::removeLastCorridorPoint()
 
 bool PlanViewPresenter::moveCorridorPoint(int index, double latitude, double longitude)
 {
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: moveCorridorPoint index out of range" << index;
         return answer(false, tr("There is no such corridor point."));
     }
     if (!FlyViewPresenter::isValidCoordinate(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
-    const QModelIndex row = list.index(index);
-    auto text = [&](int role) { return list.data(row, role).toString(); };
-    const QString zero = QStringLiteral("0");
     dropCorridorLanes();
-    list.refreshListModel(index, QGeoCoordinate(latitude, longitude), text(MyListModel::AltitudeRole),
-                          text(MyListModel::FlightSpeedRole), QStringLiteral("surveyItem"), zero, zero, zero, zero,
-                          zero, zero);
+    list.setRowPosition(index, QGeoCoordinate(latitude, longitude));
     redrawCorridorLine();
     return answer(true, tr("Corridor point %1 moved.").arg(index + 1));
 }
 
 bool PlanViewPresenter::deleteCorridorPoint(int index)
 {
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: deleteCorridorPoint index out of range" << index;
         return answer(false, tr("There is no such corridor point."));
@@ -752,7 +747,7 @@ bool PlanViewPresenter::deleteCorridorPoint(int index)
 void PlanViewPresenter::redrawCorridorLine()
 {
     MainWindowGlobalContext *ctx = context();
-    MyListModel &list = ctx->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     ctx->m_pathController.clearGeoPath();
     for (int i = 0; i < list.getListCount(); ++i)
         ctx->m_pathController.addGeoCoordinates(QGeoCoordinate(list.getLatitudeFromList(i), list.getLongitudeFromList(i)));
@@ -790,10 +785,10 @@ bool PlanViewPresenter::generateCorridor(const QVariantMap &p)
     settings->setMissionPlanType(PlanType::Corridor);
     settings->setVehicleTypeFromUI(m_vehicleType);
     // Rows accepted by the check carry the new altitude and speed: the line's rows follow them.
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     for (int i = 0; i < list.getListCount(); ++i) {
-        list.setNewAltitudeToWaypoint(m_defaultAltitude, i);
-        list.setNewSpeedToWaypoint(m_defaultSpeed, i);
+        list.setRowAltitudeMeters(i, defaultAltitudeMeters());
+        list.setRowSpeedMps(i, defaultSpeedMps());
     }
     dropCorridorLanes();
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
@@ -904,7 +899,7 @@ void PlanViewPresenter::restoreOpenedPattern(int planType)
 
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     const QList<QGeoCoordinate> storedLanes = corridor->corridorAreaSurveyPlan();
-    if (storedLanes.size() < 2 || context()->m_listModel.getListCount() < kMinCorridorPoints)
+    if (storedLanes.size() < 2 || PlanLists::shared().listModel.getListCount() < kMinCorridorPoints)
         return;
     QVariantMap p = defaultCorridorParameters();
     p.insert(QStringLiteral("width"), text(stored->getCorridorWidth()));

@@ -36,10 +36,15 @@ struct FieldRule
     const char *unit;
 };
 
-const FieldRule kGimbalPitch{-90, 90, QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal pitch"), "°"};
-const FieldRule kGimbalYaw{-360, 360, QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal yaw"), "°"};
-const FieldRule kGimbalRoll{-90, 90, QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal roll"), "°"};
-const FieldRule kHoverTime{0, 3600, QT_TRANSLATE_NOOP("PlanViewPresenter", "The hover time"), "s"};
+// The ranges are the rows' own (WaypointData); the texts say them to the operator.
+const FieldRule kGimbalPitch{WaypointData::kMinGimbalPitchDegrees, WaypointData::kMaxGimbalPitchDegrees,
+                             QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal pitch"), "°"};
+const FieldRule kGimbalYaw{-WaypointData::kMaxGimbalYawDegrees, WaypointData::kMaxGimbalYawDegrees,
+                           QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal yaw"), "°"};
+const FieldRule kGimbalRoll{-WaypointData::kMaxGimbalRollDegrees, WaypointData::kMaxGimbalRollDegrees,
+                            QT_TRANSLATE_NOOP("PlanViewPresenter", "The gimbal roll"), "°"};
+const FieldRule kHoverTime{0, WaypointData::kMaxHoverSeconds, QT_TRANSLATE_NOOP("PlanViewPresenter", "The hover time"),
+                           "s"};
 
 // A typed number, or why not: finite and within the rule.
 bool typedNumber(const QString &text, double *value)
@@ -47,12 +52,6 @@ bool typedNumber(const QString &text, double *value)
     bool ok = false;
     *value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(*value);
-}
-
-bool nonZero(const QString &text)
-{
-    double v = 0;
-    return typedNumber(text, &v) && v != 0;
 }
 
 QString rowName(int index, bool handPlanned)
@@ -78,7 +77,7 @@ QString PlanViewPresenter::rowValuesRefusal() const
 
 bool PlanViewPresenter::setWaypointValue(int index, int field, const QString &text)
 {
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: setWaypointValue index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
@@ -92,7 +91,7 @@ bool PlanViewPresenter::setWaypointValue(int index, int field, const QString &te
     if (field == SpeedField) {
         // Empty: the row flies at the plan's speed.
         if (typed.isEmpty()) {
-            list.setNewSpeedToWaypoint(QString(), index);
+            list.clearRowSpeed(index);
             emit planChanged();
             return answer(true, tr("The speed of %1 follows the plan's speed.").arg(row));
         }
@@ -106,7 +105,7 @@ bool PlanViewPresenter::setWaypointValue(int index, int field, const QString &te
                                          WorldLimits::kMaxSpeedMetersPerSecond)))
                                      .arg(speedUnit()));
         }
-        list.setNewSpeedToWaypoint(typed, index);
+        list.setRowSpeedMps(index, mps);
         emit planChanged();
         return answer(true, tr("Speed of %1 set to %2 %3.").arg(row, typed, speedUnit()));
     }
@@ -137,31 +136,34 @@ bool PlanViewPresenter::setWaypointValue(int index, int field, const QString &te
         emit planChanged();
         return answer(false, tr("%1 must be a number from %2 to %3 %4.").arg(name).arg(rule->min).arg(rule->max).arg(unit));
     }
-    const QString stored = typed.isEmpty() ? QStringLiteral("0") : typed;
+    // Empty levels the gimbal or ends the hover: 0. The values are degrees and seconds as typed.
+    bool stored = false;
     switch (field) {
     case GimbalPitchField:
-        list.setNewGimbalPitchToWaypoint(stored, index);
+        stored = list.setRowGimbalPitchDegrees(index, value);
         break;
     case GimbalYawField:
-        list.setNewGimbalYawToWaypoint(stored, index);
+        stored = list.setRowGimbalYawDegrees(index, value);
         break;
     case GimbalRollField:
-        list.setNewGimbalRollToWaypoint(stored, index);
+        stored = list.setRowGimbalRollDegrees(index, value);
         break;
     default:
-        list.setNewDoConditionalDelay(stored, index);
+        stored = list.setRowHoverSeconds(index, value);
         break;
     }
+    if (!stored)
+        return answer(false, tr("%1 must be a number from %2 to %3 %4.").arg(name).arg(rule->min).arg(rule->max).arg(unit));
     syncRowSwitches();
     emit planChanged();
     if (field == HoverTimeField && value == 0)
         return answer(true, tr("%1 does not hover.").arg(row.at(0).toUpper() + row.mid(1)));
-    return answer(true, tr("%1 of %2 set to %3 %4.").arg(name, row, stored, unit));
+    return answer(true, tr("%1 of %2 set to %3 %4.").arg(name, row, WaypointData::valueText(value), unit));
 }
 
 bool PlanViewPresenter::setWaypointPhoto(int index, bool photo)
 {
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (index < 0 || index >= list.getListCount()) {
         qDebug() << "PlanViewPresenter: setWaypointPhoto index out of range" << index;
         return answer(false, tr("There is no such waypoint."));
@@ -169,7 +171,7 @@ bool PlanViewPresenter::setWaypointPhoto(int index, bool photo)
     const QString refused = rowValuesRefusal();
     if (!refused.isEmpty())
         return answer(false, refused);
-    list.setNewCameraActionToWaypoint(photo ? QStringLiteral("1") : QStringLiteral("0"), index);
+    list.setRowCameraAction(index, photo ? WaypointData::CameraAction::Photo : WaypointData::CameraAction::None);
     syncRowSwitches();
     emit planChanged();
     const QString row = rowName(index, !isGeneratedPlan());
@@ -182,10 +184,10 @@ void PlanViewPresenter::syncRowSwitches()
     bool gimbal = false;
     bool delay = false;
     bool camera = false;
-    for (const WaypointData &row : context()->m_listModel.rows()) {
-        gimbal = gimbal || nonZero(row.getGimbalPitch()) || nonZero(row.getGimbalYaw()) || nonZero(row.getGimbalRoll());
-        delay = delay || row.delaySeconds() > 0;
-        camera = camera || nonZero(row.getCameraAction());
+    for (const WaypointData &row : PlanLists::shared().listModel.rows()) {
+        gimbal = gimbal || row.gimbalPitchDegrees() != 0 || row.gimbalYawDegrees() != 0 || row.gimbalRollDegrees() != 0;
+        delay = delay || row.hoverSeconds() > 0;
+        camera = camera || row.cameraAction() != WaypointData::CameraAction::None;
     }
     // With the gimbal switch on, every row points the gimbal at its own angles (0 levels it).
     SettingsHandler *settings = SettingsHandler::getInstance();
@@ -266,7 +268,7 @@ bool PlanViewPresenter::clearVehicleMission()
     if (m_uploading || m_downloading)
         return answer(false, tr("Wait until the transfer has ended."));
     // The waypoint list's clear also tells the vehicle to drop its mission.
-    context()->m_listModel.clearData();
+    PlanLists::shared().listModel.clearData();
     dropStationMission();
     return answer(true, tr("The vehicle's mission was cleared, and the mission on the map with it; the fence and "
                            "the rally points stay."));

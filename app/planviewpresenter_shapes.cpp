@@ -27,7 +27,7 @@ namespace {
 constexpr double kMaxCircleRadiusMeters = 2000;
 constexpr int kMaxVerticalWaypoints = 500;
 // Obstacle and avoidance circles larger than this are a typing slip, not an obstacle.
-constexpr double kMaxObstacleRadiusMeters = 10000;
+constexpr double kMaxObstacleRadiusMeters = WaypointData::kMaxRadiusMeters;
 
 const QString &kMissionAlt = MissionTypeUiWidget::kMissionAlt;
 const QString &kTakeOffAlt = MissionTypeUiWidget::kTakeOffAlt;
@@ -219,7 +219,7 @@ QVariantList PlanViewPresenter::shapeParameterRows(int planType)
             if (m_shapeValues.contains(title))
                 return m_shapeValues.value(title).toString();
             if (circle().value(QStringLiteral("generated")).toBool())
-                return QString::number(context()->m_listModel.getAltitudeFromList(0), 'g', 6);
+                return QString::number(PlanLists::shared().listModel.getAltitudeFromList(0), 'g', 6);
             return QString::number(kFallbackAltitude, 'g', 6);
         }
         if (title == kSpeed)
@@ -363,7 +363,7 @@ bool PlanViewPresenter::setCircleCentre(double latitude, double longitude)
         return answer(true, tr("Centre of the circle placed; generate the circle from the panel."));
     }
     c->generateCircularPlan(c->getCircularDirection(), c->getStartAngle(), c->getCircleRadius());
-    context()->m_listModel.calcTotalPathDistance();
+    PlanLists::shared().listModel.calcTotalPathDistance();
     emit planChanged();
     return answer(true, tr("The circle moved to its new centre."));
 }
@@ -392,7 +392,7 @@ bool PlanViewPresenter::generateCircle(const QVariantMap &values)
     // A reset returns to this circle, not to the home position.
     c->setDefaultCenterCoordOfCircle(centre);
     c->generateCircularPlan(clockwise, angle, radius);
-    context()->m_listModel.calcTotalPathDistance();
+    PlanLists::shared().listModel.calcTotalPathDistance();
     emit planChanged();
     return answer(true, tr("Circle of %1 waypoints generated; the camera points at its centre.")
                             .arg(c->ring().size() - 1));
@@ -419,7 +419,7 @@ bool PlanViewPresenter::resizeCircle(double latitude, double longitude)
     m_shapeValues.insert(kCircleRadius, QString::number(settings()->convertMetersIntoFeets(settings()->getUnitDistance(),
                                                                                            c->getCircleRadius()),
                                                         'f', 1));
-    context()->m_listModel.calcTotalPathDistance();
+    PlanLists::shared().listModel.calcTotalPathDistance();
     emit planChanged();
     return answer(true, tr("Circle radius set to %1.").arg(shownDistance(c->getCircleRadius(), 1)));
 }
@@ -437,7 +437,7 @@ bool PlanViewPresenter::resetCircle()
     m_shapeValues.insert(kCircleRadius, QString::number(settings()->convertMetersIntoFeets(settings()->getUnitDistance(),
                                                                                            c->getCircleRadius()),
                                                         'f', 1));
-    context()->m_listModel.calcTotalPathDistance();
+    PlanLists::shared().listModel.calcTotalPathDistance();
     emit planChanged();
     return answer(true, tr("Circle reset to its first centre and a radius of %1.").arg(shownDistance(c->getCircleRadius(), 1)));
 }
@@ -448,7 +448,7 @@ bool PlanViewPresenter::resetCircle()
 QVariantMap PlanViewPresenter::verticalPlan() const
 {
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const bool generated = vertical->getVerticalPlanFlag() != 0 && list.getListCount() > 0;
     // An opened vertical plan stands where its rows are.
     const QGeoCoordinate position = m_verticalPosition.isValid() || !generated
@@ -493,8 +493,8 @@ bool PlanViewPresenter::generateVertical(const QVariantMap &values)
 {
     const PlanChangeBatch batch(this);
     if (!m_verticalPosition.isValid() && verticalPlan().value(QStringLiteral("generated")).toBool())
-        m_verticalPosition = QGeoCoordinate(context()->m_listModel.getLatitudeFromList(0),
-                                            context()->m_listModel.getLongitudeFromList(0));
+        m_verticalPosition = QGeoCoordinate(PlanLists::shared().listModel.getLatitudeFromList(0),
+                                            PlanLists::shared().listModel.getLongitudeFromList(0));
     if (!m_verticalPosition.isValid())
         return answer(false, tr("Tap the map where the vehicle climbs."));
     VerticalPlanGeneration *vertical = VerticalPlanGeneration::getInstance();
@@ -503,7 +503,7 @@ bool PlanViewPresenter::generateVertical(const QVariantMap &values)
     if (!applyShapeParameters(PlanType::Vertical, values))
         return false;
     const MissionTypeUiWidget &form = context()->m_missionTypeWidget;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     // The generator climbs from the rows it finds: a new plan starts from an empty list.
     list.clearDataMarkers();
     context()->m_pathController.clearGeoPath();
@@ -573,13 +573,18 @@ void PlanViewPresenter::setObstacleMode(int mode)
     emit shapesChanged();
 }
 
+QString PlanViewPresenter::obstacleRadius() const
+{
+    return WaypointData::valueText(m_obstacleRadiusMeters);
+}
+
 void PlanViewPresenter::setObstacleRadius(const QString &text)
 {
     double value = 0;
     if (!parse(text, &value) || value <= 0 || value > kMaxObstacleRadiusMeters)
         answer(false, tr("The circle radius must be a number above 0 and at most %1 m.").arg(kMaxObstacleRadiusMeters));
     else
-        m_obstacleRadius = text.trimmed();
+        m_obstacleRadiusMeters = value;
     emit shapesChanged();
 }
 
@@ -619,7 +624,7 @@ QVariantList PlanViewPresenter::avoidanceCircles() const
     QVariantList circles;
     for (const WaypointData &row : context()->m_mapCircleModel.rows()) {
         QVariantMap m = entry(row.getLatitude().toDouble(), row.getLongitude().toDouble());
-        m.insert(QStringLiteral("radius"), row.getRadius().toDouble());
+        m.insert(QStringLiteral("radius"), row.radiusMeters());
         circles.append(m);
     }
     return circles;
@@ -736,9 +741,9 @@ bool PlanViewPresenter::addObstacleCircle(double latitude, double longitude)
     if (!validPosition(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
     ObstacleCircle &circles = context()->m_obstacleCircle;
-    circles.addCircleAsset(QGeoCoordinate(latitude, longitude), m_defaultAltitude, m_obstacleRadius,
+    circles.addCircleAsset(QGeoCoordinate(latitude, longitude), m_defaultAltitude, obstacleRadius(),
                            QStringLiteral("circle"));
-    return answer(true, tr("Obstacle circle %1 added, radius %2 m.").arg(circles.getCircleListCount()).arg(m_obstacleRadius));
+    return answer(true, tr("Obstacle circle %1 added, radius %2 m.").arg(circles.getCircleListCount()).arg(obstacleRadius()));
 }
 
 bool PlanViewPresenter::moveObstacleCircle(int index, double latitude, double longitude)
@@ -767,7 +772,7 @@ bool PlanViewPresenter::removeObstacleCircle(int index)
     return answer(true, tr("Obstacle circle %1 removed.").arg(index + 1));
 }
 
-void PlanViewPresenter::rebuildAvoidanceCircles(const QList<QPair<QGeoCoordinate, QString>> &circles)
+void PlanViewPresenter::rebuildAvoidanceCircles(const QList<QPair<QGeoCoordinate, double>> &circles)
 {
     MapCircleListModel &model = context()->m_mapCircleModel;
     // Rebuilt so that a removed circle gives its place back: the model counts additions.
@@ -782,11 +787,11 @@ bool PlanViewPresenter::addAvoidanceCircle(double latitude, double longitude)
         return answer(false, tr("That position is not on the map."));
     MapCircleListModel &model = context()->m_mapCircleModel;
     if (model.rowCount() >= MapCircleListModel::kMaxCircles
-        || !model.addMapCircleListModel(QGeoCoordinate(latitude, longitude), m_obstacleRadius))
+        || !model.addMapCircleListModel(QGeoCoordinate(latitude, longitude), m_obstacleRadiusMeters))
         return answer(false, tr("At most %1 avoidance circles can be placed.").arg(MapCircleListModel::kMaxCircles));
     return answer(true, tr("Avoidance circle %1 added, radius %2 m: no waypoint may lie inside it or fly across it.")
                             .arg(model.rowCount())
-                            .arg(m_obstacleRadius));
+                            .arg(obstacleRadius()));
 }
 
 bool PlanViewPresenter::moveAvoidanceCircle(int index, double latitude, double longitude)
@@ -798,12 +803,12 @@ bool PlanViewPresenter::moveAvoidanceCircle(int index, double latitude, double l
     }
     if (!validPosition(latitude, longitude))
         return answer(false, tr("That position is not on the map."));
-    QList<QPair<QGeoCoordinate, QString>> circles;
+    QList<QPair<QGeoCoordinate, double>> circles;
     for (int i = 0; i < rows.size(); ++i) {
         const QGeoCoordinate centre = i == index ? QGeoCoordinate(latitude, longitude)
                                                  : QGeoCoordinate(rows.at(i).getLatitude().toDouble(),
                                                                   rows.at(i).getLongitude().toDouble());
-        circles.append({centre, rows.at(i).getRadius()});
+        circles.append({centre, rows.at(i).radiusMeters()});
     }
     rebuildAvoidanceCircles(circles);
     return answer(true, tr("Avoidance circle %1 moved.").arg(index + 1));
@@ -816,11 +821,11 @@ bool PlanViewPresenter::removeAvoidanceCircle(int index)
         qDebug() << "PlanViewPresenter: removeAvoidanceCircle index out of range" << index;
         return answer(false, tr("There is no such avoidance circle."));
     }
-    QList<QPair<QGeoCoordinate, QString>> circles;
+    QList<QPair<QGeoCoordinate, double>> circles;
     for (int i = 0; i < rows.size(); ++i) {
         if (i != index)
             circles.append({QGeoCoordinate(rows.at(i).getLatitude().toDouble(), rows.at(i).getLongitude().toDouble()),
-                            rows.at(i).getRadius()});
+                            rows.at(i).radiusMeters()});
     }
     rebuildAvoidanceCircles(circles);
     return answer(true, tr("Avoidance circle %1 removed.").arg(index + 1));
@@ -839,7 +844,7 @@ QString PlanViewPresenter::movedWaypointRefusal(int index, double latitude, doub
     const QString inside = avoidanceRefusal(latitude, longitude);
     if (!inside.isEmpty() || context()->m_mapCircleModel.rowCount() == 0)
         return inside;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     MapObstacleAvoidanceManager *manager = MapObstacleAvoidanceManager::getInstance();
     const QGeoCoordinate to(latitude, longitude);
     for (const int neighbour : {index - 1, index + 1}) {
@@ -855,12 +860,9 @@ QString PlanViewPresenter::movedWaypointRefusal(int index, double latitude, doub
 bool PlanViewPresenter::addWaypointAvoidingCircles(double latitude, double longitude)
 {
     MapObstacleAvoidanceManager *manager = MapObstacleAvoidanceManager::getInstance();
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const int before = list.getListCount();
-    const QString zero = QStringLiteral("0");
-    const bool accepted = manager->checkWaypointsInsideCircle(QGeoCoordinate(latitude, longitude), m_defaultAltitude,
-                                                              m_defaultSpeed, QStringLiteral("waypoint"), zero, zero,
-                                                              zero, zero);
+    const bool accepted = manager->checkWaypointsInsideCircle(defaultRow(QGeoCoordinate(latitude, longitude)));
     // The manager draws what it adds; the page's path and arrows come from the rows.
     redrawWaypointPath();
     if (!accepted)
@@ -993,7 +995,7 @@ bool PlanViewPresenter::dropPlan()
         c->setCenterCoordOfCircle(centre);
         c->setDefaultCenterCoordOfCircle(centre);
         c->generateCircularPlan(c->getCircularDirection(), c->getStartAngle(), c->getCircleRadius());
-        context()->m_listModel.calcTotalPathDistance();
+        PlanLists::shared().listModel.calcTotalPathDistance();
         redrawSurveyArea();
         return answer(true, tr("Circle moved by %1.").arg(moved));
     }

@@ -9,6 +9,7 @@
 #include "app/npntregistrationcheck.h"
 #include "app/connectionpresenter.h"
 #include "app/flymaplines.h"
+#include "app/maplines.h"
 #include "app/flyviewpresenter.h"
 #include "app/generalcalculation.h"
 #include "app/generaldatabaseuser.h"
@@ -304,6 +305,9 @@ void registerTypes()
     // The fly view's and the connection page's rules: the station's own types, outside the table.
     qmlRegisterType<FlyViewPresenter>("FlyViewPresenterLib", 1, 0, "FlyViewPresenter");
     qmlRegisterType<FlyMapLines>("FlyViewPresenterLib", 1, 0, "FlyMapLines");
+    // The map pages' painted lines and areas.
+    qmlRegisterType<MapLines>("MapLinesLib", 1, 0, "MapLines");
+    qmlRegisterType<MapLine>("MapLinesLib", 1, 0, "MapLine");
     qmlRegisterUncreatableType<FlightCoverage>("FlyViewPresenterLib", 1, 0, "FlightCoverage",
                                                QStringLiteral("made by the fly view's presenter"));
     qmlRegisterType<ConnectionPresenter>("ConnectionPresenterLib", 1, 0, "ConnectionPresenter");
@@ -343,7 +347,7 @@ void publishContextProperties(QQmlContext *root)
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     root->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
     root->setContextProperty(QStringLiteral("Geofence"), &context->m_geoFencePolygon);
-    root->setContextProperty(QStringLiteral("Lists"), &context->m_listModel);
+    root->setContextProperty(QStringLiteral("Lists"), &PlanLists::shared().listModel);
     root->setContextProperty(QStringLiteral("LiveTrackerList"), &context->m_liveTrackerMarker);
     root->setContextProperty(QStringLiteral("RallyPoint"), &context->m_rallyPoint);
     root->setContextProperty(QStringLiteral("pathController"), &context->m_pathController);

@@ -20,6 +20,17 @@ enum Temperature : int { Celsius = 0, Fahrenheit = 1 };
 // The distance units as the settings file names them.
 constexpr const char *const kDistanceUnitNames[] = {"Meters", "Feets"};
 
+// A unit index as the settings hold it; an index the station does not offer reads as the SI unit.
+constexpr Distance distanceUnitOf(int index)
+{
+    return index == Feet ? Feet : Meters;
+}
+
+constexpr Speed speedUnitOf(int index)
+{
+    return index >= FeetPerSecond && index <= Knots ? Speed(index) : MetersPerSecond;
+}
+
 constexpr double kFeetToMeters = 0.3048;
 // The labels' factor (3.281 rather than 1 / 0.3048), which the settings use for their figures.
 constexpr double kMetersToFeet = 3.281;

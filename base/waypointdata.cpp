@@ -1,23 +1,24 @@
 #include "base/waypointdata.h"
 
-#include "base/units.h"
+#include "base/worldlimits.h"
 
 namespace {
 
-// A text that is not a number reads as 0, as everywhere in the rows.
+// An entered altitude or speed text that is not a number flies as 0, as it always did; the typed
+// values reach the rows through the checked SI setters instead.
 double number(const QString &text)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-QString metricText(double value)
-{
-    return QString::number(value, 'g', 6);
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 } // namespace
+
+QString WaypointData::valueText(double value)
+{
+    return std::isfinite(value) ? QString::number(value, 'g', 6) : QString();
+}
 
 QString WaypointData::degreesText(double degrees, int decimals)
 {
@@ -46,59 +47,96 @@ void WaypointData::setPosition(double latitudeDegrees, double longitudeDegrees)
     m_longitudeDecimals = kDegreesDecimals;
 }
 
-void WaypointData::setDoConditionalDelay(const QString &v)
+bool WaypointData::setChecked(double *field, double value, double min, double max)
 {
-    m_doConditionalDelay = v;
-    const double seconds = number(v);
-    m_delaySeconds = std::isfinite(seconds) ? seconds : 0.0;
+    if (!std::isfinite(value) || value < min || value > max)
+        return false;
+    *field = value;
+    return true;
 }
 
-void WaypointData::setAltitude(const QString &text, int distanceUnit)
+bool WaypointData::hasGimbalAngles() const
+{
+    return std::isfinite(m_gimbalPitchDegrees) || std::isfinite(m_gimbalYawDegrees)
+        || std::isfinite(m_gimbalRollDegrees);
+}
+
+bool WaypointData::setGimbalPitchDegrees(double degrees)
+{
+    return setChecked(&m_gimbalPitchDegrees, degrees, kMinGimbalPitchDegrees, kMaxGimbalPitchDegrees);
+}
+
+bool WaypointData::setGimbalYawDegrees(double degrees)
+{
+    return setChecked(&m_gimbalYawDegrees, degrees, -kMaxGimbalYawDegrees, kMaxGimbalYawDegrees);
+}
+
+bool WaypointData::setGimbalRollDegrees(double degrees)
+{
+    return setChecked(&m_gimbalRollDegrees, degrees, -kMaxGimbalRollDegrees, kMaxGimbalRollDegrees);
+}
+
+bool WaypointData::setHoverSeconds(double seconds)
+{
+    return setChecked(&m_hoverSeconds, seconds, 0, kMaxHoverSeconds);
+}
+
+bool WaypointData::setRadiusMeters(double meters)
+{
+    return setChecked(&m_radiusMeters, meters, 0, kMaxRadiusMeters);
+}
+
+bool WaypointData::setObstacleRadiusMeters(double meters)
+{
+    return setChecked(&m_obstacleRadiusMeters, meters, 0, kMaxRadiusMeters);
+}
+
+void WaypointData::setAltitude(const QString &text, Units::Distance unit)
 {
     m_altitude = text;
-    if (distanceUnit != Units::Meters && distanceUnit != Units::Feet)
-        return;
-    m_distanceUnit = distanceUnit;
-    m_altitudeMeters = Units::distanceToMeters(number(text), distanceUnit);
-    m_altitudeInMeters = distanceUnit == Units::Meters ? text : metricText(m_altitudeMeters);
+    m_distanceUnit = unit;
+    m_altitudeMeters = Units::distanceToMeters(number(text), unit);
+    m_altitudeInMeters = unit == Units::Meters ? text : valueText(m_altitudeMeters);
 }
 
-void WaypointData::setAltitudeMeters(double meters, int distanceUnit)
+bool WaypointData::setAltitudeMeters(double meters, Units::Distance unit)
 {
-    const int unit = distanceUnit == Units::Feet ? Units::Feet : Units::Meters;
+    if (!WorldLimits::validAltitudeMeters(meters))
+        return false;
     m_distanceUnit = unit;
     m_altitudeMeters = meters;
-    m_altitudeInMeters = metricText(meters);
-    m_altitude = metricText(Units::metersToDistance(meters, unit));
+    m_altitudeInMeters = valueText(meters);
+    m_altitude = valueText(Units::metersToDistance(meters, unit));
+    return true;
 }
 
-void WaypointData::setAltitudeShown(const QString &text, double meters, int distanceUnit)
+void WaypointData::setAltitudeShown(const QString &text, double meters, Units::Distance unit)
 {
-    setAltitudeMeters(meters, distanceUnit);
-    m_altitude = text;
+    if (setAltitudeMeters(meters, unit))
+        m_altitude = text;
 }
 
-void WaypointData::setSpeed(const QString &text, int speedUnit)
+void WaypointData::setSpeed(const QString &text, Units::Speed unit)
 {
     m_speed = text;
-    if (speedUnit < Units::MetersPerSecond || speedUnit > Units::Knots)
-        return;
-    m_speedUnit = speedUnit;
-    m_speedMps = Units::speedToMetersPerSecond(number(text), speedUnit);
-    m_speedInMetersPerSecond = speedUnit == Units::MetersPerSecond ? text : metricText(m_speedMps);
+    m_speedUnit = unit;
+    m_speedMps = Units::speedToMetersPerSecond(number(text), unit);
+    m_speedInMetersPerSecond = unit == Units::MetersPerSecond ? text : valueText(m_speedMps);
 }
 
-void WaypointData::setSpeedMps(double metersPerSecond, int speedUnit)
+bool WaypointData::setSpeedMps(double metersPerSecond, Units::Speed unit)
 {
-    const int unit = speedUnit >= Units::MetersPerSecond && speedUnit <= Units::Knots ? speedUnit
-                                                                                      : Units::MetersPerSecond;
+    if (!std::isfinite(metersPerSecond) || metersPerSecond < 0
+        || metersPerSecond > WorldLimits::kMaxSpeedMetersPerSecond)
+        return false;
     m_speedUnit = unit;
     m_speedMps = metersPerSecond;
-    m_speedInMetersPerSecond = metricText(metersPerSecond);
-    m_speed = metricText(Units::metersPerSecondToSpeed(metersPerSecond, unit));
+    m_speedInMetersPerSecond = valueText(metersPerSecond);
+    m_speed = valueText(Units::metersPerSecondToSpeed(metersPerSecond, unit));
+    return true;
 }
 
-void WaypointData::showInUnits(int distanceUnit, int speedUnit)
+void WaypointData::showInUnits(Units::Distance distanceUnit, Units::Speed speedUnit)
 {
     if (!m_altitude.isEmpty() && distanceUnit != m_distanceUnit)
         setAltitudeMeters(m_altitudeMeters, distanceUnit);
@@ -106,8 +144,15 @@ void WaypointData::showInUnits(int distanceUnit, int speedUnit)
         setSpeedMps(m_speedMps, speedUnit);
 }
 
-void WaypointData::setSpeedShown(const QString &text, double metersPerSecond, int speedUnit)
+void WaypointData::setSpeedShown(const QString &text, double metersPerSecond, Units::Speed unit)
 {
-    setSpeedMps(metersPerSecond, speedUnit);
-    m_speed = text;
+    if (setSpeedMps(metersPerSecond, unit))
+        m_speed = text;
+}
+
+void WaypointData::clearSpeed()
+{
+    m_speed.clear();
+    m_speedInMetersPerSecond.clear();
+    m_speedMps = 0.0;
 }

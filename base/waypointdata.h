@@ -1,6 +1,8 @@
 #ifndef WAYPOINTDATA_H
 #define WAYPOINTDATA_H
 
+#include "base/units.h"
+
 #include <QGeoCoordinate>
 #include <QList>
 #include <QString>
@@ -8,12 +10,25 @@
 #include <cmath>
 #include <limits>
 
-// One waypoint row. The position is kept in degrees, the altitude and speed that fly in metres and
-// m/s, the hover time in seconds; the texts the pages and files read are made from them here. The
-// altitude and speed also keep the text the operator typed, in the display unit of the row.
+// One waypoint row. Values are kept in SI with their unit in the name: the position in degrees,
+// the altitude in metres, the speed in m/s, gimbal angles in degrees, the hover time in seconds,
+// radii in metres. Each value has one setter that checks it (finite, in range) and refuses it
+// otherwise, keeping what was there; the texts the pages and files read are made here, one
+// function per value. The altitude and speed also keep the text the operator typed, in the display
+// unit of the row. A gimbal angle or hover time never set reads empty and flies as 0.
 class WaypointData
 {
 public:
+    // What the vehicle does with its camera at the row.
+    enum class CameraAction : int { None = 0, Photo = 1 };
+
+    static constexpr double kMinGimbalPitchDegrees = -90;
+    static constexpr double kMaxGimbalPitchDegrees = 90;
+    static constexpr double kMaxGimbalYawDegrees = 360;
+    static constexpr double kMaxGimbalRollDegrees = 90;
+    static constexpr double kMaxHoverSeconds = 3600;
+    static constexpr double kMaxRadiusMeters = 10000;
+
     WaypointData() = default;
 
     // Degrees; NaN until a position is set (its text is then empty).
@@ -34,41 +49,60 @@ public:
     QString getIndex() const { return m_index; }
     void setIndex(const QString &v) { m_index = v; }
 
-    // Altitude as entered; `distanceUnit` 0 metres, 1 feet fills the metric copy.
+    // Altitude as entered in `unit`; the metric copy follows.
     QString getAltitude() const { return m_altitude; }
-    void setAltitude(const QString &text, int distanceUnit);
+    void setAltitude(const QString &text, Units::Distance unit);
     QString getAltitudeInMeters() const { return m_altitudeInMeters; }
-    // An altitude known in metres (a plan file, a generator): the entered text is its display form.
-    void setAltitudeMeters(double meters, int distanceUnit);
+    // An altitude known in metres (typed and converted, a plan file, a generator), shown in `unit`;
+    // refused (false, nothing changes) outside the world's altitudes.
+    bool setAltitudeMeters(double meters, Units::Distance unit);
     // Both forms known (a plan default held in SI and shown as typed): neither is derived.
-    void setAltitudeShown(const QString &text, double meters, int distanceUnit);
+    void setAltitudeShown(const QString &text, double meters, Units::Distance unit);
     // What flies: the entered altitude in metres, unrounded (0 until an altitude is set).
     double altitudeMeters() const { return m_altitudeMeters; }
 
-    // Speed as entered; `speedUnit` 0 m/s, 1 ft/s, 2 mph, 3 km/h, 4 knots fills the metric copy.
+    // Speed as entered in `unit`; the metric copy follows.
     QString getSpeed() const { return m_speed; }
-    void setSpeed(const QString &text, int speedUnit);
+    void setSpeed(const QString &text, Units::Speed unit);
     QString getSpeedInMetersPerSecond() const { return m_speedInMetersPerSecond; }
-    void setSpeedMps(double metersPerSecond, int speedUnit);
-    void setSpeedShown(const QString &text, double metersPerSecond, int speedUnit);
+    // Refused (false) unless finite and from 0 to the fastest speed a vehicle flies.
+    bool setSpeedMps(double metersPerSecond, Units::Speed unit);
+    void setSpeedShown(const QString &text, double metersPerSecond, Units::Speed unit);
+    // No speed of its own: the row flies at the plan's speed.
+    void clearSpeed();
     double speedMps() const { return m_speedMps; }
 
-    QString getGimbalPitch() const { return m_gimbalPitch; }
-    void setGimbalPitch(const QString &v) { m_gimbalPitch = v; }
-    QString getGimbalYaw() const { return m_gimbalYaw; }
-    void setGimbalYaw(const QString &v) { m_gimbalYaw = v; }
-    QString getGimbalRoll() const { return m_gimbalRoll; }
-    void setGimbalRoll(const QString &v) { m_gimbalRoll = v; }
-    QString getDoConditionalDelay() const { return m_doConditionalDelay; }
-    void setDoConditionalDelay(const QString &v);
-    // The hover time in seconds (0 when none was set or the text is not a number).
-    double delaySeconds() const { return m_delaySeconds; }
-    QString getCameraAction() const { return m_cameraAction; }
-    void setCameraAction(const QString &v) { m_cameraAction = v; }
-    QString getRadius() const { return m_radius; }
-    void setRadius(const QString &v) { m_radius = v; }
-    QString getObstacleRadius() const { return m_obstacleRadius; }
-    void setObstacleRadius(const QString &v) { m_obstacleRadius = v; }
+    // Gimbal angles in degrees: pitch -90..90, yaw -360..360, roll -90..90.
+    double gimbalPitchDegrees() const { return orZero(m_gimbalPitchDegrees); }
+    double gimbalYawDegrees() const { return orZero(m_gimbalYawDegrees); }
+    double gimbalRollDegrees() const { return orZero(m_gimbalRollDegrees); }
+    bool hasGimbalAngles() const;
+    bool setGimbalPitchDegrees(double degrees);
+    bool setGimbalYawDegrees(double degrees);
+    bool setGimbalRollDegrees(double degrees);
+    QString gimbalPitchText() const { return valueText(m_gimbalPitchDegrees); }
+    QString gimbalYawText() const { return valueText(m_gimbalYawDegrees); }
+    QString gimbalRollText() const { return valueText(m_gimbalRollDegrees); }
+
+    // The time the vehicle hovers at the row, 0 to an hour.
+    double hoverSeconds() const { return orZero(m_hoverSeconds); }
+    bool setHoverSeconds(double seconds);
+    QString hoverText() const { return valueText(m_hoverSeconds); }
+
+    CameraAction cameraAction() const { return m_cameraAction; }
+    void setCameraAction(CameraAction action) { m_cameraAction = action; }
+    // A stored or sent code: any code but 0 takes a photo, as the mission always read it.
+    static CameraAction cameraActionOf(double code) { return code != 0 && std::isfinite(code) ? CameraAction::Photo : CameraAction::None; }
+    QString cameraActionText() const { return QString::number(int(m_cameraAction)); }
+
+    // A circle row's radius, and the obstacle radius of an avoidance row: 0 to 10 km.
+    double radiusMeters() const { return orZero(m_radiusMeters); }
+    bool setRadiusMeters(double meters);
+    QString radiusText() const { return valueText(m_radiusMeters); }
+    double obstacleRadiusMeters() const { return orZero(m_obstacleRadiusMeters); }
+    bool setObstacleRadiusMeters(double meters);
+    QString obstacleRadiusText() const { return valueText(m_obstacleRadiusMeters); }
+
     QString getCoordType() const { return m_coordType; }
     void setCoordType(const QString &v) { m_coordType = v; }
 
@@ -77,41 +111,45 @@ public:
 
     // The altitude and speed shown again in other display units: the texts are made from what flies,
     // which stays as it was. A row without an altitude or speed text keeps it empty.
-    void showInUnits(int distanceUnit, int speedUnit);
+    void showInUnits(Units::Distance distanceUnit, Units::Speed speedUnit);
 
     // The entered texts as the view edits them; the metric copies follow in the units of the row's
     // last converting setter.
     void setAltitudeText(const QString &v) { setAltitude(v, m_distanceUnit); }
     void setSpeedText(const QString &v) { setSpeed(v, m_speedUnit); }
 
+    // The one text form of a value kept in SI: six significant digits; empty for a value never set.
+    static QString valueText(double value);
+
 private:
     static constexpr int kDegreesDecimals = 15;
     static double degreesFromText(const QString &text, int *decimals);
+    static double orZero(double value) { return std::isfinite(value) ? value : 0.0; }
+    static bool setChecked(double *field, double value, double min, double max);
 
-    double m_latitudeDegrees = std::numeric_limits<double>::quiet_NaN();
-    double m_longitudeDegrees = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    double m_latitudeDegrees = kUnset;
+    double m_longitudeDegrees = kUnset;
     int m_latitudeDecimals = kDegreesDecimals;
     int m_longitudeDecimals = kDegreesDecimals;
-    double m_delaySeconds = 0.0;
+    double m_gimbalPitchDegrees = kUnset;
+    double m_gimbalYawDegrees = kUnset;
+    double m_gimbalRollDegrees = kUnset;
+    double m_hoverSeconds = kUnset;
+    double m_radiusMeters = kUnset;
+    double m_obstacleRadiusMeters = kUnset;
+    CameraAction m_cameraAction = CameraAction::None;
     QString m_index;
     QString m_altitude;
     QString m_speed;
-    QString m_gimbalPitch;
-    QString m_gimbalYaw;
-    QString m_gimbalRoll;
-    QString m_doConditionalDelay;
-    QString m_cameraAction;
-    QString m_radius;
-    QString m_obstacleRadius;
-    QString m_spare;
     QString m_altitudeInMeters;
     QString m_speedInMetersPerSecond;
     QString m_coordType;
     QList<QGeoCoordinate> m_coordinateList;
     double m_altitudeMeters = 0.0;
     double m_speedMps = 0.0;
-    int m_distanceUnit = 0;
-    int m_speedUnit = 0;
+    Units::Distance m_distanceUnit = Units::Meters;
+    Units::Speed m_speedUnit = Units::MetersPerSecond;
 };
 
 #endif // WAYPOINTDATA_H

@@ -74,12 +74,12 @@ void BM_AppendWaypoints(benchmark::State &state)
     SettingsHandler::getInstance()->setMissionPlanType(0);
     for (auto _ : state) {
         state.PauseTiming();
-        context->m_listModel.clearDataMarkers();
+        PlanLists::shared().listModel.clearDataMarkers();
         context->m_pathController.clearGeoPath();
         state.ResumeTiming();
         for (int i = 0; i < n; ++i) {
             const QGeoCoordinate c(47.0 + 0.0001 * (i / 100), 8.0 + 0.0001 * (i % 100));
-            context->m_listModel.addAsset(c, QStringLiteral("30"), QStringLiteral("5"), QStringLiteral("waypoint"),
+            PlanLists::shared().listModel.addAsset(c, QStringLiteral("30"), QStringLiteral("5"), QStringLiteral("waypoint"),
                                           QString(), QString(), QString(), QString(), QString(), QString());
             context->m_pathController.addGeoCoordinates(c);
         }

@@ -41,8 +41,8 @@ QList<WaypointData> plan(int n)
         WaypointData w;
         w.setLatitude(QString::number(12.0 + i * 1e-5, 'f', 8));
         w.setLongitude(QString::number(77.0 + i * 1e-5, 'f', 8));
-        w.setAltitude(QStringLiteral("30"), 0);
-        w.setSpeed(speed, 0);
+        w.setAltitude(QStringLiteral("30"), Units::Meters);
+        w.setSpeed(speed, Units::MetersPerSecond);
         rows << w;
     }
     return rows;
@@ -149,7 +149,7 @@ void BM_DownloadOverUdp(benchmark::State &state)
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (!ok || MainWindowGlobalContext::getInstance()->m_listModel.getListCount() != kItems - 1)
+    if (!ok || PlanLists::shared().listModel.getListCount() != kItems - 1)
         state.SkipWithError("download did not complete");
     state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -291,7 +291,7 @@ void BM_MissionOverRadio(benchmark::State &state)
         downSeconds = clock.elapsed() / 1000.0;
         downFrames = framesToVehicle(proxy);
         downFailed = failed;
-        const MyListModel &model = MainWindowGlobalContext::getInstance()->m_listModel;
+        const MyListModel &model = PlanLists::shared().listModel;
         QList<QPair<int32_t, int32_t>> waypoints;
         for (const mavlink_mission_item_int_t &it : stored) {
             if (&it != &stored.first() && it.command == MAV_CMD_NAV_WAYPOINT && it.x != 0 && it.y != 0)

@@ -1,9 +1,14 @@
-// Survey generation: the whole driver on large fences, and the crossing tests it is built on.
+// Survey generation: the whole driver on large fences, and the crossing tests it is built on; and
+// the plan map drawing a survey over the 1 000-vertex field.
 //
-// Run: build/bench/bench_survey (QT_QPA_PLATFORM defaults to offscreen).
+// Run: build/bench/bench_survey (QT_QPA_PLATFORM defaults to offscreen; the renderer is the one the
+// station chooses there, printed by BM_PlanMapPan).
 
 #include "app/mainwindowglobalcontext.h"
+#include "app/maplines.h"
 #include "app/planviewpresenter.h"
+#include "app/qmlregistry.h"
+#include "app/scenegraphchoice.h"
 #include "app/settingshandler.h"
 #include "link/vehicletypemanager.h"
 #include "mission/generatecircularmission.h"
@@ -13,9 +18,18 @@
 #include "survey/surveypatterncreator.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -170,6 +184,113 @@ void BM_DragLandingMarker1000(benchmark::State &state)
 }
 BENCHMARK(BM_DragLandingMarker1000)->Unit(benchmark::kMicrosecond);
 
+// The plan map (the page's own PlanMap) over the 1 000-vertex field with its survey (392 points,
+// lanes 10 m apart), in a 1280x800 window without tiles: one step of panning the map by 10 pixels
+// and the frame it makes. At zoom 16 the field is taller than the map, so every step lays the
+// painted area and path out again and repaints them; at zoom 15 it lies wholly on the map and a step
+// only moves the painted pictures. lines 0 hides the painted lines (the corner markers and the map
+// remain): the difference is what the lines cost. vertices 0 is the map with no plan. lines_drawn
+// says the area's outline and the path are in the picture after the run (or absent with lines 0).
+// Measured 2026-12-28 on the shared 15-core build machine (load about 7), offscreen, the station's
+// choice (software renderer), CPU per step: zoom 16: 70 ms with the lines, 35 ms without (the 1 000
+// corner markers); zoom 15: 21.4 ms and 20.0 ms; no plan: 1.1 ms. Stroking the path whole, as one
+// polyline, took 1.6 to 1.9 s per step at zoom 16.
+void BM_PlanMapPan(benchmark::State &state)
+{
+    const int vertices = int(state.range(0));
+    const int zoom = int(state.range(1));
+    const bool linesShown = state.range(2) != 0;
+    QVariantList area;
+    QVariantList path;
+    if (vertices > 0) {
+        setUp(vertices, 0);
+        SurveyPatternController::getInstance()->createSurveyPattern(30, 0, 4, 0, SurveyPatternCreator::BOTTOM_LEFT);
+        for (const QGeoCoordinate &c : field(vertices))
+            area.append(QVariantMap{{QStringLiteral("latitude"), c.latitude()}, {QStringLiteral("longitude"), c.longitude()}});
+        for (const QGeoCoordinate &c : SurveyPatternCreator::getInstance()->surveyWaypointList())
+            path.append(QVariant::fromValue(c));
+    }
+    QQmlEngine engine;
+    QmlRegistry::registerTypes();
+    QmlRegistry::publishContextProperties(engine.rootContext());
+    engine.rootContext()->setContextProperty(QStringLiteral("benchArea"), area);
+    engine.rootContext()->setContextProperty(QStringLiteral("benchPath"), path);
+    engine.rootContext()->setContextProperty(QStringLiteral("benchZoom"), zoom);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport QtPositioning 5.15\nimport \"qrc:/\"\n"
+                      "Window { width: 1280; height: 800; visible: true\n"
+                      "  PlanMap { objectName: \"planMapView\"; anchors.fill: parent; pluginName: \"itemsoverlay\"\n"
+                      "    zoomLevel: benchZoom; center: QtPositioning.coordinate(12.97, 77.59)\n"
+                      "    surveyArea: benchArea; missionPath: benchPath } }\n",
+                      QUrl(QStringLiteral("qrc:/bench_planmap.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QQuickItem *map = window ? window->findChild<QQuickItem *>(QStringLiteral("planMap")) : nullptr;
+    if (!map) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    // One frame of the window, as its render loop makes it.
+    auto frame = [window] {
+        QEventLoop loop;
+        const QMetaObject::Connection done = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        window->update();
+        loop.exec();
+        QObject::disconnect(done);
+    };
+    for (int i = 0; i < 100 && !map->property("mapReady").toBool(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (MapLines *lines : map->findChildren<MapLines *>())
+        lines->setVisible(linesShown);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const QGeoCoordinate start = map->property("center").value<QGeoCoordinate>();
+    QGeoCoordinate beside;
+    QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, beside),
+                              Q_ARG(QPointF, QPointF(map->width() / 2 + 10, map->height() / 2)), Q_ARG(bool, false));
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        map->setProperty("center", QVariant::fromValue(flip ? beside : start));
+        frame();
+    }
+    // The outline's and the path's colours in the last picture.
+    map->setProperty("center", QVariant::fromValue(start));
+    frame();
+    const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+    if (!qEnvironmentVariableIsEmpty("VANTREL_BENCH_GRAB_DIR"))
+        picture.save(QStringLiteral("%1/bench_planmap_%2_%3_%4.png")
+                         .arg(qEnvironmentVariable("VANTREL_BENCH_GRAB_DIR"))
+                         .arg(vertices)
+                         .arg(state.range(1))
+                         .arg(int(linesShown)));
+    int outline = 0;
+    int orange = 0;
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QColor c = picture.pixelColor(x, y);
+            outline += c.blue() > 200 && c.red() < 90 && c.green() > 90 && c.green() < 180 ? 1 : 0;
+            orange += c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 90 ? 1 : 0;
+        }
+    }
+    state.counters["plan_points"] = path.size();
+    state.counters["lines_drawn"] = vertices == 0 || (outline > 100 && orange > 100) == linesShown ? 1 : 0;
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "renderer: %s\n", qPrintable(SceneGraphChoice::chosenBackend()));
+        told = true;
+    }
+}
+BENCHMARK(BM_PlanMapPan)
+    ->Args({0, 16, 1})
+    ->Args({1000, 16, 0})
+    ->Args({1000, 16, 1})
+    ->Args({1000, 15, 0})
+    ->Args({1000, 15, 1})
+    ->ArgNames({"vertices", "zoom", "lines"})
+    ->Unit(benchmark::kMillisecond);
+
 // A corner inserted with the handle half-way along an edge of the 1 000-vertex field, then taken
 // out again, as the page does it (the insert, then the area and handles it reads back). The first
 // insert drops the generated lanes; the goal is one frame (16 ms) per step.
@@ -301,6 +422,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    SceneGraphChoice::choose();
     qInstallMessageHandler(quietMessages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,18 +1,19 @@
 #include "fence/geofencepolygon.h"
 
 #include "base/buildfeatures.h"
+#include "base/plandefaults.h"
+#include "base/planhome.h"
+#include "base/planrows.h"
+#include "fence/fenceinputs.h"
+#include "fence/planmodels.h"
+#include "fence/planpath.h"
+
 #include "base/coordinatetext.h"
 #include "base/evenoddpolygon.h"
 #include "base/jsonfile.h"
-#include "base/plandefaults.h"
-#include "base/planhome.h"
 #include "base/plantype.h"
 #include "base/textroletable.h"
-#include "fence/fenceinputs.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
-#include "fence/planmodels.h"
-#include "fence/planpath.h"
 #include "fence/rallypointmodule.h"
 #include "link/mavlinkadapter.h"
 
@@ -247,7 +248,7 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
     if (!rowsAreThePlan(PlanDefaults::current()->getMissionPlanType()))
         return true;
     m_workingList = m_geofenceList;
-    if (PlanContext::current()->planRowCount() == 0)
+    if (PlanRows::current()->count() == 0)
         return true;
     if (m_workingList.isEmpty())
         return false;
@@ -257,11 +258,11 @@ bool GeoFencePolygon::pointInsidePolygon(int unused)
 int GeoFencePolygon::firstPlanRowOutside() const
 {
     const EvenOddPolygon fence = EvenOddPolygon::fromRows(m_geofenceList);
-    PlanContext *plan = PlanContext::current();
-    const int count = plan->planRowCount();
+    PlanRows *plan = PlanRows::current();
+    const int count = plan->count();
     // The edges are worked out once for every row tested.
     for (int i = 0; i < count; ++i) {
-        const GeoLatLon p = plan->planRowPosition(i);
+        const GeoLatLon p = plan->position(i);
         if (fence.vertexCount() == 0 || !fence.contains(p.latitude, p.longitude))
             return i;
     }
@@ -371,9 +372,9 @@ bool GeoFencePolygon::saveObsPolygonGeofenceData(QString m_FilePath)
 
 bool GeoFencePolygon::returnPoint(double *latitude, double *longitude) const
 {
-    PlanContext *plan = PlanContext::current();
-    if (plan->planRowCount() > 0) {
-        const GeoLatLon first = plan->planRowPosition(0);
+    PlanRows *plan = PlanRows::current();
+    if (plan->count() > 0) {
+        const GeoLatLon first = plan->position(0);
         *latitude = first.latitude;
         *longitude = first.longitude;
         return true;

@@ -14,7 +14,8 @@ const TextRoleTable<WaypointData> &roles()
     static const TextRoleTable<WaypointData> table{
         {MapCircleListModel::CircleLatitudeRole, "circleLatitude", &WaypointData::getLatitude, &WaypointData::setLatitude},
         {MapCircleListModel::CircleLongitudeRole, "circleLongitude", &WaypointData::getLongitude, &WaypointData::setLongitude},
-        {MapCircleListModel::CircleRadiusRole, "circleRadius", &WaypointData::getRadius, &WaypointData::setRadius},
+        // The radius is set through addMapCircleListModel, which checks it.
+        {MapCircleListModel::CircleRadiusRole, "circleRadius", &WaypointData::radiusText, nullptr},
         {MapCircleListModel::CircleIndexRole, "circleIndex", &WaypointData::getIndex, &WaypointData::setIndex},
     };
     return table;
@@ -52,15 +53,18 @@ QHash<int, QByteArray> MapCircleListModel::roleNames() const
     return roles().roleNames();
 }
 
-bool MapCircleListModel::addMapCircleListModel(QGeoCoordinate coord, QString radius)
+bool MapCircleListModel::addMapCircleListModel(QGeoCoordinate coord, double radiusMeters)
 {
     if (m_circleCounter >= kMaxCircles)
         return false;
     qDebug() << "MapCircleListModel :" << coord;
-    ++m_circleCounter;
     WaypointData row;
     setPositionTexts(row, coord);
-    row.setRadius(radius);
+    if (!row.setRadiusMeters(radiusMeters)) {
+        qDebug() << "MapCircleListModel: radius refused" << radiusMeters;
+        return false;
+    }
+    ++m_circleCounter;
     row.setIndex(QString::number(m_circleCounter));
     const int at = m_circleRows.size();
     beginInsertRows(QModelIndex(), at, at);
@@ -98,7 +102,7 @@ bool MapCircleListModel::saveObstacleAVData(QString m_FilePath)
     for (const WaypointData &row : m_circleRows) {
         circles.append(QJsonObject{{kCircleKey, QJsonObject{{kLatitudeKey, row.getLatitude().toDouble()},
                                                             {kLongitudeKey, row.getLongitude().toDouble()},
-                                                            {kRadiusKey, row.getRadius().toDouble()}}}});
+                                                            {kRadiusKey, row.radiusMeters()}}}});
     }
     return writeJsonDocument(m_FilePath, QJsonDocument(circles), "MapCircleListModel");
 }
@@ -116,7 +120,11 @@ void MapCircleListModel::readObstacleAVDataFile(QString m_FilePath)
         const QJsonObject circle = value.toObject().value(kCircleKey).toObject();
         WaypointData record;
         setPositionTexts(record, circle.value(kLatitudeKey).toDouble(), circle.value(kLongitudeKey).toDouble());
-        record.setRadius(QString::number(circle.value(kRadiusKey).toDouble(), 'f', 6));
+        // A radius outside 0 to 10 km is no circle the station draws.
+        if (!record.setRadiusMeters(circle.value(kRadiusKey).toDouble())) {
+            qDebug() << "MapCircleListModel: circle with radius" << circle.value(kRadiusKey) << "left out";
+            continue;
+        }
         m_readRecords.append(record);
         qDebug() << "readObstacleAVDataFile " << value;
     }
@@ -128,6 +136,6 @@ void MapCircleListModel::openObstacleAVDataOnMap()
     clearMapCircleModel();
     for (const WaypointData &record : m_readRecords) {
         addMapCircleListModel(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()),
-                              record.getRadius());
+                              record.radiusMeters());
     }
 }

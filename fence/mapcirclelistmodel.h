@@ -30,8 +30,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // False once three circles were accepted since the last clear (removals do not free a place).
-    Q_INVOKABLE bool addMapCircleListModel(QGeoCoordinate coord, QString radius);
+    // False once three circles were accepted since the last clear (removals do not free a place),
+    // and for a radius outside 0 to 10 km.
+    Q_INVOKABLE bool addMapCircleListModel(QGeoCoordinate coord, double radiusMeters);
     Q_INVOKABLE void clearMapCircleModel();
     Q_INVOKABLE bool removeMapCircleAtIndex(int index);
     // False when the file could not be written (the old file is kept).

@@ -1,11 +1,11 @@
 #include "fence/mapobstacleavoidancemanager.h"
 
 #include "base/plandefaults.h"
+#include "base/planrows.h"
 #include "base/plantype.h"
 #include "base/stationunits.h"
 #include "base/waypointdata.h"
 #include "fence/mapcirclelistmodel.h"
-#include "fence/plancontext.h"
 #include "fence/planmodels.h"
 #include "fence/planpath.h"
 
@@ -16,7 +16,16 @@
 namespace {
 
 const QString kCoordTypeWaypoint = QStringLiteral("0");
-const QString kCameraAction = QStringLiteral("cameraAction");
+
+// The point as a row of the plan: a waypoint without a camera action.
+WaypointData planRow(const WaypointData &point, const QGeoCoordinate &coord)
+{
+    WaypointData row = point;
+    row.setPosition(coord);
+    row.setCoordType(kCoordTypeWaypoint);
+    row.setCameraAction(WaypointData::CameraAction::None);
+    return row;
+}
 
 // Plan types whose waypoint list shows only the ends of a generated path.
 bool isSurveyPlan(int planType)
@@ -40,7 +49,7 @@ void MapObstacleAvoidanceManager::refreshCircles()
     m_circles.clear();
     m_circles.reserve(m_circleList.size());
     for (const WaypointData &row : m_circleList)
-        m_circles.append({{row.getLatitude().toDouble(), row.getLongitude().toDouble()}, row.getRadius().toDouble()});
+        m_circles.append({{row.getLatitude().toDouble(), row.getLongitude().toDouble()}, row.radiusMeters()});
 }
 
 // On the circle's edge counts as inside.
@@ -64,32 +73,26 @@ int MapObstacleAvoidanceManager::circleContaining(const QGeoCoordinate &coord)
     return circleIndexOf(Geodesy::latLon(coord));
 }
 
-void MapObstacleAvoidanceManager::addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed,
-                                           const QString &name, const QString &gimbalPitch, const QString &gimbalYaw,
-                                           const QString &gimbalRoll, const QString &hoverTime)
+void MapObstacleAvoidanceManager::addPoint(const WaypointData &point)
 {
-    PlanContext *context = PlanContext::current();
-    context->addPlanRow(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, kCoordTypeWaypoint,
-                        kCameraAction);
-    PlanPath::current()->addPathPoint(coord);
+    PlanRows::current()->append(planRow(point, point.position()));
+    PlanPath::current()->addPathPoint(point.position());
 }
 
-bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
-                                                             QString name, QString gimbalPitch, QString gimbalYaw,
-                                                             QString gimbalRoll, QString hoverTime)
+bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(const WaypointData &point)
 {
-    PlanContext *context = PlanContext::current();
+    const QGeoCoordinate coord = point.position();
     refreshCircles();
     if (m_circles.isEmpty()) {
-        addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+        addSurveyCoordIntoListModel(point);
         PlanPath::current()->addPathPoint(coord);
         return true;
     }
 
-    const GeoLatLon point = Geodesy::latLon(coord);
+    const GeoLatLon at = Geodesy::latLon(coord);
     bool inside = false;
     for (const Circle &c : m_circles) {
-        if (Geodesy::distance(point, c.centre) <= c.radius) {
+        if (Geodesy::distance(at, c.centre) <= c.radius) {
             qDebug() << "coordinate is inside circle ";
             inside = true;
         } else {
@@ -99,16 +102,15 @@ bool MapObstacleAvoidanceManager::checkWaypointsInsideCircle(QGeoCoordinate coor
     if (inside)
         return false;
 
-    if (context->planRowCount() > 0) {
-        const bool clear = checkPathIsInsideCircle(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll,
-                                                   hoverTime);
-        addSurveyCoordIntoListModel(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+    if (PlanRows::current()->count() > 0) {
+        const bool clear = checkPathIsInsideCircle(point);
+        addSurveyCoordIntoListModel(point);
         if (!clear && PlanDefaults::current()->getMissionPlanType() != PlanType::Survey)
             emit pathInsideObstacleArea();
         return true;
     }
 
-    addPoint(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+    addPoint(point);
     return true;
 }
 
@@ -158,9 +160,7 @@ bool MapObstacleAvoidanceManager::legCrossesCircle(const QGeoCoordinate &from, c
     return !m_circles.isEmpty() && legBlocked(Geodesy::latLon(from), Geodesy::latLon(to));
 }
 
-bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed,
-                                                          QString name, QString gimbalPitch, QString gimbalYaw,
-                                                          QString gimbalRoll, QString hoverTime)
+bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(const WaypointData &point)
 {
     m_legSamples.clear();
     refreshCircles();
@@ -169,62 +169,62 @@ bool MapObstacleAvoidanceManager::checkPathIsInsideCircle(QGeoCoordinate coord, 
         return true;
     }
 
-    PlanContext *plan = PlanContext::current();
-    const int n = plan->planRowCount();
+    PlanRows *plan = PlanRows::current();
+    const int n = plan->count();
     const int startRow = n < 1 ? 0 : n - 1;
     // An empty list reads as latitude 0, longitude 0.
-    const GeoLatLon start = plan->planRowPosition(startRow);
-    if (legBlocked(start, Geodesy::latLon(coord))) {
+    const GeoLatLon start = plan->position(startRow);
+    if (legBlocked(start, Geodesy::latLon(point.position()))) {
         m_pathResult = false;
         return false;
     }
     m_pathResult = true;
-    addPoint(coord, altitude, speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime);
+    addPoint(point);
     return true;
 }
 
-void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(QGeoCoordinate coord, QString altitude, QString speed,
-                                                              QString name, QString gimbalPitch, QString gimbalYaw,
-                                                              QString gimbalRoll, QString hoverTime)
+void MapObstacleAvoidanceManager::addSurveyCoordIntoListModel(const WaypointData &point)
 {
-    Q_UNUSED(coord)
     if (!isSurveyPlan(PlanDefaults::current()->getMissionPlanType()))
         return;
-    PlanContext *context = PlanContext::current();
+    PlanRows *rows = PlanRows::current();
     m_surveyList.clear();
-    context->clearPlanRows();
+    rows->clear();
 
     const QList<QGeoCoordinate> path = PlanPath::current()->pathPoints();
     WaypointData &scratch = PlanModels::current()->waypointData();
+    StationUnits *units = StationUnits::current();
     for (int i = 0; i < path.size(); ++i) {
         scratch.setLatitude(QString::number(path.at(i).latitude(), 'f', 9));
         scratch.setLongitude(QString::number(path.at(i).longitude(), 'f', 9));
         scratch.setIndex(QString::number(i));
-        scratch.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
-        scratch.setSpeed(speed, StationUnits::current()->getSpeedUnit());
+        scratch.setAltitudeShown(point.getAltitude(), point.altitudeMeters(),
+                                 Units::distanceUnitOf(units->getDistanceUnit()));
+        scratch.setSpeedShown(point.getSpeed(), point.speedMps(), Units::speedUnitOf(units->getSpeedUnit()));
         m_surveyList.append(scratch);
     }
     if (m_surveyList.isEmpty())
         return;
 
     auto addRow = [&](const WaypointData &record) {
-        context->addPlanRow(QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble()), altitude,
-                            speed, name, gimbalPitch, gimbalYaw, gimbalRoll, hoverTime, kCoordTypeWaypoint,
-                            kCameraAction);
+        rows->append(planRow(point, QGeoCoordinate(record.getLatitude().toDouble(), record.getLongitude().toDouble())));
     };
     addRow(m_surveyList.first());
     if (m_surveyList.size() >= 2)
         addRow(m_surveyList.last());
 }
 
-void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index)
+void MapObstacleAvoidanceManager::addCircleRadiusCenterIntoList(QGeoCoordinate coord, double radiusMeters, int index)
 {
-    qDebug() << " circleRadius :" << radius << "Coordinate :" << coord << " index :" << index;
+    qDebug() << " circleRadius :" << radiusMeters << "Coordinate :" << coord << " index :" << index;
     WaypointData &scratch = PlanModels::current()->waypointData();
     scratch.setLatitude(QString::number(coord.latitude(), 'f', 9));
     scratch.setLongitude(QString::number(coord.longitude(), 'f', 9));
     scratch.setIndex(QString::number(index));
-    scratch.setRadius(radius);
+    if (!scratch.setRadiusMeters(radiusMeters)) {
+        qDebug() << "MapObstacleAvoidanceManager: circle radius refused" << radiusMeters;
+        return;
+    }
     m_circleList.append(scratch);
 }
 
@@ -237,14 +237,17 @@ void MapObstacleAvoidanceManager::addObstacleCenterCoordIntoList(QGeoCoordinate 
     m_circleList.append(scratch);
 }
 
-void MapObstacleAvoidanceManager::addObstacleRadiusIntoList(QString radius, int index)
+void MapObstacleAvoidanceManager::addObstacleRadiusIntoList(double radiusMeters, int index)
 {
     if (index < 0 || index > m_circleList.size()) {
         qDebug() << "MapObstacleAvoidanceManager: addObstacleRadiusIntoList index out of range" << index;
         return;
     }
     WaypointData &scratch = PlanModels::current()->waypointData();
-    scratch.setObstacleRadius(radius);
+    if (!scratch.setObstacleRadiusMeters(radiusMeters)) {
+        qDebug() << "MapObstacleAvoidanceManager: obstacle radius refused" << radiusMeters;
+        return;
+    }
     m_circleList.insert(index, scratch);
 }
 

@@ -18,22 +18,17 @@ class MapObstacleAvoidanceManager : public QObject
 public:
     static MapObstacleAvoidanceManager *getInstance();
 
-    // The point values are those of MyListModel::addAsset without the coordinate type and camera
-    // action. False only when the point itself lies inside a circle.
-    Q_INVOKABLE bool checkWaypointsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed, QString name,
-                                                QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
-                                                QString hoverTime);
-    // Samples the leg from the last waypoint to `coord`; adds the point when no sample is inside a circle.
-    Q_INVOKABLE bool checkPathIsInsideCircle(QGeoCoordinate coord, QString altitude, QString speed, QString name,
-                                             QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
-                                             QString hoverTime);
-    // Survey and spraying plans: the waypoint list becomes the first and last point of the mission path.
-    Q_INVOKABLE void addSurveyCoordIntoListModel(QGeoCoordinate coord, QString altitude, QString speed, QString name,
-                                                 QString gimbalPitch, QString gimbalYaw, QString gimbalRoll,
-                                                 QString hoverTime);
-    Q_INVOKABLE void addCircleRadiusCenterIntoList(QGeoCoordinate coord, QString radius, int index);
+    // `point` is the new point as a plan row (its position and values, in SI); it joins the plan's
+    // rows as a waypoint without a camera action. False only when it lies inside a circle.
+    bool checkWaypointsInsideCircle(const WaypointData &point);
+    // Samples the leg from the last waypoint to the point; adds it when no sample is inside a circle.
+    bool checkPathIsInsideCircle(const WaypointData &point);
+    // Survey and spraying plans: the rows become the first and last point of the mission path, with
+    // the values of `point`.
+    void addSurveyCoordIntoListModel(const WaypointData &point);
+    Q_INVOKABLE void addCircleRadiusCenterIntoList(QGeoCoordinate coord, double radiusMeters, int index);
     Q_INVOKABLE void addObstacleCenterCoordIntoList(QGeoCoordinate coord, int index);
-    Q_INVOKABLE void addObstacleRadiusIntoList(QString radius, int index);
+    Q_INVOKABLE void addObstacleRadiusIntoList(double radiusMeters, int index);
     Q_INVOKABLE void setObsctacleAvoidanceCheckbox(int index);
     Q_INVOKABLE int getObsctacleAvoidanceCheckbox();
     Q_INVOKABLE int getSurveyListCountWithOA();
@@ -67,9 +62,7 @@ private:
     // Samples the leg into m_legSamples; true when a sample lies inside a circle of m_circles.
     bool legBlocked(GeoLatLon start, GeoLatLon end);
     bool insideAnyCircle(GeoLatLon point) const;
-    void addPoint(const QGeoCoordinate &coord, const QString &altitude, const QString &speed, const QString &name,
-                  const QString &gimbalPitch, const QString &gimbalYaw, const QString &gimbalRoll,
-                  const QString &hoverTime);
+    void addPoint(const WaypointData &point);
 
     struct Circle {
         GeoLatLon centre;

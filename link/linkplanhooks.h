@@ -15,8 +15,6 @@ public:
 
     // The rally points follow each mission count.
     virtual void missionCountSent() {}
-    // A mission read from the vehicle replaces the plan page's markers.
-    virtual void clearPlanMarkers() {}
     // Ends distance triggering of the camera.
     virtual void stopCameraTriggerDistance() {}
     // A survey take-off starts a new record of camera trigger locations.

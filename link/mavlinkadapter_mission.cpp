@@ -10,11 +10,11 @@
 
 #include "base/clampedint.h"
 #include "base/geodesy.h"
+#include "base/planrows.h"
 #include "base/planelanding.h"
 #include "base/plantype.h"
 #include "base/savefile.h"
 #include "base/worldlimits.h"
-#include "link/linkservices.h"
 #include "link/mavlinksend.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
@@ -211,11 +211,11 @@ void MavlinkAdapter::setMavlinkMessagesIntoList()
             item(0, MAV_CMD_DO_DIGICAM_CONTROL, 0, 0, 0, 0, 1);
         }
         if (in.gimbalAction)
-            item(0, MAV_CMD_DO_MOUNT_CONTROL, number(row.getGimbalPitch()), number(row.getGimbalRoll()),
-                 number(row.getGimbalYaw()));
-        const double delay = row.delaySeconds();
+            item(0, MAV_CMD_DO_MOUNT_CONTROL, row.gimbalPitchDegrees(), row.gimbalRollDegrees(),
+                 row.gimbalYawDegrees());
+        const double delay = row.hoverSeconds();
         // The camera switch is the plan's; each row says whether it takes a photo.
-        const bool photo = in.cameraAction && number(row.getCameraAction()) != 0;
+        const bool photo = in.cameraAction && row.cameraAction() != WaypointData::CameraAction::None;
         if (in.doDelayAction && photo && delay > 0)
             item(0, MAV_CMD_CONDITION_DELAY, std::ceil(delay / 2.0));
         if (photo)
@@ -651,7 +651,8 @@ void MavlinkAdapter::requestMissionCount()
 {
     m_missionDownloadFlag = 1;
     m_missionCount = 0;
-    LinkPlanHooks::current()->clearPlanMarkers();
+    // A mission read from the vehicle replaces the plan page's markers.
+    PlanRows::current()->clear();
     qDebug() << "Called from request mission Count";
     m_downloadAwait = kAwaitCount;
     m_downloadRetries = 0;
@@ -772,7 +773,8 @@ bool MavlinkAdapter::writeRemainingMissionCount()
     if (!PlanType::isLanePattern(in.planType) || m_latestCommandCount < 1
         || m_latestCommandCount == m_missionList.size() - 1)
         return false;
-    const QList<WaypointData> rows = LinkServices::current()->planRows();
+    // The points the mission flies: for a generated pattern its points, not the few rows it is drawn from.
+    const QList<QGeoCoordinate> rows = PlanRows::current()->flownPoints();
     // Without plan rows there is no point to resume at; a command beyond the list has nothing left.
     if (rows.isEmpty() || m_latestCommandCount >= m_missionList.size()) {
         qDebug() << "MavlinkAdapter: no continuation (" << rows.size() << "rows, command" << m_latestCommandCount
@@ -786,7 +788,7 @@ bool MavlinkAdapter::writeRemainingMissionCount()
 
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < rows.size(); ++i) {
-        const QGeoCoordinate c(latitudeOf(rows.at(i)), longitudeOf(rows.at(i)));
+        const QGeoCoordinate c(rows.at(i).latitude(), rows.at(i).longitude());
         const double d = Geodesy::distance(Geodesy::latLon(m_vehiclePosition), Geodesy::latLon(c));
         qDebug() << "distance : " << d << " calcDistance : " << best << " " << i;
         if (d <= best) { // of equal distances the later row wins
@@ -999,7 +1001,7 @@ bool MavlinkAdapter::uploadContinuation()
     m_resumeMissionList = m_continuationList;
     m_missionResumeStatus = true;
     m_latestCommandCount = 0;
-    writeMissionCount(LinkServices::current()->planRows());
+    writeMissionCount(PlanRows::current()->rows());
     return m_uploadRunning;
 }
 

@@ -1,12 +1,12 @@
 #include "link/vehicletypemanager.h"
+#include "base/stationunits.h"
 #include "link/linklogging.h"
+#include "link/linksettings.h"
 
 #include "base/localtext.h"
 #include "base/planelanding.h"
-#include "base/stationunits.h"
+#include "base/planrows.h"
 #include "base/units.h"
-#include "link/linkservices.h"
-#include "link/linksettings.h"
 #include "link/mavlinkadapter.h"
 #include "mavlink.h"
 
@@ -281,10 +281,12 @@ void VehicleTypeManager::setVehicleTypeFromUI(int index)
 
 QGeoCoordinate VehicleTypeManager::calcLandAltCoord()
 {
-    const std::optional<QGeoCoordinate> last = LinkServices::current()->lastPlanPoint();
-    if (!last)
+    // The last point the mission flies: of a generated pattern its last point, of a circle the
+    // first one, where the ring closes.
+    const QList<QGeoCoordinate> points = PlanRows::current()->flownPoints();
+    if (points.isEmpty())
         return m_landCoordinate;
-    m_landCoordinate = PlaneLanding::proposedLanding(*last);
+    m_landCoordinate = PlaneLanding::proposedLanding(points.last());
     qCDebug(lcLink) << " called from calcLandAltCoord" << m_landCoordinate;
     m_initialIndex = 1;
     return m_landCoordinate;

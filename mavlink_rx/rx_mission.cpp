@@ -2,11 +2,14 @@
 // of a download, and the acknowledgement that ends an upload. Only the autopilot (1/1) is heard,
 // and only while a transfer runs.
 
+#include "base/planrows.h"
+#include "base/stationunits.h"
+#include "base/units.h"
 #include "link/flightflyplanning.h"
-#include "link/linkservices.h"
 #include "link/mavlinkadapter.h"
 #include "link/myserialport.h"
 #include "link/uiupdater.h"
+#include "mavlink_rx/vehiclereports.h"
 
 #include <QDebug>
 #include <QGeoCoordinate>
@@ -89,12 +92,23 @@ void MySerialPort::handleMissionItemInt(const mavlink_message_t &message)
         return;
     }
 
-    const QString altitude = QString::number(double(m_missionItemInt.z), 'g', 6);
-    const QString speed = QString::number(Flightflyplanning::getInstance()->getDefaultSpeedToMission(), 'f', 10);
     if (seq != 0 && m_missionItemInt.command == MAV_CMD_NAV_WAYPOINT && m_missionItemInt.x != 0
         && m_missionItemInt.y != 0) {
         const QGeoCoordinate coord(double(m_missionItemInt.x) / 1e7, double(m_missionItemInt.y) / 1e7);
-        LinkServices::current()->addDownloadedWaypoint(coord, altitude, speed, double(m_missionItemInt.z));
+        const double altitudeMeters = double(m_missionItemInt.z);
+        // The vehicle's altitude is metres whatever the display unit; the rows fly at the
+        // vehicle's default speed, which the link reads in the display unit.
+        const Units::Speed speedUnit = Units::speedUnitOf(StationUnits::current()->getSpeedUnit());
+        WaypointData row;
+        row.setPosition(coord);
+        row.setSpeedMps(Units::speedToMetersPerSecond(Flightflyplanning::getInstance()->getDefaultSpeedToMission(),
+                                                      speedUnit),
+                        speedUnit);
+        PlanRows *rows = PlanRows::current();
+        if (row.setAltitudeMeters(altitudeMeters, Units::Meters) && rows->append(row))
+            VehicleReports::current()->downloadedWaypointShown(coord, altitudeMeters, rows->count() == 1);
+        else
+            qDebug() << "MySerialPort: downloaded item" << seq << "outside the world left out";
     }
     m_missionDownloadProgress = float(seq) / float(m_downloadItemCount);
     if (seq == m_downloadItemCount - 1) {

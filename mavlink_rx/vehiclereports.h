@@ -1,12 +1,12 @@
 #ifndef VEHICLEREPORTS_H
 #define VEHICLEREPORTS_H
 
-#include <QtGlobal>
+#include <QGeoCoordinate>
 
 #include "mavlink.h"
 
-// What the receive side hands up of the vehicle's reports: its home and the gimbal's orientation.
-// Nothing is handed over until the station installs its own.
+// What the receive side hands up of the vehicle's reports: its home, the gimbal's orientation and
+// the waypoints of a mission read back. Nothing is handed over until the station installs its own.
 class VehicleReports
 {
 public:
@@ -26,6 +26,14 @@ public:
     }
     // MOUNT_ORIENTATION, read only during the call.
     virtual void mountOrientation(const mavlink_message_t &message) { Q_UNUSED(message) }
+    // A waypoint of a mission read back from the vehicle joined the plan rows: the plan page's path
+    // shows it; the first one also sets the plan's altitude.
+    virtual void downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first)
+    {
+        Q_UNUSED(coordinate)
+        Q_UNUSED(altitudeMeters)
+        Q_UNUSED(first)
+    }
 };
 
 #endif // VEHICLEREPORTS_H

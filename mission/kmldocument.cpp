@@ -23,9 +23,15 @@ double number(const QString &text)
 
 // The speed and gimbal figures of a row as one number form: a row typed "9", one read back as
 // "9.000000" and one left empty (0) write the same tuple.
+QString figure(double value)
+{
+    return WaypointData::valueText(value);
+}
+
+// The speed as the row shows it, in the display unit.
 QString figure(const QString &text)
 {
-    return QString::number(number(text), 'g', 6);
+    return figure(number(text));
 }
 } // namespace
 
@@ -178,8 +184,8 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     QDomElement point = m_document.createElement(QStringLiteral("Point"));
     appendTextChild(point, QStringLiteral("altitudeMode"), QStringLiteral("absolute"));
     appendTextChild(point, QStringLiteral("coordinates"),
-                    formatWaypointTuple(p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.getGimbalPitch()),
-                                        figure(first.getGimbalRoll()), figure(first.getGimbalYaw())));
+                    formatWaypointTuple(p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.gimbalPitchDegrees()),
+                                        figure(first.gimbalRollDegrees()), figure(first.gimbalYawDegrees())));
     appendTextChild(point, QStringLiteral("extrude"), QStringLiteral("1"));
     firstMark.appendChild(point);
     folder.appendChild(firstMark);
@@ -189,8 +195,8 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     appendTextChild(flightPath, QStringLiteral("styleUrl"), QStringLiteral("#MissionLineStyle"));
     appendTextChild(flightPath, QStringLiteral("name"), QStringLiteral("Flight Path"));
     appendTextChild(flightPath, QStringLiteral("visibility"), QStringLiteral("1"));
-    appendLookAtElement(flightPath, p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.getGimbalPitch()),
-                        figure(first.getGimbalRoll()), figure(first.getGimbalYaw()));
+    appendLookAtElement(flightPath, p0.lat, p0.lon, p0.alt, figure(first.getSpeed()), figure(first.gimbalPitchDegrees()),
+                        figure(first.gimbalRollDegrees()), figure(first.gimbalYawDegrees()));
     QDomElement line = m_document.createElement(QStringLiteral("LineString"));
     appendTextChild(line, QStringLiteral("extruder"), QStringLiteral("1"));
     appendTextChild(line, QStringLiteral("tessellate"), QStringLiteral("1"));
@@ -199,7 +205,7 @@ bool KmlDocument::saveMissionToFile(QList<WaypointData> items, QString path)
     for (int i = 0; i < items.size(); ++i) {
         const WaypointData &item = items.at(i);
         tuples += formatWaypointTuple(points.at(i).lat, points.at(i).lon, points.at(i).alt, figure(item.getSpeed()),
-                                      figure(item.getGimbalPitch()), figure(item.getGimbalRoll()), figure(item.getGimbalYaw()))
+                                      figure(item.gimbalPitchDegrees()), figure(item.gimbalRollDegrees()), figure(item.gimbalYawDegrees()))
                   + QLatin1Char('\n');
     }
     appendTextChild(line, QStringLiteral("coordinates"), tuples);

@@ -27,14 +27,34 @@ const TextRoleTable<WaypointData> &roles()
         {MyListModel::AltitudeRole, "altitude", &WaypointData::getAltitude, &WaypointData::setAltitudeText},
         {MyListModel::IndexDataRole, "indexData", &WaypointData::getIndex, &WaypointData::setIndex},
         {MyListModel::FlightSpeedRole, "flightSpeed", &WaypointData::getSpeed, &WaypointData::setSpeedText},
-        {MyListModel::GimbalPitchRole, "gimbalPitch", &WaypointData::getGimbalPitch, &WaypointData::setGimbalPitch},
-        {MyListModel::GimbalYawRole, "gimbalYaw", &WaypointData::getGimbalYaw, &WaypointData::setGimbalYaw},
-        {MyListModel::GimbalRollRole, "gimbalRoll", &WaypointData::getGimbalRoll, &WaypointData::setGimbalRoll},
-        {MyListModel::CameraActionRole, "cameraAction", &WaypointData::getCameraAction,
-         &WaypointData::setCameraAction},
+        // Typed values are set through the row setters below, which check them; the roles show them.
+        {MyListModel::GimbalPitchRole, "gimbalPitch", &WaypointData::gimbalPitchText, nullptr},
+        {MyListModel::GimbalYawRole, "gimbalYaw", &WaypointData::gimbalYawText, nullptr},
+        {MyListModel::GimbalRollRole, "gimbalRoll", &WaypointData::gimbalRollText, nullptr},
+        {MyListModel::CameraActionRole, "cameraAction", &WaypointData::cameraActionText, nullptr},
         {MyListModel::CoordTypeRole, "coordType", &WaypointData::getCoordType, &WaypointData::setCoordType},
     };
     return table;
+}
+
+Units::Distance distanceUnit()
+{
+    return Units::distanceUnitOf(StationUnits::current()->getDistanceUnit());
+}
+
+Units::Speed speedUnit()
+{
+    return Units::speedUnitOf(StationUnits::current()->getSpeedUnit());
+}
+
+// A generator's text for a gimbal angle or hover time: a number is set through the row's checked
+// setter, anything else (an empty text, a label) leaves the value unset.
+void setFromText(WaypointData &row, bool (WaypointData::*set)(double), const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (ok && !(row.*set)(value))
+        qDebug() << "MyListModel: value out of range refused" << text;
 }
 
 } // namespace
@@ -82,15 +102,15 @@ WaypointData MyListModel::buildRow(const QGeoCoordinate &coord, const QString &a
 {
     WaypointData row;
     row.setPosition(coord);
-    row.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
+    row.setAltitude(altitude, distanceUnit());
     row.setIndex(index);
-    row.setSpeed(speed, StationUnits::current()->getSpeedUnit());
-    row.setGimbalPitch(gimbalPitch);
-    row.setGimbalYaw(gimbalYaw);
-    row.setGimbalRoll(gimbalRoll);
-    row.setDoConditionalDelay(hoverTime);
+    row.setSpeed(speed, speedUnit());
+    setFromText(row, &WaypointData::setGimbalPitchDegrees, gimbalPitch);
+    setFromText(row, &WaypointData::setGimbalYawDegrees, gimbalYaw);
+    setFromText(row, &WaypointData::setGimbalRollDegrees, gimbalRoll);
+    setFromText(row, &WaypointData::setHoverSeconds, hoverTime);
     row.setCoordType(coordType);
-    row.setCameraAction(cameraAction);
+    row.setCameraAction(WaypointData::cameraActionOf(cameraAction.toDouble()));
     return row;
 }
 
@@ -115,7 +135,7 @@ bool MyListModel::acceptable(const QGeoCoordinate &coord, const QString &altitud
     return acceptableAltitude(altitude);
 }
 
-void MyListModel::appendRow(const WaypointData &row)
+void MyListModel::insertAtEnd(const WaypointData &row)
 {
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
     m_rows.append(row);
@@ -130,31 +150,81 @@ bool MyListModel::addAsset(QGeoCoordinate coord, QString altitude, QString speed
     if (!acceptable(coord, altitude))
         return false;
     ++m_rowCounter;
-    appendRow(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
+    insertAtEnd(buildRow(coord, altitude, speed, QString::number(m_rowCounter), gimbalPitch, gimbalYaw, gimbalRoll,
                        hoverTime, coordType, cameraAction));
     return true;
 }
 
-void MyListModel::addMetricAsset(const WaypointData &item)
+bool MyListModel::acceptableRow(const WaypointData &row) const
 {
-    const double altitudeMeters = item.altitudeMeters();
-    if (!WorldLimits::validPosition(item.latitude(), item.longitude())
-        || !WorldLimits::validAltitudeMeters(altitudeMeters)) {
-        qDebug() << "MyListModel: point outside the world refused" << item.getLatitude() << item.getLongitude()
-                 << altitudeMeters;
-        return;
-    }
+    if (WorldLimits::validPosition(row.latitude(), row.longitude()) && WorldLimits::validAltitudeMeters(row.altitudeMeters()))
+        return true;
+    qDebug() << "MyListModel: point outside the world refused" << row.getLatitude() << row.getLongitude()
+             << row.altitudeMeters();
+    return false;
+}
+
+WaypointData MyListModel::shownRow(const WaypointData &item, const QString &index) const
+{
+    // The values fly as given and are shown in the display units, so that a save and reopen does
+    // not move the plan by the rounding of a display form.
+    WaypointData row = item;
+    row.setIndex(index);
+    row.setAltitudeMeters(item.altitudeMeters(), distanceUnit());
+    if (item.getSpeedInMetersPerSecond().isEmpty())
+        row.clearSpeed();
+    else
+        row.setSpeedMps(item.speedMps(), speedUnit());
+    return row;
+}
+
+bool MyListModel::appendRow(const WaypointData &item)
+{
+    if (!acceptableRow(item))
+        return false;
     ++m_rowCounter;
-    WaypointData row = buildRow(item.position(),
-                                QString(), QString(), QString::number(m_rowCounter), item.getGimbalPitch(),
-                                item.getGimbalYaw(), item.getGimbalRoll(), item.getDoConditionalDelay(),
-                                item.getCoordType(), item.getCameraAction());
-    // The values fly as read and are shown in the display units, so that a save and reopen does not
-    // move the plan by the rounding of a display form.
-    row.setAltitudeMeters(altitudeMeters, StationUnits::current()->getDistanceUnit());
-    if (!item.getSpeedInMetersPerSecond().isEmpty())
-        row.setSpeedMps(item.speedMps(), StationUnits::current()->getSpeedUnit());
-    appendRow(row);
+    insertAtEnd(shownRow(item, QString::number(m_rowCounter)));
+    return true;
+}
+
+bool MyListModel::appendHomeRow(const WaypointData &item)
+{
+    // The counter stays 0 after the home row, so the list itself tells that it is already there.
+    if (m_rowCounter != 0 || !m_rows.isEmpty())
+        return true;
+    if (!acceptableRow(item))
+        return false;
+    insertAtEnd(shownRow(item, QStringLiteral("0")));
+    return true;
+}
+
+bool MyListModel::insertRowAt(int index, const WaypointData &item)
+{
+    if (index < 0 || index > m_rows.size()) {
+        qDebug() << "MyListModel: insertRowAt index out of range" << index;
+        return false;
+    }
+    if (!acceptableRow(item))
+        return false;
+    ++m_rowCounter;
+    beginInsertRows(QModelIndex(), index, index);
+    m_rows.insert(index, shownRow(item, QString::number(index)));
+    endInsertRows();
+    return true;
+}
+
+bool MyListModel::setRowPosition(int index, const QGeoCoordinate &coord)
+{
+    if (!inRange(index))
+        return false;
+    if (!WorldLimits::validPosition(coord.latitude(), coord.longitude())) {
+        qDebug() << "MyListModel: point outside the world refused" << coord;
+        return false;
+    }
+    m_rows[index].setPosition(coord);
+    m_rows[index].setIndex(QString::number(index));
+    emit modelDataChanged();
+    return true;
 }
 
 bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString speed, QString name,
@@ -167,7 +237,7 @@ bool MyListModel::addHomeAsset(QGeoCoordinate coord, QString altitude, QString s
         return true;
     if (!acceptable(coord, altitude))
         return false;
-    appendRow(buildRow(coord, altitude, speed, QStringLiteral("0"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
+    insertAtEnd(buildRow(coord, altitude, speed, QStringLiteral("0"), gimbalPitch, gimbalYaw, gimbalRoll, hoverTime,
                        coordType, cameraAction));
     return true;
 }
@@ -199,20 +269,13 @@ int MyListModel::checkMylistIsEmpty(QGeoCoordinate coord, QString altitude, QStr
 
 void MyListModel::addMidPathCoordIntoListAtIndex(QGeoCoordinate coord, QString altitude, int index)
 {
-    if (index < 0 || index > m_rows.size()) {
-        qDebug() << "MyListModel: addMidPathCoordIntoListAtIndex index out of range" << index;
+    // The row holds only its position and altitude.
+    if (!acceptableAltitude(altitude))
         return;
-    }
-    if (!acceptable(coord, altitude))
-        return;
-    ++m_rowCounter;
     WaypointData row;
     row.setPosition(coord);
-    row.setAltitude(altitude, StationUnits::current()->getDistanceUnit());
-    row.setIndex(QString::number(index));
-    beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(index, row);
-    endInsertRows();
+    row.setAltitude(altitude, distanceUnit());
+    insertRowAt(index, row);
 }
 
 void MyListModel::refreshListModel(int index, QGeoCoordinate coord, QString altitude, QString speed, QString name,
@@ -231,8 +294,8 @@ void MyListModel::showInDisplayUnits()
 {
     if (m_rows.isEmpty())
         return;
-    const int distanceUnit = StationUnits::current()->getDistanceUnit();
-    const int speedUnit = StationUnits::current()->getSpeedUnit();
+    const Units::Distance distanceUnit = Units::distanceUnitOf(StationUnits::current()->getDistanceUnit());
+    const Units::Speed speedUnit = Units::speedUnitOf(StationUnits::current()->getSpeedUnit());
     for (WaypointData &row : m_rows)
         row.showInUnits(distanceUnit, speedUnit);
     emit dataChanged(index(0), index(m_rows.size() - 1), {AltitudeRole, FlightSpeedRole});
@@ -271,53 +334,57 @@ void MyListModel::clearDataMarkers()
 // ---------------------------------------------------------------------------
 // Editing rows by index
 
-void MyListModel::setNewAltitudeToWaypoint(QString newAltitude, int listIndex)
+bool MyListModel::setRowAltitudeMeters(int listIndex, double meters)
 {
-    if (inRange(listIndex) && acceptableAltitude(newAltitude))
-        m_rows[listIndex].setAltitude(newAltitude, StationUnits::current()->getDistanceUnit());
+    return inRange(listIndex) && m_rows[listIndex].setAltitudeMeters(meters, distanceUnit());
 }
 
-void MyListModel::setNewSpeedToWaypoint(QString newSpeed, int listIndex)
+bool MyListModel::setRowSpeedMps(int listIndex, double metersPerSecond)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setSpeed(newSpeed, StationUnits::current()->getSpeedUnit());
+    return inRange(listIndex) && m_rows[listIndex].setSpeedMps(metersPerSecond, speedUnit());
 }
 
-void MyListModel::setNewGimbalPitchToWaypoint(QString value, int listIndex)
+bool MyListModel::clearRowSpeed(int listIndex)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setGimbalPitch(value);
+    if (!inRange(listIndex))
+        return false;
+    m_rows[listIndex].clearSpeed();
+    return true;
 }
 
-void MyListModel::setNewGimbalYawToWaypoint(QString value, int listIndex)
+bool MyListModel::setRowGimbalPitchDegrees(int listIndex, double degrees)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setGimbalYaw(value);
+    return inRange(listIndex) && m_rows[listIndex].setGimbalPitchDegrees(degrees);
 }
 
-void MyListModel::setNewGimbalRollToWaypoint(QString value, int listIndex)
+bool MyListModel::setRowGimbalYawDegrees(int listIndex, double degrees)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setGimbalRoll(value);
+    return inRange(listIndex) && m_rows[listIndex].setGimbalYawDegrees(degrees);
 }
 
-void MyListModel::setNewDoConditionalDelay(QString value, int listIndex)
+bool MyListModel::setRowGimbalRollDegrees(int listIndex, double degrees)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setDoConditionalDelay(value);
+    return inRange(listIndex) && m_rows[listIndex].setGimbalRollDegrees(degrees);
 }
 
-void MyListModel::setNewCameraActionToWaypoint(QString value, int listIndex)
+bool MyListModel::setRowHoverSeconds(int listIndex, double seconds)
 {
-    if (inRange(listIndex))
-        m_rows[listIndex].setCameraAction(value);
+    return inRange(listIndex) && m_rows[listIndex].setHoverSeconds(seconds);
+}
+
+bool MyListModel::setRowCameraAction(int listIndex, WaypointData::CameraAction action)
+{
+    if (!inRange(listIndex))
+        return false;
+    m_rows[listIndex].setCameraAction(action);
+    return true;
 }
 
 void MyListModel::setNewAltitudeToSurveyPlan(QString newAltitude)
 {
     if (!acceptableAltitude(newAltitude))
         return;
-    const int unit = StationUnits::current()->getDistanceUnit();
+    const Units::Distance unit = distanceUnit();
     for (WaypointData &row : m_rows)
         row.setAltitude(newAltitude, unit);
 }
@@ -356,27 +423,27 @@ float MyListModel::getSpeedFromList(int listIndex)
 
 float MyListModel::getDoConditionalDelayFromList(int listIndex)
 {
-    return inRange(listIndex) ? float(m_rows.at(listIndex).delaySeconds()) : 0.0f;
+    return inRange(listIndex) ? float(m_rows.at(listIndex).hoverSeconds()) : 0.0f;
 }
 
 float MyListModel::getGimbalRollFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalRoll().toFloat() : 0.0f;
+    return inRange(listIndex) ? float(m_rows.at(listIndex).gimbalRollDegrees()) : 0.0f;
 }
 
 float MyListModel::getGimbalPitchFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalPitch().toFloat() : 0.0f;
+    return inRange(listIndex) ? float(m_rows.at(listIndex).gimbalPitchDegrees()) : 0.0f;
 }
 
 float MyListModel::getGimbalYawFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getGimbalYaw().toFloat() : 0.0f;
+    return inRange(listIndex) ? float(m_rows.at(listIndex).gimbalYawDegrees()) : 0.0f;
 }
 
 float MyListModel::getCameraActionFromList(int listIndex)
 {
-    return inRange(listIndex) ? m_rows.at(listIndex).getCameraAction().toFloat() : 0.0f;
+    return inRange(listIndex) ? float(int(m_rows.at(listIndex).cameraAction())) : 0.0f;
 }
 
 float MyListModel::getCoordTypeFromList(int listIndex)

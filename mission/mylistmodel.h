@@ -69,14 +69,28 @@ public:
     // what flies stays.
     void showInDisplayUnits();
 
-    // ---- Editing rows by index (out of range: nothing changes) ----
-    Q_INVOKABLE void setNewAltitudeToWaypoint(QString newAltitude, int listIndex);
-    Q_INVOKABLE void setNewSpeedToWaypoint(QString newSpeed, int listIndex);
-    Q_INVOKABLE void setNewGimbalPitchToWaypoint(QString value, int listIndex);
-    Q_INVOKABLE void setNewGimbalYawToWaypoint(QString value, int listIndex);
-    Q_INVOKABLE void setNewGimbalRollToWaypoint(QString value, int listIndex);
-    Q_INVOKABLE void setNewDoConditionalDelay(QString value, int listIndex);
-    Q_INVOKABLE void setNewCameraActionToWaypoint(QString value, int listIndex);
+    // ---- Typed rows: values in SI, shown in the display units ----
+    // Appends a row numbered after the last; false, and nothing added, for a position or altitude
+    // outside the world.
+    bool appendRow(const WaypointData &row);
+    // The home row (index "0"), only to an empty list whose row counter is 0 (true when one is there).
+    bool appendHomeRow(const WaypointData &row);
+    // Inserts a row before `index` (the end when it is the row count).
+    bool insertRowAt(int index, const WaypointData &row);
+    // Moves a row, keeping its values.
+    bool setRowPosition(int index, const QGeoCoordinate &coord);
+
+    // ---- Editing rows by index: false, and nothing changes, out of range or for a value the row
+    // refuses (see WaypointData) ----
+    bool setRowAltitudeMeters(int listIndex, double meters);
+    bool setRowSpeedMps(int listIndex, double metersPerSecond);
+    // The row flies at the plan's speed.
+    bool clearRowSpeed(int listIndex);
+    bool setRowGimbalPitchDegrees(int listIndex, double degrees);
+    bool setRowGimbalYawDegrees(int listIndex, double degrees);
+    bool setRowGimbalRollDegrees(int listIndex, double degrees);
+    bool setRowHoverSeconds(int listIndex, double seconds);
+    bool setRowCameraAction(int listIndex, WaypointData::CameraAction action);
     Q_INVOKABLE void setNewAltitudeToSurveyPlan(QString newAltitude);
 
     // ---- Reading rows by index (out of range: 0) ----
@@ -186,13 +200,13 @@ private:
                           const QString &index, const QString &gimbalPitch, const QString &gimbalYaw,
                           const QString &gimbalRoll, const QString &hoverTime, const QString &coordType,
                           const QString &cameraAction) const;
-    void appendRow(const WaypointData &row);
+    void insertAtEnd(const WaypointData &row);
     // A point in the world: latitude and longitude in range, altitude (display unit) within it.
     bool acceptable(const QGeoCoordinate &coord, const QString &altitude) const;
     bool acceptableAltitude(const QString &altitude) const;
-    // As addAsset for a point whose altitude and speed are known in SI (a plan file, a KML path):
-    // the entered texts are their display forms, the values that fly stay as they were read.
-    void addMetricAsset(const WaypointData &item);
+    bool acceptableRow(const WaypointData &row) const;
+    // `item` numbered `index`, its altitude and speed shown in the display units.
+    WaypointData shownRow(const WaypointData &item, const QString &index) const;
     // The leg sum of the flight statistics, in metres.
     static double pathMeters(const QList<QGeoCoordinate> &points);
     // A row of a generated plan: the point with the default altitude and speed, or with those of

@@ -48,14 +48,14 @@ QJsonObject waypointObject(const WaypointData &row, bool gimbal, bool delay, int
 {
     QJsonObject o = positionObject(row);
     o.insert(QStringLiteral("gimbalStatus"), gimbal ? 1 : 0);
-    o.insert(QStringLiteral("gimbalPitch"), gimbal ? row.getGimbalPitch().toDouble() : 0.0);
-    o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.getGimbalYaw().toDouble() : 0.0);
-    o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.getGimbalRoll().toDouble() : 0.0);
+    o.insert(QStringLiteral("gimbalPitch"), gimbal ? row.gimbalPitchDegrees() : 0.0);
+    o.insert(QStringLiteral("gimbalYaw"), gimbal ? row.gimbalYawDegrees() : 0.0);
+    o.insert(QStringLiteral("gimbalRoll"), gimbal ? row.gimbalRollDegrees() : 0.0);
     o.insert(QStringLiteral("delayStatus"), delay ? 1 : 0);
-    o.insert(QStringLiteral("delaySeconds"), delay ? row.delaySeconds() : 0.0);
-    const double action = row.getCameraAction().toDouble();
-    o.insert(QStringLiteral("cameraAction"), action);
-    o.insert(QStringLiteral("camera"), action != 0 ? cameraAction : 0);
+    o.insert(QStringLiteral("delaySeconds"), delay ? row.hoverSeconds() : 0.0);
+    const bool photo = row.cameraAction() != WaypointData::CameraAction::None;
+    o.insert(QStringLiteral("cameraAction"), int(row.cameraAction()));
+    o.insert(QStringLiteral("camera"), photo ? cameraAction : 0);
     return o;
 }
 
@@ -80,24 +80,25 @@ WaypointData MyListModel::generatedRow(const QGeoCoordinate &point, const QStrin
     WaypointData row;
     row.setPosition(point);
     row.setCoordType(coordType);
+    const Units::Distance distanceUnit = Units::distanceUnitOf(StationUnits::current()->getDistanceUnit());
+    const Units::Speed speedUnit = Units::speedUnitOf(StationUnits::current()->getSpeedUnit());
     if (like) {
-        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), StationUnits::current()->getDistanceUnit());
-        row.setSpeedShown(like->getSpeed(), like->speedMps(), StationUnits::current()->getSpeedUnit());
+        row.setAltitudeShown(like->getAltitude(), like->altitudeMeters(), distanceUnit);
+        row.setSpeedShown(like->getSpeed(), like->speedMps(), speedUnit);
         return row;
     }
     // Shown as the plan's defaults read; flown as the settings hold them in SI, so that what flies
     // does not pass through the display rounding.
     const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
     const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
-    const int distanceUnit = StationUnits::current()->getDistanceUnit();
     if (distanceUnit == Units::Meters)
         row.setAltitude(altitude, Units::Meters);
     else
         row.setAltitudeShown(altitude, FlightDefaults::current()->getFlightAltitudeMeters(), distanceUnit);
-    if (StationUnits::current()->getSpeedUnit() == Units::MetersPerSecond)
+    if (speedUnit == Units::MetersPerSecond)
         row.setSpeed(speed, Units::MetersPerSecond);
     else
-        row.setSpeedShown(speed, PlanDefaults::current()->getSpeedInMPS(), StationUnits::current()->getSpeedUnit());
+        row.setSpeedShown(speed, PlanDefaults::current()->getSpeedInMPS(), speedUnit);
     row.setCoordType(coordType);
     return row;
 }
@@ -330,7 +331,7 @@ void MyListModel::addOpenAssest()
             m_flightAltitudeFromFile = item.getAltitude();
         }
         // The file holds metres and m/s: they fly as stored, shown in the display units.
-        addMetricAsset(item);
+        appendRow(item);
     }
 }
 

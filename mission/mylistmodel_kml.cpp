@@ -42,19 +42,22 @@ void MyListModel::loadKMLWaypointsOnMap(double speed)
     endResetModel();
     PlanUnitLabels::current()->readGeneralSettingsData();
     PathController &path = PlanLists::shared().pathController;
-    const int distanceUnit = StationUnits::current()->getDistanceUnit();
-    const double speedMps = Units::speedToMetersPerSecond(speed, StationUnits::current()->getSpeedUnit());
+    StationUnits *units = StationUnits::current();
+    const double speedMps = Units::speedToMetersPerSecond(speed, units->getSpeedUnit());
     for (const QGeoCoordinate &point : qAsConst(m_kmlPathList)) {
         // A path without heights reads as 0 m rather than NaN. KML heights are metres: they fly as
         // read, and the flight altitude takes them in the display unit.
         const double altitude = qIsNaN(point.altitude()) ? 0.0 : point.altitude();
-        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, distanceUnit), 'g', 6);
+        m_kmlAltitude = QString::number(Units::metersToDistance(altitude, units->getDistanceUnit()), 'g', 6);
         FlightDefaults::current()->setFlightAltitudeMeters(altitude);
         WaypointData item;
         item.setPosition(point);
-        item.setAltitudeMeters(altitude, StationUnits::current()->getDistanceUnit());
-        item.setSpeedMps(speedMps, StationUnits::current()->getSpeedUnit());
-        addMetricAsset(item);
+        // A height outside the world is refused with its point, not flown at 0.
+        item.setSpeedMps(speedMps, Units::speedUnitOf(units->getSpeedUnit()));
+        if (item.setAltitudeMeters(altitude, Units::distanceUnitOf(units->getDistanceUnit())))
+            appendRow(item);
+        else
+            qDebug() << "MyListModel: point outside the world refused" << point;
         path.addGeoCoordinates(point);
     }
 }

@@ -6,6 +6,7 @@
 #include "base/plandefaults.h"
 #include "base/plantype.h"
 #include "base/stationunits.h"
+#include "base/units.h"
 #include "base/worldlimits.h"
 #include "fence/obstaclepolygon.h"
 #include "fence/planmodels.h"
@@ -43,14 +44,25 @@ bool parseFile(const QString &path, QJsonDocument *doc)
     return !doc->isNull();
 }
 
-// The file holds metres and metres per second; the rows show them in the operator's units.
-void setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
+// The file holds metres and metres per second; the rows show them in the operator's units. False
+// for an altitude outside the world: the row is left out rather than flown at 0.
+bool setAltitudeAndSpeed(WaypointData *row, double altitudeMetres, double speedMetresPerSecond)
 {
-    const int distanceUnit = StationUnits::current()->getDistanceUnit();
-    const int speedUnit = StationUnits::current()->getSpeedUnit();
-    // Kept as stored; the display texts are made from them.
-    row->setAltitudeMeters(altitudeMetres, distanceUnit);
-    row->setSpeedMps(speedMetresPerSecond, speedUnit);
+    // Kept as stored; the display texts are made from them. A speed out of range leaves the row
+    // at the plan's speed.
+    row->setSpeedMps(speedMetresPerSecond, Units::speedUnitOf(StationUnits::current()->getSpeedUnit()));
+    if (row->setAltitudeMeters(altitudeMetres, Units::distanceUnitOf(StationUnits::current()->getDistanceUnit())))
+        return true;
+    qWarning() << "FileOpenWrapper: point with altitude" << altitudeMetres << "outside the world left out";
+    return false;
+}
+
+// A value of the file for a row setter that checks it; a refused one is said and left unset.
+void setChecked(WaypointData &row, bool (WaypointData::*set)(double), const QJsonObject &item, const char *key)
+{
+    const QJsonValue value = item.value(QLatin1String(key));
+    if (!(row.*set)(value.toDouble()))
+        qWarning() << "FileOpenWrapper: out of range, left unset:" << key << value;
 }
 
 QString fixed(double value, int decimals)
@@ -158,21 +170,21 @@ void FileOpenWrapper::readJsonFile()
             PlanActionSettings::current()->setCameraAction(1);
         if (gimbalStatus == 1) {
             PlanActionSettings::current()->setGimbalAction(1);
-            row.setGimbalPitch(fixed(item.value(QStringLiteral("gimbalPitch")).toDouble(), 6));
-            row.setGimbalYaw(fixed(item.value(QStringLiteral("gimbalYaw")).toDouble(), 6));
-            row.setGimbalRoll(fixed(item.value(QStringLiteral("gimbalRoll")).toDouble(), 6));
+            setChecked(row, &WaypointData::setGimbalPitchDegrees, item, "gimbalPitch");
+            setChecked(row, &WaypointData::setGimbalYawDegrees, item, "gimbalYaw");
+            setChecked(row, &WaypointData::setGimbalRollDegrees, item, "gimbalRoll");
         }
         if (delayStatus == 1) {
             PlanActionSettings::current()->setDoDelayAction(1);
-            row.setDoConditionalDelay(fixed(item.value(QStringLiteral("delaySeconds")).toDouble(), 6));
+            setChecked(row, &WaypointData::setHoverSeconds, item, "delaySeconds");
         }
         row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
-        setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
-                            item.value(QStringLiteral("speed")).toDouble());
+        if (!setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
+                                 item.value(QStringLiteral("speed")).toDouble()))
+            continue;
         row.setCoordType(QString::number(coordType));
         // The row's own camera action, so that only the rows stored with a photo take one.
-        if (item.contains(QStringLiteral("cameraAction")))
-            row.setCameraAction(QString::number(cameraAction));
+        row.setCameraAction(WaypointData::cameraActionOf(cameraAction));
         m_missionItems.append(row);
         pointKinds.append(coordType);
     }
@@ -194,9 +206,9 @@ void FileOpenWrapper::readCorridorPlanJsonFile()
         const QJsonObject item = value.toObject();
         WaypointData row;
         row.setPosition(item.value(QStringLiteral("lat")).toDouble(), item.value(QStringLiteral("lon")).toDouble());
-        setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
-                            item.value(QStringLiteral("speed")).toDouble());
-        m_corridorItems.append(row);
+        if (setAltitudeAndSpeed(&row, item.value(QStringLiteral("alt")).toDouble(),
+                                item.value(QStringLiteral("speed")).toDouble()))
+            m_corridorItems.append(row);
     }
     FileMissionOpen::getInstance()->m_corridorItems = m_corridorItems;
 }

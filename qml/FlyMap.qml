@@ -166,27 +166,10 @@ Item {
                 paths: root.paths
                 coverage: root.coverage
             }
-            function refreshLines() {
-                planLines.refresh()
-                flightLines.refresh()
-            }
 
-            onZoomLevelChanged: {
-                scaleBar.update()
-                map.refreshLines()
-            }
-            onCenterChanged: {
-                scaleBar.update()
-                map.refreshLines()
-            }
-            onBearingChanged: map.refreshLines()
-            onTiltChanged: map.refreshLines()
-            onWidthChanged: {
-                scaleBar.update()
-                map.refreshLines()
-            }
-            onHeightChanged: map.refreshLines()
-            onMapReadyChanged: map.refreshLines()
+            onZoomLevelChanged: scaleBar.update()
+            onCenterChanged: scaleBar.update()
+            onWidthChanged: scaleBar.update()
 
             MapItemView {
                 model: sprayModel

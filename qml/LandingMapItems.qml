@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtLocation 5.15
 import QtPositioning 5.15
+import MapLinesLib 1.0
 
 // The end of a plane's or quad-plane's mission on the plan map: the leg from the plan's last point
 // over the approach point (A) to the touch-down (L). Both markers are dragged; the presenter
@@ -16,7 +17,7 @@ Item {
     readonly property bool shown: landing.shown === true
 
     Component.onCompleted: {
-        var items = [toApproach, finalApproach, approachMarker, landingMarker]
+        var items = [approachMarker, landingMarker]
         for (var i = 0; i < items.length; ++i)
             map.addMapItem(items[i])
     }
@@ -25,26 +26,26 @@ Item {
         return valid ? [QtPositioning.coordinate(latitude, longitude)] : []
     }
 
-    // From the plan's last point to the approach point, thin: the plane turns there.
-    MapPolyline {
-        id: toApproach
-        objectName: "landingLegToApproach"
+    // Painted, under the markers: the software renderer draws none of the map's own line items.
+    MapLines {
+        map: root.map
         visible: root.shown
-        path: root.point(root.landing.lastValid, root.landing.lastLatitude, root.landing.lastLongitude)
-              .concat(root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude))
-        line.width: 1
-        line.color: "#5DADE2"
-    }
-
-    // The final approach, from the approach point down to the touch-down.
-    MapPolyline {
-        id: finalApproach
-        objectName: "landingFinalApproach"
-        visible: root.shown
-        path: root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude)
-              .concat(root.point(root.landing.landValid, root.landing.landLatitude, root.landing.landLongitude))
-        line.width: 4
-        line.color: "#1B4F72"
+        // From the plan's last point to the approach point, thin: the plane turns there.
+        MapLine {
+            objectName: "landingLegToApproach"
+            path: root.point(root.landing.lastValid, root.landing.lastLatitude, root.landing.lastLongitude)
+                  .concat(root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude))
+            width: 1
+            color: "#5DADE2"
+        }
+        // The final approach, from the approach point down to the touch-down.
+        MapLine {
+            objectName: "landingFinalApproach"
+            path: root.point(root.landing.approachValid, root.landing.approachLatitude, root.landing.approachLongitude)
+                  .concat(root.point(root.landing.landValid, root.landing.landLatitude, root.landing.landLongitude))
+            width: 4
+            color: "#1B4F72"
+        }
     }
 
     ShapeMarker {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtLocation 5.15
 import QtPositioning 5.15
 import StyleGlobalConstsLib 1.0
+import MapLinesLib 1.0
 
 // Map of the plan view: the mission path with its direction arrows and home, the waypoints, the
 // survey area with its corners, the generated pattern and the rally points. Waypoints and corners
@@ -168,34 +169,37 @@ Item {
                 }
             }
 
-            MapPolygon {
-                objectName: "surveyAreaPolygon"
-                path: root.toPath(root.surveyArea)
-                color: root.areaIsFence ? "#18E74C3C" : "#3000A0FF"
-                border.color: root.areaColor
-                border.width: 2
-            }
-
-            MapPolygon {
-                objectName: "corridorBandPolygon"
-                path: root.toPath(root.corridorBand)
-                color: "#2000C080"
-                border.color: "#00A070"
-                border.width: 2
-            }
-
-            MapPolyline {
-                objectName: "corridorLanes"
-                path: root.toPath(root.corridorLanes)
-                line.width: 2
-                line.color: "#00A070"
-            }
-
-            MapPolyline {
-                objectName: "outerFenceLine"
-                path: root.outerFencePath
-                line.width: 1
-                line.color: "#80808080"
+            // Painted: the software renderer draws none of the map's own line and area items.
+            MapLines {
+                map: map
+                MapLine {
+                    objectName: "surveyAreaPolygon"
+                    path: root.surveyArea
+                    closed: true
+                    fillColor: root.areaIsFence ? "#18E74C3C" : "#3000A0FF"
+                    color: root.areaColor
+                    width: 2
+                }
+                MapLine {
+                    objectName: "corridorBandPolygon"
+                    path: root.corridorBand
+                    closed: true
+                    fillColor: "#2000C080"
+                    color: "#00A070"
+                    width: 2
+                }
+                MapLine {
+                    objectName: "corridorLanes"
+                    path: root.corridorLanes
+                    width: 2
+                    color: "#00A070"
+                }
+                MapLine {
+                    objectName: "outerFenceLine"
+                    path: root.outerFencePath
+                    width: 1
+                    color: "#80808080"
+                }
             }
 
             ShapeMapItems {
@@ -208,11 +212,14 @@ Item {
                 map: map
             }
 
-            MapPolyline {
-                objectName: "missionPath"
-                path: root.missionPath
-                line.width: 3
-                line.color: "#F7941D"
+            MapLines {
+                map: map
+                MapLine {
+                    objectName: "missionPath"
+                    path: root.missionPath
+                    width: 3
+                    color: "#F7941D"
+                }
             }
 
             MapItemView {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtLocation 5.15
 import QtPositioning 5.15
 import PlanViewPresenterLib 1.0
+import MapLinesLib 1.0
 
 // What the plan view draws of its shapes: the circle's centre and resize handle, the vertical
 // plan's position, the region of interest, the obstacles (polygons, obstacle circles, avoidance
@@ -29,10 +30,10 @@ Item {
     }
 
     Component.onCompleted: {
-        var views = [obstacleRings, obstacleCornerMarkers, draftCorners, obstacleCircleAreas, obstacleCircleCentres, avoidanceAreas, avoidanceCentres]
+        var views = [obstacleCornerMarkers, draftCorners, obstacleCircleCentres, avoidanceCentres]
         for (var i = 0; i < views.length; ++i)
             map.addMapItemView(views[i])
-        var items = [draftLine, circleCentre, circleHandle, verticalMarker, roiMarker, dragPreview, dragPreviewPath, dragHandle]
+        var items = [circleCentre, circleHandle, verticalMarker, roiMarker, dragHandle]
         for (var k = 0; k < items.length; ++k)
             map.addMapItem(items[k])
     }
@@ -44,15 +45,51 @@ Item {
         return path
     }
 
-    MapItemView {
-        id: obstacleRings
-        model: root.presenter ? root.presenter.obstacles : []
-        delegate: MapPolygon {
-            objectName: "obstaclePolygon_" + index
-            path: root.toPath(modelData)
-            color: "#55C0392B"
-            border.color: "#C0392B"
-            border.width: 2
+    // Painted, under the markers: the software renderer draws none of the map's own area items.
+    MapLines {
+        map: root.map
+        MapLine {
+            objectName: "obstaclePolygons"
+            paths: root.presenter ? root.presenter.obstacles : []
+            closed: true
+            fillColor: "#55C0392B"
+            color: "#C0392B"
+            width: 2
+        }
+        MapLine {
+            objectName: "obstacleDraftLine"
+            path: root.presenter ? root.presenter.obstacleDraft : []
+            width: 2
+            color: "#C0392B"
+        }
+        MapLine {
+            objectName: "obstacleCircles"
+            circles: root.presenter ? root.presenter.obstacleCircles : []
+            closed: true
+            fillColor: "#55C0392B"
+            color: "#922B21"
+            width: 2
+        }
+        MapLine {
+            objectName: "avoidanceCircles"
+            circles: root.presenter ? root.presenter.avoidanceCircles : []
+            closed: true
+            fillColor: "#40E67E22"
+            color: "#E67E22"
+            width: 3
+        }
+        MapLine {
+            objectName: "dragPreviewArea"
+            path: root.drag.area !== undefined ? root.drag.area : []
+            closed: true
+            color: "#0080FF"
+            width: 2
+        }
+        MapLine {
+            objectName: "dragPreviewPath"
+            path: root.drag.path !== undefined ? root.drag.path : []
+            color: "#0080FF"
+            width: 2
         }
     }
 
@@ -70,14 +107,6 @@ Item {
             visible: index >= 0
             onMoved: root.presenter.moveObstacleCorner(modelData.obstacle, modelData.corner, latitude, longitude)
         }
-    }
-
-    MapPolyline {
-        id: draftLine
-        objectName: "obstacleDraftLine"
-        path: root.toPath(root.presenter ? root.presenter.obstacleDraft : [])
-        line.width: 2
-        line.color: "#C0392B"
     }
 
     MapItemView {
@@ -98,19 +127,6 @@ Item {
     }
 
     MapItemView {
-        id: obstacleCircleAreas
-        model: root.presenter ? root.presenter.obstacleCircles : []
-        delegate: MapCircle {
-            objectName: "obstacleCircle_" + index
-            center: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
-            radius: modelData.radius
-            color: "#55C0392B"
-            border.color: "#922B21"
-            border.width: 2
-        }
-    }
-
-    MapItemView {
         id: obstacleCircleCentres
         model: root.presenter ? root.presenter.obstacleCircles : []
         delegate: ShapeMarker {
@@ -123,19 +139,6 @@ Item {
             edge: "white"
             visible: root.obstacleTool && index >= 0
             onMoved: root.presenter.moveObstacleCircle(index, latitude, longitude)
-        }
-    }
-
-    MapItemView {
-        id: avoidanceAreas
-        model: root.presenter ? root.presenter.avoidanceCircles : []
-        delegate: MapCircle {
-            objectName: "avoidanceCircle_" + index
-            center: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
-            radius: modelData.radius
-            color: "#40E67E22"
-            border.color: "#E67E22"
-            border.width: 3
         }
     }
 
@@ -217,23 +220,6 @@ Item {
         fill: "#8E44AD"
         edge: "white"
         onMoved: root.presenter.setRegionOfInterest(latitude, longitude)
-    }
-
-    MapPolygon {
-        id: dragPreview
-        objectName: "dragPreviewArea"
-        path: root.toPath(root.drag.area)
-        color: "transparent"
-        border.color: "#0080FF"
-        border.width: 2
-    }
-
-    MapPolyline {
-        id: dragPreviewPath
-        objectName: "dragPreviewPath"
-        path: root.toPath(root.drag.path)
-        line.width: 2
-        line.color: "#0080FF"
     }
 
     ShapeMarker {

@@ -2,10 +2,10 @@
 
 #include "base/planactionsettings.h"
 #include "base/plandefaults.h"
+#include "base/planrows.h"
 #include "base/stationunits.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
-#include "fence/plancontext.h"
 #include "fence/planpath.h"
 #include "survey/corridorpath.h"
 #include "survey/surveyfenceoutline.h"
@@ -336,9 +336,9 @@ void CorridorSurveyPlan::calcCorridorPlanCoord()
 
 void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
 {
-    PlanContext *context = PlanContext::current();
     // A new default corridor replaces the station's plan only; the vehicle keeps what it has.
-    context->clearPlanRows();
+    PlanRows *rows = PlanRows::current();
+    rows->clear();
     SurveyPath::current()->clearPlanPath();
     SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
 
@@ -349,12 +349,16 @@ void CorridorSurveyPlan::calculateCorridorCoord(QGeoCoordinate coord)
     m_headings.clear();
     m_centreLine << destination(coord, kDefaultHalfLength, 0) << destination(coord, kDefaultHalfLength, 180);
 
-    // The rows take the altitude in the display unit and keep their metric copy themselves.
-    const QString altitude = QString::number(PlanDefaults::current()->getFlightAltitude(), 'g', 6);
-    const QString speed = QString::number(PlanDefaults::current()->getFlightSpeed(), 'g', 6);
-    const QString zero = QStringLiteral("0");
+    // The rows fly the plan's defaults as its panel shows them, in the display units.
+    PlanDefaults *plan = PlanDefaults::current();
+    StationUnits *units = StationUnits::current();
+    WaypointData row;
+    row.setAltitude(QString::number(plan->getFlightAltitude(), 'g', 6), Units::distanceUnitOf(units->getDistanceUnit()));
+    row.setSpeed(QString::number(plan->getFlightSpeed(), 'g', 6), Units::speedUnitOf(units->getSpeedUnit()));
+    row.setCoordType(QStringLiteral("0"));
     for (const QGeoCoordinate &point : m_centreLine) {
-        context->addPlanRow(point, altitude, speed, QStringLiteral("surveyItem"), zero, zero, zero, zero, zero, zero);
+        row.setPosition(point);
+        rows->append(row);
         PlanPath::current()->addPathPoint(point);
     }
     calcMidcoordInCorridorPattern();
@@ -365,13 +369,13 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
                                                     double corridorWidth, double corridorTurnDistance,
                                                     double imageWidth, double imageHeight)
 {
-    PlanContext *context = PlanContext::current();
     m_centreLine.clear();
     m_headings.clear();
     SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
     SurveyFenceOutline::current()->clearFenceOutline();
 
-    const int count = context->planRowCount();
+    PlanRows *rows = PlanRows::current();
+    const int count = rows->count();
     // A single point has no direction to build a band around.
     if (count < 2) {
         qDebug() << "CorridorSurveyPlan: a corridor needs at least two centre-line points, got" << count;
@@ -380,7 +384,7 @@ void CorridorSurveyPlan::generateSurveyCorridorArea(double xCameraSensor, double
     m_corridorWidth = corridorWidth;
     m_turnAroundDistance = corridorTurnDistance;
     for (int i = 0; i < count; ++i) {
-        const GeoLatLon p = context->planRowPosition(i);
+        const GeoLatLon p = rows->position(i);
         m_centreLine.append(SurveyGeo::latLonOnly(p.latitude, p.longitude));
     }
     fillHeadings();
@@ -409,13 +413,13 @@ int CorridorSurveyPlan::getCorridorImageCount()
 
 void CorridorSurveyPlan::calcMidcoordInCorridorPattern()
 {
-    PlanContext *context = PlanContext::current();
     SurveyMultipointPolygon &handles = SurveyModels::current()->surveyPolygon();
     handles.clearSurveyMidCoordPolygonModel();
-    const int count = context->planRowCount();
+    PlanRows *rows = PlanRows::current();
+    const int count = rows->count();
     for (int i = 1; i < count; ++i) {
-        const GeoLatLon pa = context->planRowPosition(i);
-        const GeoLatLon pb = context->planRowPosition(i - 1);
+        const GeoLatLon pa = rows->position(i);
+        const GeoLatLon pb = rows->position(i - 1);
         const QGeoCoordinate a = SurveyGeo::latLonOnly(pa.latitude, pa.longitude);
         const QGeoCoordinate b = SurveyGeo::latLonOnly(pb.latitude, pb.longitude);
         handles.addSurveyMidCoordPolygonAsset(midpoint(a, b), QString(), QStringLiteral("Midcoord"));

@@ -1,11 +1,11 @@
 #include "survey/surveypatterncreator.h"
 
 #include "base/plandefaults.h"
+#include "base/planrows.h"
 #include "base/plantype.h"
 #include "base/stationunits.h"
 #include "base/units.h"
 #include "fence/geofencepolygon.h"
-#include "fence/plancontext.h"
 #include "survey/surveyfenceoutline.h"
 #include "survey/surveygeo.h"
 #include "survey/surveymodels.h"
@@ -74,10 +74,9 @@ QGeoCoordinate SurveyPatternCreator::getHomeLocationCoord()
 
 void SurveyPatternCreator::clearSurveyPattern()
 {
-    PlanContext *context = PlanContext::current();
     SurveyPath::current()->clearPlanPath();
     SurveyFenceOutline::current()->clearFenceOutline();
-    context->clearPlanRows();
+    PlanRows::current()->clear();
     // The station's own fence rows only: the vehicle may be flying the old fence.
     SurveyModels::current()->geoFencePolygon().clearGeoFenceRows();
 

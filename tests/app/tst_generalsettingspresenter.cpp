@@ -173,7 +173,7 @@ void TestGeneralSettingsPresenter::unitChangeShowsInTheFlyAndPlanViews()
     plan.setDefaultSpeed(QStringLiteral("9"));
     plan.setTool(PlanViewPresenter::WaypointTool);
     QVERIFY(plan.addWaypoint(kLat, kLon) && plan.addWaypoint(kLat + kDLat, kLon) && plan.addWaypoint(kLat, kLon + kDLon));
-    context()->m_listModel.setNewSpeedToWaypoint(QStringLiteral("13"), 1);
+    QVERIFY(plan.setWaypointValue(1, PlanViewPresenter::SpeedField, QStringLiteral("13")));
     QSignalSpy defaults(&plan, &PlanViewPresenter::defaultsChanged);
 
     // The operator picks the units on the settings page.

@@ -5,6 +5,7 @@
 // again. After a restart (a second run of this program in the same folder) the plan view offers
 // what the plan's "ResumeMission.json" kept.
 
+#include "mission/planlists.h"
 #include "app/flyviewpresenter.h"
 #include "app/missioncontinuation.h"
 #include "app/planviewpresenter.h"
@@ -114,7 +115,7 @@ QString headMismatch(const QList<mavlink_mission_item_int_t> &continuation, cons
 // A point of the flown pattern.
 QGeoCoordinate planRow(int index)
 {
-    const QList<WaypointData> rows = context()->m_listModel.missionUploadRows();
+    const QList<WaypointData> rows = PlanLists::shared().listModel.missionUploadRows();
     const WaypointData &row = rows.at(qBound(0, index, rows.size() - 1));
     return QGeoCoordinate(row.latitude(), row.longitude());
 }
@@ -231,7 +232,7 @@ void TestMissionContinuation::brokenOffMissionIsContinuedTwice()
     QVERIFY(!QFile::exists(resumeFile));
 
     // The continuation is flown and broken off in its turn, after its command 6 near another row.
-    const QGeoCoordinate second = planRow(context()->m_listModel.missionUploadRows().size() - 3);
+    const QGeoCoordinate second = planRow(PlanLists::shared().listModel.missionUploadRows().size() - 3);
     QVERIFY(breakOff(offer, second, 6, secondBreak));
     QVERIFY(QFile::exists(resumeFile));
     const QList<mavlink_mission_item_int_t> again = continueAt(offer, m_vehicle);

@@ -10,6 +10,8 @@
 #include "link/myserialport.h"
 #include "linkfixture.h"
 #include "planviewfixture.h"
+#include "settingsunits.h"
+#include "base/planrows.h"
 #include "corridorfixture.h"
 #include "mission/generatecircularmission.h"
 #include "mission/selectplanbackend.h"
@@ -105,6 +107,7 @@ private slots:
     void kmlExportRefusals_data();
     void kmlExportRefusals();
     void savedPlanExportsIntoItsFolder();
+    void downloadShowsTheVehiclesMission_data();
     void downloadShowsTheVehiclesMission();
     void cleanupTestCase();
 
@@ -234,7 +237,7 @@ void TestPlanViewFiles::generatedPlansComeBack()
 {
     QFETCH(int, planType);
     PlanViewPresenter p;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (planType == 5) {
         CorridorFixture::resetPlan();
         CorridorFixture::setCentreLine({QGeoCoordinate(kLat + 0.002, kLon), QGeoCoordinate(kLat, kLon),
@@ -287,7 +290,7 @@ void TestPlanViewFiles::patternPanelsComeBack()
 {
     QFETCH(int, planType);
     PlanViewPresenter p;
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     auto figures = [&]() { return planType == 2 ? p.sprayingStatistics() : p.corridorStatistics(); };
     auto generated = [&]() { return planType == 2 ? p.sprayingGenerated() : p.corridorGenerated(); };
     if (planType == 2) {
@@ -337,7 +340,7 @@ void TestPlanViewFiles::obstaclesComeBack()
     const QList<QGeoCoordinate> ring{{kLat + 0.0003, kLon + 0.0003}, {kLat + 0.0003, kLon + 0.0006},
                                      {kLat + 0.0006, kLon + 0.0006}, {kLat + 0.0003, kLon + 0.0003}};
     context()->m_obstaclePolygon.setObstacleList({ring});
-    QVERIFY(context()->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(kLat + 0.001, kLon), QStringLiteral("15")));
+    QVERIFY(context()->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(kLat + 0.001, kLon), 15));
     QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Trees")).contains(QStringLiteral("saved in project")));
     QVERIFY(p.savePlan(QStringLiteral("Obstacles"), QStringLiteral("Clear")).contains(QStringLiteral("saved in project")));
     // A plan stored without obstacles opens without the ones on the screen.
@@ -890,8 +893,19 @@ void TestPlanViewFiles::downloadNeedsALink()
     QVERIFY(!p.downloading());
 }
 
+void TestPlanViewFiles::downloadShowsTheVehiclesMission_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::newRow("metres") << "Meters" << 1.0;
+    QTest::newRow("feet") << "Feets" << 0.3048;
+}
+
 void TestPlanViewFiles::downloadShowsTheVehiclesMission()
 {
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    useDisplayUnits(distance, QStringLiteral("Meters/Seconds"));
     const QString failure = openPlanLink(m_vehicle);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QGeoCoordinate> held{{kLat + 0.001, kLon}, {kLat + 0.001, kLon + 0.002}, {kLat, kLon + 0.002},
@@ -920,7 +934,9 @@ void TestPlanViewFiles::downloadShowsTheVehiclesMission()
         const QVariantMap row = rows.at(i).toMap();
         QVERIFY(qAbs(row.value(QStringLiteral("latitude")).toDouble() - held.at(i).latitude()) < 1e-6);
         QVERIFY(qAbs(row.value(QStringLiteral("longitude")).toDouble() - held.at(i).longitude()) < 1e-6);
-        QCOMPARE(row.value(QStringLiteral("altitude")).toDouble(), 20.0 + i);
+        // The vehicle's metres, shown in the display unit; they fly as the vehicle held them.
+        QVERIFY(qAbs(row.value(QStringLiteral("altitude")).toDouble() * toMeters - (20.0 + i)) < 1e-4);
+        QCOMPARE(PlanRows::current()->row(i).altitudeMeters(), 20.0 + i);
     }
     QCOMPARE(context()->m_pathController.geoPath().size(), held.size());
     QCOMPARE(context()->m_missionDirection.rowCount(), held.size() - 1);

@@ -55,14 +55,14 @@ const Vehicle kVehicles[] = {
     {"vtol tiltwing", MAV_TYPE_VTOL_TILTWING, "QuadPlane"},
 };
 
-struct Units
+struct UnitSetting
 {
     const char *distance;
     const char *speed;
     double toMeters;
 };
 
-const Units kUnits[] = {{"Meters", "Meters/Seconds", 1.0}, {"Feets", "Knots", 0.3048}};
+const UnitSetting kUnits[] = {{"Meters", "Meters/Seconds", 1.0}, {"Feets", "Knots", 0.3048}};
 
 QGeoCoordinate positionOf(const mavlink_mission_item_int_t &item)
 {
@@ -290,7 +290,7 @@ void TestPlanViewLanding::landingReachesTheVehicle_data()
     QTest::addColumn<double>("toMeters");
     for (const Vehicle &v : kVehicles) {
         for (int kind = Waypoints; kind <= Vertical; ++kind) {
-            for (const Units &u : kUnits)
+            for (const UnitSetting &u : kUnits)
                 QTest::addRow("%s %s %s", v.name, kKindNames[kind], u.distance)
                     << int(v.mavType) << v.type << kind << u.distance << u.speed << u.toMeters;
         }
@@ -467,7 +467,7 @@ void TestPlanViewLanding::reopenedPlanePlanFliesTheSameItems_data()
     QTest::addColumn<bool>("dragged");
     QTest::addColumn<QString>("distance");
     for (int kind : {int(Waypoints), int(Survey), int(Corridor), int(Circle)}) {
-        for (const Units &u : kUnits) {
+        for (const UnitSetting &u : kUnits) {
             QTest::addRow("%s proposed %s", kKindNames[kind], u.distance) << kind << false << u.distance;
             QTest::addRow("%s dragged %s", kKindNames[kind], u.distance) << kind << true << u.distance;
         }
@@ -665,15 +665,15 @@ void TestPlanViewLanding::uploadSendsThePlanOnScreen()
         QVERIFY(makePlan(p, Waypoints, b));
     } else if (how == QLatin1String("moved in place")) {
         for (int i = 0; i < p.waypointCount(); ++i) {
-            const QGeoCoordinate row(context()->m_listModel.getLatitudeFromList(i),
-                                     context()->m_listModel.getLongitudeFromList(i));
+            const QGeoCoordinate row(PlanLists::shared().listModel.getLatitudeFromList(i),
+                                     PlanLists::shared().listModel.getLongitudeFromList(i));
             const QGeoCoordinate moved = geo->calcDestinationGeocoordFromHeading(row, 1000, 45);
             QVERIFY2(p.moveWaypoint(i, moved.latitude(), moved.longitude()), qPrintable(p.message()));
         }
     } else {
         QVERIFY(p.openPlan(QStringLiteral("stale"), QStringLiteral("b")).contains(QStringLiteral("opened")));
     }
-    const QList<QGeoCoordinate> planB = context()->m_listModel.missionPoints();
+    const QList<QGeoCoordinate> planB = PlanLists::shared().listModel.missionPoints();
     QCOMPARE(planB.size(), 3);
     const QList<mavlink_mission_item_int_t> items = upload(p);
     QVERIFY2(!items.isEmpty(), qPrintable(p.message()));

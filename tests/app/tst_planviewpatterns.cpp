@@ -363,7 +363,7 @@ void TestPlanViewPatterns::sprayingOverAField()
     QCOMPARE(sprayedText, QString::number(creator->calcSprayingArea(), 'f', 2) + sprayedText.mid(sprayedText.indexOf(' ')));
     QVERIFY(!stats.value(QStringLiteral("fieldAreaText")).toString().isEmpty());
     // The list shows the ends of the pattern; the map the whole of it.
-    QCOMPARE(context()->m_listModel.getListCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
     QCOMPARE(context()->m_pathController.geoPath().size(), points.size());
 
     // Reshaping the field drops the lines.
@@ -538,7 +538,7 @@ void TestPlanViewPatterns::defaultCorridorAtAPoint()
     QVERIFY(!p.placeDefaultCorridor(0, 0));
     QVERIFY(p.placeDefaultCorridor(kLat, kLon));
     QCOMPARE(SettingsHandler::getInstance()->getMissionPlanType(), 5);
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(p.corridorPointCount(), 2);
     const QGeoCoordinate centre(kLat, kLon);
     const QGeoCoordinate north(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
@@ -663,7 +663,7 @@ void TestPlanViewPatterns::editingTheLineDropsTheLanes()
     drawLine(p);
     QVERIFY(p.mapClicked(kLat, kLon + kDLon));
     QVERIFY(p.generateCorridor(p.defaultCorridorParameters()));
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
 
     QVERIFY(p.moveWaypoint(2, kLat - kDLat, kLon + kDLon));
     QCOMPARE(p.message(), QStringLiteral("Corridor point 3 moved."));
@@ -706,7 +706,7 @@ void TestPlanViewPatterns::insertingOnALegOfTheLine()
 
     QVERIFY(p.insertCorridorPoint(1));
     QCOMPARE(p.message(), QStringLiteral("Corridor point 2 inserted."));
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(p.corridorPointCount(), 3);
     QVERIFY(QGeoCoordinate(list.getLatitudeFromList(1), list.getLongitudeFromList(1)).distanceTo(mid) < 0.01);
     QCOMPARE(list.getAltitudeFromList(1), p.defaultAltitude().toDouble());
@@ -728,7 +728,7 @@ void TestPlanViewPatterns::corridorStateForThePlanFiles()
     parameters.insert(QStringLiteral("turnaround"), QStringLiteral("15"));
     QVERIFY2(p.generateCorridor(parameters), qPrintable(p.message()));
     // The line's rows fly at the accepted altitude.
-    QCOMPARE(context()->m_listModel.getAltitudeFromList(0), 40.0);
+    QCOMPARE(PlanLists::shared().listModel.getAltitudeFromList(0), 40.0);
 
     const QJsonObject e = savedStatistics();
     QCOMPARE(e.value(QStringLiteral("missionType")).toInt(), 5);
@@ -742,7 +742,7 @@ void TestPlanViewPatterns::corridorStateForThePlanFiles()
     QVERIFY(e.value(QStringLiteral("totalPlanDistance")).toDouble() > 0);
 
     // The hand-over before a save puts the lanes into the corridor file.
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.npntUpdateWaypointUpload(), 1);
     QVERIFY(list.saveCorridorFile(QStringLiteral("Corridor.json")));
     QFile file(QStringLiteral("Corridor.json"));

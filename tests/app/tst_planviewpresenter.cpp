@@ -74,7 +74,7 @@ void TestPlanViewPresenter::firstPointIsHomeThenWaypoints()
     QCOMPARE(p.message(), QStringLiteral("Waypoint 2 added."));
     QCOMPARE(answers.count(), 3);
 
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.getListCount(), 3);
     QCOMPARE(list.data(list.index(0), MyListModel::IndexDataRole).toString(), QStringLiteral("0"));
     QCOMPARE(list.data(list.index(2), MyListModel::IndexDataRole).toString(), QStringLiteral("2"));
@@ -113,7 +113,7 @@ void TestPlanViewPresenter::refusedPositions()
         QVERIFY(!p.mapClicked(latitude, longitude));
         QCOMPARE(p.message(), QStringLiteral("That position is not on the map."));
     }
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(context()->m_geoFencePolygon.getGeoFenceListCount(), 0);
     QCOMPARE(context()->m_rallyPoint.rowCount(), 0);
 }
@@ -124,8 +124,8 @@ void TestPlanViewPresenter::moveKeepsTheRowsValues()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     QVERIFY(p.setWaypointAltitude(1, QStringLiteral("55")));
-    MyListModel &list = context()->m_listModel;
-    list.setNewGimbalPitchToWaypoint(QStringLiteral("-45"), 1);
+    MyListModel &list = PlanLists::shared().listModel;
+    QVERIFY(p.setWaypointValue(1, PlanViewPresenter::GimbalPitchField, QStringLiteral("-45")));
 
     QVERIFY(p.moveWaypoint(1, kLat + 2 * kDLat, kLon + kDLon));
     QCOMPARE(list.getListCount(), 2);
@@ -152,10 +152,10 @@ void TestPlanViewPresenter::insertHalfWayAlongTheLeg()
     p.addWaypoint(kLat + kDLat, kLon + 2 * kDLon);
     QVERIFY(!p.insertWaypoint(0)); // no leg ends at home
     QVERIFY(!p.insertWaypoint(3));
-    QCOMPARE(context()->m_listModel.getListCount(), 3);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 3);
 
     QVERIFY(p.insertWaypoint(1));
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.getListCount(), 4);
     QVERIFY(qAbs(list.getLatitudeFromList(1) - kLat) < 1e-6);
     QVERIFY(qAbs(list.getLongitudeFromList(1) - (kLon + kDLon)) < 1e-6);
@@ -172,7 +172,7 @@ void TestPlanViewPresenter::deleteRules()
     p.addWaypoint(kLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon);
     p.addWaypoint(kLat + kDLat, kLon + kDLon);
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
 
     QVERIFY(!p.deleteWaypoint(0));
     QCOMPARE(p.message(), QStringLiteral("Home stays while the mission has waypoints."));
@@ -216,7 +216,7 @@ void TestPlanViewPresenter::altitudeChecks()
     p.addWaypoint(kLat + kDLat, kLon);
     QCOMPARE(p.setWaypointAltitude(1, text), accepted);
     const double expected = accepted ? text.trimmed().toDouble() : 30.0;
-    QCOMPARE(context()->m_listModel.getAltitudeFromList(1), expected);
+    QCOMPARE(PlanLists::shared().listModel.getAltitudeFromList(1), expected);
     if (!accepted)
         QVERIFY2(p.message().startsWith(QStringLiteral("The altitude must be a number above 0 and at most 10000")),
                  qPrintable(p.message()));
@@ -280,14 +280,14 @@ void TestPlanViewPresenter::surveyNeedsAnArea()
     QVERIFY(!p.canGenerateSurvey());
     QVERIFY(!p.generateSurvey(p.defaultSurveyParameters()));
     QCOMPARE(p.message(), QStringLiteral("Draw a survey area of at least 3 corners first."));
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
 }
 
 void TestPlanViewPresenter::surveyOverAField()
 {
     PlanViewPresenter p;
     QVERIFY(drawField(p));
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(p.surveyArea().size(), 4);
     // The drawn ring is closed on its first corner.
     const QGeoPath ring = context()->m_pathController.geofencePath();
@@ -307,7 +307,7 @@ void TestPlanViewPresenter::surveyOverAField()
     QVERIFY(points.size() > 4);
     QCOMPARE(p.message(), QStringLiteral("Survey of %1 points generated.").arg(points.size()));
     // The list shows the two ends; the map shows the whole pattern.
-    QCOMPARE(context()->m_listModel.getListCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
     QCOMPARE(context()->m_pathController.geoPath().size(), points.size());
 
     const QVariantMap stats = p.surveyStatistics();
@@ -336,7 +336,7 @@ void TestPlanViewPresenter::reshapingDropsThePattern()
     QVERIFY(!p.surveyGenerated());
     QVERIFY(!p.canUpload());
     QVERIFY(p.surveyStatistics().isEmpty());
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(context()->m_pathController.geoPath().size(), 0);
     QCOMPARE(p.surveyArea().at(2).toMap().value(QStringLiteral("latitude")).toDouble(), kLat + 2 * kDLat);
 
@@ -388,7 +388,7 @@ void TestPlanViewPresenter::waypointsAndSurveyDoNotMix()
     QVERIFY(!p.deleteWaypoint(1));
     QVERIFY(!p.moveWaypoint(0, kLat, kLon));
     QVERIFY(!p.insertWaypoint(1));
-    QCOMPARE(context()->m_listModel.getListCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
 }
 
 void TestPlanViewPresenter::clearKeepsTheVehiclesMission()
@@ -403,7 +403,7 @@ void TestPlanViewPresenter::clearKeepsTheVehiclesMission()
     QSignalSpy changed(&p, &PlanViewPresenter::planChanged);
     p.clearPlan();
     QVERIFY(changed.count() > 0);
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(context()->m_rallyPoint.rowCount(), 0);
     QCOMPARE(context()->m_pathController.geoPath().size(), 0);
     QCOMPARE(context()->m_missionDirection.rowCount(), 0);

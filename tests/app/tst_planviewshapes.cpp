@@ -172,7 +172,7 @@ void TestPlanViewShapes::circleRefusals()
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     QVERIFY(!generated);
     QCOMPARE(p.message(), refusal);
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QVERIFY(!p.circle().value(QStringLiteral("generated")).toBool());
 }
 
@@ -201,7 +201,7 @@ void TestPlanViewShapes::circleAroundTheTappedCentre()
     QCOMPARE(p.defaultSpeed(), QStringLiteral("4"));
 
     // Ten rows 5 m from the centre, clockwise from 30 degrees, each at the circle's altitude.
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     const QGeoCoordinate centre(kLat, kLon);
     QCOMPARE(list.getListCount(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -254,19 +254,19 @@ void TestPlanViewShapes::circleResizeMoveAndReset()
     p.setTool(PlanViewPresenter::CircularTool);
     p.mapClicked(kLat, kLon);
     QVERIFY(p.generateCircle(circleValues("20")));
-    QCOMPARE(context()->m_listModel.getListCount(), 40);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 40);
     const GeoLatLon centre{kLat, kLon};
 
     // 6.9 m from the centre is a radius of 4.9 m: refused, nothing changes.
     const QGeoCoordinate tooClose = MissionHelper::coordinate(MissionHelper::destination(centre, 6.9, 90));
     QVERIFY(!p.resizeCircle(tooClose.latitude(), tooClose.longitude()));
     QCOMPARE(p.message(), QStringLiteral("Circle Radius must be at least 5.0 m: drag the handle further out."));
-    QCOMPARE(context()->m_listModel.getListCount(), 40);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 40);
 
     const QGeoCoordinate out = MissionHelper::coordinate(MissionHelper::destination(centre, 32.2, 90));
     QVERIFY2(p.resizeCircle(out.latitude(), out.longitude()), qPrintable(p.message()));
     QCOMPARE(p.message(), QStringLiteral("Circle radius set to 30.2 m."));
-    QCOMPARE(context()->m_listModel.getListCount(), 60);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 60);
     // The panel offers the dragged radius next time.
     QCOMPARE(titles(p.shapeParameterRows(6)).indexOf(QStringLiteral("Circle Radius")), 1);
     QCOMPARE(p.shapeParameterRows(6).at(1).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("30.2"));
@@ -275,19 +275,19 @@ void TestPlanViewShapes::circleResizeMoveAndReset()
     const QGeoCoordinate moved = MissionHelper::coordinate(MissionHelper::destination(centre, 100, 0));
     QVERIFY(p.mapClicked(moved.latitude(), moved.longitude()));
     QCOMPARE(p.message(), QStringLiteral("The circle moved to its new centre."));
-    QCOMPARE(context()->m_listModel.getListCount(), 60);
-    const QGeoCoordinate first(context()->m_listModel.getLatitudeFromList(0), context()->m_listModel.getLongitudeFromList(0));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 60);
+    const QGeoCoordinate first(PlanLists::shared().listModel.getLatitudeFromList(0), PlanLists::shared().listModel.getLongitudeFromList(0));
     QVERIFY(qAbs(metres(moved, first) - 30.2) < 0.01);
     QCOMPARE(RegionOfInterest::getInstance()->getROILatitude(), moved.latitude());
 
     // Reset: the first centre and radius, counter-clockwise from north.
     QVERIFY(p.resetCircle());
     QCOMPARE(p.message(), QStringLiteral("Circle reset to its first centre and a radius of 20.0 m."));
-    QCOMPARE(context()->m_listModel.getListCount(), 40);
-    const QGeoCoordinate north(context()->m_listModel.getLatitudeFromList(0), context()->m_listModel.getLongitudeFromList(0));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 40);
+    const QGeoCoordinate north(PlanLists::shared().listModel.getLatitudeFromList(0), PlanLists::shared().listModel.getLongitudeFromList(0));
     QVERIFY(qAbs(metres(QGeoCoordinate(kLat, kLon), north) - 20) < 0.01);
     QVERIFY(north.latitude() > kLat);
-    const QGeoCoordinate second(context()->m_listModel.getLatitudeFromList(1), context()->m_listModel.getLongitudeFromList(1));
+    const QGeoCoordinate second(PlanLists::shared().listModel.getLatitudeFromList(1), PlanLists::shared().listModel.getLongitudeFromList(1));
     QVERIFY(second.longitude() < kLon); // counter-clockwise: west of north
     QVERIFY(!p.circle().value(QStringLiteral("clockwise")).toBool());
 }
@@ -301,7 +301,7 @@ void TestPlanViewShapes::circleNeedsAnEmptyPlan()
     QVERIFY(!p.mapClicked(kLat, kLon + kDLon));
     QCOMPARE(p.message(), QStringLiteral("The plan holds other points; clear it before placing a circle."));
     QVERIFY(!p.circle().value(QStringLiteral("placed")).toBool());
-    QCOMPARE(context()->m_listModel.getListCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
 }
 
 void TestPlanViewShapes::verticalPlanClimbsOverThePoint()
@@ -315,7 +315,7 @@ void TestPlanViewShapes::verticalPlanClimbsOverThePoint()
     QVERIFY2(p.generateVertical(verticalValues("50", "5")), qPrintable(p.message()));
     QCOMPARE(p.message(), QStringLiteral("Vertical plan of 5 waypoints up to 50 m generated."));
 
-    MyListModel &list = context()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.getListCount(), 5);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(list.getLatitudeFromList(i), kLat);
@@ -367,7 +367,7 @@ void TestPlanViewShapes::verticalRefusals()
     QVERIFY(p.mapClicked(kLat, kLon));
     QVERIFY(!p.generateVertical(values));
     QCOMPARE(p.message(), refusal);
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(VerticalPlanGeneration::getInstance()->getVerticalPlanFlag(), 0);
 }
 
@@ -386,7 +386,7 @@ void TestPlanViewShapes::regionOfInterestPlacedAndRemoved()
     QCOMPARE(RegionOfInterest::getInstance()->getROILatitude(), kLat + kDLat);
     QVERIFY(p.removeRegionOfInterest());
     QVERIFY(!p.regionOfInterest().value(QStringLiteral("placed")).toBool());
-    QCOMPARE(context()->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
 }
 
 void TestPlanViewShapes::uploadCircleToTheVehicle()
@@ -578,21 +578,21 @@ void TestPlanViewShapes::avoidanceCirclesGateWaypoints()
     const QGeoCoordinate beyond = MissionHelper::coordinate(MissionHelper::destination(home, 200, 0));
     QVERIFY(!p.mapClicked(beyond.latitude(), beyond.longitude()));
     QCOMPARE(p.message(), QStringLiteral("The leg from home crosses an avoidance circle; place a waypoint beside the circle first."));
-    QCOMPARE(context()->m_listModel.getListCount(), 1);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 1);
     // Around it: east, then north-east beyond it.
     const QGeoCoordinate east = MissionHelper::coordinate(MissionHelper::destination(home, 80, 90));
     QVERIFY2(p.mapClicked(east.latitude(), east.longitude()), qPrintable(p.message()));
     QCOMPARE(p.message(), QStringLiteral("Waypoint 1 added."));
     const QGeoCoordinate northEast = MissionHelper::coordinate(MissionHelper::destination(MissionHelper::latLon(east), 200, 0));
     QVERIFY2(p.mapClicked(northEast.latitude(), northEast.longitude()), qPrintable(p.message()));
-    QCOMPARE(context()->m_listModel.getListCount(), 3);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 3);
     QCOMPARE(context()->m_pathController.geoPath().size(), 3);
     // Moving a waypoint into the circle is refused too, and so is a move that lays a leg across it.
     QVERIFY(!p.moveWaypoint(1, centre.latitude(), centre.longitude()));
-    QCOMPARE(context()->m_listModel.getLongitudeFromList(1), east.longitude());
+    QCOMPARE(PlanLists::shared().listModel.getLongitudeFromList(1), east.longitude());
     QVERIFY(!p.moveWaypoint(1, beyond.latitude(), beyond.longitude()));
     QCOMPARE(p.message(), QStringLiteral("A leg to that position would cross an avoidance circle."));
-    QCOMPARE(context()->m_listModel.getLongitudeFromList(1), east.longitude());
+    QCOMPARE(PlanLists::shared().listModel.getLongitudeFromList(1), east.longitude());
     const QGeoCoordinate further = MissionHelper::coordinate(MissionHelper::destination(MissionHelper::latLon(east), 30, 90));
     QVERIFY2(p.moveWaypoint(1, further.latitude(), further.longitude()), qPrintable(p.message()));
 
@@ -774,7 +774,7 @@ void TestPlanViewShapes::dragACircleOrACorridor()
     QVERIFY(qAbs(metres(centre, newCentre) - 100) < 0.5);
     QVERIFY(newCentre.longitude() > centre.longitude());
     for (int i = 0; i < p.waypointCount(); ++i) {
-        const QGeoCoordinate point(context()->m_listModel.getLatitudeFromList(i), context()->m_listModel.getLongitudeFromList(i));
+        const QGeoCoordinate point(PlanLists::shared().listModel.getLatitudeFromList(i), PlanLists::shared().listModel.getLongitudeFromList(i));
         QVERIFY(qAbs(metres(point, newCentre) - 40) < 0.5);
     }
     const QList<GeofenceData> fence = context()->m_geoFencePolygon.getGeoFenceListData();
@@ -807,7 +807,7 @@ void TestPlanViewShapes::shapesSavedAndOpened()
     QVERIFY(c.value(QStringLiteral("generated")).toBool());
     QCOMPARE(c.value(QStringLiteral("centreLatitude")).toDouble(), kLat);
     QCOMPARE(p.tool(), int(PlanViewPresenter::CircularTool));
-    QCOMPARE(context()->m_listModel.getListCount(), ring.size() - 1);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), ring.size() - 1);
     QVERIFY(p.regionOfInterest().value(QStringLiteral("placed")).toBool());
     QCOMPARE(p.obstacles().size(), 1);
     QCOMPARE(p.avoidanceCircles().size(), 1);
@@ -827,8 +827,8 @@ void TestPlanViewShapes::shapesSavedAndOpened()
     // The opened plan is generated again over a new position with its own values.
     QCOMPARE(p.tool(), int(PlanViewPresenter::VerticalTool));
     QVERIFY2(p.mapClicked(kLat + kDLat, kLon), qPrintable(p.message()));
-    QCOMPARE(context()->m_listModel.getListCount(), 4);
-    QCOMPARE(context()->m_listModel.getAltitudeFromList(3), 40.0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 4);
+    QCOMPARE(PlanLists::shared().listModel.getAltitudeFromList(3), 40.0);
 }
 
 void TestPlanViewShapes::cleanupTestCase()

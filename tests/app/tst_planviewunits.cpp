@@ -103,6 +103,8 @@ private slots:
     void init();
     void valuesReachTheVehicleInItsUnits_data();
     void valuesReachTheVehicleInItsUnits();
+    void rowValuesReachTheVehicleInItsUnits_data();
+    void rowValuesReachTheVehicleInItsUnits();
     void reopenedPlanFliesTheSameValues_data();
     void reopenedPlanFliesTheSameValues();
     void planReopenedInAnotherUnitFliesTheSame_data();
@@ -199,9 +201,8 @@ bool TestPlanViewUnits::makePlan(PlanViewPresenter &p, int kind, bool plane, boo
         p.setTool(PlanViewPresenter::WaypointTool);
         if (!p.addWaypoint(kLat, kLon) || !p.addWaypoint(kLat + kDLat, kLon) || !p.addWaypoint(kLat, kLon + kDLon))
             return false;
-        // The second row is typed faster than the plan.
-        context()->m_listModel.setNewSpeedToWaypoint(QString::number(kTypedRowSpeed), 1);
-        return true;
+        // The second row is typed faster than the plan, on the waypoint's own panel.
+        return p.setWaypointValue(1, PlanViewPresenter::SpeedField, QString::number(kTypedRowSpeed));
     }
     case Survey:
         return makeLanePattern(p, LanePattern::Survey);
@@ -388,6 +389,86 @@ void TestPlanViewUnits::valuesReachTheVehicleInItsUnits()
         QCOMPARE(again.at(i).z, items.at(i).z);
         QCOMPARE(again.at(i).param2, items.at(i).param2);
     }
+}
+
+void TestPlanViewUnits::rowValuesReachTheVehicleInItsUnits_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<double>("toMeters");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<double>("toMps");
+    QTest::addColumn<bool>("plane");
+    for (const DisplayUnitCase &u : kDisplayUnits) {
+        for (const bool plane : {false, true}) {
+            QTest::addRow("%s %s %s", u.distance, u.speed, plane ? "plane" : "copter")
+                << QString::fromLatin1(u.distance) << u.toMeters << QString::fromLatin1(u.speed) << u.toMps << plane;
+        }
+    }
+}
+
+// The values a row's panel takes are read once, in the display unit, and fly in SI; a value the
+// page refuses says why and leaves the row as it was.
+void TestPlanViewUnits::rowValuesReachTheVehicleInItsUnits()
+{
+    QFETCH(QString, distance);
+    QFETCH(double, toMeters);
+    QFETCH(QString, speed);
+    QFETCH(double, toMps);
+    QFETCH(bool, plane);
+    useDisplayUnits(distance, speed);
+    PlanViewPresenter p;
+    QVERIFY2(makePlan(p, Waypoints, plane), qPrintable(p.message()));
+    const QString refusal = QStringLiteral("The altitude must be a number above 0");
+    QVERIFY(p.setWaypointAltitude(2, QStringLiteral("55.5")));
+    for (const char *typed : {"abc", "", "-5", "1e9", "nan"}) {
+        QVERIFY2(!p.setWaypointAltitude(2, QLatin1String(typed)), typed);
+        QVERIFY2(p.message().startsWith(refusal), qPrintable(p.message()));
+    }
+    QVERIFY(!p.setWaypointValue(2, PlanViewPresenter::SpeedField, QStringLiteral("fast")));
+    QVERIFY(p.message().startsWith(QStringLiteral("The speed must be a number above 0")));
+    QVERIFY(p.setWaypointValue(2, PlanViewPresenter::SpeedField, QStringLiteral("7")));
+    QVERIFY(p.setWaypointValue(2, PlanViewPresenter::GimbalPitchField, QStringLiteral("-30")));
+    QVERIFY(!p.setWaypointValue(2, PlanViewPresenter::GimbalPitchField, QStringLiteral("-95")));
+    QVERIFY(p.message().startsWith(QStringLiteral("The gimbal pitch must be a number from -90 to 90")));
+    QVERIFY(p.setWaypointValue(2, PlanViewPresenter::GimbalYawField, QStringLiteral("45")));
+    QVERIFY(p.setWaypointValue(2, PlanViewPresenter::GimbalRollField, QStringLiteral("5")));
+    QVERIFY(p.setWaypointValue(2, PlanViewPresenter::HoverTimeField, QStringLiteral("4")));
+    QVERIFY(!p.setWaypointValue(2, PlanViewPresenter::HoverTimeField, QStringLiteral("soon")));
+    QVERIFY(p.setWaypointPhoto(2, true));
+    const QVariantMap shown = p.waypoints().at(2).toMap();
+    QCOMPARE(shown.value(QStringLiteral("altitude")).toString(), QStringLiteral("55.5"));
+    QCOMPARE(shown.value(QStringLiteral("speed")).toString(), QStringLiteral("7"));
+    QCOMPARE(shown.value(QStringLiteral("gimbalPitch")).toString(), QStringLiteral("-30"));
+    QCOMPARE(shown.value(QStringLiteral("hoverTime")).toString(), QStringLiteral("4"));
+
+    const QList<mavlink_mission_item_int_t> items = upload(p);
+    QVERIFY2(!items.isEmpty(), qPrintable(p.message()));
+    // The third row's waypoint and the items that follow it up to the next waypoint.
+    int at = -1;
+    for (int i = 1, waypoints = 0; i < items.size() && at < 0; ++i) {
+        if (items.at(i).command == MAV_CMD_NAV_WAYPOINT && ++waypoints == 3)
+            at = i;
+    }
+    QVERIFY(at > 0);
+    QVERIFY2(near(items.at(at).z, 55.5 * toMeters), qPrintable(QString::number(items.at(at).z)));
+    QList<mavlink_mission_item_int_t> after;
+    // The mission's tail (a plane's landing, a copter's return) is no item of the row.
+    for (int i = at + 1; i < items.size() && items.at(i).command != MAV_CMD_NAV_WAYPOINT
+                         && items.at(i).command != MAV_CMD_NAV_RETURN_TO_LAUNCH
+                         && items.at(i).command != MAV_CMD_DO_LAND_START;
+         ++i)
+        after.append(items.at(i));
+    QList<int> commands;
+    for (const mavlink_mission_item_int_t &item : after)
+        commands.append(item.command);
+    QCOMPARE(commands, (QList<int>{MAV_CMD_DO_MOUNT_CONTROL, MAV_CMD_CONDITION_DELAY, MAV_CMD_DO_DIGICAM_CONTROL,
+                                   MAV_CMD_NAV_DELAY, MAV_CMD_DO_CHANGE_SPEED}));
+    QCOMPARE(after.at(0).param1, -30.0f);
+    QCOMPARE(after.at(0).param2, 5.0f);
+    QCOMPARE(after.at(0).param3, 45.0f);
+    QCOMPARE(after.at(1).param1, 2.0f);
+    QCOMPARE(after.at(3).param1, 4.0f);
+    QVERIFY2(near(after.at(4).param2, 7 * toMps), qPrintable(QString::number(after.at(4).param2)));
 }
 
 void TestPlanViewUnits::reopenedPlanFliesTheSameValues_data()
@@ -675,7 +756,7 @@ void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused()
     QCOMPARE(p.defaultAltitude(), accepted ? typed : QStringLiteral("50"));
     QCOMPARE(SettingsHandler::getInstance()->getFlightAltitude(), accepted ? typed.toDouble() : 50.0);
     QCOMPARE(p.setWaypointAltitude(0, typed), accepted);
-    QCOMPARE(context()->m_listModel.rows().at(0).getAltitude(), accepted ? typed : QStringLiteral("50"));
+    QCOMPARE(PlanLists::shared().listModel.rows().at(0).getAltitude(), accepted ? typed : QStringLiteral("50"));
     if (!accepted)
         QVERIFY2(p.message().contains(QStringLiteral("at most")), qPrintable(p.message()));
 
@@ -683,11 +764,11 @@ void TestPlanViewUnits::typedAltitudesOutsideTheWorldAreRefused()
     QVariantMap survey = p.defaultSurveyParameters();
     survey.insert(QStringLiteral("altitude"), typed);
     QCOMPARE(p.checkSurveyParameters(survey).isEmpty(), accepted);
-    const int rows = context()->m_listModel.getListCount();
-    QCOMPARE(context()->m_listModel.addAsset(QGeoCoordinate(kLat, kLon), typed, QStringLiteral("5"), QString(),
+    const int rows = PlanLists::shared().listModel.getListCount();
+    QCOMPARE(PlanLists::shared().listModel.addAsset(QGeoCoordinate(kLat, kLon), typed, QStringLiteral("5"), QString(),
                                              QString(), QString(), QString(), QString(), QString(), QString()),
              accepted);
-    QCOMPARE(context()->m_listModel.getListCount(), rows + (accepted ? 1 : 0));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), rows + (accepted ? 1 : 0));
 }
 
 namespace {
@@ -770,10 +851,10 @@ void TestPlanViewUnits::planFilesOutsideTheWorldAreRefused()
     const QString opened = p.openPlan(QStringLiteral("hostile"), QStringLiteral("plan"));
     if (refusal.isEmpty()) {
         QVERIFY2(opened.contains(QStringLiteral("opened")), qPrintable(opened));
-        QVERIFY(context()->m_listModel.getListCount() > 0);
+        QVERIFY(PlanLists::shared().listModel.getListCount() > 0);
     } else {
         QVERIFY2(opened.contains(refusal), qPrintable(opened));
-        QCOMPARE(context()->m_listModel.getListCount(), 0);
+        QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     }
 }
 
@@ -804,7 +885,7 @@ void TestPlanViewUnits::kmlPathsOutsideTheWorldAreRefused()
     file.close();
     PlanViewPresenter p;
     QCOMPARE(p.importKml(QDir::current().absoluteFilePath(QStringLiteral("hostile.kml")), false), accepted);
-    QCOMPARE(context()->m_listModel.getListCount() > 0, accepted);
+    QCOMPARE(PlanLists::shared().listModel.getListCount() > 0, accepted);
 }
 
 void TestPlanViewUnits::oversizedPatternIsRefused()

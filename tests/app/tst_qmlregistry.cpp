@@ -256,7 +256,7 @@ void TestQmlRegistry::contextProperties()
     QmlRegistry::publishContextProperties(engine.rootContext());
     MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
     const QList<QPair<QString, QObject *>> models{
-        {"Geofence", &c->m_geoFencePolygon},       {"Lists", &c->m_listModel},
+        {"Geofence", &c->m_geoFencePolygon},       {"Lists", &PlanLists::shared().listModel},
         {"LiveTrackerList", &c->m_liveTrackerMarker}, {"RallyPoint", &c->m_rallyPoint},
         {"pathController", &c->m_pathController},  {"mapCircleModel", &c->m_mapCircleModel},
         {"SurveyPolygon", &c->m_surveyPolygon},    {"SurveyMissionDirection", &c->m_missionDirection},

@@ -97,8 +97,8 @@ void TestShellContext::singletonAndInitialState()
     QCOMPARE(c->getAndroidFlagStatus(), 0);
     QCOMPARE(c->getRootQmlObject(), nullptr);
     QCOMPARE(c->getQmlEngine(), nullptr);
-    QCOMPARE(c->m_listModel.parent(), nullptr);
-    QCOMPARE(c->m_listModel.rowCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.parent(), nullptr);
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 0);
     QVERIFY(c->m_waypointData.getLatitude().isEmpty());
     QVERIFY(c->m_geofenceData.getLatitude().isEmpty());
     QObject marker;
@@ -278,7 +278,7 @@ void TestShellContext::modelRoleNames()
     QFETCH(QStringList, names);
     MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
     const QHash<QString, QAbstractItemModel *> models{
-        {"Lists", &c->m_listModel},           {"Geofence", &c->m_geoFencePolygon},
+        {"Lists", &PlanLists::shared().listModel},           {"Geofence", &c->m_geoFencePolygon},
         {"RallyPoint", &c->m_rallyPoint},     {"SurveyPolygon", &c->m_surveyPolygon},
         {"ObstacleCircle", &c->m_obstacleCircle}, {"ObstaclePolygon", &c->m_obstaclePolygon},
         {"mapCircleModel", &c->m_mapCircleModel}, {"SurveyMissionDirection", &c->m_missionDirection},
@@ -362,13 +362,14 @@ void TestShellContext::waypointConversions_data()
     QTest::addColumn<QString>("metric");
     QTest::newRow("metres") << true << "30" << 0 << "30";
     QTest::newRow("feet") << true << "100" << 1 << "30.48";
-    QTest::newRow("unknown distance unit") << true << "100" << 7 << "";
+    // A unit index the station does not offer reads as the SI unit.
+    QTest::newRow("unknown distance unit") << true << "100" << 7 << "100";
     QTest::newRow("m/s") << false << "5" << 0 << "5";
     QTest::newRow("ft/s") << false << "10" << 1 << "3.048";
     QTest::newRow("mph") << false << "10" << 2 << "4.4704";
     QTest::newRow("km/h") << false << "36" << 3 << "10";
     QTest::newRow("knots") << false << "10" << 4 << "5.14444";
-    QTest::newRow("unknown speed unit") << false << "10" << 5 << "";
+    QTest::newRow("unknown speed unit") << false << "10" << 5 << "10";
 }
 
 void TestShellContext::waypointConversions()
@@ -379,11 +380,11 @@ void TestShellContext::waypointConversions()
     QFETCH(QString, metric);
     WaypointData w;
     if (altitude) {
-        w.setAltitude(text, unit);
+        w.setAltitude(text, Units::distanceUnitOf(unit));
         QCOMPARE(w.getAltitude(), text);
         QCOMPARE(w.getAltitudeInMeters(), metric);
     } else {
-        w.setSpeed(text, unit);
+        w.setSpeed(text, Units::speedUnitOf(unit));
         QCOMPARE(w.getSpeed(), text);
         QCOMPARE(w.getSpeedInMetersPerSecond(), metric);
     }

@@ -6,6 +6,7 @@
 // file the vehicle refuses and a cancelled transfer; Reset all on the parameter page. Each step is
 // pictured under testoutput/linkpages.
 
+#include "mission/planlists.h"
 #include "app/planviewpresenter.h"
 #include "cloudfake.h"
 #include "fakeftpserver.h"
@@ -236,7 +237,7 @@ void LinkPagesE2E::continuationOffers()
     // Flown from the fly view and broken off after command 5: the offer, Continue.
     STEP(m_station.openFromDrawer(QStringLiteral("navbarFLyViewTitle"), QStringLiteral("newFlyView")));
     STEP(fly(kArmed, kAuto));
-    const QList<WaypointData> rows = context()->m_listModel.missionUploadRows();
+    const QList<WaypointData> rows = PlanLists::shared().listModel.missionUploadRows();
     mavlink_gps_raw_int_t gps{};
     gps.lat = int32_t(std::lround(rows.at(4).latitude() * 1e7));
     gps.lon = int32_t(std::lround(rows.at(4).longitude() * 1e7));

@@ -403,9 +403,9 @@ void TestFenceRallyFrames::fenceHandOver()
     fence.clearGeoFenceRows();
     for (const QPointF &p : fenceRows)
         fence.addGeoFenceAsset(QGeoCoordinate(p.x(), p.y()), "25", "", "geofenceCoord");
-    c->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     for (const QPointF &p : planRows)
-        c->m_listModel.addAsset(QGeoCoordinate(p.x(), p.y()), "30", "5", "", "0", "0", "0", "0", "0", "0");
+        PlanLists::shared().listModel.addAsset(QGeoCoordinate(p.x(), p.y()), "30", "5", "", "0", "0", "0", "0", "0", "0");
     SettingsHandler *settings = SettingsHandler::getInstance();
     settings->setHomeLatLongAlt(home.x(), home.y(), 0);
     settings->setMissionPlanType(planType);
@@ -444,7 +444,7 @@ void TestFenceRallyFrames::fenceHandOver()
     QVERIFY(NPNT_Data_helper::getInstance()->getMissionWayPointsList().isEmpty());
 
     fence.clearGeoFenceRows();
-    c->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     settings->setMissionPlanType(0);
     settings->setHomeLatLongAlt(0, 0, 0);
     SurveyPatternController::getInstance()->setOffsetPolygonList({});

@@ -3,6 +3,7 @@
 // to the fake path.
 
 #include "fakefenceservices.h"
+#include "fakeplanrows.h"
 #include "fakestationsettings.h"
 
 #include "base/plantype.h"
@@ -51,7 +52,7 @@ private slots:
 
 private:
     FakePlanDefaults m_plan;
-    FakePlanContextRows m_rows;
+    FakePlanRows m_rows;
     FakePlanModels m_models;
     FakePlanPath m_path;
     FakeFenceInputs m_inputs;
@@ -78,7 +79,9 @@ void TestFenceSeamsAlone::planRowsInsideTheFence()
     QFETCH(QList<QGeoCoordinate>, rows);
     QFETCH(bool, inside);
     m_plan.planType = planType;
-    m_rows.rows = rows;
+    m_rows.clear();
+    for (const QGeoCoordinate &c : rows)
+        QVERIFY(m_rows.append(FakePlanRows::at(c.latitude(), c.longitude())));
     GeoFencePolygon fence;
     fill(fence, kSquare);
     QCOMPARE(fence.pointInsidePolygon(0), inside);

@@ -309,7 +309,7 @@ void TestGeoFencePolygon::waypointsInsideFence()
     QFETCH(Ring, waypoints);
     QFETCH(bool, inside);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    MyListModel &list = context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.clearDataMarkers();
     for (const QPointF &p : waypoints)
         list.addAsset(QGeoCoordinate(p.x(), p.y()), "30", "5", "", "0", "0", "0", "0", "0", "0");

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 #include "testfiles.h"
 
 namespace {
@@ -53,37 +55,37 @@ private slots:
 void TestMapCircleListModel::threeCirclesBetweenClears()
 {
     MapCircleListModel model;
-    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(12.5, 1), "10"));
-    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(2, 2), "20"));
-    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(3, 3), "30"));
-    QVERIFY(!model.addMapCircleListModel(QGeoCoordinate(4, 4), "40"));
+    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(12.5, 1), 10));
+    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(2, 2), 20));
+    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(3, 3), 30));
+    QVERIFY(!model.addMapCircleListModel(QGeoCoordinate(4, 4), 40));
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(column(model, &WaypointData::getIndex), QStringList({"1", "2", "3"}));
     QCOMPARE(model.rows().at(0).getLatitude(), QStringLiteral("12.500000000000000"));
-    QCOMPARE(column(model, &WaypointData::getRadius), QStringList({"10", "20", "30"}));
+    QCOMPARE(column(model, &WaypointData::radiusText), QStringList({"10", "20", "30"}));
 
     // A removal does not give its place back; only a clear does.
     model.removeMapCircleAtIndex(0);
-    QVERIFY(!model.addMapCircleListModel(QGeoCoordinate(4, 4), "40"));
+    QVERIFY(!model.addMapCircleListModel(QGeoCoordinate(4, 4), 40));
     QCOMPARE(model.rowCount(), 2);
     model.clearMapCircleModel();
     QCOMPARE(model.rowCount(), 0);
-    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(4, 4), "40"));
+    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(4, 4), 40));
     QCOMPARE(column(model, &WaypointData::getIndex), QStringList({"1"}));
 }
 
 void TestMapCircleListModel::removalSignalsAlways()
 {
     MapCircleListModel model;
-    model.addMapCircleListModel(QGeoCoordinate(1, 1), "10");
-    model.addMapCircleListModel(QGeoCoordinate(2, 2), "20");
+    model.addMapCircleListModel(QGeoCoordinate(1, 1), 10);
+    model.addMapCircleListModel(QGeoCoordinate(2, 2), 20);
     QSignalSpy changed(&model, &MapCircleListModel::mapCircleModelChanged);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QVERIFY(model.removeMapCircleAtIndex(5));
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(removed.count(), 0);
     QVERIFY(model.removeMapCircleAtIndex(0));
-    QCOMPARE(column(model, &WaypointData::getRadius), QStringList({"20"}));
+    QCOMPARE(column(model, &WaypointData::radiusText), QStringList({"20"}));
     QCOMPARE(removed.count(), 1);
     QCOMPARE(changed.count(), 2);
 }
@@ -91,13 +93,16 @@ void TestMapCircleListModel::removalSignalsAlways()
 void TestMapCircleListModel::savedFile()
 {
     MapCircleListModel model;
-    model.addMapCircleListModel(QGeoCoordinate(12.5, 77.25), "35.5");
-    model.addMapCircleListModel(QGeoCoordinate(-1.125, 2.5), "wide");
+    model.addMapCircleListModel(QGeoCoordinate(12.5, 77.25), 35.5);
+    // A radius that is no circle's is refused, not kept as 0.
+    for (double refused : {-1.0, 10000.5, std::numeric_limits<double>::quiet_NaN()})
+        QVERIFY(!model.addMapCircleListModel(QGeoCoordinate(-1.125, 2.5), refused));
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY(model.addMapCircleListModel(QGeoCoordinate(-1.125, 2.5), 0));
     QVERIFY(model.saveObstacleAVData(kFile));
     const QByteArray text = readFileBytes(kFile);
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     QVERIFY(doc.isArray());
-    // A radius that is not a number is written as 0.
     QCOMPARE(doc.array(), (QJsonArray{circle(12.5, 77.25, 35.5), circle(-1.125, 2.5, 0)}));
     QCOMPARE(doc.array().at(0).toObject().keys(), QStringList{"Obstacle-Cirle"});
     QCOMPARE(text, doc.toJson(QJsonDocument::Indented));
@@ -129,11 +134,11 @@ void TestMapCircleListModel::readShowsFirstThree()
         five.append(circle(10 + i, 70 + i, 5 * i + 0.25));
     QVERIFY(writeFileBytes(kFile, QJsonDocument(five).toJson()));
     MapCircleListModel model;
-    model.addMapCircleListModel(QGeoCoordinate(1, 1), "99");
+    model.addMapCircleListModel(QGeoCoordinate(1, 1), 99);
     model.readObstacleAVDataFile(kFile);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(column(model, &WaypointData::getIndex), QStringList({"1", "2", "3"}));
-    QCOMPARE(column(model, &WaypointData::getRadius), QStringList({"5.250000", "10.250000", "15.250000"}));
+    QCOMPARE(column(model, &WaypointData::radiusText), QStringList({"5.25", "10.25", "15.25"}));
     QCOMPARE(column(model, &WaypointData::getLatitude),
              QStringList({"11.000000000000000", "12.000000000000000", "13.000000000000000"}));
     QCOMPARE(model.readRecords().size(), 5);
@@ -144,7 +149,7 @@ void TestMapCircleListModel::readShowsFirstThree()
     MapCircleListModel back;
     back.readObstacleAVDataFile(kFile);
     QCOMPARE(back.readRecords().size(), 3);
-    QCOMPARE(column(back, &WaypointData::getRadius), column(model, &WaypointData::getRadius));
+    QCOMPARE(column(back, &WaypointData::radiusText), column(model, &WaypointData::radiusText));
 }
 
 void TestMapCircleListModel::readDefaultsAndTopLevelObject()
@@ -155,8 +160,8 @@ void TestMapCircleListModel::readDefaultsAndTopLevelObject()
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.rows().at(0).getLatitude(), QStringLiteral("12.500000000000000"));
     QCOMPARE(model.rows().at(0).getLongitude(), QStringLiteral("0.000000000000000"));
-    QCOMPARE(model.rows().at(0).getRadius(), QStringLiteral("0.000000"));
-    QCOMPARE(model.rows().at(1).getRadius(), QStringLiteral("0.000000"));
+    QCOMPARE(model.rows().at(0).radiusMeters(), 0.0);
+    QCOMPARE(model.rows().at(1).radiusText(), QStringLiteral("0"));
 
     // A top-level object holds no circle: the rows are cleared.
     QVERIFY(writeFileBytes(kFile, R"({"Obstacle-Cirle":{"Obstacle-Radius":5}})"));
@@ -178,11 +183,11 @@ void TestMapCircleListModel::unreadableFileKeepsRows()
     if (!content.isEmpty())
         QVERIFY(writeFileBytes(kFile, content));
     MapCircleListModel model;
-    model.addMapCircleListModel(QGeoCoordinate(1, 1), "10");
+    model.addMapCircleListModel(QGeoCoordinate(1, 1), 10);
     MessageCapture log;
     model.readObstacleAVDataFile(kFile);
     QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(model.rows().at(0).getRadius(), QStringLiteral("10"));
+    QCOMPARE(model.rows().at(0).radiusText(), QStringLiteral("10"));
     QVERIFY(!log.firstContaining(QStringLiteral("Error loading JSON:")).isNull());
 }
 

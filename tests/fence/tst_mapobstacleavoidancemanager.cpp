@@ -23,9 +23,19 @@ double metresBetween(const QGeoCoordinate &a, const QGeoCoordinate &b)
     return MissionHelper::getInstance()->calcDistanceBetweenTwoWaypoint(a, b);
 }
 
-QString exactText(double v)
+// A new point as the plan page hands it on: 30 m, 5 m/s, gimbal 1, 2, 3 degrees, hovering 4 s.
+WaypointData point(const QGeoCoordinate &coord)
 {
-    return QString::number(v, 'g', 17);
+    WaypointData w;
+    w.setPosition(coord);
+    w.setAltitude(QStringLiteral("30"), Units::Meters);
+    w.setSpeed(QStringLiteral("5"), Units::MetersPerSecond);
+    w.setGimbalPitchDegrees(1);
+    w.setGimbalYawDegrees(2);
+    w.setGimbalRollDegrees(3);
+    w.setHoverSeconds(4);
+    w.setCameraAction(WaypointData::CameraAction::Photo);
+    return w;
 }
 
 } // namespace
@@ -51,11 +61,11 @@ private slots:
 private:
     bool gate(const QGeoCoordinate &coord)
     {
-        return m_manager->checkWaypointsInsideCircle(coord, "30", "5", "wp", "1", "2", "3", "4");
+        return m_manager->checkWaypointsInsideCircle(point(coord));
     }
     void addWaypoint(const QGeoCoordinate &coord)
     {
-        m_context->m_listModel.addAsset(coord, "30", "5", "", "0", "0", "0", "0", "0", "0");
+        PlanLists::shared().listModel.addAsset(coord, "30", "5", "", "0", "0", "0", "0", "0", "0");
         m_context->m_pathController.addGeoCoordinates(coord);
     }
 
@@ -65,7 +75,7 @@ private:
 
 void TestMapObstacleAvoidanceManager::init()
 {
-    m_context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     m_context->m_pathController.clearGeoPath();
     m_context->m_mapCircleModel.clearMapCircleModel();
     SettingsHandler::getInstance()->setMissionPlanType(0);
@@ -83,7 +93,7 @@ void TestMapObstacleAvoidanceManager::pointInsideACircleIsRefused_data()
     QTest::newRow("inside two overlapping") << QList<QPointF>{{0, 50}, {40, 50}} << 20.0 << false;
     QTest::newRow("inside the second only") << QList<QPointF>{{0, 50}, {200, 50}} << 210.0 << false;
     QTest::newRow("between two") << QList<QPointF>{{0, 50}, {200, 50}} << 100.0 << true;
-    QTest::newRow("radius that is not a number holds its centre") << QList<QPointF>{{0, -1}} << 0.0 << false;
+    QTest::newRow("radius 0 holds its centre") << QList<QPointF>{{0, 0}} << 0.0 << false;
 }
 
 void TestMapObstacleAvoidanceManager::pointInsideACircleIsRefused()
@@ -92,14 +102,13 @@ void TestMapObstacleAvoidanceManager::pointInsideACircleIsRefused()
     QFETCH(double, pointEast);
     QFETCH(bool, accepted);
     for (const QPointF &c : circles) {
-        const QString radius = c.y() < 0 ? QStringLiteral("wide") : QString::number(c.y());
-        QVERIFY(m_context->m_mapCircleModel.addMapCircleListModel(offset(kCentre, c.x(), 90), radius));
+        QVERIFY(m_context->m_mapCircleModel.addMapCircleListModel(offset(kCentre, c.x(), 90), c.y()));
     }
     addWaypoint(offset(kCentre, -500, 0));
-    const int rowsBefore = m_context->m_listModel.getListCount();
+    const int rowsBefore = PlanLists::shared().listModel.getListCount();
     QCOMPARE(gate(offset(kCentre, pointEast, 90)), accepted);
     if (!accepted) {
-        QCOMPARE(m_context->m_listModel.getListCount(), rowsBefore);
+        QCOMPARE(PlanLists::shared().listModel.getListCount(), rowsBefore);
         QCOMPARE(m_manager->getSurveyListCountWithOA(), 1);
     }
 }
@@ -122,7 +131,7 @@ void TestMapObstacleAvoidanceManager::noCircles()
     QVERIFY(gate(added));
     QCOMPARE(m_manager->getSurveyListCountWithOA(), 4);
     QCOMPARE(m_context->m_pathController.missionCoordinates().last(), added);
-    MyListModel &list = m_context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (planType == 0) {
         QCOMPARE(list.getListCount(), 0);
         return;
@@ -133,7 +142,8 @@ void TestMapObstacleAvoidanceManager::noCircles()
     QCOMPARE(list.getLatitudeFromList(1), 10.002);
     QCOMPARE(list.getLongitudeFromList(1), 20.001);
     QCOMPARE(list.rows().at(0).getCoordType(), QStringLiteral("0"));
-    QCOMPARE(list.rows().at(0).getCameraAction(), QStringLiteral("cameraAction"));
+    // A point the gate adds takes no photo, whatever it was handed.
+    QCOMPARE(list.rows().at(0).cameraAction(), WaypointData::CameraAction::None);
     const QList<WaypointData> survey = m_manager->surveyList();
     QCOMPARE(survey.size(), 3);
     QCOMPARE(survey.at(1).getLatitude(), QStringLiteral("10.001000000"));
@@ -143,23 +153,23 @@ void TestMapObstacleAvoidanceManager::noCircles()
 
 void TestMapObstacleAvoidanceManager::firstPointOutsideCircles()
 {
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, "50");
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, 50);
     const QGeoCoordinate p = offset(kCentre, 300, 45);
     QVERIFY(gate(p));
-    MyListModel &list = m_context->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.getListCount(), 1);
     const WaypointData row = list.rows().at(0);
     QCOMPARE(row.getCoordType(), QStringLiteral("0"));
-    QCOMPARE(row.getCameraAction(), QStringLiteral("cameraAction"));
+    QCOMPARE(row.cameraAction(), WaypointData::CameraAction::None);
     QCOMPARE(row.getAltitude(), QStringLiteral("30"));
-    QCOMPARE(row.getGimbalPitch(), QStringLiteral("1"));
-    QCOMPARE(row.getDoConditionalDelay(), QStringLiteral("4"));
+    QCOMPARE(row.gimbalPitchDegrees(), 1.0);
+    QCOMPARE(row.hoverSeconds(), 4.0);
     QCOMPARE(m_manager->getSurveyListCountWithOA(), 1);
 
     // Exactly one radius away is inside.
     m_context->m_mapCircleModel.clearMapCircleModel();
     const QGeoCoordinate edge = offset(kCentre, 50, 90);
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, exactText(metresBetween(edge, kCentre)));
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, metresBetween(edge, kCentre));
     QVERIFY(!gate(edge));
 }
 
@@ -177,7 +187,7 @@ void TestMapObstacleAvoidanceManager::legCrossingACircle()
     QFETCH(int, planType);
     QFETCH(bool, signalled);
     // Both ends 200 m from the circle, the leg through its centre.
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, "60");
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, 60);
     const QGeoCoordinate from = offset(kCentre, 200, 270), to = offset(kCentre, 200, 90);
     addWaypoint(from);
     SettingsHandler::getInstance()->setMissionPlanType(planType);
@@ -187,23 +197,23 @@ void TestMapObstacleAvoidanceManager::legCrossingACircle()
     QVERIFY(!m_manager->pathResult());
     QCOMPARE(blocked.count(), signalled ? 1 : 0);
     if (planType == 0) {
-        QCOMPARE(m_context->m_listModel.getListCount(), 1);
+        QCOMPARE(PlanLists::shared().listModel.getListCount(), 1);
         QCOMPARE(m_manager->getSurveyListCountWithOA(), 1);
     }
 
     // A last waypoint inside a circle blocks every leg: its first sample is that waypoint.
     init();
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, "60");
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, 60);
     addWaypoint(offset(kCentre, 10, 0));
-    QVERIFY(!m_manager->checkPathIsInsideCircle(offset(kCentre, 500, 0), "30", "5", "", "0", "0", "0", "0"));
-    QCOMPARE(m_context->m_listModel.getListCount(), 1);
+    QVERIFY(!m_manager->checkPathIsInsideCircle(point(offset(kCentre, 500, 0))));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 1);
 
     // A clear leg adds the point to the list and the line.
     init();
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, "60");
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, 60);
     addWaypoint(offset(kCentre, 300, 0));
-    QVERIFY(m_manager->checkPathIsInsideCircle(offset(kCentre, 300, 90), "30", "5", "", "0", "0", "0", "0"));
-    QCOMPARE(m_context->m_listModel.getListCount(), 2);
+    QVERIFY(m_manager->checkPathIsInsideCircle(point(offset(kCentre, 300, 90))));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
     QCOMPARE(m_manager->getSurveyListCountWithOA(), 2);
 }
 
@@ -213,20 +223,20 @@ void TestMapObstacleAvoidanceManager::longLegCatchesSmallCircle()
     const QGeoCoordinate start(12.0, 77.0);
     const QGeoCoordinate end = offset(start, 2000, 90);
     const QGeoCoordinate circle = offset(start, 1100, MissionHelper::getInstance()->calcHeadingBetweenTwoGeocoordinates(start, end));
-    m_context->m_mapCircleModel.addMapCircleListModel(circle, "5");
+    m_context->m_mapCircleModel.addMapCircleListModel(circle, 5);
     addWaypoint(start);
     QSignalSpy blocked(m_manager, &MapObstacleAvoidanceManager::pathInsideObstacleArea);
     QVERIFY(gate(end));
     QCOMPARE(blocked.count(), 1);
-    QCOMPARE(m_context->m_listModel.getListCount(), 1);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 1);
     QVERIFY(m_manager->legSampleCount() >= 2000 / 2.5);
 
     // Moved 4 m off the line the circle still touches the leg; 6 m off it does not.
     for (double side : {4.0, 6.0}) {
         init();
-        m_context->m_mapCircleModel.addMapCircleListModel(offset(circle, side, 0), "5");
+        m_context->m_mapCircleModel.addMapCircleListModel(offset(circle, side, 0), 5);
         addWaypoint(start);
-        const bool clear = m_manager->checkPathIsInsideCircle(end, "30", "5", "", "0", "0", "0", "0");
+        const bool clear = m_manager->checkPathIsInsideCircle(point(end));
         QCOMPARE(clear, side > 5.0);
     }
 }
@@ -234,49 +244,50 @@ void TestMapObstacleAvoidanceManager::longLegCatchesSmallCircle()
 void TestMapObstacleAvoidanceManager::shortLegIsSampledInTenSteps()
 {
     // A 100 m leg and a 40 m circle: steps of 10 m are already below half the radius.
-    m_context->m_mapCircleModel.addMapCircleListModel(offset(kCentre, 1000, 0), "40");
+    m_context->m_mapCircleModel.addMapCircleListModel(offset(kCentre, 1000, 0), 40);
     const QGeoCoordinate start = kCentre, end = offset(kCentre, 100, 90);
     addWaypoint(start);
-    QVERIFY(m_manager->checkPathIsInsideCircle(end, "30", "5", "", "0", "0", "0", "0"));
+    QVERIFY(m_manager->checkPathIsInsideCircle(point(end)));
     QCOMPARE(m_manager->legSampleCount(), 11);
 
     // The eleventh sample is the end itself: a circle just reaching the end blocks the leg.
     init();
     const QGeoCoordinate beyond = offset(end, 30, 90);
-    m_context->m_mapCircleModel.addMapCircleListModel(beyond, exactText(metresBetween(end, beyond) + 0.01));
+    m_context->m_mapCircleModel.addMapCircleListModel(beyond, metresBetween(end, beyond) + 0.01);
     addWaypoint(start);
-    QVERIFY(!m_manager->checkPathIsInsideCircle(end, "30", "5", "", "0", "0", "0", "0"));
+    QVERIFY(!m_manager->checkPathIsInsideCircle(point(end)));
 }
 
 void TestMapObstacleAvoidanceManager::legWithoutWaypointsStartsAtZero()
 {
-    m_context->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(0, 0), "10");
-    QVERIFY(!m_manager->checkPathIsInsideCircle(QGeoCoordinate(0.001, 0.001), "30", "5", "", "0", "0", "0", "0"));
-    QCOMPARE(m_context->m_listModel.getListCount(), 0);
+    m_context->m_mapCircleModel.addMapCircleListModel(QGeoCoordinate(0, 0), 10);
+    QVERIFY(!m_manager->checkPathIsInsideCircle(point(QGeoCoordinate(0.001, 0.001))));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(m_manager->getSurveyListCountWithOA(), 0);
 
     init();
-    QVERIFY(m_manager->checkPathIsInsideCircle(QGeoCoordinate(1, 1), "30", "5", "", "0", "0", "0", "0"));
-    QCOMPARE(m_context->m_listModel.getListCount(), 0); // no circle: nothing is added
+    QVERIFY(m_manager->checkPathIsInsideCircle(point(QGeoCoordinate(1, 1))));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0); // no circle: nothing is added
 }
 
 void TestMapObstacleAvoidanceManager::collectingHelpersAndCheckbox()
 {
-    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, "50");
-    m_manager->checkPathIsInsideCircle(offset(kCentre, 500, 0), "30", "5", "", "0", "0", "0", "0"); // refresh
+    m_context->m_mapCircleModel.addMapCircleListModel(kCentre, 50);
+    m_manager->checkPathIsInsideCircle(point(offset(kCentre, 500, 0))); // refresh
     QCOMPARE(m_manager->circleList().size(), 1);
-    m_manager->addCircleRadiusCenterIntoList(QGeoCoordinate(1.5, 2.5), "20", 7);
+    m_manager->addCircleRadiusCenterIntoList(QGeoCoordinate(1.5, 2.5), 20, 7);
+    m_manager->addCircleRadiusCenterIntoList(QGeoCoordinate(1.5, 2.5), -20, 9); // refused
     m_manager->addObstacleCenterCoordIntoList(QGeoCoordinate(3, 4), 8);
-    m_manager->addObstacleRadiusIntoList("9", 0);
-    m_manager->addObstacleRadiusIntoList("9", 10); // beyond the end: ignored
+    m_manager->addObstacleRadiusIntoList(9, 0);
+    m_manager->addObstacleRadiusIntoList(9, 10); // beyond the end: ignored
     const QList<WaypointData> list = m_manager->circleList();
     QCOMPARE(list.size(), 4);
     QCOMPARE(list.at(2).getLatitude(), QStringLiteral("1.500000000"));
-    QCOMPARE(list.at(2).getRadius(), QStringLiteral("20"));
+    QCOMPARE(list.at(2).radiusMeters(), 20.0);
     QCOMPARE(list.at(2).getIndex(), QStringLiteral("7"));
     // The scratch record keeps what the previous helper left in it.
-    QCOMPARE(list.at(3).getRadius(), QStringLiteral("20"));
-    QCOMPARE(list.at(0).getObstacleRadius(), QStringLiteral("9"));
+    QCOMPARE(list.at(3).radiusText(), QStringLiteral("20"));
+    QCOMPARE(list.at(0).obstacleRadiusMeters(), 9.0);
     QCOMPARE(list.at(0).getIndex(), QStringLiteral("8"));
 
     m_manager->setObsctacleAvoidanceCheckbox(2);

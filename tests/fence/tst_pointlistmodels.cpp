@@ -41,7 +41,7 @@ std::unique_ptr<QAbstractListModel> modelWithOnePoint(const QString &kind)
     }
     if (kind == QLatin1String("avoidance circles")) {
         auto m = std::make_unique<MapCircleListModel>();
-        m->addMapCircleListModel(at, QStringLiteral("45"));
+        m->addMapCircleListModel(at, 45);
         return m;
     }
     auto m = std::make_unique<SurveyMultipointPolygon>();
@@ -209,11 +209,11 @@ void TestPointListModels::modelStaysConsistentWhileEdited()
         circles->clearCircleData();
         circles->addCircleHomeAsset(b, "", "", "");
     } else if (auto *avoid = qobject_cast<MapCircleListModel *>(model.get())) {
-        avoid->addMapCircleListModel(a, "10");
+        avoid->addMapCircleListModel(a, 10);
         avoid->removeMapCircleAtIndex(0);
         avoid->removeMapCircleAtIndex(4);
         avoid->clearMapCircleModel();
-        avoid->addMapCircleListModel(b, "10");
+        avoid->addMapCircleListModel(b, 10);
     } else {
         auto *handles = qobject_cast<SurveyMultipointPolygon *>(model.get());
         handles->addSurveyMidCoordPolygonAsset(a, "", "");

@@ -24,7 +24,7 @@ WaypointData row(double lat, double lon, double altitudeMeters)
 {
     WaypointData w;
     w.setPosition(lat, lon);
-    w.setAltitudeMeters(altitudeMeters, 0);
+    w.setAltitudeMeters(altitudeMeters, Units::Meters);
     return w;
 }
 

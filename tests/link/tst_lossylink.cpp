@@ -41,9 +41,8 @@ QList<WaypointData> plan(int n)
         WaypointData w;
         w.setLatitude(QString::number(12.0 + i * 1e-4, 'f', 8));
         w.setLongitude(QString::number(77.0 + i * 1e-4, 'f', 8));
-        w.setAltitude(QString::number(20 + i), 0);
-        w.setSpeed(speed, 0);
-        w.setDoConditionalDelay(QStringLiteral("0"));
+        w.setAltitude(QString::number(20 + i), Units::Meters);
+        w.setSpeed(speed, Units::MetersPerSecond);
         rows << w;
     }
     return rows;

@@ -41,9 +41,8 @@ WaypointData row(double lat, double lon, double alt, const QString &speed)
     WaypointData w;
     w.setLatitude(QString::number(lat, 'f', 9));
     w.setLongitude(QString::number(lon, 'f', 9));
-    w.setAltitude(QString::number(alt), 0);
-    w.setSpeed(speed, 0);
-    w.setDoConditionalDelay(QStringLiteral("0"));
+    w.setAltitude(QString::number(alt), Units::Meters);
+    w.setSpeed(speed, Units::MetersPerSecond);
     return w;
 }
 
@@ -302,7 +301,7 @@ void TestMissionExchange::download()
 {
     m_vehicle.setMission({MavFrames::missionItemInt(0, 16, 0, 0, 0), MavFrames::missionItemInt(0, 22, 0, 0, 20), MavFrames::missionItemInt(0, 16, 12.5, 77.25, 15.5),
                           MavFrames::missionItemInt(0, 16, 12.75, 77.5, 123.4567f)});
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.addAsset(QGeoCoordinate(1, 1), "1", "1", {}, {}, {}, {}, {}, {}, {}); // emptied by the download
     QList<float> progress;
     auto ctx = std::make_unique<QObject>();
@@ -357,7 +356,7 @@ void TestMissionExchange::downloadUnderLoss()
     startDownload();
     QVERIFY(wait(finished, failed, 120000));
     m_proxy.setLoss(0);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     if (!finished.isEmpty()) {
         // Exactly the vehicle's waypoints, each once, in order.
         QCOMPARE(list.getListCount(), 6);
@@ -692,7 +691,7 @@ void TestMissionExchange::strayRequestsAndItems()
     QCOMPARE(m_vehicle.count(MAVLINK_MSG_ID_MISSION_ITEM_INT), itemsBefore);
 
     // An item nobody waits for adds no row.
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.clearDataMarkers();
     m_vehicle.send(MAVLINK_MSG_ID_MISSION_ITEM_INT, MavFrames::missionItemInt(0, 16, 1.5, 2.5, 10));
     QSignalSpy next(m_link, &MySerialPort::handleRequestNextWaypoint);
@@ -709,7 +708,7 @@ void TestMissionExchange::continuationFromCommand4()
     // Seven rows build ten items: take-off, seven waypoints, trigger off, return.
     QList<WaypointData> rows;
     const QString speed = QString::number(m_planSpeed, 'g', 17);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.clearDataMarkers();
     for (int i = 0; i < 7; ++i) {
         rows << row(10 + i * 0.01, 20, 30, speed);
@@ -823,7 +822,7 @@ void TestMissionExchange::brokenOffFlightIsKeptForResuming()
     QFile::remove(QStringLiteral("planA/ResumeMission.json"));
     QFile::remove(QStringLiteral("/ResumeMission.json"));
     SelectPlanBackend::getInstance()->setPlanName(plan);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.clearDataMarkers();
     QList<WaypointData> rows;
     const QString speed = QString::number(m_planSpeed, 'g', 17);

@@ -64,7 +64,7 @@ private:
 
 void TestDragAndUpdatePlan::init()
 {
-    m_context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     m_context->m_pathController.clearGeoPath();
     m_context->m_pathController.clearGeofenceGeoPath();
     m_context->m_pathController.clearCorridorPath();
@@ -80,8 +80,8 @@ void TestDragAndUpdatePlan::surveyPlan(bool withFence)
     SurveyPatternCreator::getInstance()->setSurveyWaypointList(kSurvey);
     for (const QGeoCoordinate &p : kSurvey)
         m_context->m_pathController.addGeoCoordinates(p);
-    m_context->m_listModel.addAsset(kSurvey.first(), "30", "5", "", "0", "0", "0", "0", "0", "0");
-    m_context->m_listModel.addAsset(kSurvey.last(), "30", "5", "", "0", "0", "0", "0", "0", "0");
+    PlanLists::shared().listModel.addAsset(kSurvey.first(), "30", "5", "", "0", "0", "0", "0", "0", "0");
+    PlanLists::shared().listModel.addAsset(kSurvey.last(), "30", "5", "", "0", "0", "0", "0", "0", "0");
     if (withFence) {
         for (const QGeoCoordinate &p : kFence) {
             m_context->m_geoFencePolygon.addGeoFenceAsset(p, "", "", "");
@@ -108,12 +108,12 @@ void TestDragAndUpdatePlan::surveyPlanMovesWithItsFence()
     ring.append(kFence.first());
     QVERIFY(movedBy(pathPoints(m_context->m_pathController.geofencePath()), ring, 100, bearing));
     // While dragging the waypoint list is empty and the generator's points stay where they were.
-    QCOMPARE(m_context->m_listModel.getListCount(), 0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 0);
     QCOMPARE(SurveyPatternCreator::getInstance()->surveyWaypointList(), kSurvey);
     QCOMPARE(m_context->m_geoFencePolygon.getGeoFenceListCount(), 3);
 
     m_drag->updateListModel();
-    MyListModel &rows = m_context->m_listModel;
+    MyListModel &rows = PlanLists::shared().listModel;
     QCOMPARE(rows.getListCount(), kSurvey.size());
     for (int i = 0; i < kSurvey.size(); ++i) {
         const QGeoCoordinate row(rows.getLatitudeFromList(i), rows.getLongitudeFromList(i));
@@ -162,7 +162,7 @@ void TestDragAndUpdatePlan::waypointPlanCannotBeDragged()
 {
     SettingsHandler::getInstance()->setMissionPlanType(0);
     for (const QGeoCoordinate &p : kSurvey) {
-        m_context->m_listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
+        PlanLists::shared().listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
         m_context->m_pathController.addGeoCoordinates(p);
     }
     for (const QGeoCoordinate &p : kFence)
@@ -173,8 +173,8 @@ void TestDragAndUpdatePlan::waypointPlanCannotBeDragged()
     QVERIFY(m_drag->movedFence().isEmpty());
     QCOMPARE(pathPoints(m_context->m_pathController.geoPath()), kSurvey);
     m_drag->updateListModel();
-    QCOMPARE(m_context->m_listModel.getListCount(), 4);
-    QCOMPARE(m_context->m_listModel.rows().at(0).getAltitude(), QStringLiteral("30"));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 4);
+    QCOMPARE(PlanLists::shared().listModel.rows().at(0).getAltitude(), QStringLiteral("30"));
     QCOMPARE(m_context->m_geoFencePolygon.getGeoFenceListCount(), 3);
     QCOMPARE(m_context->m_geoFencePolygon.getFenceLatitudeFromList(0), kFence.at(0).latitude());
 }
@@ -187,7 +187,7 @@ void TestDragAndUpdatePlan::surveyPlanWithoutFence()
     QCOMPARE(m_drag->movedMission().size(), kSurvey.size());
     QVERIFY(m_drag->movedFence().isEmpty());
     m_drag->updateListModel();
-    QCOMPARE(m_context->m_listModel.getListCount(), kSurvey.size());
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), kSurvey.size());
     QCOMPARE(m_context->m_geoFencePolygon.getGeoFenceListCount(), 0);
 }
 
@@ -196,7 +196,7 @@ void TestDragAndUpdatePlan::corridorPlan()
     SettingsHandler::getInstance()->setMissionPlanType(5);
     const QList<QGeoCoordinate> line{{12.001, 77.0}, {12.0, 77.0}};
     for (const QGeoCoordinate &p : line)
-        m_context->m_listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
+        PlanLists::shared().listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
     CorridorSurveyPlan *corridor = CorridorSurveyPlan::getInstance();
     corridor->generateSurveyCorridorArea(10, 1, 90, 50, 25, 100, 50, 10, 5472, 3648);
     for (const QGeoCoordinate &p : line)
@@ -223,9 +223,9 @@ void TestDragAndUpdatePlan::corridorPlan()
     QCOMPARE(corridor->centreLine(), line);
 
     m_drag->updateListModel();
-    QCOMPARE(m_context->m_listModel.getListCount(), 2);
-    const QGeoCoordinate first(m_context->m_listModel.getLatitudeFromList(0),
-                               m_context->m_listModel.getLongitudeFromList(0));
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 2);
+    const QGeoCoordinate first(PlanLists::shared().listModel.getLatitudeFromList(0),
+                               PlanLists::shared().listModel.getLongitudeFromList(0));
     QVERIFY(metres(first, moved(line.first(), 250, bearing)) < 1e-6);
     QCOMPARE(m_context->m_geoFencePolygon.getGeoFenceListCount(), 4);
 }
@@ -235,7 +235,7 @@ void TestDragAndUpdatePlan::circularPlanMovesItsHandle()
     SettingsHandler::getInstance()->setMissionPlanType(6);
     const QList<QGeoCoordinate> circle{{12.0, 77.0}, {12.001, 77.001}, {12.0, 77.002}, {11.999, 77.001}};
     for (const QGeoCoordinate &p : circle) {
-        m_context->m_listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
+        PlanLists::shared().listModel.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
         m_context->m_pathController.addGeoCoordinates(p);
     }
     m_context->m_pathController.addGeoCoordinates(circle.first()); // closing point
@@ -245,8 +245,8 @@ void TestDragAndUpdatePlan::circularPlanMovesItsHandle()
     const double bearing = geo()->calcHeadingBetweenTwoGeocoordinates(from, to);
     QVERIFY(movedBy(m_drag->movedMission(), circle, 60, bearing));
     // The rows stay until the release.
-    QCOMPARE(m_context->m_listModel.getListCount(), 4);
-    QCOMPARE(m_context->m_listModel.getLatitudeFromList(0), 12.0);
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 4);
+    QCOMPARE(PlanLists::shared().listModel.getLatitudeFromList(0), 12.0);
     QList<QGeoCoordinate> closed = circle;
     closed.append(circle.first());
     QVERIFY(movedBy(pathPoints(m_context->m_pathController.geoPath()), closed, 60, bearing));
@@ -254,8 +254,8 @@ void TestDragAndUpdatePlan::circularPlanMovesItsHandle()
     QVERIFY(metres(handle, moved(m_drag->movedMission().first(), 2.0, bearing)) < 1e-6);
 
     m_drag->updateListModel();
-    QCOMPARE(m_context->m_listModel.getListCount(), 4);
-    QVERIFY(metres(QGeoCoordinate(m_context->m_listModel.getLatitudeFromList(2), m_context->m_listModel.getLongitudeFromList(2)),
+    QCOMPARE(PlanLists::shared().listModel.getListCount(), 4);
+    QVERIFY(metres(QGeoCoordinate(PlanLists::shared().listModel.getLatitudeFromList(2), PlanLists::shared().listModel.getLongitudeFromList(2)),
                    moved(circle.at(2), 60, bearing)) < 1e-6);
 }
 

@@ -17,7 +17,7 @@ const QGeoCoordinate kCentre(18.5204, 73.8567);
 
 MyListModel &rows()
 {
-    return MainWindowGlobalContext::getInstance()->m_listModel;
+    return PlanLists::shared().listModel;
 }
 
 PathController &path()
@@ -143,7 +143,7 @@ void TestGenerateCircularMission::rowsAndClosedLine()
     QCOMPARE(first.getAltitude(), QStringLiteral("30"));
     QCOMPARE(first.getSpeed(), QStringLiteral("5"));
     QCOMPARE(first.getIndex(), QStringLiteral("1"));
-    QVERIFY(first.getGimbalPitch().isEmpty());
+    QVERIFY(first.gimbalPitchText().isEmpty());
     QCOMPARE(QGeoCoordinate(first.getLatitude().toDouble(), first.getLongitude().toDouble()), line.coordinateAt(0));
 
     // A second generation replaces everything.

@@ -18,11 +18,11 @@ WaypointData waypoint(const QString &lat, const QString &lon, const QString &alt
     WaypointData w;
     w.setLatitude(lat);
     w.setLongitude(lon);
-    w.setAltitude(alt, 0);
-    w.setSpeed(speed, 0);
-    w.setGimbalRoll(roll);
-    w.setGimbalPitch(pitch);
-    w.setGimbalYaw(yaw);
+    w.setAltitude(alt, Units::Meters);
+    w.setSpeed(speed, Units::MetersPerSecond);
+    w.setGimbalRollDegrees(roll.toDouble());
+    w.setGimbalPitchDegrees(pitch.toDouble());
+    w.setGimbalYawDegrees(yaw.toDouble());
     return w;
 }
 
@@ -159,7 +159,7 @@ void TestKmlDocument::exportedMissionReadsBack()
 void TestKmlDocument::altitudesInMetres()
 {
     WaypointData feet = waypoint("12.5", "77.25", "0", "5");
-    feet.setAltitude("100", 1);
+    feet.setAltitude("100", Units::Feet);
     KmlDocument kml;
     QVERIFY(kml.saveMissionToFile({feet}, "m.kml"));
     QList<QGeoCoordinate> path;

@@ -106,7 +106,7 @@ void TestMissionHandOver::init()
     VehicleTypeManager::getInstance()->setVehicleType(QStringLiteral("ArduCopter V4.3.0"));
     VehicleTypeManager::getInstance()->setVehicleTypeFromMissionStat(QStringLiteral("QuadCopter"));
     SurveyPatternCreator::getInstance()->setSurveyWaypointList({});
-    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
 }
 
 void TestMissionHandOver::cleanupTestCase()
@@ -145,7 +145,7 @@ void TestMissionHandOver::circularPlanUploadsTheClosedRing()
     GenerateCircularMission *circle = GenerateCircularMission::getInstance();
     circle->setCenterCoordOfCircle(QGeoCoordinate(12.97, 77.59));
     circle->generateCircularPlan(true, 0, 5);
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.rowCount(), 10);
     const int before = m_vehicle.missionUploadsCompleted();
     QCOMPARE(list.waypointUpload(), 1);
@@ -208,7 +208,7 @@ void TestMissionHandOver::uploadProgress()
 void TestMissionHandOver::downloadRefillsTheList()
 {
     m_vehicle.setMission({vehicleItem(0, 0, 0), vehicleItem(12.5, 77.25, 15.5), vehicleItem(12.75, 77.5, 20)});
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.addAsset(QGeoCoordinate(1, 1), "1", "1", "", "", "", "", "", "", "");
     QSignalSpy finished(m_link, &MySerialPort::handleWaypointDownloadFinish);
     list.waypointDownload();

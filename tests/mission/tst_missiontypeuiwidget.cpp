@@ -352,7 +352,7 @@ void TestMissionTypeUiWidget::defaultVerticalMission()
     settings->setHomeLatLongAlt(18.5, 73.8, 560);
     settings->setMissionPlanType(3);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
     MissionTypeUiWidget form;
     form.loadMissionTypeModel(3);
@@ -361,12 +361,12 @@ void TestMissionTypeUiWidget::defaultVerticalMission()
     QCOMPARE(settings->getMissionPlanType(), 0);
     QCOMPARE(VerticalPlanGeneration::getInstance()->getVerticalPlanFlag(), 1);
     QCOMPARE(VerticalPlanGeneration::getInstance()->getMaximumScaleAltitude(), 50.0);
-    QCOMPARE(context->m_listModel.rowCount(), 5);
-    QCOMPARE(context->m_listModel.rows().at(4).getAltitude(), QStringLiteral("50.00"));
-    QCOMPARE(context->m_listModel.rows().at(0).getSpeed(), QStringLiteral("4"));
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 5);
+    QCOMPARE(PlanLists::shared().listModel.rows().at(4).getAltitude(), QStringLiteral("50.00"));
+    QCOMPARE(PlanLists::shared().listModel.rows().at(0).getSpeed(), QStringLiteral("4"));
     QCOMPARE(context->m_pathController.geoPath().size(), 5);
     QCOMPARE(context->m_missionDirection.rowCount(), 0);
-    context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
 }
 

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 bool add(MyListModel &model, const QGeoCoordinate &c, const QString &altitude = QStringLiteral("10"),
@@ -62,6 +64,8 @@ private slots:
     void insertAndReplaceRows();
     void removeRows();
     void indexedSettersAndReaders();
+    void rowSettersRefuse_data();
+    void rowSettersRefuse();
     void clearDataMarkersResets();
     void modelTester();
     void pathDistance_data();
@@ -205,12 +209,13 @@ void TestMyListModel::rowFieldsAndRoles()
         {257, "latitude"},    {258, "longitude"},   {259, "altitude"},     {260, "indexData"},
         {261, "flightSpeed"}, {262, "gimbalPitch"}, {263, "gimbalYaw"},    {264, "gimbalRoll"},
         {265, "cameraAction"}, {266, "coordType"}};
-    const QStringList values{"1.000000000000000", "2.000000000000000", "10", "1", "5", "1", "2", "3", "6", "1"};
+    // The camera action is a photo or none: any code but 0 takes a photo.
+    const QStringList values{"1.000000000000000", "2.000000000000000", "10", "1", "5", "1", "2", "3", "1", "1"};
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(names.value(expected.at(i).first), expected.at(i).second);
         QCOMPARE(model.data(model.index(0), expected.at(i).first).toString(), values.at(i));
     }
-    QCOMPARE(model.rows().at(0).getDoConditionalDelay(), QStringLiteral("4"));
+    QCOMPARE(model.rows().at(0).hoverText(), QStringLiteral("4"));
     QVERIFY(!model.data(model.index(0), 267).isValid());
 }
 
@@ -286,7 +291,7 @@ void TestMyListModel::insertAndReplaceRows()
     QCOMPARE(row.getIndex(), QStringLiteral("0"));
     QCOMPARE(row.getAltitude(), QStringLiteral("50"));
     // Fields the arguments leave empty are emptied, not kept.
-    QVERIFY(row.getGimbalPitch().isEmpty());
+    QVERIFY(row.gimbalPitchText().isEmpty());
     QCOMPARE(model.rowCounter(), 2);
 
     model.refreshListModel(2, QGeoCoordinate(9, 9), "", "", "", "", "", "", "", "", "");
@@ -331,37 +336,98 @@ void TestMyListModel::indexedSettersAndReaders()
     MyListModel model;
     add(model, QGeoCoordinate(1, 1));
     add(model, QGeoCoordinate(2, 2));
-    model.setNewAltitudeToWaypoint(QStringLiteral("200"), 1);
-    model.setNewSpeedToWaypoint(QStringLiteral("10"), 1);
-    model.setNewGimbalPitchToWaypoint(QStringLiteral("-45"), 1);
-    model.setNewGimbalYawToWaypoint(QStringLiteral("90"), 1);
-    model.setNewGimbalRollToWaypoint(QStringLiteral("5"), 1);
-    model.setNewDoConditionalDelay(QStringLiteral("12"), 1);
-    model.setNewCameraActionToWaypoint(QStringLiteral("2"), 1);
-    model.setNewAltitudeToWaypoint(QStringLiteral("999"), 2);
-    model.setNewCameraActionToWaypoint(QStringLiteral("9"), -1);
+    QVERIFY(model.setRowAltitudeMeters(1, 60.96));
+    QVERIFY(model.setRowSpeedMps(1, 4.4704));
+    QVERIFY(model.setRowGimbalPitchDegrees(1, -45));
+    QVERIFY(model.setRowGimbalYawDegrees(1, 90));
+    QVERIFY(model.setRowGimbalRollDegrees(1, 5));
+    QVERIFY(model.setRowHoverSeconds(1, 12));
+    QVERIFY(model.setRowCameraAction(1, WaypointData::CameraAction::None));
+    QVERIFY(!model.setRowAltitudeMeters(2, 30));
+    QVERIFY(!model.setRowCameraAction(-1, WaypointData::CameraAction::Photo));
 
+    // Shown in the display units, flown in SI.
     QCOMPARE(model.getAltitudeFromList(1), 200.0);
-    QCOMPARE(model.rows().at(1).getAltitudeInMeters(), QStringLiteral("60.96"));
+    QCOMPARE(model.rows().at(1).altitudeMeters(), 60.96);
     QCOMPARE(model.getSpeedFromList(1), 10.0f);
-    QCOMPARE(model.rows().at(1).getSpeedInMetersPerSecond(), QStringLiteral("4.4704"));
+    QCOMPARE(model.rows().at(1).speedMps(), 4.4704);
     QCOMPARE(model.getGimbalPitchFromList(1), -45.0f);
     QCOMPARE(model.getGimbalYawFromList(1), 90.0f);
     QCOMPARE(model.getGimbalRollFromList(1), 5.0f);
     QCOMPARE(model.getDoConditionalDelayFromList(1), 12.0f);
-    QCOMPARE(model.getCameraActionFromList(1), 2.0f);
+    QCOMPARE(model.getCameraActionFromList(1), 0.0f);
     QCOMPARE(model.getCoordTypeFromList(1), 1.0f);
-    QCOMPARE(model.getAltitudeFromList(2), 0.0);
-    QCOMPARE(model.getCameraActionFromList(0), 6.0f);
+    QCOMPARE(model.getCameraActionFromList(0), 1.0f);
+
+    QVERIFY(model.clearRowSpeed(1));
+    QCOMPARE(model.rows().at(1).speedMps(), 0.0);
+    QVERIFY(model.rows().at(1).getSpeed().isEmpty());
 
     model.setNewAltitudeToSurveyPlan(QStringLiteral("50"));
     QCOMPARE(model.rows().at(0).getAltitudeInMeters(), QStringLiteral("15.24"));
     QCOMPARE(model.rows().at(1).getAltitude(), QStringLiteral("50"));
-
-    model.setNewGimbalPitchToWaypoint(QStringLiteral("abc"), 0);
-    QCOMPARE(model.getGimbalPitchFromList(0), 0.0f);
     model.setListmodelToUpdatedValue(7);
     QCOMPARE(model.getListmodelToUpdatedValue(), 7);
+}
+
+void TestMyListModel::rowSettersRefuse_data()
+{
+    QTest::addColumn<int>("field"); // 0 altitude, 1 speed, 2 pitch, 3 yaw, 4 roll, 5 hover
+    QTest::addColumn<double>("value");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("altitude above the world") << 0 << 10000.5;
+    QTest::newRow("altitude not a number") << 0 << nan;
+    QTest::newRow("speed negative") << 1 << -1.0;
+    QTest::newRow("speed beyond any vehicle") << 1 << 100.5;
+    QTest::newRow("speed infinite") << 1 << inf;
+    QTest::newRow("pitch past straight down") << 2 << -90.5;
+    QTest::newRow("pitch not a number") << 2 << nan;
+    QTest::newRow("yaw past a turn") << 3 << 360.5;
+    QTest::newRow("roll past 90") << 4 << 91.0;
+    QTest::newRow("hover negative") << 5 << -1.0;
+    QTest::newRow("hover over an hour") << 5 << 3601.0;
+}
+
+// A value the row refuses changes nothing: the row keeps what it had, never 0.
+void TestMyListModel::rowSettersRefuse()
+{
+    QFETCH(int, field);
+    QFETCH(double, value);
+    useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
+    MyListModel model;
+    add(model, QGeoCoordinate(1, 1));
+    const WaypointData before = model.rows().at(0);
+    bool accepted = true;
+    switch (field) {
+    case 0:
+        accepted = model.setRowAltitudeMeters(0, value);
+        break;
+    case 1:
+        accepted = model.setRowSpeedMps(0, value);
+        break;
+    case 2:
+        accepted = model.setRowGimbalPitchDegrees(0, value);
+        break;
+    case 3:
+        accepted = model.setRowGimbalYawDegrees(0, value);
+        break;
+    case 4:
+        accepted = model.setRowGimbalRollDegrees(0, value);
+        break;
+    default:
+        accepted = model.setRowHoverSeconds(0, value);
+        break;
+    }
+    QVERIFY(!accepted);
+    const WaypointData after = model.rows().at(0);
+    QCOMPARE(after.altitudeMeters(), before.altitudeMeters());
+    QCOMPARE(after.getAltitude(), before.getAltitude());
+    QCOMPARE(after.speedMps(), before.speedMps());
+    QCOMPARE(after.gimbalPitchDegrees(), before.gimbalPitchDegrees());
+    QCOMPARE(after.gimbalYawDegrees(), before.gimbalYawDegrees());
+    QCOMPARE(after.gimbalRollDegrees(), before.gimbalRollDegrees());
+    QCOMPARE(after.hoverSeconds(), before.hoverSeconds());
 }
 
 void TestMyListModel::clearDataMarkersResets()

@@ -59,10 +59,10 @@ WaypointData item(const QString &lat, const QString &lon, const QString &alt, co
     WaypointData w;
     w.setLatitude(lat);
     w.setLongitude(lon);
-    w.setAltitude(alt, 0);
-    w.setSpeed(speed, 0);
-    w.setGimbalPitch(QStringLiteral("-30"));
-    w.setCameraAction(QStringLiteral("1"));
+    w.setAltitude(alt, Units::Meters);
+    w.setSpeed(speed, Units::MetersPerSecond);
+    w.setGimbalPitchDegrees(-30);
+    w.setCameraAction(WaypointData::CameraAction::Photo);
     return w;
 }
 
@@ -143,7 +143,8 @@ void TestMyListModelFiles::waypointPlanFile()
                     {"delaySeconds", 0}, {"cameraAction", 1}, {"camera", 2}},
         QJsonObject{{"lat", 18.52}, {"lon", 73.82}, {"alt", 3.048}, {"speed", 20.0}, {"gimbalStatus", 0},
                     {"gimbalPitch", 0}, {"gimbalYaw", 0}, {"gimbalRoll", 0}, {"delayStatus", 1},
-                    {"delaySeconds", 12}, {"cameraAction", 3}, {"camera", 2}}};
+                    // A camera code other than 0 is a photo, written as the photo's code.
+                    {"delaySeconds", 12}, {"cameraAction", 1}, {"camera", 2}}};
     const QJsonArray written = waypointsOf(path);
     QCOMPARE(written.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -258,8 +259,8 @@ void TestMyListModelFiles::openPlanRows()
     QCOMPARE(row.getSpeed(), speed);
     QCOMPARE(row.getAltitudeInMeters(), altitudeInMeters);
     QCOMPARE(row.getSpeedInMetersPerSecond(), speedInMetersPerSecond);
-    QCOMPARE(row.getGimbalPitch(), QStringLiteral("-30"));
-    QCOMPARE(row.getCameraAction(), QStringLiteral("1"));
+    QCOMPARE(row.gimbalPitchDegrees(), -30.0);
+    QCOMPARE(row.cameraAction(), WaypointData::CameraAction::Photo);
     QCOMPARE(row.getIndex(), QStringLiteral("1"));
     QCOMPARE(model.getFlightAltitudeFromFile(), QStringLiteral("30.000000"));
     QCOMPARE(model.getFlightSpeedFromFile(), 5.0);
@@ -409,7 +410,8 @@ void TestMyListModelFiles::generatedPlanRows()
         QCOMPARE(row.getSpeedInMetersPerSecond(), QStringLiteral("10"));
         const QString kind = planType == 5 ? QString() : QString::number(i < kinds ? i % 2 : 0);
         QCOMPARE(row.getCoordType(), kind);
-        QVERIFY(row.getGimbalPitch().isEmpty() && row.getCameraAction().isEmpty() && row.getIndex().isEmpty());
+        QVERIFY(row.gimbalPitchText().isEmpty() && row.getIndex().isEmpty());
+        QCOMPARE(row.cameraAction(), WaypointData::CameraAction::None);
     }
 }
 
@@ -420,7 +422,7 @@ void TestMyListModelFiles::circularPlanGoesClosed()
     GenerateCircularMission *circle = GenerateCircularMission::getInstance();
     circle->setCenterCoordOfCircle(QGeoCoordinate(18.5, 73.8));
     circle->generateCircularPlan(true, 0, 10);
-    MyListModel &rows = context->m_listModel;
+    MyListModel &rows = PlanLists::shared().listModel;
     QCOMPARE(rows.rowCount(), 20);
     const QList<WaypointData> upload = rows.missionUploadRows();
     QCOMPARE(upload.size(), 21);

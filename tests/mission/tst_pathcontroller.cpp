@@ -79,14 +79,14 @@ private slots:
 void TestPathController::init()
 {
     SettingsHandler::getInstance()->setMissionPlanType(0);
-    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     arrows().clearSurveyMidCoord();
 }
 
 void TestPathController::cleanup()
 {
     SettingsHandler::getInstance()->setMissionPlanType(0);
-    MainWindowGlobalContext::getInstance()->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
 }
 
 void TestPathController::ringAdd()
@@ -307,7 +307,7 @@ void TestPathController::arrowsRebuiltAfterOutsideChange()
 void TestPathController::circularClosingPoint()
 {
     SettingsHandler::getInstance()->setMissionPlanType(6);
-    MyListModel &rows = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &rows = PlanLists::shared().listModel;
     PathController path;
     QList<QGeoCoordinate> ring;
     for (int i = 0; i < 20; ++i)

@@ -155,7 +155,7 @@ void TestPathControllerPatterns::openedMission()
         QVERIFY(same(survey.at(1), kB));
     QCOMPARE(GenerateCircularMission::getInstance()->ring().size(), ringPoints);
     // The waypoint list takes the opened rows too.
-    QVERIFY(MainWindowGlobalContext::getInstance()->m_listModel.rowCount() > 0);
+    QVERIFY(PlanLists::shared().listModel.rowCount() > 0);
 }
 
 void TestPathControllerPatterns::readOnlyFenceByPlanType()

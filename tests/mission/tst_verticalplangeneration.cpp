@@ -24,7 +24,7 @@ void TestVerticalPlanGeneration::init()
     useDisplayUnits(QStringLiteral("Meters"), QStringLiteral("Meters/Seconds"));
     SettingsHandler::getInstance()->setMissionPlanType(3);
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
-    context->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     context->m_pathController.clearGeoPath();
 }
 
@@ -48,7 +48,7 @@ void TestVerticalPlanGeneration::altitudes()
     MainWindowGlobalContext *context = MainWindowGlobalContext::getInstance();
     VerticalPlanGeneration::getInstance()->generateVericalPlan(QGeoCoordinate(18.5, 73.8), maximum, points, "5");
     QStringList got;
-    for (const WaypointData &row : context->m_listModel.rows())
+    for (const WaypointData &row : PlanLists::shared().listModel.rows())
         got << row.getAltitude();
     QCOMPARE(got, texts);
     QCOMPARE(context->m_pathController.geoPath().size(), texts.size());
@@ -62,7 +62,7 @@ void TestVerticalPlanGeneration::rowsAtOnePosition()
     SettingsHandler::getInstance()->setMissionPlanType(0);
     context->m_missionDirection.calcMidCoordinates({QGeoCoordinate(1, 1), QGeoCoordinate(2, 2)});
     VerticalPlanGeneration::getInstance()->generateVericalPlan(QGeoCoordinate(18.5, 73.8), 50, 5, "5");
-    const QList<WaypointData> rows = context->m_listModel.rows();
+    const QList<WaypointData> rows = PlanLists::shared().listModel.rows();
     QCOMPARE(rows.size(), 5);
     for (int i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows.at(i).getLatitude(), QStringLiteral("18.500000000000000"));
@@ -78,7 +78,7 @@ void TestVerticalPlanGeneration::rowsAtOnePosition()
 
 void TestVerticalPlanGeneration::buildsOnExistingRows()
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.addAsset(QGeoCoordinate(1, 1), "7", "5", "", "", "", "", "", "", "");
     VerticalPlanGeneration::getInstance()->generateVericalPlan(QGeoCoordinate(2, 2), 20, 2, "5");
     // The climb starts from 0, not from the altitude of the row that was already there.

@@ -115,13 +115,14 @@ void TestFileOpenWrapper::missionItems()
     QCOMPARE(first.latitude(), 12.5);
     QCOMPARE(first.longitude(), 77.25);
     QCOMPARE(first.getCoordType(), QStringLiteral("1"));
-    QCOMPARE(first.getGimbalPitch(), QStringLiteral("-45.000000"));
-    QCOMPARE(first.getGimbalYaw(), QStringLiteral("90.000000"));
-    QCOMPARE(first.getGimbalRoll(), QStringLiteral("0.500000"));
-    QCOMPARE(first.getDoConditionalDelay(), QStringLiteral("3.000000"));
+    QCOMPARE(first.gimbalPitchDegrees(), -45.0);
+    QCOMPARE(first.gimbalYawDegrees(), 90.0);
+    QCOMPARE(first.gimbalRollDegrees(), 0.5);
+    QCOMPARE(first.hoverSeconds(), 3.0);
+    QCOMPARE(first.gimbalPitchText(), QStringLiteral("-45"));
     const WaypointData second = reader.m_missionItems.at(1);
-    QCOMPARE(second.getGimbalPitch(), QString()); // its gimbal was off
-    QCOMPARE(second.getDoConditionalDelay(), QString());
+    QCOMPARE(second.gimbalPitchText(), QString()); // its gimbal was off
+    QCOMPARE(second.hoverText(), QString());
     QVERIFY(settings()->getGimbalAction());
     QVERIFY(settings()->getDoDelayAction());
     QVERIFY(!settings()->getCameraAction());
@@ -233,7 +234,7 @@ void TestFileOpenWrapper::outOfRangeNumbers()
     reader.readJsonFile();
     QCOMPARE(reader.m_missionItems.size(), 1);
     QCOMPARE(int(settings()->getDoDelayAction()), delayAction);
-    QCOMPARE(reader.m_missionItems.at(0).getDoConditionalDelay().isEmpty(), delayAction == 0);
+    QCOMPARE(reader.m_missionItems.at(0).hoverText().isEmpty(), delayAction == 0);
     QCOMPARE(reader.m_missionItems.at(0).getLatitude().toDouble(), 12.5);
 }
 

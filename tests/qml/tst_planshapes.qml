@@ -212,8 +212,9 @@ Item {
             compare(page.presenter.message, "Obstacle 1 added.")
             compare(ObstaclePolygon.getObstacleCount(), 1)
             compare(page.presenter.obstacleDraft.length, 0)
-            tryVerify(function() { return findChild(map, "obstaclePolygon_0") !== null })
-            compare(findChild(map, "obstaclePolygon_0").path.length, 3)
+            var rings = findChild(map, "obstaclePolygons")
+            tryCompare(rings, "shapeCount", 1)
+            compare(rings.paths[0].length, 3)
 
             // A corner of the finished obstacle is dragged.
             var before = page.presenter.obstacles[0][1]
@@ -225,6 +226,7 @@ Item {
             click("removeObstacle_polygon_0")
             compare(ObstaclePolygon.getObstacleCount(), 0)
             compare(page.presenter.obstacles.length, 0)
+            compare(rings.shapeCount, 0, "the removed obstacle is drawn no more")
         }
 
         function test_avoidance_circle_refuses_a_waypoint_inside_it() {
@@ -238,8 +240,9 @@ Item {
             type("obstacleRadiusField", "20")
             tapAt(400, 400)
             compare(mapCircleModel.rowCount(), 1)
-            tryVerify(function() { return findChild(map, "avoidanceCircle_0") !== null })
-            compare(findChild(map, "avoidanceCircle_0").radius, 20)
+            var circles = findChild(map, "avoidanceCircles")
+            tryCompare(circles, "shapeCount", 1)
+            compare(circles.circles[0].radius, 20)
             click("toolWaypoints")
             tapAt(400, 400)
             compare(page.presenter.message, "That position lies inside avoidance circle 1.")

@@ -17,7 +17,7 @@ namespace CorridorFixture {
 
 inline void setCentreLine(const QList<QGeoCoordinate> &line)
 {
-    MyListModel &list = MainWindowGlobalContext::getInstance()->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     list.clearDataMarkers();
     for (const QGeoCoordinate &p : line)
         list.addAsset(p, "30", "5", "", "0", "0", "0", "0", "0", "0");
@@ -26,7 +26,7 @@ inline void setCentreLine(const QList<QGeoCoordinate> &line)
 inline void resetPlan()
 {
     MainWindowGlobalContext *c = MainWindowGlobalContext::getInstance();
-    c->m_listModel.clearDataMarkers();
+    PlanLists::shared().listModel.clearDataMarkers();
     c->m_geoFencePolygon.clearGeoFenceRows();
     c->m_pathController.clearGeoPath();
     c->m_pathController.clearGeofenceGeoPath();

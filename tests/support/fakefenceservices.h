@@ -3,7 +3,7 @@
 
 // What the fence folder (fence/) reads of the plan above it, as a test sets it and records what the
 // fence hands back; each installed while it lives. Header-only, so a test linked without the shell
-// can use them.
+// can use them (the plan rows' fake is fakeplanrows.h).
 
 #include "installedfake.h"
 
@@ -11,34 +11,12 @@
 #include "fence/fenceinputs.h"
 #include "fence/mapcirclelistmodel.h"
 #include "fence/obstaclepolygon.h"
-#include "fence/plancontext.h"
 #include "fence/planmodels.h"
 #include "fence/planpath.h"
 #include "fence/rallypointmodule.h"
 
 #include <QGeoCoordinate>
 #include <QList>
-
-// The plan page's rows as plain positions.
-class FakePlanContextRows : public InstalledFake<PlanContext>
-{
-public:
-    int planRowCount() override { return rows.size(); }
-    GeoLatLon planRowPosition(int row) override
-    {
-        if (row < 0 || row >= rows.size())
-            return {0.0, 0.0};
-        return {rows.at(row).latitude(), rows.at(row).longitude()};
-    }
-    void addPlanRow(const QGeoCoordinate &coord, const QString &, const QString &, const QString &, const QString &,
-                    const QString &, const QString &, const QString &, const QString &, const QString &) override
-    {
-        rows.append(coord);
-    }
-    void clearPlanRows() override { rows.clear(); }
-
-    QList<QGeoCoordinate> rows;
-};
 
 // The models are the fake's own.
 class FakePlanModels : public InstalledFake<PlanModels>

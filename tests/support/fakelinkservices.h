@@ -9,7 +9,6 @@
 
 #include "link/linkplanhooks.h"
 #include "link/linkplaninputs.h"
-#include "link/linkservices.h"
 #include "link/linksettings.h"
 #include "link/npnthooks.h"
 #include "link/operatornotices.h"
@@ -87,12 +86,10 @@ class FakeLinkPlanHooks : public InstalledFake<LinkPlanHooks>
 {
 public:
     void missionCountSent() override { ++missionCounts; }
-    void clearPlanMarkers() override { ++markerClears; }
     void stopCameraTriggerDistance() override { ++triggerStops; }
     void resetTriggerLocations() override { ++triggerResets; }
 
     int missionCounts = 0;
-    int markerClears = 0;
     int triggerStops = 0;
     int triggerResets = 0;
 };
@@ -109,27 +106,6 @@ public:
     QStringList breaches;
 };
 
-// The plan page's rows.
-class FakeLinkRows : public InstalledFake<LinkServices>
-{
-public:
-    void addDownloadedWaypoint(const QGeoCoordinate &coordinate, const QString &, const QString &,
-                               double altitudeMeters) override
-    {
-        downloaded.append(QGeoCoordinate(coordinate.latitude(), coordinate.longitude(), altitudeMeters));
-    }
-    std::optional<QGeoCoordinate> lastPlanPoint() override
-    {
-        if (rows.isEmpty())
-            return std::nullopt;
-        return rows.last().position();
-    }
-    QList<WaypointData> planRows() override { return rows; }
-
-    QList<WaypointData> rows;
-    QList<QGeoCoordinate> downloaded;
-};
-
 class FakeVehicleReports : public InstalledFake<VehicleReports>
 {
 public:
@@ -138,9 +114,16 @@ public:
         homes.append(QGeoCoordinate(latitude, longitude, altitudeMeters));
     }
     void mountOrientation(const mavlink_message_t &message) override { mountFrames.append(message.msgid); }
+    void downloadedWaypointShown(const QGeoCoordinate &coordinate, double altitudeMeters, bool first) override
+    {
+        shownWaypoints.append(QGeoCoordinate(coordinate.latitude(), coordinate.longitude(), altitudeMeters));
+        firstShown.append(first);
+    }
 
     QList<QGeoCoordinate> homes;
     QList<uint32_t> mountFrames;
+    QList<QGeoCoordinate> shownWaypoints;
+    QList<bool> firstShown;
 };
 
 class FakeRcCalibrationFeed : public InstalledFake<RcCalibrationFeed>

@@ -257,7 +257,7 @@ void TestCorridorGeometry::defaultCorridorRowsAndHandles()
     const QGeoCoordinate at(12.5, 77.5);
     CorridorSurveyPlan::getInstance()->calculateCorridorCoord(at);
 
-    MyListModel &list = c->m_listModel;
+    MyListModel &list = PlanLists::shared().listModel;
     QCOMPARE(list.getListCount(), 2);
     const QGeoCoordinate first(list.getLatitudeFromList(0), list.getLongitudeFromList(0));
     const QGeoCoordinate second(list.getLatitudeFromList(1), list.getLongitudeFromList(1));

@@ -171,7 +171,7 @@ void TestSurveyDriver::squareField()
 
     // The map shows every point, the waypoint list the two ends, the fence its four handles.
     QCOMPARE(context()->m_pathController.geoPath().path().size(), plan.size());
-    QCOMPARE(context()->m_listModel.rowCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 2);
     QCOMPARE(context()->m_surveyPolygon.getSurveyListCount(), 4);
     QCOMPARE(SurveyPatternController::getInstance()->offsetPolygonList().size(), 5);
     // Figures of the plan as flown.
@@ -222,7 +222,7 @@ void TestSurveyDriver::shortFenceLeavesThePlan()
     SurveyFixture::setFence(SurveyFixture::rectangle(kCentre, 100, 100).mid(0, 2));
     SurveyPatternController::getInstance()->createSurveyPattern(45, 20, 0, 0, SurveyPatternCreator::TOP_LEFT);
     QCOMPARE(SurveyPatternCreator::getInstance()->surveyWaypointList(), plan);
-    QCOMPARE(context()->m_listModel.rowCount(), 2);
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 2);
 }
 
 void TestSurveyDriver::obstacleInTheField_data()
@@ -268,7 +268,7 @@ void TestSurveyDriver::obstacleOutsideTheFieldGivesTheFallback()
     const QList<QGeoCoordinate> plan = SurveyPatternCreator::getInstance()->surveyWaypointList();
     QCOMPARE(plan.size(), 1);
     QVERIFY(distance(plan.first(), kCentre) < 0.05);
-    QCOMPARE(context()->m_listModel.rowCount(), 1);
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 1);
 }
 
 void TestSurveyDriver::crossGridSurvey()

@@ -326,14 +326,14 @@ void TestSurveyLanes::drawnPattern()
     paths().drawSurveyPatternWaypoints();
     QCOMPARE(paths().geoPath().path().size(), 40);
     QCOMPARE(context->m_missionDirection.rowCount(), 39);
-    QCOMPARE(context->m_listModel.rowCount(), 2);
-    const QList<WaypointData> rows = context->m_listModel.rows();
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 2);
+    const QList<WaypointData> rows = PlanLists::shared().listModel.rows();
     QCOMPARE(rows.first().getLatitude().toDouble(), pattern.first().latitude());
     QCOMPARE(rows.last().getLongitude().toDouble(), pattern.last().longitude());
 
     SurveyPatternCreator::getInstance()->setSurveyWaypointList(pattern.mid(0, 1));
     paths().drawSurveyPatternWaypoints();
-    QCOMPARE(context->m_listModel.rowCount(), 1);
+    QCOMPARE(PlanLists::shared().listModel.rowCount(), 1);
     QCOMPARE(paths().geoPath().path().size(), 1);
 }
 
