@@ -17,7 +17,6 @@ namespace {
 
 // The log requests go out as component 1; the vehicle answers them to that component.
 constexpr uint8_t kLogRequestComponent = 1;
-constexpr uint8_t kVehicleSystem = 1;
 constexpr int kListFirstMs = 5000;
 constexpr int kListRetryMs = 500;
 constexpr int kListTries = 3;
@@ -128,7 +127,7 @@ void LogDownloadController::_sendLogRequestList(quint32 start, quint32 end)
     std::memset(&request, 0, sizeof(request));
     request.start = uint16_t(std::min<quint32>(start, 0xFFFF));
     request.end = uint16_t(std::min<quint32>(end, 0xFFFF));
-    request.target_system = kVehicleSystem;
+    request.target_system = kVehicleSystemId;
     request.target_component = 0;
     mavlinkSend(mavlink_msg_log_request_list_encode_status, m_sequence.linkChannel(), kLogRequestComponent,
                 request);
@@ -145,7 +144,7 @@ void LogDownloadController::_sendLogRequestData(quint32 id, quint32 ofs, quint32
     request.id = vehicleId;
     request.ofs = ofs;
     request.count = count;
-    request.target_system = kVehicleSystem;
+    request.target_system = kVehicleSystemId;
     request.target_component = 0;
     mavlinkSend(mavlink_msg_log_request_data_encode_status, m_sequence.linkChannel(), kLogRequestComponent,
                 request);
@@ -205,7 +204,7 @@ bool LogDownloadController::_allEntriesReceived() const
 
 void LogDownloadController::_logEntry(mavlink_message_t msg)
 {
-    if (msg.sysid != kVehicleSystem || !m_requestingList)
+    if (msg.sysid != kVehicleSystemId || !m_requestingList)
         return;
     mavlink_log_entry_t entry;
     mavlink_msg_log_entry_decode(&msg, &entry);
@@ -429,7 +428,7 @@ bool LogDownloadController::_openNextLogFile()
 
 void LogDownloadController::_logData(mavlink_message_t msg)
 {
-    if (msg.sysid != kVehicleSystem || !m_downloadData)
+    if (msg.sysid != kVehicleSystemId || !m_downloadData)
         return;
     mavlink_log_data_t data;
     mavlink_msg_log_data_decode(&msg, &data);
@@ -730,7 +729,7 @@ void LogDownloadController::eraseAll()
         cancel();
     mavlink_log_erase_t erase;
     std::memset(&erase, 0, sizeof(erase));
-    erase.target_system = kVehicleSystem;
+    erase.target_system = kVehicleSystemId;
     erase.target_component = 0;
     mavlinkSend(mavlink_msg_log_erase_encode_status, m_sequence.linkChannel(), kLogRequestComponent, erase);
     m_model.removeAll();
