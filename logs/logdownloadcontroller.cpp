@@ -39,6 +39,8 @@ RoundTripEstimator::Limits logRoundTripLimits()
     limits.minTimeoutMs = 20;
     limits.maxTimeoutMs = LogDownloadController::kMaxResendMs;
     limits.marginMs = 20; // a vehicle reading its card may pause for a few ms between chunks
+    // A silent vehicle is probed with one short request, each time-out waiting twice as long.
+    limits.doubleOnStall = true;
     return limits;
 }
 
@@ -478,7 +480,7 @@ void LogDownloadController::_logData(mavlink_message_t msg)
         state->written += count;
         state->rateBytes += count;
         state->lastProgressNs = now;
-        state->stalls = 0;
+        m_roundTrip.noteProgress();
         m_retries = 0;
         _showDownloadRate();
     }
@@ -546,7 +548,7 @@ void LogDownloadController::_markLost(quint32 from, quint32 to)
 void LogDownloadController::_pumpRequests()
 {
     LogDownloadState *state = m_downloadData.get();
-    if (!state || state->stalls > 0)
+    if (!state || m_roundTrip.stalls() > 0)
         return;
     for (;;) {
         const qint64 now = m_clock.nsecsElapsed();
@@ -577,11 +579,8 @@ void LogDownloadController::_pumpRequests()
 // row lost on a slow line, doubled for each time-out in a row, to at most the cap.
 qint64 LogDownloadController::_resendWaitMs() const
 {
-    qint64 wait = m_roundTrip.timeoutMs();
-    if (m_chunkNs > 0)
-        wait = std::max(wait, qint64(8.0 * m_chunkNs / 1e6) + 1);
-    const int stalls = m_downloadData ? m_downloadData->stalls : 0;
-    return std::min<qint64>(kMaxResendMs, wait << std::min(stalls, 16));
+    const qint64 paceMs = m_chunkNs > 0 ? qint64(8.0 * m_chunkNs / 1e6) + 1 : 0;
+    return m_roundTrip.timeoutMs(int(std::min<qint64>(paceMs, kMaxResendMs)));
 }
 
 // While requests are on their way the vehicle sends without a pause, so a wait without a chunk,
@@ -599,7 +598,7 @@ void LogDownloadController::_armDataTimer()
         return;
     qint64 due = _silenceDueNs();
     const bool work = !state->missing.empty() || state->frontier < state->chunks;
-    if (work && state->stalls == 0)
+    if (work && m_roundTrip.stalls() == 0)
         due = std::min(due, state->nextSendNs);
     const qint64 ms = 1000000;
     const qint64 now = m_clock.nsecsElapsed();
@@ -671,7 +670,6 @@ void LogDownloadController::_askMissingData()
         count = std::min(kProbeChunks, state->chunks - state->frontier);
         state->frontier += count;
     }
-    state->stalls++;
     // Its answer may be to an earlier request: no round-trip sample.
     if (count > 0)
         _sendChunks(first, count, false);

@@ -95,6 +95,9 @@ private slots:
     void uploadLocalFileErrors();
     void timeouts_data();
     void timeouts();
+    void resendFollowsTheRoundTrip_data();
+    void resendFollowsTheRoundTrip();
+    void silentVehicleIsAskedLessOften();
     void download_data();
     void download();
     void downloadBounds_data();
@@ -857,6 +860,101 @@ void TestFileManager::timeouts()
     FakeVehicle::processEventsFor(30);
     QCOMPARE(errorsOf(errors), QStringList{error});
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
+    expectIdle();
+}
+
+// Once the round trip is measured, a lost reply is asked for again after about one round trip:
+// sooner than the fixed 100 ms on a quick link, never before the answer could be back on a slow one.
+void TestFileManager::resendFollowsTheRoundTrip_data()
+{
+    QTest::addColumn<int>("latency");
+    QTest::newRow("no added latency: sooner than a fixed wait") << 0;
+    QTest::newRow("150 ms latency: not before the round trip") << 150;
+}
+
+void TestFileManager::resendFollowsTheRoundTrip()
+{
+    QFETCH(int, latency);
+    m_ftp->setReplyDelay(latency);
+    m_lastDelay = latency * 2;
+    // The first reply to a block late in the upload is lost, when 30 blocks have measured the link.
+    const uint32_t lostAt = 239 * 30;
+    bool lost = false;
+    m_ftp->setReplyFilter([&](Packet &r) {
+        if (lost || r.reqOpcode != Ftp::WriteFile || r.offset != lostAt)
+            return true;
+        lost = true;
+        return false;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> copies;
+    auto conn = connect(m_ftp, &Ftp::requestReceived, this, [&](const Packet &p) {
+        if (p.opcode == Ftp::WriteFile && p.offset == lostAt)
+            copies << clock.elapsed();
+    });
+    auto guard = qScopeGuard([conn] { QObject::disconnect(conn); });
+
+    QSignalSpy uploaded(m_fm, &FileManager::fileUploadingDone);
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    const QByteArray content = pattern(239 * 32, 11);
+    upload(content);
+    QVERIFY(waitAny({&uploaded, &errors}, 30000));
+    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(m_ftp->file(QStringLiteral("APM/TERRAIN/N12E077.DAT")), content);
+    QVERIFY(lost);
+    QCOMPARE(copies.size(), 2);
+    const qint64 wait = copies.at(1) - copies.at(0);
+    const QByteArray shown = QByteArray::number(wait) + " ms";
+    QVERIFY2(wait >= latency, shown.constData());
+    if (latency == 0)
+        QVERIFY2(wait < FileManager::kReplyTimeoutMs * 4 / 5, shown.constData());
+    else
+        QVERIFY2(wait < 2 * latency, shown.constData());
+}
+
+// A vehicle that stops answering is asked again after a round trip, then twice as long each time:
+// six resends that span at least the 700 ms of seven fixed waits before the upload fails.
+void TestFileManager::silentVehicleIsAskedLessOften()
+{
+    // Silent from a block late in the upload, when 30 blocks have measured the link.
+    const uint32_t silentAt = 239 * 30;
+    bool silent = true;
+    m_ftp->setRequestHook([&](const Packet &r) { return silent && r.opcode == Ftp::WriteFile && r.offset == silentAt; });
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> copies;
+    qint64 failedAt = -1;
+    auto conn = connect(m_ftp, &Ftp::requestReceived, this, [&](const Packet &p) {
+        if (p.opcode == Ftp::WriteFile && p.offset == silentAt)
+            copies << clock.elapsed();
+    });
+    auto failed = connect(m_fm, &FileManager::commandError, this, [&] {
+        failedAt = clock.elapsed();
+        silent = false;
+    });
+    auto guard = qScopeGuard([conn, failed] {
+        QObject::disconnect(conn);
+        QObject::disconnect(failed);
+    });
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    upload(pattern(239 * 32, 13));
+    QVERIFY(waitAny({&errors}, 10000));
+    QCOMPARE(errorsOf(errors), QStringList{QStringLiteral("Timeout waiting for ack: Upload failed")});
+    QCOMPARE(copies.size(), 1 + FileManager::kResendLimit);
+    QList<qint64> gaps;
+    QByteArray shown = "resends after";
+    for (int i = 1; i < copies.size(); ++i) {
+        gaps << copies.at(i) - copies.at(i - 1);
+        shown += ' ' + QByteArray::number(gaps.last());
+    }
+    shown += " ms, failed " + QByteArray::number(failedAt - copies.first()) + " ms after the first";
+    for (qint64 gap : gaps)
+        QVERIFY2(gap <= FileManager::kMaxReplyWaitMs + 100, shown.constData());
+    QVERIFY2(gaps.first() < FileManager::kReplyTimeoutMs * 4 / 5, shown.constData());
+    QVERIFY2(gaps.last() >= 4 * gaps.first(), shown.constData());
+    QVERIFY2(failedAt - copies.first() >= 700, shown.constData());
+    QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
     expectIdle();
 }
 
