@@ -127,10 +127,17 @@ void FileManager::_sendRequest(Request *request)
     _sendRequestNoAck(request);
 }
 
+// A burst streams at the vehicle's pace, which on a radio is slower than the round trip of a short
+// request: its packets are waited for at least as long as the fixed wait always allowed.
+int FileManager::_replyWaitMs() const
+{
+    return m_roundTrip.timeoutMs(m_operationState == kCOBurst ? kReplyTimeoutMs : 0);
+}
+
 void FileManager::_restartReplyWait()
 {
     m_resendCount = 0;
-    m_replyTimer.start(m_roundTrip.timeoutMs());
+    m_replyTimer.start(_replyWaitMs());
 }
 
 void FileManager::sendResetCommand()
@@ -315,7 +322,7 @@ void FileManager::ackTimeout()
         }
         m_lastSentMs = m_clock.elapsed();
         m_resent = true;
-        m_replyTimer.start(m_roundTrip.timeoutMs());
+        m_replyTimer.start(_replyWaitMs());
         return;
     }
 
@@ -682,7 +689,7 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
             // so the burst is asked for again from the first missing byte, or the download ends.
             qDebug() << "FileManager: burst data at" << offset << "dropped, beyond the gap window from"
                      << m_nextReadOffset;
-            m_replyTimer.start(m_roundTrip.timeoutMs());
+            m_replyTimer.start(_replyWaitMs());
             return;
         }
         m_gapList.append(Gap{m_nextReadOffset, missing});

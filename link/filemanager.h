@@ -77,7 +77,7 @@ public:
     static constexpr int kDataFieldSize = 239; // data bytes of one request or reply
     static constexpr int kHeaderSize = 12;
     static constexpr int kResendLimit = 6;
-    // The wait for a reply before a round trip is measured.
+    // The wait for a reply before a round trip is measured, and the least a burst's packets get.
     static constexpr int kReplyTimeoutMs = 100;
     // The limits of the wait: a floor for a vehicle's own turnaround, a ceiling so that a silent
     // vehicle fails an operation in seconds; six doubled waits from the floor still span the 700 ms
@@ -156,6 +156,7 @@ private:
     };
 
     void _sendRequest(Request *request);
+    int _replyWaitMs() const;
     // A new wait for a reply; the resends count from here.
     void _restartReplyWait();
     void _sendRequestNoAck(Request *request);
