@@ -9,12 +9,11 @@
 #include "lossyproxy.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
+#include "spywait.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,32 +23,6 @@ using Packet = FakeFtpServer::Packet;
 using Ftp = FakeFtpServer;
 
 namespace {
-
-QByteArray pattern(int n, quint32 seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (int i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
-}
-
-bool waitAny(QSignalSpy &a, QSignalSpy &b, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (a.isEmpty() && b.isEmpty() && t.elapsed() < timeoutMs)
-        FakeVehicle::processEventsFor(5);
-    return !a.isEmpty() || !b.isEmpty();
-}
-
-QStringList errorsOf(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
 
 const QString kLogPath = QStringLiteral("APM/LOGS/log.bin");
 
@@ -134,7 +107,7 @@ void TestFtpLossyLink::uploadThroughLoss()
     if (radio)
         m_proxy.setRadio(57600);
     const int size = radio ? 239 * 40 : 239 * 200;
-    const QByteArray content = pattern(size, 7);
+    const QByteArray content = seededBytes(size, 7);
     const QString local = m_dir.filePath(QStringLiteral("N12E077.DAT"));
     QVERIFY(writeFileBytes(local, content));
     QMap<uint32_t, int> copies;
@@ -149,10 +122,10 @@ void TestFtpLossyLink::uploadThroughLoss()
     m_proxy.setLoss(LossyProxy::ToVehicle, toVehicle);
     m_proxy.setLoss(LossyProxy::ToStation, toStation);
     m_fm->uploadFile(local);
-    QVERIFY(waitAny(uploaded, errors, 60000));
+    QVERIFY(waitAnySpy({&uploaded, &errors}, 60000));
     m_proxy.setLoss(0);
 
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     QCOMPARE(m_ftp->file(QStringLiteral("APM/TERRAIN/N12E077.DAT")), content);
     QVERIFY(m_proxy.framesLost(LossyProxy::ToVehicle) + m_proxy.framesLost(LossyProxy::ToStation) > 0);
     const int blocks = (size + 238) / 239;
@@ -185,14 +158,14 @@ void TestFtpLossyLink::burstAtRadioPace()
         settle();
     m_ftp->clearRecords();
     m_ftp->setBurstLength(10);
-    const QByteArray content = pattern(239 * 10 * bursts - 100, 9);
+    const QByteArray content = seededBytes(239 * 10 * bursts - 100, 9);
     m_ftp->setFile(kLogPath, content);
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
-    QVERIFY(waitAny(complete, errors, 30000));
+    QVERIFY(waitAnySpy({&complete, &errors}, 30000));
 
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     QCOMPARE(readFileBytes(m_dir.filePath(QStringLiteral("log.bin"))), content);
     QCOMPARE(m_proxy.framesLost(LossyProxy::ToStation) + m_proxy.framesOverflowed(LossyProxy::ToStation), 0);
     // Each burst once, then the one that finds the end of the file.
