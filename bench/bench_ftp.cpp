@@ -1,10 +1,14 @@
 // MAVLink FTP benchmarks: a 1 MiB upload, block download and burst download between FileManager
 // and the fake vehicle's FTP server over UDP loopback (bytes per second end to end), and the
 // client's own share: the time spent in the station's receive path (parse, FileManager, next
-// request written) per 1 MiB against a peer whose replies cost nothing.
+// request written) per 1 MiB against a peer whose replies cost nothing. Then an upload through a
+// relay that loses frames both ways (0, 5 and 15 %, three seeds), on loopback and paced like a
+// 57,600-baud radio: the time the operator waits and the blocks the vehicle received more than once.
 
 #include "fakeftpserver.h"
 #include "fakevehicle.h"
+#include "linkfixture.h"
+#include "lossyproxy.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
 #include "mavframes.h"
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +26,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -182,6 +188,107 @@ void BM_FtpBurstDownload1MiB(benchmark::State &state)
     download(state, true);
 }
 BENCHMARK(BM_FtpBurstDownload1MiB)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// ---- Under loss ----
+
+void BM_FtpUploadLossy(benchmark::State &state)
+{
+    const double loss = double(state.range(0)) / 100.0;
+    const bool radio = state.range(1) != 0;
+    const auto seed = quint32(state.range(2));
+    // A radio carries about a frame each way per 50 ms: a smaller file keeps the run short.
+    const int size = radio ? 16 * 1024 : 64 * 1024;
+    static std::unique_ptr<FakeVehicle> vehicle;
+    static std::unique_ptr<FakeFtpServer> ftp;
+    if (!vehicle) {
+        vehicle = std::make_unique<FakeVehicle>();
+        vehicle->setParamAutoReply(false);
+        vehicle->setCommandAutoReply(false);
+        vehicle->setMissionAutoReply(false);
+        vehicle->setRecording(false);
+        ftp = std::make_unique<FakeFtpServer>(vehicle.get());
+        ftp->addDirectory(QStringLiteral("APM/TERRAIN"));
+        if (!vehicle->listenTcp()) {
+            state.SkipWithError("fake vehicle cannot listen");
+            return;
+        }
+    }
+    LossyProxy proxy(seed);
+    if (!proxy.listen(vehicle->tcpPort())) {
+        state.SkipWithError("relay cannot listen");
+        return;
+    }
+    if (radio)
+        proxy.setRadio(57600);
+    MySerialPort *link = MySerialPort::getInstance();
+    FileManager *fm = FileManager::getInstance();
+    link->closeSerialPort(0);
+    vehicle->stopHeartbeat();
+    if (!openTcpLinkVia(link, *vehicle, proxy.port(), 1000).isEmpty()) {
+        state.SkipWithError("no link through the relay");
+        return;
+    }
+    // Whatever the link started at open is ended, and the round trip is measured once.
+    const int before = ftp->repliesSent();
+    fm->cancelFileUploading();
+    if (!waitFor([&] { return ftp->repliesSent() > before; }, 5000)) {
+        state.SkipWithError("no FTP reply");
+        return;
+    }
+    FakeVehicle::processEventsFor(200);
+
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("N00E000.DAT"));
+    QFile f(local);
+    f.open(QIODevice::WriteOnly);
+    f.write(pattern(size));
+    f.close();
+    const int blocks = (size + 238) / 239;
+    QMap<uint32_t, int> copies;
+    auto conn = QObject::connect(ftp.get(), &FakeFtpServer::requestReceived, [&](const FakeFtpServer::Packet &p) {
+        if (p.opcode == FakeFtpServer::WriteFile)
+            ++copies[p.offset];
+    });
+
+    QSignalSpy done(fm, &FileManager::fileUploadingDone);
+    QSignalSpy errors(fm, &FileManager::commandError);
+    double seconds = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        copies.clear();
+        done.clear();
+        errors.clear();
+        proxy.setLoss(loss);
+        QElapsedTimer clock;
+        clock.start();
+        fm->uploadFile(local);
+        waitFor([&] { return !done.isEmpty() || !errors.isEmpty(); }, 600000);
+        seconds = clock.elapsed() / 1000.0;
+        failures = errors.isEmpty() ? 0 : 1;
+        proxy.setLoss(0);
+        state.SetIterationTime(seconds);
+    }
+    int repeated = 0;
+    for (int c : copies)
+        repeated += c - 1;
+    state.counters["upload_s"] = seconds;
+    state.counters["blocks"] = blocks;
+    state.counters["blocks_repeated"] = repeated;
+    state.counters["failures_reported"] = failures;
+    QObject::disconnect(conn);
+    // The reset after the upload is answered before the relay goes.
+    FakeVehicle::processEventsFor(radio ? 500 : 100);
+    link->closeSerialPort(0);
+    vehicle->stopHeartbeat();
+    if (failures == 0 && ftp->file(QStringLiteral("APM/TERRAIN/N00E000.DAT")).size() != size)
+        state.SkipWithError("uploaded file differs");
+}
+BENCHMARK(BM_FtpUploadLossy)
+    ->ArgNames({"loss_pct", "radio", "seed"})
+    ->ArgsProduct({{0, 5, 15}, {0, 1}, {1, 2, 3}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // ---- The client's own cost ----
 

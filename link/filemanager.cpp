@@ -24,6 +24,17 @@ MavlinkSequenceTable s_ftpTable;
 // Largest download kept in memory; a larger announced size is refused before anything is read.
 constexpr uint32_t kMaxDownloadSize = 0x7FFF0000u;
 
+RoundTripEstimator::Limits replyRoundTripLimits()
+{
+    RoundTripEstimator::Limits limits;
+    limits.initialTimeoutMs = FileManager::kReplyTimeoutMs;
+    limits.minTimeoutMs = FileManager::kMinReplyWaitMs;
+    limits.maxTimeoutMs = FileManager::kMaxReplyWaitMs;
+    limits.marginMs = 10;
+    limits.doubleOnStall = true;
+    return limits;
+}
+
 FileManager::Request emptyRequest()
 {
     FileManager::Request r;
@@ -40,12 +51,14 @@ FileManager *FileManager::getInstance()
 }
 
 FileManager::FileManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_roundTrip(replyRoundTripLimits())
 {
     std::memset(&m_storedRequest, 0, sizeof m_storedRequest);
-    m_replyTimer.setInterval(kReplyTimeoutMs);
-    m_replyTimer.setSingleShot(false);
+    m_replyTimer.setSingleShot(true);
+    // A coarse timer may fire a few per cent early, which could resend before the round trip.
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replyTimer, &QTimer::timeout, this, &FileManager::ackTimeout);
+    m_clock.start();
 }
 
 QString FileManager::errorText(uint8_t code)
@@ -107,9 +120,24 @@ void FileManager::_sendRequestNoAck(Request *request)
 
 void FileManager::_sendRequest(Request *request)
 {
-    m_replyTimer.start(kReplyTimeoutMs);
-    m_resendCount = 0;
+    _restartReplyWait();
+    m_firstSentMs = m_lastSentMs = m_clock.elapsed();
+    m_resent = false;
+    m_measuring = true;
     _sendRequestNoAck(request);
+}
+
+// A burst streams at the vehicle's pace, which on a radio is slower than the round trip of a short
+// request: its packets are waited for at least as long as the fixed wait always allowed.
+int FileManager::_replyWaitMs() const
+{
+    return m_roundTrip.timeoutMs(m_operationState == kCOBurst ? kReplyTimeoutMs : 0);
+}
+
+void FileManager::_restartReplyWait()
+{
+    m_resendCount = 0;
+    m_replyTimer.start(_replyWaitMs());
 }
 
 void FileManager::sendResetCommand()
@@ -211,6 +239,12 @@ void FileManager::receiveMessage(mavlink_message_t message)
     }
 
     m_storedRequest.seqNumber = e;
+    if (m_measuring) {
+        m_measuring = false;
+        m_roundTrip.noteAnswer(m_clock.elapsed(), m_firstSentMs, m_lastSentMs, m_resent);
+    } else {
+        m_roundTrip.noteProgress();
+    }
 
     if (reply.opcode == kRspAck) {
         qDebug() << "ACK response received for opcode :" << reply.reqOpcode;
@@ -278,6 +312,7 @@ void FileManager::ackTimeout()
 {
     ++m_resendCount;
     if (m_resendCount <= kResendLimit) {
+        m_roundTrip.noteTimeout();
         if (m_operationState == kCOBurst) {
             // A burst cannot be resent as it was: ask again from the first byte still missing.
             Request request = _readRequest(kCmdBurstReadFile, 0);
@@ -285,6 +320,9 @@ void FileManager::ackTimeout()
         } else {
             sendToVehicle(m_storedRequest);
         }
+        m_lastSentMs = m_clock.elapsed();
+        m_resent = true;
+        m_replyTimer.start(_replyWaitMs());
         return;
     }
 
@@ -649,8 +687,7 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
         }
         if (offset < m_nextReadOffset) {
             // Already have it (a repeated burst); keep waiting for the rest.
-            m_replyTimer.start(kReplyTimeoutMs);
-            m_resendCount = 0;
+            _restartReplyWait();
             return;
         }
         const uint32_t missing = offset - m_nextReadOffset;
@@ -659,7 +696,7 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
             // so the burst is asked for again from the first missing byte, or the download ends.
             qDebug() << "FileManager: burst data at" << offset << "dropped, beyond the gap window from"
                      << m_nextReadOffset;
-            m_replyTimer.start(kReplyTimeoutMs);
+            m_replyTimer.start(_replyWaitMs());
             return;
         }
         m_gapList.append(Gap{m_nextReadOffset, missing});
@@ -701,8 +738,7 @@ void FileManager::_readAckResponse(const Request &reply, bool readFile)
         Request request = _readRequest(readFile ? kCmdReadFile : kCmdBurstReadFile, 0);
         _sendRequest(&request);
     } else {
-        m_replyTimer.start(kReplyTimeoutMs);
-        m_resendCount = 0;
+        _restartReplyWait();
     }
 }
 

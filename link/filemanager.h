@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "link/roundtripestimator.h"
 #include "mavlink.h"
 
 // MAVLink FTP client (FILE_TRANSFER_PROTOCOL): lists directories on the vehicle, creates
 // directories, uploads local files into "APM/TERRAIN" and downloads files (block by block or in
-// bursts with gap filling). One operation at a time; every request is resent on a 100 ms timer,
-// six times at most. GUI thread only.
+// bursts with gap filling). One operation at a time; a request without a reply is resent six times
+// at most, after a wait that follows the measured round trip and doubles while the vehicle stays
+// silent. GUI thread only.
 class FileManager : public QObject
 {
     Q_OBJECT
@@ -75,7 +77,13 @@ public:
     static constexpr int kDataFieldSize = 239; // data bytes of one request or reply
     static constexpr int kHeaderSize = 12;
     static constexpr int kResendLimit = 6;
+    // The wait for a reply before a round trip is measured, and the least a burst's packets get.
     static constexpr int kReplyTimeoutMs = 100;
+    // The limits of the wait: a floor for a vehicle's own turnaround, a ceiling so that a silent
+    // vehicle fails an operation in seconds; six doubled waits from the floor still span the 700 ms
+    // that seven fixed ones did.
+    static constexpr int kMinReplyWaitMs = 20;
+    static constexpr int kMaxReplyWaitMs = 500;
     // A listing that goes on past these is not a real folder: it ends with an error.
     static constexpr uint32_t kMaxListEntries = 20000;
     static constexpr int kMaxListDurationMs = 120000;
@@ -152,6 +160,9 @@ private:
     };
 
     void _sendRequest(Request *request);
+    int _replyWaitMs() const;
+    // A new wait for a reply; the resends count from here.
+    void _restartReplyWait();
     void _sendRequestNoAck(Request *request);
     void sendResetCommand();
     void _emitErrorMessage(const QString &msg);
@@ -180,6 +191,12 @@ private:
     int m_operationState = kCOIdle;
     QTimer m_replyTimer;
     int m_resendCount = 0;
+    RoundTripEstimator m_roundTrip;
+    QElapsedTimer m_clock;
+    qint64 m_firstSentMs = 0;
+    qint64 m_lastSentMs = 0;
+    bool m_resent = false;
+    bool m_measuring = false; // the current request has had no reply yet
     Request m_storedRequest;
     uint32_t m_listEntryOffset = 0;
     QString m_listDirectoryPath;

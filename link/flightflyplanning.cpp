@@ -93,7 +93,7 @@ void Flightflyplanning::sendSetMode(int customMode, int baseMode, uint8_t compon
     mavlink_set_mode_t mode;
     std::memset(&mode, 0, sizeof(mode));
     mode.custom_mode = static_cast<uint32_t>(customMode);
-    mode.target_system = MySerialPort::kVehicleSystemId;
+    mode.target_system = kVehicleSystemId;
     mode.base_mode = static_cast<uint8_t>(baseMode & 0xFF);
     mavlinkSend(mavlink_msg_set_mode_encode_status, s_flightTable.linkChannel(), componentId, mode);
 }
@@ -363,8 +363,8 @@ void Flightflyplanning::changedMissionAltitude(float latitude, float longitude, 
     item.z = altitude;
     item.seq = 1;
     item.command = MAV_CMD_NAV_WAYPOINT;
-    item.target_system = MySerialPort::kVehicleSystemId;
-    item.target_component = MySerialPort::kVehicleComponentId;
+    item.target_system = kVehicleSystemId;
+    item.target_component = kVehicleComponentId;
     item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT;
     item.current = 1;
     item.autocontinue = 1;

@@ -254,7 +254,7 @@ void FlightModesController::setFlightMode(QString flightMode)
     mavlink_set_mode_t mode;
     std::memset(&mode, 0, sizeof(mode));
     mode.custom_mode = static_cast<uint32_t>(index);
-    mode.target_system = MySerialPort::kVehicleSystemId;
+    mode.target_system = kVehicleSystemId;
     mode.base_mode = static_cast<uint8_t>(baseMode);
     mavlinkSend(mavlink_msg_set_mode_encode_status, s_controllerTable.linkChannel(),
                 MySerialPort::getInstance()->getComponentId(), mode);
@@ -267,5 +267,5 @@ void FlightModesController::sendVtolTransition(bool toFixedWing)
     mavlinkSend(mavlink_msg_command_long_encode_status, s_controllerTable.linkChannel(),
                 MySerialPort::getInstance()->getComponentId(),
                 mavlinkCommandLong(MAV_CMD_DO_VTOL_TRANSITION, {toFixedWing ? 4.0f : 3.0f}, 1,
-                                   MySerialPort::kVehicleSystemId, MySerialPort::kVehicleComponentId));
+                                   kVehicleSystemId, kVehicleComponentId));
 }

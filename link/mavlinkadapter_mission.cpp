@@ -278,28 +278,10 @@ void MavlinkAdapter::uploadSent(bool again)
     m_uploadTimer.start(m_missionRoundTrip.timeoutMs());
 }
 
-namespace {
-
-// The round trip an answer measures, or -1. After a resend the answer may belong to either copy;
-// only one that comes sooner after the last copy than half the quickest answer ever measured is
-// surely the first copy's, and tells that the time-out was too short.
-qint64 roundTripOf(const RoundTripEstimator &rtt, qint64 now, qint64 firstSent, qint64 lastSent, bool resent)
-{
-    if (!resent)
-        return now - lastSent;
-    if (rtt.hasSample() && 2 * (now - lastSent) < rtt.fastestMs())
-        return now - firstSent;
-    return -1;
-}
-
-} // namespace
-
 void MavlinkAdapter::uploadAnswered()
 {
     const qint64 now = m_missionClock.elapsed();
-    const qint64 rtt = roundTripOf(m_missionRoundTrip, now, m_uploadFirstSentAt, m_uploadSentAt, m_uploadResent);
-    if (rtt >= 0)
-        m_missionRoundTrip.addSample(rtt);
+    m_missionRoundTrip.noteAnswer(now, m_uploadFirstSentAt, m_uploadSentAt, m_uploadResent);
     m_uploadHeardAt = now;
     m_uploadRetries = 0;
 }
@@ -316,9 +298,7 @@ void MavlinkAdapter::downloadSent(bool again)
 void MavlinkAdapter::downloadAnswered()
 {
     const qint64 now = m_missionClock.elapsed();
-    const qint64 rtt = roundTripOf(m_missionRoundTrip, now, m_downloadFirstSentAt, m_downloadSentAt, m_downloadResent);
-    if (rtt >= 0)
-        m_missionRoundTrip.addSample(rtt);
+    m_missionRoundTrip.noteAnswer(now, m_downloadFirstSentAt, m_downloadSentAt, m_downloadResent);
     m_downloadHeardAt = now;
     m_downloadRetries = 0;
 }

@@ -64,10 +64,6 @@ class MySerialPort : public QObject
 public:
     static MySerialPort *getInstance();
 
-    // The vehicle this station supervises; only its messages reach the receive handlers.
-    static constexpr uint8_t kVehicleSystemId = 1;
-    static constexpr uint8_t kVehicleComponentId = 1;
-
     // Process-wide station system id: 1 until the link is constructed, then 255.
     static uint8_t mavlinkSystemId();
 

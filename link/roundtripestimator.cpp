@@ -12,6 +12,7 @@ void RoundTripEstimator::reset()
     m_fastestMs = 0;
     m_timeouts = 0;
     m_backoff = 0;
+    m_stalls = 0;
 }
 
 void RoundTripEstimator::addSample(qint64 ms)
@@ -29,21 +30,43 @@ void RoundTripEstimator::addSample(qint64 ms)
     ++m_samples;
     m_timeouts = 0;
     m_backoff = 0;
+    m_stalls = 0;
+}
+
+// After a resend the answer may belong to either copy; only one that comes sooner after the last
+// copy than half the quickest answer ever measured is surely the first copy's, and tells that the
+// time-out was too short.
+void RoundTripEstimator::noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent)
+{
+    if (!resent)
+        addSample(nowMs - lastSentMs);
+    else if (hasSample() && 2 * (nowMs - lastSentMs) < m_fastestMs)
+        addSample(nowMs - firstSentMs);
 }
 
 void RoundTripEstimator::noteTimeout()
 {
     ++m_timeouts;
-    if (m_timeouts > m_limits.lossAllowance && std::pow(1.5, m_backoff) < kMaxGrowth && timeoutMs() < m_limits.maxTimeoutMs)
+    ++m_stalls;
+    if (m_timeouts > m_limits.lossAllowance && std::pow(1.5, m_backoff) < kMaxGrowth && boundedMs(0) < m_limits.maxTimeoutMs)
         ++m_backoff;
 }
 
-int RoundTripEstimator::timeoutMs() const
+int RoundTripEstimator::boundedMs(int floorMs) const
 {
     double base = m_limits.initialTimeoutMs;
     if (m_samples > 0)
         base = m_srttMs + std::max(double(m_limits.marginMs), m_limits.deviations * m_rttvarMs);
     base *= std::min(kMaxGrowth, std::pow(1.5, m_backoff));
+    base = std::max(base, double(floorMs));
     const double bounded = std::clamp(base, double(m_limits.minTimeoutMs), double(m_limits.maxTimeoutMs));
     return int(std::ceil(bounded));
+}
+
+int RoundTripEstimator::timeoutMs(int floorMs) const
+{
+    const int wait = boundedMs(floorMs);
+    if (!m_limits.doubleOnStall)
+        return wait;
+    return int(std::min<qint64>(m_limits.maxTimeoutMs, qint64(wait) << std::min(m_stalls, 16)));
 }

@@ -14,6 +14,11 @@
 // wait, until a sample arrives (the round trip may have grown past the wait, and then no answer
 // would ever be a sample). The bound matters on a lossy radio: runs of ten lost rounds are common
 // at 30 % loss, and an unbounded growth would turn each into seconds of silence.
+//
+// A sender may ask for a stall growth as well: each time-out in a row then doubles the wait, up to
+// the maximum, until a sample, or an answer the sender counts as progress, ends the stall. An
+// answer to a resent request that is no sample keeps it: the round trip may have grown past the
+// wait, and the next request waits as long.
 class RoundTripEstimator
 {
 public:
@@ -29,6 +34,8 @@ public:
         int lossAllowance = kLossAllowance;
         // The spread allowed beyond the smoothed round trip, in mean deviations.
         double deviations = 4.0;
+        // Each time-out in a row without an answer doubles the wait, to maxTimeoutMs.
+        bool doubleOnStall = false;
     };
 
     RoundTripEstimator() = default;
@@ -41,10 +48,19 @@ public:
     void reset();
     // The round trip of a request sent once and its answer.
     void addSample(qint64 ms);
+    // An answer at nowMs to a request first sent at firstSentMs and last at lastSentMs (resent: sent
+    // more than once): a sample when it surely measures one copy's round trip.
+    void noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent);
+    // Progress that measures nothing (new data after a probe, a burst going on): the end of a stall.
+    void noteProgress() { m_stalls = 0; }
     // A request waited for its time-out.
     void noteTimeout();
 
-    int timeoutMs() const;
+    // The wait before asking again; floorMs raises it (a slow line's pace) before any stall growth,
+    // within the limits.
+    int timeoutMs(int floorMs = 0) const;
+    // Time-outs in a row since the last sample or progress.
+    int stalls() const { return m_stalls; }
     bool hasSample() const { return m_samples > 0; }
     double smoothedMs() const { return m_srttMs; }
     double deviationMs() const { return m_rttvarMs; }
@@ -54,6 +70,8 @@ public:
     static constexpr double kMaxGrowth = 3.0;
 
 private:
+    int boundedMs(int floorMs) const;
+
     Limits m_limits;
     int m_samples = 0;
     double m_srttMs = 0;
@@ -61,6 +79,7 @@ private:
     qint64 m_fastestMs = 0;
     int m_timeouts = 0; // since the last sample
     int m_backoff = 0;
+    int m_stalls = 0;
 };
 
 #endif // ROUNDTRIPESTIMATOR_H

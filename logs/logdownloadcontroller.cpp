@@ -17,7 +17,6 @@ namespace {
 
 // The log requests go out as component 1; the vehicle answers them to that component.
 constexpr uint8_t kLogRequestComponent = 1;
-constexpr uint8_t kVehicleSystem = 1;
 constexpr int kListFirstMs = 5000;
 constexpr int kListRetryMs = 500;
 constexpr int kListTries = 3;
@@ -40,6 +39,8 @@ RoundTripEstimator::Limits logRoundTripLimits()
     limits.minTimeoutMs = 20;
     limits.maxTimeoutMs = LogDownloadController::kMaxResendMs;
     limits.marginMs = 20; // a vehicle reading its card may pause for a few ms between chunks
+    // A silent vehicle is probed with one short request, each time-out waiting twice as long.
+    limits.doubleOnStall = true;
     return limits;
 }
 
@@ -128,7 +129,7 @@ void LogDownloadController::_sendLogRequestList(quint32 start, quint32 end)
     std::memset(&request, 0, sizeof(request));
     request.start = uint16_t(std::min<quint32>(start, 0xFFFF));
     request.end = uint16_t(std::min<quint32>(end, 0xFFFF));
-    request.target_system = kVehicleSystem;
+    request.target_system = kVehicleSystemId;
     request.target_component = 0;
     mavlinkSend(mavlink_msg_log_request_list_encode_status, m_sequence.linkChannel(), kLogRequestComponent,
                 request);
@@ -145,7 +146,7 @@ void LogDownloadController::_sendLogRequestData(quint32 id, quint32 ofs, quint32
     request.id = vehicleId;
     request.ofs = ofs;
     request.count = count;
-    request.target_system = kVehicleSystem;
+    request.target_system = kVehicleSystemId;
     request.target_component = 0;
     mavlinkSend(mavlink_msg_log_request_data_encode_status, m_sequence.linkChannel(), kLogRequestComponent,
                 request);
@@ -205,7 +206,7 @@ bool LogDownloadController::_allEntriesReceived() const
 
 void LogDownloadController::_logEntry(mavlink_message_t msg)
 {
-    if (msg.sysid != kVehicleSystem || !m_requestingList)
+    if (msg.sysid != kVehicleSystemId || !m_requestingList)
         return;
     mavlink_log_entry_t entry;
     mavlink_msg_log_entry_decode(&msg, &entry);
@@ -429,7 +430,7 @@ bool LogDownloadController::_openNextLogFile()
 
 void LogDownloadController::_logData(mavlink_message_t msg)
 {
-    if (msg.sysid != kVehicleSystem || !m_downloadData)
+    if (msg.sysid != kVehicleSystemId || !m_downloadData)
         return;
     mavlink_log_data_t data;
     mavlink_msg_log_data_decode(&msg, &data);
@@ -479,7 +480,7 @@ void LogDownloadController::_logData(mavlink_message_t msg)
         state->written += count;
         state->rateBytes += count;
         state->lastProgressNs = now;
-        state->stalls = 0;
+        m_roundTrip.noteProgress();
         m_retries = 0;
         _showDownloadRate();
     }
@@ -547,7 +548,7 @@ void LogDownloadController::_markLost(quint32 from, quint32 to)
 void LogDownloadController::_pumpRequests()
 {
     LogDownloadState *state = m_downloadData.get();
-    if (!state || state->stalls > 0)
+    if (!state || m_roundTrip.stalls() > 0)
         return;
     for (;;) {
         const qint64 now = m_clock.nsecsElapsed();
@@ -578,11 +579,8 @@ void LogDownloadController::_pumpRequests()
 // row lost on a slow line, doubled for each time-out in a row, to at most the cap.
 qint64 LogDownloadController::_resendWaitMs() const
 {
-    qint64 wait = m_roundTrip.timeoutMs();
-    if (m_chunkNs > 0)
-        wait = std::max(wait, qint64(8.0 * m_chunkNs / 1e6) + 1);
-    const int stalls = m_downloadData ? m_downloadData->stalls : 0;
-    return std::min<qint64>(kMaxResendMs, wait << std::min(stalls, 16));
+    const qint64 paceMs = m_chunkNs > 0 ? qint64(8.0 * m_chunkNs / 1e6) + 1 : 0;
+    return m_roundTrip.timeoutMs(int(std::min<qint64>(paceMs, kMaxResendMs)));
 }
 
 // While requests are on their way the vehicle sends without a pause, so a wait without a chunk,
@@ -600,7 +598,7 @@ void LogDownloadController::_armDataTimer()
         return;
     qint64 due = _silenceDueNs();
     const bool work = !state->missing.empty() || state->frontier < state->chunks;
-    if (work && state->stalls == 0)
+    if (work && m_roundTrip.stalls() == 0)
         due = std::min(due, state->nextSendNs);
     const qint64 ms = 1000000;
     const qint64 now = m_clock.nsecsElapsed();
@@ -672,7 +670,6 @@ void LogDownloadController::_askMissingData()
         count = std::min(kProbeChunks, state->chunks - state->frontier);
         state->frontier += count;
     }
-    state->stalls++;
     // Its answer may be to an earlier request: no round-trip sample.
     if (count > 0)
         _sendChunks(first, count, false);
@@ -730,7 +727,7 @@ void LogDownloadController::eraseAll()
         cancel();
     mavlink_log_erase_t erase;
     std::memset(&erase, 0, sizeof(erase));
-    erase.target_system = kVehicleSystem;
+    erase.target_system = kVehicleSystemId;
     erase.target_component = 0;
     mavlinkSend(mavlink_msg_log_erase_encode_status, m_sequence.linkChannel(), kLogRequestComponent, erase);
     m_model.removeAll();

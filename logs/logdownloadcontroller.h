@@ -48,7 +48,6 @@ struct LogDownloadState
     qint64 nextSendNs = 0;     // when the next request is due, by the vehicle's pace
     qint64 quietSinceNs = 0;   // the last chunk, or a request to an idle vehicle
     qint64 lastProgressNs = 0; // the last chunk written
-    int stalls = 0;            // time-outs in a row without a chunk
     QFile file;
     QString fileName;
     quint32 logId = 0;

@@ -18,7 +18,7 @@ namespace {
 
 bool fromAutopilot(const mavlink_message_t &message)
 {
-    return message.sysid == MySerialPort::kVehicleSystemId && message.compid == MySerialPort::kVehicleComponentId;
+    return message.sysid == kVehicleSystemId && message.compid == kVehicleComponentId;
 }
 
 } // namespace

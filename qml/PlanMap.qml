@@ -66,12 +66,6 @@ Item {
     function coordinateAt(x, y) {
         return map ? map.toCoordinate(Qt.point(x, y), false) : QtPositioning.coordinate()
     }
-    function toPath(list) {
-        var path = []
-        for (var i = 0; i < list.length; ++i)
-            path.push(QtPositioning.coordinate(list[i].latitude, list[i].longitude))
-        return path
-    }
 
     QtObject {
         id: d

@@ -38,13 +38,6 @@ Item {
             map.addMapItem(items[k])
     }
 
-    function toPath(list) {
-        var path = []
-        for (var i = 0; list && i < list.length; ++i)
-            path.push(QtPositioning.coordinate(list[i].latitude, list[i].longitude))
-        return path
-    }
-
     // Painted, under the markers: the software renderer draws none of the map's own area items.
     MapLines {
         map: root.map

@@ -127,7 +127,7 @@ void CompassCal::requestRawSensorStream(int streamId, int rate)
 {
     mavlink_request_data_stream_t request;
     std::memset(&request, 0, sizeof(request));
-    request.target_system = MySerialPort::kVehicleSystemId;
+    request.target_system = kVehicleSystemId;
     request.target_component = 0;
     request.req_stream_id = static_cast<uint8_t>(streamId);
     request.req_message_rate = static_cast<uint16_t>(rate);

@@ -125,7 +125,7 @@ void SprayingConfiguration::sendChannel3(uint16_t pwm)
     mavlink_rc_channels_override_t rc;
     std::memset(&rc, 0, sizeof(rc));
     rc.target_system = kVehicleSystemId;
-    rc.target_component = 1;
+    rc.target_component = kVehicleComponentId;
     rc.chan3_raw = pwm;
     mavlinkSend(mavlink_msg_rc_channels_override_encode_status, s_sprayingTable.linkChannel(),
                 MySerialPort::getInstance()->getComponentId(), rc);

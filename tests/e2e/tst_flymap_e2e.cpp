@@ -170,12 +170,6 @@ void FlyMapE2E::sprayedFlightOnTheMap()
     QTest::qWait(300);
     shot(QStringLiteral("flymap_sprayed"));
 
-    for (const char *name : {"missionPath", "completedPath", "readOnlyFence"}) {
-        QQuickItem *line = InProcessStation::findItem(map, QLatin1String(name));
-        qWarning() << "DEBUG" << name << (line ? line->position() : QPointF()) << (line ? line->size() : QSizeF())
-                << (line ? line->isVisible() : false) << (line ? line->property("path").toList().size() : -1)
-                << map->size() << map->property("mapReady");
-    }
     const QImage sprayed = grab(map);
     const QPointF bandSide = windowPoint(map, beside(start, end, 0.5, 0.3 * kSpacing));
     const QPointF trackMiddle = windowPoint(map, beside(start, end, 0.5, 0));

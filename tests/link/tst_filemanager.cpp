@@ -7,12 +7,12 @@
 #include "fakevehicle.h"
 #include "link/filemanager.h"
 #include "link/myserialport.h"
+#include "spywait.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
@@ -29,39 +29,6 @@ using Packet = FakeFtpServer::Packet;
 using Ftp = FakeFtpServer;
 
 namespace {
-
-QByteArray pattern(int n, quint32 seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (int i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
-}
-
-// Processes events until one of the spies has fired or the time is up.
-bool waitAny(std::initializer_list<QSignalSpy *> spies, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        for (QSignalSpy *s : spies) {
-            if (!s->isEmpty())
-                return true;
-        }
-        if (t.elapsed() > timeoutMs)
-            return false;
-        FakeVehicle::processEventsFor(2);
-    }
-}
-
-QStringList errorsOf(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
 
 const QString kLogPath = QStringLiteral("APM/LOGS/log.bin");
 
@@ -95,6 +62,9 @@ private slots:
     void uploadLocalFileErrors();
     void timeouts_data();
     void timeouts();
+    void resendFollowsTheRoundTrip_data();
+    void resendFollowsTheRoundTrip();
+    void silentVehicleIsAskedLessOften();
     void download_data();
     void download();
     void downloadBounds_data();
@@ -180,8 +150,8 @@ void TestFileManager::expectIdle()
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     QSignalSpy error(m_fm, &FileManager::commandError);
     m_fm->listDirectory(QString());
-    QVERIFY(waitAny({&done, &error}));
-    QCOMPARE(errorsOf(error), QStringList());
+    QVERIFY(waitAnySpy({&done, &error}));
+    QCOMPARE(spyTexts(error), QStringList());
     QCOMPARE(done.count(), 1);
 }
 
@@ -224,10 +194,10 @@ void TestFileManager::listDirectory()
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     QSignalSpy error(m_fm, &FileManager::commandError);
     m_fm->listDirectory(QStringLiteral("APM"));
-    QVERIFY(waitAny({&done, &error}));
+    QVERIFY(waitAnySpy({&done, &error}));
     FakeVehicle::processEventsFor(2 * delay);
 
-    QCOMPARE(errorsOf(error), QStringList());
+    QCOMPARE(spyTexts(error), QStringList());
     QCOMPARE(done.count(), 1);
     QStringList got;
     for (const QList<QVariant> &args : entries)
@@ -350,7 +320,7 @@ void TestFileManager::listReplyWalk()
     QSignalSpy errors(m_fm, &FileManager::commandError);
     QSignalSpy nak(m_fm, &FileManager::nakErrorReceived);
     m_fm->listDirectory(QStringLiteral("APM"));
-    QVERIFY(waitAny({&done, &errors}));
+    QVERIFY(waitAnySpy({&done, &errors}));
     FakeVehicle::processEventsFor(20);
 
     QStringList got;
@@ -360,12 +330,12 @@ void TestFileManager::listReplyWalk()
     QCOMPARE(m_fm->getListEntries(), names);
     const QList<Packet> requests = m_ftp->requestsOf(Ftp::ListDirectory);
     if (error.isEmpty()) {
-        QCOMPARE(errorsOf(errors), QStringList());
+        QCOMPARE(spyTexts(errors), QStringList());
         QCOMPARE(done.count(), 1);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(1).offset, uint32_t(nextOffset));
     } else {
-        QCOMPARE(errorsOf(errors), QStringList{error});
+        QCOMPARE(spyTexts(errors), QStringList{error});
         QCOMPARE(m_fm->getError(), error);
         QCOMPARE(nak.count(), 1);
         QCOMPARE(done.count(), 0);
@@ -381,8 +351,8 @@ void TestFileManager::listRefusedByVehicle()
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     m_fm->listDirectory(QStringLiteral("NOPE"));
-    QVERIFY(waitAny({&done, &errors}));
-    QCOMPARE(errorsOf(errors), QStringList{QStringLiteral("Nak received, error: unknown error code")});
+    QVERIFY(waitAnySpy({&done, &errors}));
+    QCOMPARE(spyTexts(errors), QStringList{QStringLiteral("Nak received, error: unknown error code")});
     QCOMPARE(done.count(), 0);
     expectIdle();
 }
@@ -430,8 +400,8 @@ void TestFileManager::endlessListingIsBounded()
     QElapsedTimer clock;
     clock.start();
     m_fm->listDirectory(QStringLiteral("APM"));
-    QVERIFY(waitAny({&done, &errors}, 60000));
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QVERIFY(waitAnySpy({&done, &errors}, 60000));
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QCOMPARE(done.count(), 0);
     const int kept = m_fm->getListEntries().size();
     QVERIFY2(kept <= maxEntries + 20, qPrintable(QString::number(kept)));
@@ -447,8 +417,8 @@ void TestFileManager::endlessListingIsBounded()
     QSignalSpy done2(m_fm, &FileManager::listCommandComplete);
     QSignalSpy errors2(m_fm, &FileManager::commandError);
     m_fm->listDirectory(QStringLiteral("APM/TERRAIN"));
-    QVERIFY(waitAny({&done2, &errors2}));
-    QCOMPARE(errorsOf(errors2), QStringList());
+    QVERIFY(waitAnySpy({&done2, &errors2}));
+    QCOMPARE(spyTexts(errors2), QStringList());
     QCOMPARE(m_fm->getListEntries(), QStringList{QStringLiteral("N01E001.DAT")});
 }
 
@@ -475,7 +445,7 @@ void TestFileManager::requestPath()
     });
     QSignalSpy done(m_fm, &FileManager::listCommandComplete);
     m_fm->listDirectory(path);
-    QVERIFY(waitAny({&done}));
+    QVERIFY(waitAnySpy({&done}));
     const QList<Packet> requests = m_ftp->requestsOf(Ftp::ListDirectory);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(int(requests.first().size), size);
@@ -495,7 +465,7 @@ void TestFileManager::makeDirectory()
     // The vehicle made it before its ACK travels back; a loaded machine may take a while.
     QTRY_VERIFY(m_fm->isIdle());
     QCOMPARE(done.count(), 0);
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     const QList<Packet> mk = m_ftp->requestsOf(Ftp::CreateDirectory);
     QCOMPARE(mk.size(), 1);
     QCOMPARE(mk.first().path(), QStringLiteral("APM/NEWDIR"));
@@ -506,9 +476,9 @@ void TestFileManager::makeDirectory()
 
     // Refused because it exists: the NAK ends the command like a listing, without an error.
     m_fm->makeDirectory(QStringLiteral("APM/TERRAIN"));
-    QVERIFY(waitAny({&done, &errors}));
+    QVERIFY(waitAnySpy({&done, &errors}));
     QCOMPARE(done.count(), 1);
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     expectIdle();
 }
 
@@ -525,7 +495,7 @@ void TestFileManager::busyRefusals()
     upload(QByteArray(10, 'v'), QStringLiteral("other.DAT"));
     m_fm->downloadPath(kLogPath, QDir(m_dir.path()));
     m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
-    QCOMPARE(errorsOf(errors),
+    QCOMPARE(spyTexts(errors),
              (QStringList{QStringLiteral("Command not sent. Waiting for previous command to complete."),
                           QStringLiteral("UAS File manager busy. Try again later"),
                           QStringLiteral("UAS File manager busy. Try again later"),
@@ -587,13 +557,13 @@ void TestFileManager::upload500()
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
     QSignalSpy uploaded(m_fm, &FileManager::fileUploadingDone);
     QSignalSpy errors(m_fm, &FileManager::commandError);
-    const QByteArray content = pattern(500, 7);
+    const QByteArray content = seededBytes(500, 7);
     upload(content);
-    QVERIFY(waitAny({&uploaded, &errors}));
+    QVERIFY(waitAnySpy({&uploaded, &errors}));
     QTRY_VERIFY(m_ftp->requestCount(Ftp::ResetSessions) >= 1);
     FakeVehicle::processEventsFor(2 * delay + 20);
 
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     QCOMPARE(started.count(), 1);
     QCOMPARE(complete.count(), 1);
     QCOMPARE(uploaded.count(), 1);
@@ -707,13 +677,13 @@ void TestFileManager::uploadFailures()
     QSignalSpy uploaded(m_fm, &FileManager::fileUploadingDone);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     QSignalSpy nak(m_fm, &FileManager::nakErrorReceived);
-    upload(pattern(500, 11));
-    QVERIFY(waitAny({&errors, &uploaded}));
+    upload(seededBytes(500, 11));
+    QVERIFY(waitAnySpy({&errors, &uploaded}));
     if (fault == SequenceSkipped)
         error = QStringLiteral("Bad sequence number on received message: expected(%1) received(%2)")
                     .arg(expectedSeq)
                     .arg(uint16_t(expectedSeq + 1));
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QCOMPARE(m_fm->getError(), error);
     QCOMPARE(nak.count(), 1);
     QCOMPARE(complete.count(), 0);
@@ -765,8 +735,8 @@ void TestFileManager::nakTexts()
     QSignalSpy errors(m_fm, &FileManager::commandError);
     QSignalSpy uploaded(m_fm, &FileManager::fileUploadingDone);
     upload(QByteArray(300, 'n'));
-    QVERIFY(waitAny({&errors, &uploaded}));
-    QCOMPARE(errorsOf(errors), QStringList{QStringLiteral("Nak received, error: ") + text});
+    QVERIFY(waitAnySpy({&errors, &uploaded}));
+    QCOMPARE(spyTexts(errors), QStringList{QStringLiteral("Nak received, error: ") + text});
     QCOMPARE(uploaded.count(), 0);
 }
 
@@ -778,7 +748,7 @@ void TestFileManager::uploadLocalFileErrors()
     const QString empty = m_dir.filePath(QStringLiteral("empty.DAT"));
     QVERIFY(writeFileBytes(empty, QByteArray()));
     m_fm->uploadFile(empty);
-    QCOMPARE(errorsOf(errors),
+    QCOMPARE(spyTexts(errors),
              (QStringList{QStringLiteral("File (%1) is not readable for upload").arg(QFileInfo(missing).path()),
                           QStringLiteral("Unable to read data from local file (%1)")
                               .arg(QFileInfo(empty).absoluteFilePath())}));
@@ -820,7 +790,7 @@ void TestFileManager::timeouts()
     QFETCH(int, silentOpcode);
     QFETCH(QString, error);
 
-    m_ftp->setFile(kLogPath, pattern(3000, 3));
+    m_ftp->setFile(kLogPath, seededBytes(3000, 3));
     bool silent = true;
     m_ftp->setRequestHook([&](const Packet &request) { return silent && request.opcode == silentOpcode; });
     QSignalSpy errors(m_fm, &FileManager::commandError);
@@ -836,8 +806,8 @@ void TestFileManager::timeouts()
     case OpDownload: m_fm->downloadPath(kLogPath, QDir(m_dir.path())); break;
     case OpBurst: m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path())); break;
     }
-    QVERIFY(waitAny({&errors}, 5000));
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QVERIFY(waitAnySpy({&errors}, 5000));
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QCOMPARE(complete.count(), 0);
 
     // Six resends after the first transmission: the same request again, except for bursts, which
@@ -855,8 +825,103 @@ void TestFileManager::timeouts()
     if (op != OpMkdir && op != OpList)
         QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
     FakeVehicle::processEventsFor(30);
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
+    expectIdle();
+}
+
+// Once the round trip is measured, a lost reply is asked for again after about one round trip:
+// sooner than the fixed 100 ms on a quick link, never before the answer could be back on a slow one.
+void TestFileManager::resendFollowsTheRoundTrip_data()
+{
+    QTest::addColumn<int>("latency");
+    QTest::newRow("no added latency: sooner than a fixed wait") << 0;
+    QTest::newRow("150 ms latency: not before the round trip") << 150;
+}
+
+void TestFileManager::resendFollowsTheRoundTrip()
+{
+    QFETCH(int, latency);
+    m_ftp->setReplyDelay(latency);
+    m_lastDelay = latency * 2;
+    // The first reply to a block late in the upload is lost, when 30 blocks have measured the link.
+    const uint32_t lostAt = 239 * 30;
+    bool lost = false;
+    m_ftp->setReplyFilter([&](Packet &r) {
+        if (lost || r.reqOpcode != Ftp::WriteFile || r.offset != lostAt)
+            return true;
+        lost = true;
+        return false;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> copies;
+    auto conn = connect(m_ftp, &Ftp::requestReceived, this, [&](const Packet &p) {
+        if (p.opcode == Ftp::WriteFile && p.offset == lostAt)
+            copies << clock.elapsed();
+    });
+    auto guard = qScopeGuard([conn] { QObject::disconnect(conn); });
+
+    QSignalSpy uploaded(m_fm, &FileManager::fileUploadingDone);
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    const QByteArray content = seededBytes(239 * 32, 11);
+    upload(content);
+    QVERIFY(waitAnySpy({&uploaded, &errors}, 30000));
+    QCOMPARE(spyTexts(errors), QStringList());
+    QCOMPARE(m_ftp->file(QStringLiteral("APM/TERRAIN/N12E077.DAT")), content);
+    QVERIFY(lost);
+    QCOMPARE(copies.size(), 2);
+    const qint64 wait = copies.at(1) - copies.at(0);
+    const QByteArray shown = QByteArray::number(wait) + " ms";
+    QVERIFY2(wait >= latency, shown.constData());
+    if (latency == 0)
+        QVERIFY2(wait < FileManager::kReplyTimeoutMs * 4 / 5, shown.constData());
+    else
+        QVERIFY2(wait < 2 * latency, shown.constData());
+}
+
+// A vehicle that stops answering is asked again after a round trip, then twice as long each time:
+// six resends that span at least the 700 ms of seven fixed waits before the upload fails.
+void TestFileManager::silentVehicleIsAskedLessOften()
+{
+    // Silent from a block late in the upload, when 30 blocks have measured the link.
+    const uint32_t silentAt = 239 * 30;
+    bool silent = true;
+    m_ftp->setRequestHook([&](const Packet &r) { return silent && r.opcode == Ftp::WriteFile && r.offset == silentAt; });
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> copies;
+    qint64 failedAt = -1;
+    auto conn = connect(m_ftp, &Ftp::requestReceived, this, [&](const Packet &p) {
+        if (p.opcode == Ftp::WriteFile && p.offset == silentAt)
+            copies << clock.elapsed();
+    });
+    auto failed = connect(m_fm, &FileManager::commandError, this, [&] {
+        failedAt = clock.elapsed();
+        silent = false;
+    });
+    auto guard = qScopeGuard([conn, failed] {
+        QObject::disconnect(conn);
+        QObject::disconnect(failed);
+    });
+    QSignalSpy errors(m_fm, &FileManager::commandError);
+    upload(seededBytes(239 * 32, 13));
+    QVERIFY(waitAnySpy({&errors}, 10000));
+    QCOMPARE(spyTexts(errors), QStringList{QStringLiteral("Timeout waiting for ack: Upload failed")});
+    QCOMPARE(copies.size(), 1 + FileManager::kResendLimit);
+    QList<qint64> gaps;
+    QByteArray shown = "resends after";
+    for (int i = 1; i < copies.size(); ++i) {
+        gaps << copies.at(i) - copies.at(i - 1);
+        shown += ' ' + QByteArray::number(gaps.last());
+    }
+    shown += " ms, failed " + QByteArray::number(failedAt - copies.first()) + " ms after the first";
+    for (qint64 gap : gaps)
+        QVERIFY2(gap <= FileManager::kMaxReplyWaitMs + 100, shown.constData());
+    QVERIFY2(gaps.first() < FileManager::kReplyTimeoutMs * 4 / 5, shown.constData());
+    QVERIFY2(gaps.last() >= 4 * gaps.first(), shown.constData());
+    QVERIFY2(failedAt - copies.first() >= 700, shown.constData());
+    QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
     expectIdle();
 }
 
@@ -900,7 +965,7 @@ void TestFileManager::download()
     QFETCH(QList<int>, dropOffsets);
     QFETCH(bool, dropBurstEnd);
 
-    const QByteArray content = pattern(size, 17);
+    const QByteArray content = seededBytes(size, 17);
     m_ftp->setFile(kLogPath, content);
     m_ftp->setBurstLength(burstLength);
     m_ftp->setDropEvery(dropEvery);
@@ -931,11 +996,11 @@ void TestFileManager::download()
         m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
     else
         m_fm->downloadPath(kLogPath, QDir(m_dir.path()));
-    QVERIFY(waitAny({&complete, &errors}, 20000));
+    QVERIFY(waitAnySpy({&complete, &errors}, 20000));
     QTRY_VERIFY(m_ftp->requestCount(Ftp::ResetSessions) >= 1);
     FakeVehicle::processEventsFor(2 * delay + 20);
 
-    QCOMPARE(errorsOf(errors), QStringList());
+    QCOMPARE(spyTexts(errors), QStringList());
     QCOMPARE(complete.count(), 1);
     QCOMPARE(readFileBytes(local), content);
     QCOMPARE(m_ftp->openSessions(), 0);
@@ -1019,7 +1084,7 @@ void TestFileManager::downloadBounds()
     QFETCH(int, fault);
     QFETCH(QString, error);
 
-    m_ftp->setFile(kLogPath, pattern(3000, 5));
+    m_ftp->setFile(kLogPath, seededBytes(3000, 5));
     int reads = 0;
     m_ftp->setReplyFilter([&](Packet &r) {
         if (r.reqOpcode == Ftp::OpenFileRO && r.opcode == Ftp::Ack) {
@@ -1058,11 +1123,11 @@ void TestFileManager::downloadBounds()
         m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
     else
         m_fm->downloadPath(kLogPath, QDir(m_dir.path()));
-    QVERIFY(waitAny({&complete, &errors}));
+    QVERIFY(waitAnySpy({&complete, &errors}));
     QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
     FakeVehicle::processEventsFor(30);
 
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QCOMPARE(complete.count(), 0);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
     QCOMPARE(m_ftp->openSessions(), 0);
@@ -1098,7 +1163,7 @@ void TestFileManager::downloadGapWindow()
     QFETCH(quint32, forgedOffset);
     QFETCH(QString, error);
 
-    const QByteArray content = pattern(size, 23);
+    const QByteArray content = seededBytes(size, 23);
     m_ftp->setFile(kLogPath, content);
     const qint64 base = heapInUse();
     qint64 peak = base;
@@ -1121,7 +1186,7 @@ void TestFileManager::downloadGapWindow()
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
-    QVERIFY(waitAny({&complete, &errors}, 60000));
+    QVERIFY(waitAnySpy({&complete, &errors}, 60000));
     QTRY_VERIFY(m_ftp->requestCount(Ftp::ResetSessions) >= 1);
     QVERIFY(forged);
 
@@ -1130,7 +1195,7 @@ void TestFileManager::downloadGapWindow()
     QVERIFY2(grown < 3 * qint64(size) + 32 * 1024 * 1024, qPrintable(QString::number(grown)));
     const QString local = m_dir.filePath(QStringLiteral("log.bin"));
     if (error.isEmpty()) {
-        QCOMPARE(errorsOf(errors), QStringList());
+        QCOMPARE(spyTexts(errors), QStringList());
         QCOMPARE(complete.count(), 1);
         QVERIFY(readFileBytes(local) == content);
         // The packet lost to the forgery was read again on its own.
@@ -1139,7 +1204,7 @@ void TestFileManager::downloadGapWindow()
             reread = reread || p.offset == 239;
         QVERIFY(reread);
     } else {
-        QCOMPARE(errorsOf(errors), QStringList{error});
+        QCOMPARE(spyTexts(errors), QStringList{error});
         QCOMPARE(complete.count(), 0);
         QVERIFY(!QFile::exists(local));
     }
@@ -1163,7 +1228,7 @@ void TestFileManager::downloadOpenRefused()
     QFETCH(bool, fileExists);
     QFETCH(QString, error);
     if (fileExists) {
-        m_ftp->setFile(kLogPath, pattern(500, 13));
+        m_ftp->setFile(kLogPath, seededBytes(500, 13));
         m_ftp->setMaxSessions(0);
     }
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
@@ -1172,10 +1237,10 @@ void TestFileManager::downloadOpenRefused()
         m_fm->burstDownloadPath(kLogPath, QDir(m_dir.path()));
     else
         m_fm->downloadPath(kLogPath, QDir(m_dir.path()));
-    QVERIFY(waitAny({&complete, &errors}));
+    QVERIFY(waitAnySpy({&complete, &errors}));
     QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);
     FakeVehicle::processEventsFor(30);
-    QCOMPARE(errorsOf(errors), QStringList{error});
+    QCOMPARE(spyTexts(errors), QStringList{error});
     QCOMPARE(complete.count(), 0);
     QCOMPARE(m_ftp->requestCount(Ftp::OpenFileRO), 1);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.bin"))));
@@ -1202,7 +1267,7 @@ void TestFileManager::downloadNameRefused()
     m_fm->burstDownloadPath(from, QDir(m_dir.path()));
     m_fm->downloadPath(from, QDir(m_dir.path()));
     const QString text = QStringLiteral("Download: invalid local file name (%1)").arg(name);
-    QCOMPARE(errorsOf(errors), (QStringList{text, text}));
+    QCOMPARE(spyTexts(errors), (QStringList{text, text}));
     // An empty path does nothing at all.
     m_fm->downloadPath(QString(), QDir(m_dir.path()));
     QCOMPARE(errors.count(), 2);
@@ -1213,13 +1278,13 @@ void TestFileManager::downloadNameRefused()
 
 void TestFileManager::downloadSaveFails()
 {
-    m_ftp->setFile(kLogPath, pattern(700, 9));
+    m_ftp->setFile(kLogPath, seededBytes(700, 9));
     const QString folder = m_dir.filePath(QStringLiteral("missing/folder"));
     QSignalSpy complete(m_fm, &FileManager::commandComplete);
     QSignalSpy errors(m_fm, &FileManager::commandError);
     m_fm->downloadPath(kLogPath, QDir(folder));
-    QVERIFY(waitAny({&complete, &errors}));
-    QCOMPARE(errorsOf(errors),
+    QVERIFY(waitAnySpy({&complete, &errors}));
+    QCOMPARE(spyTexts(errors),
              QStringList{QStringLiteral("Unable to open local file for writing (%1)").arg(folder + "/log.bin")});
     QCOMPARE(complete.count(), 0);
     QTRY_COMPARE(m_ftp->requestCount(Ftp::ResetSessions), 1);

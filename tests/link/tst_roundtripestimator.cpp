@@ -1,6 +1,7 @@
 // The resend time-out of the transfers: it follows the measured round trip, grows with its jitter,
 // stays between its floor and ceiling, and lengthens only when time-outs outrun the losses a lossy
-// radio explains, until a clean answer is measured again.
+// radio explains, until a clean answer is measured again. Which answers are samples, and the stall
+// growth a sender may ask for.
 
 #include "link/roundtripestimator.h"
 
@@ -26,6 +27,10 @@ private slots:
     void followsTheSamples();
     void timeoutsBeyondTheLossesLengthenTheWait_data();
     void timeoutsBeyondTheLossesLengthenTheWait();
+    void answersThatMeasureTheRoundTrip_data();
+    void answersThatMeasureTheRoundTrip();
+    void stallGrowthDoublesToTheCeiling_data();
+    void stallGrowthDoublesToTheCeiling();
 };
 
 void TestRoundTripEstimator::followsTheSamples_data()
@@ -101,6 +106,91 @@ void TestRoundTripEstimator::timeoutsBeyondTheLossesLengthenTheWait()
     for (int n = 1; n <= allowance; ++n)
         rtt.noteTimeout();
     QVERIFY(rtt.timeoutMs() < 60);
+}
+
+void TestRoundTripEstimator::answersThatMeasureTheRoundTrip_data()
+{
+    QTest::addColumn<int>("known");   // the round trip measured before, 0: none
+    QTest::addColumn<int>("first");   // first copy sent at
+    QTest::addColumn<int>("last");    // last copy sent at
+    QTest::addColumn<int>("answer");  // answer heard at
+    QTest::addColumn<int>("sample");  // the sample it gives, -1: none
+    QTest::newRow("sent once") << 0 << 100 << 100 << 180 << 80;
+    QTest::newRow("sent once, after others") << 40 << 100 << 100 << 130 << 30;
+    QTest::newRow("resent, answered at once after the copy: the first's") << 40 << 100 << 200 << 210 << 110;
+    QTest::newRow("resent, answered a round trip after the copy") << 40 << 100 << 200 << 240 << -1;
+    QTest::newRow("resent, half the quickest after the copy") << 40 << 100 << 200 << 220 << -1;
+    QTest::newRow("resent, nothing measured before") << 0 << 100 << 200 << 201 << -1;
+}
+
+void TestRoundTripEstimator::answersThatMeasureTheRoundTrip()
+{
+    QFETCH(int, known);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, answer);
+    QFETCH(int, sample);
+    RoundTripEstimator rtt(kLimits);
+    if (known > 0)
+        rtt.addSample(known);
+    rtt.noteTimeout();
+    QCOMPARE(rtt.stalls(), 1);
+    rtt.noteAnswer(answer, first, last, first != last);
+    // Only a sample ends a stall: after an answer that is none the round trip may be longer than
+    // the wait.
+    QCOMPARE(rtt.stalls(), sample >= 0 ? 0 : 1);
+    // The one sample a fresh estimator would have, or what it had before.
+    RoundTripEstimator expected(kLimits);
+    if (known > 0)
+        expected.addSample(known);
+    if (sample >= 0)
+        expected.addSample(sample);
+    QCOMPARE(rtt.hasSample(), expected.hasSample());
+    QCOMPARE(rtt.smoothedMs(), expected.smoothedMs());
+    QCOMPARE(rtt.fastestMs(), expected.fastestMs());
+}
+
+void TestRoundTripEstimator::stallGrowthDoublesToTheCeiling_data()
+{
+    QTest::addColumn<bool>("doubling");
+    QTest::addColumn<int>("floor");
+    QTest::addColumn<QList<int>>("waits"); // before any time-out, then after each
+    // The steady 20 ms round trip waits 32 ms; the usual growth starts after the allowance.
+    QTest::newRow("without it: the usual growth only") << false << 0 << QList<int>{32, 32, 32, 32, 32, 32, 32, 48};
+    QTest::newRow("doubles each time, to the ceiling")
+        << true << 0 << QList<int>{32, 64, 128, 256, 512, 1024, 2000, 2000};
+    QTest::newRow("a floor is doubled too") << true << 100 << QList<int>{100, 200, 400, 800, 1600, 2000, 2000, 2000};
+    QTest::newRow("a floor above the ceiling is the ceiling") << true << 5000 << QList<int>{2000, 2000};
+}
+
+void TestRoundTripEstimator::stallGrowthDoublesToTheCeiling()
+{
+    QFETCH(bool, doubling);
+    QFETCH(int, floor);
+    QFETCH(QList<int>, waits);
+    RoundTripEstimator::Limits limits = kLimits;
+    limits.doubleOnStall = doubling;
+    RoundTripEstimator rtt(limits);
+    RoundTripEstimator plain(kLimits);
+    for (int i = 0; i < 40; ++i) {
+        rtt.addSample(20);
+        plain.addSample(20);
+    }
+    for (int i = 0; i < waits.size(); ++i) {
+        if (i > 0) {
+            rtt.noteTimeout();
+            plain.noteTimeout();
+        }
+        QVERIFY2(qAbs(rtt.timeoutMs(floor) - waits.at(i)) <= 1,
+                 qPrintable(QStringLiteral("after %1: %2").arg(i).arg(rtt.timeoutMs(floor))));
+    }
+    // Progress ends the stall, and the wait is the one without it; the round trip it did not
+    // measure stays as it was.
+    const double smoothed = rtt.smoothedMs();
+    rtt.noteProgress();
+    QCOMPARE(rtt.stalls(), 0);
+    QCOMPARE(rtt.smoothedMs(), smoothed);
+    QCOMPARE(rtt.timeoutMs(floor), plain.timeoutMs(floor));
 }
 
 QTEST_GUILESS_MAIN(TestRoundTripEstimator)

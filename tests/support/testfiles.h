@@ -5,9 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
+
+// n bytes that a seed repeats exactly, for content that must arrive unchanged.
+inline QByteArray seededBytes(int n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (int i = 0; i < n; ++i)
+        b[i] = char(gen.generate() & 0xFF);
+    return b;
+}
 
 // Whole-file reads and writes for tests: a file that cannot be read reads as empty; a write
 // reports whether every byte reached the file.
