@@ -80,8 +80,7 @@ public:
     // The wait for a reply before a round trip is measured, and the least a burst's packets get.
     static constexpr int kReplyTimeoutMs = 100;
     // The limits of the wait: a floor for a vehicle's own turnaround, a ceiling so that a silent
-    // vehicle fails an operation in seconds; six doubled waits from the floor still span the 700 ms
-    // that seven fixed ones did.
+    // vehicle fails an operation in seconds.
     static constexpr int kMinReplyWaitMs = 20;
     static constexpr int kMaxReplyWaitMs = 500;
     // A request that is never answered fails no sooner than this after it was first sent, the

@@ -59,7 +59,7 @@ int RoundTripEstimator::boundedMs(int floorMs) const
 {
     double base = m_limits.initialTimeoutMs;
     if (m_samples > 0)
-        base = m_srttMs + std::max({double(m_limits.marginMs), m_limits.marginShare * m_srttMs, m_limits.deviations * m_rttvarMs});
+        base = m_srttMs + std::max(double(m_limits.marginMs), m_limits.deviations * m_rttvarMs);
     base *= std::min(kMaxGrowth, std::pow(1.5, m_backoff));
     base = std::max(base, double(floorMs));
     const double bounded = std::clamp(base, double(m_limits.minTimeoutMs), double(m_limits.maxTimeoutMs));

@@ -31,7 +31,6 @@ public:
         int minTimeoutMs = 10;
         int maxTimeoutMs = 2000;
         int marginMs = 10;          // at least this much beyond the smoothed round trip
-        double marginShare = 0.0;   // and at least this share of it
         int lossAllowance = kLossAllowance;
         // The spread allowed beyond the smoothed round trip, in mean deviations.
         double deviations = 4.0;
