@@ -31,7 +31,10 @@ RoundTripEstimator::Limits replyRoundTripLimits()
     limits.minTimeoutMs = FileManager::kMinReplyWaitMs;
     limits.maxTimeoutMs = FileManager::kMaxReplyWaitMs;
     limits.marginMs = 10;
+    // A run of lost frames on a radio is common: a gentler growth than doubling keeps each resend
+    // near the round trip, and the last one is held so that a silent vehicle still fails late.
     limits.doubleOnStall = true;
+    limits.stallGrowth = 1.5;
     return limits;
 }
 
@@ -118,6 +121,12 @@ void FileManager::_sendRequestNoAck(Request *request)
     sendToVehicle(*request);
 }
 
+void FileManager::forgetRoundTrip()
+{
+    m_roundTrip.reset();
+    m_writeMeasured = false;
+}
+
 void FileManager::_sendRequest(Request *request)
 {
     _restartReplyWait();
@@ -128,10 +137,12 @@ void FileManager::_sendRequest(Request *request)
 }
 
 // A burst streams at the vehicle's pace, which on a radio is slower than the round trip of a short
-// request: its packets are waited for at least as long as the fixed wait always allowed.
+// request: its packets are waited for at least as long as the fixed wait always allowed. A full-size
+// write takes as long on a radio: until one write's round trip is measured, writes get that wait too.
 int FileManager::_replyWaitMs() const
 {
-    return m_roundTrip.timeoutMs(m_operationState == kCOBurst ? kReplyTimeoutMs : 0);
+    const bool slowFrames = m_operationState == kCOBurst || (m_operationState == kCOWrite && !m_writeMeasured);
+    return m_roundTrip.timeoutMs(slowFrames ? kReplyTimeoutMs : 0);
 }
 
 void FileManager::_restartReplyWait()
@@ -241,7 +252,23 @@ void FileManager::receiveMessage(mavlink_message_t message)
     m_storedRequest.seqNumber = e;
     if (m_measuring) {
         m_measuring = false;
-        m_roundTrip.noteAnswer(m_clock.elapsed(), m_firstSentMs, m_lastSentMs, m_resent);
+        const qint64 now = m_clock.elapsed();
+        bool smp = false;
+        if (!m_writeMeasured && !m_resent && reply.reqOpcode == kCmdWriteFile) {
+            // The first clean write starts the round trip afresh: the short requests before it say
+            // little about full-size frames on a radio, and would only widen the spread.
+            m_roundTrip.reset();
+            m_roundTrip.addSample(now - m_lastSentMs);
+            m_writeMeasured = smp = true;
+        } else {
+            smp = m_roundTrip.noteAnswer(now, m_firstSentMs, m_lastSentMs, m_resent);
+            if (smp && reply.reqOpcode == kCmdWriteFile)
+                m_writeMeasured = true;
+        }
+        // An answer to a resent request ends its stall while the time-outs still look like losses:
+        // a run of them on a radio would otherwise carry a grown wait into the next blocks.
+        if (!smp && m_roundTrip.timeoutsSinceSample() <= m_roundTrip.limits().lossAllowance)
+            m_roundTrip.noteProgress();
     } else {
         m_roundTrip.noteProgress();
     }
@@ -322,7 +349,10 @@ void FileManager::ackTimeout()
         }
         m_lastSentMs = m_clock.elapsed();
         m_resent = true;
-        m_replyTimer.start(_replyWaitMs());
+        int wait = _replyWaitMs();
+        if (m_resendCount == kResendLimit)
+            wait = int(std::max<qint64>(wait, kMinFailureMs - (m_lastSentMs - m_firstSentMs)));
+        m_replyTimer.start(wait);
         return;
     }
 

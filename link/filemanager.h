@@ -80,10 +80,12 @@ public:
     // The wait for a reply before a round trip is measured, and the least a burst's packets get.
     static constexpr int kReplyTimeoutMs = 100;
     // The limits of the wait: a floor for a vehicle's own turnaround, a ceiling so that a silent
-    // vehicle fails an operation in seconds; six doubled waits from the floor still span the 700 ms
-    // that seven fixed ones did.
+    // vehicle fails an operation in seconds.
     static constexpr int kMinReplyWaitMs = 20;
     static constexpr int kMaxReplyWaitMs = 500;
+    // A request that is never answered fails no sooner than this after it was first sent, the
+    // span of seven fixed waits.
+    static constexpr int kMinFailureMs = 700;
     // A listing that goes on past these is not a real folder: it ends with an error.
     static constexpr uint32_t kMaxListEntries = 20000;
     static constexpr int kMaxListDurationMs = 120000;
@@ -117,6 +119,8 @@ public:
     Q_INVOKABLE bool isTerrainFileUploading();
     Q_INVOKABLE void cancelFileUploading();
     Q_INVOKABLE QString getError() const { return m_lastError; }
+    // A new link: its round trip is measured afresh.
+    void forgetRoundTrip();
     // No operation is running: a new one would be accepted.
     bool isIdle() const { return m_operationState == kCOIdle; }
     // The name of the local file the last upload sends (or sent).
@@ -197,6 +201,7 @@ private:
     qint64 m_lastSentMs = 0;
     bool m_resent = false;
     bool m_measuring = false; // the current request has had no reply yet
+    bool m_writeMeasured = false; // a write's round trip, longer than a short request's on a radio
     Request m_storedRequest;
     uint32_t m_listEntryOffset = 0;
     QString m_listDirectoryPath;

@@ -2,6 +2,7 @@
 #include "link/linklogging.h"
 #include "base/savefile.h"
 
+#include "link/filemanager.h"
 #include "link/mavlinkadapter.h"
 #include "link/mavlinksend.h"
 #include "link/uiupdater.h"
@@ -468,6 +469,10 @@ void MySerialPort::openSerialPort()
         connect(m_paramCheckTimer, &QTimer::timeout, this, &MySerialPort::isParamDownload,
                 Qt::UniqueConnection);
         m_paramCheckTimer->start(kParamCheckIntervalMs);
+        // A new link's round trip is not the last one's (a radio after a cable); a reopen after a
+        // radio gap is the same line.
+        if (!m_openedByReconnect)
+            FileManager::getInstance()->forgetRoundTrip();
         emit showMessageBoxToConnectSerialPort();
         emit serialPortConnected(QString());
         qCDebug(lcLink) << "Connected";

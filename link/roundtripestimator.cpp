@@ -36,12 +36,15 @@ void RoundTripEstimator::addSample(qint64 ms)
 // After a resend the answer may belong to either copy; only one that comes sooner after the last
 // copy than half the quickest answer ever measured is surely the first copy's, and tells that the
 // time-out was too short.
-void RoundTripEstimator::noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent)
+bool RoundTripEstimator::noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent)
 {
     if (!resent)
         addSample(nowMs - lastSentMs);
     else if (hasSample() && 2 * (nowMs - lastSentMs) < m_fastestMs)
         addSample(nowMs - firstSentMs);
+    else
+        return false;
+    return true;
 }
 
 void RoundTripEstimator::noteTimeout()
@@ -68,5 +71,6 @@ int RoundTripEstimator::timeoutMs(int floorMs) const
     const int wait = boundedMs(floorMs);
     if (!m_limits.doubleOnStall)
         return wait;
-    return int(std::min<qint64>(m_limits.maxTimeoutMs, qint64(wait) << std::min(m_stalls, 16)));
+    const double grown = wait * std::pow(std::max(1.0, m_limits.stallGrowth), std::min(m_stalls, 16));
+    return int(std::ceil(std::min(double(m_limits.maxTimeoutMs), grown)));
 }

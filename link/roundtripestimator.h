@@ -15,8 +15,8 @@
 // would ever be a sample). The bound matters on a lossy radio: runs of ten lost rounds are common
 // at 30 % loss, and an unbounded growth would turn each into seconds of silence.
 //
-// A sender may ask for a stall growth as well: each time-out in a row then doubles the wait, up to
-// the maximum, until a sample, or an answer the sender counts as progress, ends the stall. An
+// A sender may ask for a stall growth as well: each time-out in a row then doubles the wait (or
+// grows it by the sender's own factor), up to the maximum, until a sample, or an answer the sender counts as progress, ends the stall. An
 // answer to a resent request that is no sample keeps it: the round trip may have grown past the
 // wait, and the next request waits as long.
 class RoundTripEstimator
@@ -34,8 +34,10 @@ public:
         int lossAllowance = kLossAllowance;
         // The spread allowed beyond the smoothed round trip, in mean deviations.
         double deviations = 4.0;
-        // Each time-out in a row without an answer doubles the wait, to maxTimeoutMs.
+        // Each time-out in a row without an answer multiplies the wait by stallGrowth, to
+        // maxTimeoutMs.
         bool doubleOnStall = false;
+        double stallGrowth = 2.0;
     };
 
     RoundTripEstimator() = default;
@@ -50,7 +52,8 @@ public:
     void addSample(qint64 ms);
     // An answer at nowMs to a request first sent at firstSentMs and last at lastSentMs (resent: sent
     // more than once): a sample when it surely measures one copy's round trip.
-    void noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent);
+    // Returns whether it was one.
+    bool noteAnswer(qint64 nowMs, qint64 firstSentMs, qint64 lastSentMs, bool resent);
     // Progress that measures nothing (new data after a probe, a burst going on): the end of a stall.
     void noteProgress() { m_stalls = 0; }
     // A request waited for its time-out.
@@ -61,6 +64,8 @@ public:
     int timeoutMs(int floorMs = 0) const;
     // Time-outs in a row since the last sample or progress.
     int stalls() const { return m_stalls; }
+    // Time-outs since the last sample.
+    int timeoutsSinceSample() const { return m_timeouts; }
     bool hasSample() const { return m_samples > 0; }
     double smoothedMs() const { return m_srttMs; }
     double deviationMs() const { return m_rttvarMs; }

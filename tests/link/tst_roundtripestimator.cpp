@@ -154,22 +154,27 @@ void TestRoundTripEstimator::stallGrowthDoublesToTheCeiling_data()
 {
     QTest::addColumn<bool>("doubling");
     QTest::addColumn<int>("floor");
+    QTest::addColumn<double>("growth");
     QTest::addColumn<QList<int>>("waits"); // before any time-out, then after each
     // The steady 20 ms round trip waits 32 ms; the usual growth starts after the allowance.
-    QTest::newRow("without it: the usual growth only") << false << 0 << QList<int>{32, 32, 32, 32, 32, 32, 32, 48};
+    QTest::newRow("without it: the usual growth only") << false << 0 << 2.0 << QList<int>{32, 32, 32, 32, 32, 32, 32, 48};
     QTest::newRow("doubles each time, to the ceiling")
-        << true << 0 << QList<int>{32, 64, 128, 256, 512, 1024, 2000, 2000};
-    QTest::newRow("a floor is doubled too") << true << 100 << QList<int>{100, 200, 400, 800, 1600, 2000, 2000, 2000};
-    QTest::newRow("a floor above the ceiling is the ceiling") << true << 5000 << QList<int>{2000, 2000};
+        << true << 0 << 2.0 << QList<int>{32, 64, 128, 256, 512, 1024, 2000, 2000};
+    QTest::newRow("a floor is doubled too") << true << 100 << 2.0 << QList<int>{100, 200, 400, 800, 1600, 2000, 2000, 2000};
+    QTest::newRow("a floor above the ceiling is the ceiling") << true << 5000 << 2.0 << QList<int>{2000, 2000};
+    QTest::newRow("a gentler growth, to the ceiling")
+        << true << 100 << 1.5 << QList<int>{100, 150, 225, 338, 507, 760, 1140, 1709, 2000};
 }
 
 void TestRoundTripEstimator::stallGrowthDoublesToTheCeiling()
 {
     QFETCH(bool, doubling);
     QFETCH(int, floor);
+    QFETCH(double, growth);
     QFETCH(QList<int>, waits);
     RoundTripEstimator::Limits limits = kLimits;
     limits.doubleOnStall = doubling;
+    limits.stallGrowth = growth;
     RoundTripEstimator rtt(limits);
     RoundTripEstimator plain(kLimits);
     for (int i = 0; i < 40; ++i) {
