@@ -12,6 +12,7 @@
 #include "link/filemanager.h"
 #include "linkfixture.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -231,8 +232,11 @@ void TestTerrainTransfer::cancelStopsTheTransfer()
         QVERIFY2(requests.at(i).opcode != FakeFtpServer::WriteFile && requests.at(i).opcode != FakeFtpServer::CreateFile,
                  qPrintable(QStringLiteral("request %1 (opcode %2) after the cancel").arg(i).arg(requests.at(i).opcode)));
     }
-    const QList<FakeFtpServer::Packet> creates = m_ftp->requestsOf(FakeFtpServer::CreateFile);
-    QCOMPARE(creates.size(), 1);
+    // Only the first file was ever created (a create resent on a slow reply names the same file).
+    QSet<QString> created;
+    for (const FakeFtpServer::Packet &create : m_ftp->requestsOf(FakeFtpServer::CreateFile))
+        created.insert(create.path());
+    QCOMPARE(created.size(), 1);
     QVERIFY(!m_ftp->hasFile(QStringLiteral("APM/TERRAIN/N10E010_1.DAT")));
 }
 
